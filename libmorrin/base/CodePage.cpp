@@ -1,0 +1,269 @@
+// CodePage: code-page conversions through the built-in pair tables.
+#include "CodePage.h"
+
+#include <climits>
+
+namespace
+{
+
+// U+2212 (minus sign) shares the Shift-JIS code of U+FF0D, which the table keeps.
+const CodePair kUnicodeToShiftJISExtra[] = {{0x2212, 0x817C}, {0, 0}};
+
+bool IsLeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF) || (byte >= 0xFA && byte <= 0xFC);
+}
+
+bool IsGaijiLeadByte(unsigned char byte)
+{
+    return byte >= 0xF0 && byte <= 0xF9;
+}
+
+bool IsTrailByte(unsigned char byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// Single bytes that may stand for a character on their own; shift and escape codes,
+// bytes outside the code page and stray lead bytes are dropped.
+bool IsSingleByteCharacter(unsigned char byte)
+{
+    return (byte >= 0x01 && byte <= 0x0D) || (byte >= 0x10 && byte <= 0x1A) || (byte >= 0x1C && byte <= 0x7F) ||
+           (byte >= 0xA1 && byte <= 0xDF);
+}
+
+bool FindInExtra(const CodePair* extra, uint16_t code, uint16_t* out)
+{
+    for (const CodePair* pair = extra; pair->from != 0; ++pair)
+    {
+        if (pair->from == code)
+        {
+            if (out)
+                *out = pair->to;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindInTable(uint16_t code, int count, uint16_t* out, const CodePair* table)
+{
+    int low = 0;
+    int high = count - 1;
+    while (low <= high)
+    {
+        int middle = low + (high - low) / 2;
+        uint16_t from = table[middle].from;
+        if (from == code)
+        {
+            if (out)
+                *out = table[middle].to;
+            return true;
+        }
+        if (from < code)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return false;
+}
+
+// Writes code into out[written] when out is given; returns the new count.
+int PutCode(uint16_t* out, int written, uint16_t code)
+{
+    if (out)
+        out[written] = code;
+    return written + 1;
+}
+
+} // namespace
+
+bool LookupCodePair(const CodePair* extra, uint16_t code, int count, uint16_t* out, const CodePair* table)
+{
+    if (extra && FindInExtra(extra, code, out))
+        return true;
+    if (!table || count < 1)
+        return false;
+    return FindInTable(code, count, out, table);
+}
+
+int UnicodeToShiftJIS(char* out, const uint16_t* text, int size)
+{
+    if (!text)
+        return -1;
+    int written = 0;
+    for (const uint16_t* character = text; *character != 0; ++character)
+    {
+        if (out && written >= size)
+            return written;
+        uint16_t code = 0;
+        if (!LookupCodePair(kUnicodeToShiftJISExtra, *character, kUnicodeToShiftJISCount, &code,
+                            kUnicodeToShiftJISTable))
+            continue;
+        if (code <= 0xFF)
+        {
+            if (out)
+                out[written] = static_cast<char>(code);
+            ++written;
+            continue;
+        }
+        if (out && size - written < 2)
+            return written;
+        if (out)
+        {
+            out[written] = static_cast<char>(code >> 8);
+            out[written + 1] = static_cast<char>(code & 0xFF);
+        }
+        written += 2;
+    }
+    if (out && written < size)
+        out[written] = 0;
+    return written;
+}
+
+int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length)
+{
+    if (!bytes)
+    {
+        if (out)
+            *out = 0;
+        return -1;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    int written = 0;
+    int position = 0;
+    while (position < length && text[position] != 0)
+    {
+        unsigned char byte = text[position];
+        uint16_t unicode = 0;
+        if (position + 1 < length && IsLeadByte(byte) && IsTrailByte(text[position + 1]))
+        {
+            uint16_t sjis = static_cast<uint16_t>(byte << 8 | text[position + 1]);
+            if (LookupCodePair(nullptr, sjis, kShiftJISToUnicodeCount, &unicode, kShiftJISToUnicodeTable))
+                written = PutCode(out, written, unicode);
+            position += 2;
+            continue;
+        }
+        if (IsSingleByteCharacter(byte) &&
+            LookupCodePair(nullptr, byte, kShiftJISToUnicodeCount, &unicode, kShiftJISToUnicodeTable))
+            written = PutCode(out, written, unicode);
+        ++position;
+    }
+    return written;
+}
+
+int ShiftJISGaijiToUnicode(uint16_t* out, const char* bytes, int length)
+{
+    if (!bytes)
+    {
+        if (out)
+            *out = 0;
+        return -1;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    int written = 0;
+    int position = 0;
+    while (position < length && text[position] != 0)
+    {
+        unsigned char byte = text[position];
+        bool isDoubleByte = position + 1 < length && (IsLeadByte(byte) || IsGaijiLeadByte(byte)) &&
+                            IsTrailByte(text[position + 1]);
+        if (!isDoubleByte)
+        {
+            ++position;
+            continue;
+        }
+        uint16_t unicode = 0;
+        uint16_t sjis = static_cast<uint16_t>(byte << 8 | text[position + 1]);
+        if (IsGaijiLeadByte(byte) &&
+            LookupCodePair(nullptr, sjis, kShiftJISGaijiToUnicodeCount, &unicode, kShiftJISGaijiToUnicodeTable))
+            written = PutCode(out, written, unicode);
+        position += 2;
+    }
+    return written;
+}
+
+int UnicodeToCID(uint16_t* out, const uint16_t* text)
+{
+    if (!text)
+    {
+        if (out)
+            *out = 0;
+        return -1;
+    }
+    int found = 0;
+    for (const uint16_t* character = text; *character != 0; ++character)
+    {
+        uint16_t cid = 0;
+        if (!LookupCodePair(nullptr, *character, kUnicodeToCIDCount, &cid, kUnicodeToCIDTable))
+            continue;
+        if (out)
+        {
+            *out = cid;
+            return 1;
+        }
+        ++found;
+    }
+    if (out)
+        *out = 0;
+    return found;
+}
+
+int WinAnsiToUnicode(uint16_t* out, const char* byte)
+{
+    if (!byte)
+    {
+        if (out)
+            *out = 0;
+        return -1;
+    }
+    uint16_t unicode = 0;
+    LookupCodePair(nullptr, static_cast<unsigned char>(*byte), kWinAnsiToUnicodeCount, &unicode,
+                   kWinAnsiToUnicodeTable);
+    if (out)
+        *out = unicode;
+    return *byte != 0 ? 1 : 0;
+}
+
+int UTF16BEToWide(const char* bytes, int byteCount, uint16_t* out)
+{
+    if (!bytes)
+    {
+        if (out)
+            *out = 0;
+        return -1;
+    }
+    if (byteCount % 2 != 0)
+        return -1;
+    if (byteCount < 1)
+        return 0;
+    int count = byteCount / 2;
+    if (!out)
+        return count;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    for (int index = 0; index < count; ++index)
+        out[index] = static_cast<uint16_t>(data[2 * index] << 8 | data[2 * index + 1]);
+    return count;
+}
+
+int WideToUTF16BE(const uint16_t* codes, char* out, int count)
+{
+    if (!codes)
+    {
+        if (out)
+            *out = 0;
+        return -1;
+    }
+    if (count < 1)
+        return 0;
+    if (count > INT_MAX / 2)
+        return -1;
+    if (!out)
+        return 2 * count;
+    for (int index = 0; index < count; ++index)
+    {
+        out[2 * index] = static_cast<char>(codes[index] >> 8);
+        out[2 * index + 1] = static_cast<char>(codes[index] & 0xFF);
+    }
+    return 2 * count;
+}

@@ -1,0 +1,66 @@
+// CodePage: conversions between Shift-JIS host text, UTF-16, Adobe-Japan1 CIDs and
+// Windows-1252 through the library's built-in sorted pair tables.
+#pragma once
+
+#include <cstdint>
+
+struct CodePair
+{
+    uint16_t from;
+    uint16_t to;
+};
+
+// Built-in tables, sorted by strictly ascending from (CodePage_tables.cpp).
+constexpr int kUnicodeToShiftJISCount = 7517;
+constexpr int kShiftJISToUnicodeCount = 7517;
+constexpr int kShiftJISGaijiToUnicodeCount = 1880;
+constexpr int kUnicodeToCIDCount = 7977;
+constexpr int kWinAnsiToUnicodeCount = 256;
+
+// UTF-16 -> Shift-JIS code (one byte below 0x100, else lead byte * 256 + trail byte).
+extern const CodePair kUnicodeToShiftJISTable[kUnicodeToShiftJISCount];
+// The inverse of kUnicodeToShiftJISTable.
+extern const CodePair kShiftJISToUnicodeTable[kShiftJISToUnicodeCount];
+// User-defined Shift-JIS codes F040..F9FC -> private-use UTF-16 codes U+E000..U+E757.
+extern const CodePair kShiftJISGaijiToUnicodeTable[kShiftJISGaijiToUnicodeCount];
+// UTF-16 -> Adobe-Japan1 CID.
+extern const CodePair kUnicodeToCIDTable[kUnicodeToCIDCount];
+// Windows-1252 byte -> UTF-16.
+extern const CodePair kWinAnsiToUnicodeTable[kWinAnsiToUnicodeCount];
+
+// Looks code up first in extra (when given: a list ending with a pair whose from is 0),
+// then by binary search in the count pairs of table. On success out (when given)
+// receives the pair's to.
+bool LookupCodePair(const CodePair* extra, uint16_t code, int count, uint16_t* out, const CodePair* table);
+
+// Converts the zero-terminated UTF-16 text to Shift-JIS, skipping characters without a
+// code. Never writes more than size bytes; a zero byte follows the result only when the
+// whole text fit with room to spare. Returns the bytes written (zero byte not counted),
+// with a null out the bytes the whole text needs, -1 for a null text.
+int UnicodeToShiftJIS(char* out, const uint16_t* text, int size);
+
+// Converts up to length bytes of Shift-JIS text (stopping at a zero byte) to UTF-16,
+// dropping bytes and codes without a character. out needs room for length codes; a
+// null out only counts. Returns the codes written, -1 for null bytes.
+int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length);
+
+// Converts only the user-defined characters (lead bytes F0..F9) of up to length bytes
+// of Shift-JIS text to private-use codes; every other character is skipped. A null
+// out only counts. Returns the codes written, -1 for null bytes.
+int ShiftJISGaijiToUnicode(uint16_t* out, const char* bytes, int length);
+
+// With out: the CID of the first character of the zero-terminated text that has one
+// (result 1), else out 0 and result 0. Without out: the number of characters that
+// have a CID. -1 for a null text.
+int UnicodeToCID(uint16_t* out, const uint16_t* text);
+
+// Converts the single Windows-1252 byte at byte: 1, or 0 for the byte 0, -1 for null.
+int WinAnsiToUnicode(uint16_t* out, const char* byte);
+
+// Each pair of bytes, high byte first, becomes one code; no terminating zero.
+// Returns byteCount / 2, -1 for null bytes or an odd byteCount.
+int UTF16BEToWide(const char* bytes, int byteCount, uint16_t* out);
+
+// Each code becomes two bytes, high byte first; no terminating zero.
+// Returns 2 * count, -1 for null codes or a count whose byte count does not fit.
+int WideToUTF16BE(const uint16_t* codes, char* out, int count);

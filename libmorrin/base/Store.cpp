@@ -1,0 +1,447 @@
+// Store, FileStore and StrStore: buffering, typed insertion, formatting and the two targets.
+#include "Store.h"
+
+#include <cerrno>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileUtil.h"
+#include "TempHugeString.h"
+
+namespace {
+
+constexpr int kDefaultRealPrecision = 4;
+constexpr int kMaxRealPrecision = 99;
+
+// The N of "%#.Nf" or "%.Nf"; 4 for a null or any other format.
+int RealPrecision(const char* format)
+{
+    if (!format || *format != '%')
+        return kDefaultRealPrecision;
+    const char* p = format + 1;
+    if (*p == '#')
+        ++p;
+    if (*p != '.')
+        return kDefaultRealPrecision;
+    ++p;
+    int precision = 0;
+    auto [end, ec] = std::from_chars(p, p + strlen(p), precision);
+    if (ec != std::errc() || end == p || precision < 0 || precision > kMaxRealPrecision)
+        return kDefaultRealPrecision;
+    if (end[0] != 'f' || end[1] != 0)
+        return kDefaultRealPrecision;
+    return precision;
+}
+
+template <typename T>
+void InsertInteger(Store& store, T value)
+{
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec == std::errc())
+        store.Write(text, end - text);
+}
+
+} // namespace
+
+std::string FormatReal(float value, const char* format)
+{
+    int precision = RealPrecision(format);
+    // Fixed notation of any double: sign, up to 309 integer digits, point and decimals.
+    char text[16 + 309 + kMaxRealPrecision];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                   std::chars_format::fixed, precision);
+    if (ec != std::errc())
+        return std::string();
+    std::string result(text, end);
+    // The formats always write a point ("%#"), so only decimals are stripped below.
+    if (precision == 0 && std::isdigit(static_cast<unsigned char>(result.back())))
+        result.push_back('.');
+    while (!result.empty() && result.back() == '0')
+        result.pop_back();
+    if (!result.empty() && result.back() == '.')
+        result.pop_back();
+    return result;
+}
+
+TempString* FormatReal(TempString* buffer, const char* format, float value)
+{
+    if (!buffer)
+        return nullptr;
+    std::string text = FormatReal(value, format);
+    buffer->Assign(text.data(), static_cast<long>(text.size()));
+    return buffer;
+}
+
+// ---------------------------------------------------------------------------
+// Store
+
+Store::Store(int kind, const char* name) : kind_(kind), name_(name)
+{
+    realFormat_.AssignCStr("%#.4f");
+}
+
+Store::~Store() = default;
+
+void Store::AllocateBuffer(int size)
+{
+    buffer_ = std::make_unique<char[]>(static_cast<size_t>(size));
+    bufferSize_ = size;
+    bufferedCount_ = 0;
+}
+
+void Store::ReleaseBuffer()
+{
+    buffer_.reset();
+    bufferSize_ = 0;
+    bufferedCount_ = 0;
+}
+
+Store& Store::InsertString(const char* text)
+{
+    if (text)
+        Write(text, static_cast<int64_t>(strlen(text)));
+    return *this;
+}
+
+Store& Store::InsertChar(char c)
+{
+    Write(&c, 1);
+    return *this;
+}
+
+Store& Store::InsertFloat(float value)
+{
+    std::string text = FormatReal(value, realFormat_.GetText());
+    Write(text.data(), static_cast<int64_t>(text.size()));
+    return *this;
+}
+
+#define STORE_INSERT_INTEGER(method, type) \
+    Store& Store::method(type value)       \
+    {                                      \
+        InsertInteger(*this, value);       \
+        return *this;                      \
+    }
+STORE_INSERT_INTEGER(InsertULong, unsigned long)
+STORE_INSERT_INTEGER(InsertLong, long)
+STORE_INSERT_INTEGER(InsertUShort, unsigned short)
+STORE_INSERT_INTEGER(InsertShort, short)
+STORE_INSERT_INTEGER(InsertUInt, unsigned int)
+STORE_INSERT_INTEGER(InsertInt, int)
+#undef STORE_INSERT_INTEGER
+
+Store& Store::InsertBool(bool b)
+{
+    return InsertString(b ? "true" : "false");
+}
+
+Store& Store::Apply(Manipulator manipulator)
+{
+    if (manipulator)
+        manipulator(*this);
+    return *this;
+}
+
+void Store::Close()
+{
+    Flush();
+    ReleaseBuffer();
+}
+
+int64_t Store::Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int64_t written = VPrintf(format, args);
+    va_end(args);
+    return written;
+}
+
+int64_t Store::VPrintf(const char* format, va_list args)
+{
+    if (!format)
+        return 0;
+    std::string text = FormatToString(format, args);
+    return Write(text.data(), static_cast<int64_t>(text.size()));
+}
+
+int64_t Store::Write(const void* data, int64_t n)
+{
+    if (!data || n < 1 || !IsOpen() || !buffer_)
+        return 0;
+    const char* bytes = static_cast<const char*>(data);
+    int64_t taken = 0;
+    for (;;) {
+        int64_t room = bufferSize_ - bufferedCount_;
+        int64_t rest = n - taken;
+        if (rest <= room) {
+            memcpy(buffer_.get() + bufferedCount_, bytes + taken, static_cast<size_t>(rest));
+            bufferedCount_ += static_cast<int>(rest);
+            return n;
+        }
+        memcpy(buffer_.get() + bufferedCount_, bytes + taken, static_cast<size_t>(room));
+        bufferedCount_ = bufferSize_;
+        taken += room;
+        Flush();
+        if (HasError() || bufferedCount_ != 0)
+            return taken;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// FileStore
+
+FileStore::FileStore() : Store(kKindFile, "File") {}
+
+FileStore::~FileStore()
+{
+    FileStore::Close();
+}
+
+void FileStore::RecordError()
+{
+    errorNumber_ = errno != 0 ? errno : EIO;
+}
+
+void FileStore::CloseFile()
+{
+    if (!file_)
+        return;
+    errno = 0;
+    if (fclose(file_) != 0)
+        RecordError();
+    file_ = nullptr;
+}
+
+bool FileStore::Open(const char* path, const char* mode, int bufferSize)
+{
+    FileStore::Close();
+    AllocateBuffer(bufferSize > 0 ? bufferSize : kBufferSize);
+    if (!path || !*path || !mode)
+        return false;
+    errno = 0;
+    file_ = fopen(path, mode);
+    if (!file_) {
+        RecordError();
+        return false;
+    }
+    // The buffering switch must come before any other operation on the file.
+    if (bufferSize == 0 && setvbuf(file_, nullptr, _IONBF, 0) != 0) {
+        RecordError();
+        return false;
+    }
+    if (fseeko(file_, 0, SEEK_END) != 0) {
+        RecordError();
+        return false;
+    }
+    path_.AssignCStr(path);
+    return true;
+}
+
+bool FileStore::OpenStdErr()
+{
+    FileStore::Close();
+    AllocateBuffer(kBufferSize);
+    errno = 0;
+    int handle = dup(STDERR_FILENO);
+    if (handle < 0) {
+        RecordError();
+        return false;
+    }
+    file_ = fdopen(handle, "w");
+    if (!file_) {
+        RecordError();
+        close(handle);
+        return false;
+    }
+    if (setvbuf(file_, nullptr, _IONBF, 0) != 0) {
+        RecordError();
+        return false;
+    }
+    path_.Clear();
+    return true;
+}
+
+void FileStore::Close()
+{
+    Store::Close();
+    CloseFile();
+}
+
+int64_t FileStore::WriteRaw(const void* data, int64_t n)
+{
+    Flush();
+    if (!data || n < 1 || !file_)
+        return 0;
+    errno = 0;
+    size_t written = fwrite(data, 1, static_cast<size_t>(n), file_);
+    if (written < static_cast<size_t>(n))
+        RecordError();
+    return static_cast<int64_t>(written);
+}
+
+void FileStore::Flush()
+{
+    if (file_ && buffer_ && bufferedCount_ > 0) {
+        errno = 0;
+        size_t count = static_cast<size_t>(bufferedCount_);
+        if (fwrite(buffer_.get(), 1, count, file_) < count)
+            RecordError();
+    }
+    if (file_) {
+        errno = 0;
+        if (fflush(file_) != 0)
+            RecordError();
+    }
+    bufferedCount_ = 0;
+}
+
+int64_t FileStore::Tell()
+{
+    if (!file_)
+        return -1;
+    errno = 0;
+    off_t position = ftello(file_);
+    if (position < 0) {
+        RecordError();
+        return -1;
+    }
+    return static_cast<int64_t>(position) + bufferedCount_;
+}
+
+int FileStore::Seek(int64_t position)
+{
+    Flush();
+    if (!file_ || position < 0)
+        return -1;
+    errno = 0;
+    if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) {
+        RecordError();
+        return -1;
+    }
+    return 0;
+}
+
+int64_t FileStore::GetSize()
+{
+    if (!file_)
+        return -1;
+    Flush();
+    struct stat status;
+    errno = 0;
+    if (fstat(fileno(file_), &status) != 0) {
+        RecordError();
+        return -1;
+    }
+    return static_cast<int64_t>(status.st_size);
+}
+
+const char* FileStore::GetErrorText()
+{
+    TempString text = GetSystemErrorText(errorNumber_);
+    message_.assign(text.GetText(), static_cast<size_t>(text.GetLength()));
+    return message_.c_str();
+}
+
+void FileStore::ClearError()
+{
+    errorNumber_ = 0;
+    message_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// StrStore
+
+StrStore::StrStore() : Store(kKindStr, "Str") {}
+
+StrStore::~StrStore()
+{
+    StrStore::Close();
+}
+
+bool StrStore::Open()
+{
+    StrStore::Close();
+    AllocateBuffer(kBufferSize);
+    text_ = std::make_unique<TempHugeString>();
+    writePosition_ = 0;
+    message_.clear();
+    return true;
+}
+
+void StrStore::Close()
+{
+    Store::Close();
+    text_.reset();
+    writePosition_ = -1;
+}
+
+bool StrStore::Put(const char* data, int64_t n)
+{
+    int64_t length = text_->GetLength();
+    int64_t end = writePosition_ + n;
+    if (end > length) {
+        if (!text_->Reserve(static_cast<long>(end + 1))) {
+            // The text gave up its storage: what it held is gone as well.
+            message_ = "the memory stream cannot grow to " + std::to_string(end) + " bytes";
+            if (writePosition_ > text_->GetLength())
+                writePosition_ = text_->GetLength();
+            return false;
+        }
+        text_->SetLength(static_cast<long>(end));
+        text_->GetBuffer()[end] = 0;
+    }
+    memcpy(text_->GetBuffer() + writePosition_, data, static_cast<size_t>(n));
+    writePosition_ = end;
+    return true;
+}
+
+void StrStore::Flush()
+{
+    if (!text_ || !buffer_ || bufferedCount_ == 0)
+        return;
+    Put(buffer_.get(), bufferedCount_);
+    bufferedCount_ = 0;
+}
+
+int64_t StrStore::WriteRaw(const void* data, int64_t n)
+{
+    Flush();
+    if (!data || n < 1 || !text_)
+        return 0;
+    return Put(static_cast<const char*>(data), n) ? n : 0;
+}
+
+int64_t StrStore::Tell()
+{
+    return text_ ? writePosition_ + bufferedCount_ : -1;
+}
+
+int StrStore::Seek(int64_t position)
+{
+    Flush();
+    if (!text_ || position < 0 || position > text_->GetLength())
+        return -1;
+    writePosition_ = position;
+    return 0;
+}
+
+int64_t StrStore::GetSize()
+{
+    if (!text_)
+        return -1;
+    Flush();
+    return text_->GetLength();
+}
+
+const char* StrStore::GetBuffer()
+{
+    if (!text_)
+        return nullptr;
+    Flush();
+    return text_->GetText();
+}

@@ -1,0 +1,170 @@
+// Store: buffered output streams to a file (FileStore) or memory (StrStore), and FormatReal.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "TempString.h"
+
+class TempHugeString;
+
+// value with format (null: "%#.4f"; "%#.Nf" takes N decimals, any other
+// format 4) without trailing zeros and a trailing point: 1.5 gives "1.5", 2 "2".
+std::string FormatReal(float value, const char* format = nullptr);
+// The same into buffer; returns buffer, null for a null buffer.
+TempString* FormatReal(TempString* buffer, const char* format, float value);
+
+class Store
+{
+public:
+    using Manipulator = Store& (*)(Store&);
+
+    static constexpr int kKindBase = -1;
+    static constexpr int kKindFile = 0;
+    static constexpr int kKindStr = 2;
+    static constexpr int kBufferSize = 4096;
+
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    virtual ~Store() = 0;
+
+    // A null text writes nothing.
+    virtual Store& InsertString(const char* text);
+    virtual Store& InsertChar(char c);
+    // FormatReal with the store's real-number format.
+    virtual Store& InsertFloat(float value);
+    virtual Store& InsertULong(unsigned long value);
+    virtual Store& InsertLong(long value);
+    virtual Store& InsertUShort(unsigned short value);
+    virtual Store& InsertShort(short value);
+    virtual Store& InsertUInt(unsigned int value);
+    virtual Store& InsertInt(int value);
+    virtual Store& InsertBool(bool b);
+    virtual Store& Apply(Manipulator manipulator);
+    // Flushes and releases the buffer.
+    virtual void Close();
+    // Results of any length are written whole; returns the count Write took.
+    virtual int64_t Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual int64_t VPrintf(const char* format, va_list args);
+    // Flushes the buffer, then passes the bytes straight to the target.
+    virtual int64_t WriteRaw(const void* data, int64_t n) = 0;
+    // Buffered write; stops at the first flush after which the store has an
+    // error. Returns the count taken.
+    virtual int64_t Write(const void* data, int64_t n);
+    virtual void Flush() = 0;
+    // Position of the next byte written, buffered bytes included.
+    virtual int64_t Tell() = 0;
+    // Flushes, then moves; 0 on success, -1 on failure.
+    virtual int Seek(int64_t position) = 0;
+    // Flushes, then gives the target's size.
+    virtual int64_t GetSize() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual bool HasError() const = 0;
+    virtual const char* GetErrorText() = 0;
+    virtual void ClearError() = 0;
+
+    int GetKind() const { return kind_; }
+    const char* GetName() const { return name_; }
+    const TempString& GetRealFormat() const { return realFormat_; }
+    void SetRealFormat(const char* format) { realFormat_.AssignCStr(format); }
+
+    Store& operator<<(const char* text) { return InsertString(text); }
+    Store& operator<<(char c) { return InsertChar(c); }
+    Store& operator<<(float value) { return InsertFloat(value); }
+    Store& operator<<(unsigned long value) { return InsertULong(value); }
+    Store& operator<<(long value) { return InsertLong(value); }
+    Store& operator<<(unsigned short value) { return InsertUShort(value); }
+    Store& operator<<(short value) { return InsertShort(value); }
+    Store& operator<<(unsigned int value) { return InsertUInt(value); }
+    Store& operator<<(int value) { return InsertInt(value); }
+    Store& operator<<(bool b) { return InsertBool(b); }
+    Store& operator<<(Manipulator manipulator) { return Apply(manipulator); }
+
+protected:
+    Store(int kind, const char* name);
+
+    void AllocateBuffer(int size);
+    void ReleaseBuffer();
+
+    TempString realFormat_;
+    int kind_;
+    const char* name_;
+    int bufferSize_ = 0;
+    int bufferedCount_ = 0;
+    std::unique_ptr<char[]> buffer_;
+};
+
+class FileStore : public Store
+{
+public:
+    FileStore();
+    ~FileStore() override;
+
+    // Opens path with the C runtime mode (for example "wb", "a") and moves to
+    // its end. bufferSize: the store's buffer (not positive: 4096); 0 also
+    // switches off the C runtime's buffering, so every flush reaches the file.
+    bool Open(const char* path, const char* mode, int bufferSize);
+    // A duplicate of the standard error handle, unbuffered.
+    bool OpenStdErr();
+    void Close() override;
+
+    int64_t WriteRaw(const void* data, int64_t n) override;
+    void Flush() override;
+    int64_t Tell() override;
+    int Seek(int64_t position) override;
+    int64_t GetSize() override;
+    bool IsOpen() const override { return file_ != nullptr; }
+    bool HasError() const override { return errorNumber_ != 0; }
+    const char* GetErrorText() override;
+    void ClearError() override;
+
+    const TempString& GetPath() const { return path_; }
+
+private:
+    void RecordError();
+    void CloseFile();
+
+    TempString path_;
+    FILE* file_ = nullptr;
+    int errorNumber_ = 0;
+    std::string message_;
+};
+
+// A store over a TempHugeString that behaves like a file: it overwrites after
+// a seek and extends at its end. When the text cannot grow (the move into a
+// mapped temporary file failed) the text is lost: HasError reports it and the
+// write that met it returns a short count.
+class StrStore : public Store
+{
+public:
+    StrStore();
+    ~StrStore() override;
+
+    bool Open();
+    void Close() override;
+
+    int64_t WriteRaw(const void* data, int64_t n) override;
+    void Flush() override;
+    int64_t Tell() override;
+    int Seek(int64_t position) override;
+    int64_t GetSize() override;
+    bool IsOpen() const override { return text_ != nullptr; }
+    bool HasError() const override { return !message_.empty(); }
+    const char* GetErrorText() override { return message_.c_str(); }
+    void ClearError() override { message_.clear(); }
+
+    // Flushes and gives the bytes (GetSize of them), owned by the store; null when closed.
+    virtual const char* GetBuffer();
+
+private:
+    // Puts n bytes at the write position, cutting the text there when they
+    // reach past its end; false when the text could not grow.
+    bool Put(const char* data, int64_t n);
+
+    std::unique_ptr<TempHugeString> text_;
+    int64_t writePosition_ = -1;
+    std::string message_;
+};
