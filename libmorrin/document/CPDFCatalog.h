@@ -1,0 +1,40 @@
+// CPDFCatalog: the document catalog, root of the object graph that the trailer names.
+#pragma once
+
+#include <memory>
+
+#include "document/CPDFDocStruct.h"
+#include "object/CPDFDict.h"
+
+class CPDFPages;
+
+// Load types the page-tree root under Pages (required). The other keys of a
+// catalog stay as read until the classes that type them exist.
+class CPDFCatalog : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 0;
+
+    CPDFCatalog();
+    ~CPDFCatalog() override;
+
+    // Type /Catalog and Pages a dictionary, each resolved.
+    static bool IsCatalog(CPDFDoc* doc, const CPDFDict& dict);
+
+    // A new document's catalog: Type and a new empty page-tree root
+    // registered as the indirect Pages.
+    bool Create(CPDFDoc* doc);
+    // Takes over a catalog as read; false without Pages or when the tree's
+    // root cannot be loaded (parsed then keeps what it held).
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+
+    // Getters resolve references and write the reference of an indirect
+    // value to reference; Get_Pages returns null for a Pages value that is
+    // no page-tree node.
+    CPDFPages* Get_Pages(CPDFObjRef* reference = nullptr) const;
+    bool Set_Pages(std::unique_ptr<CPDFPages> pages, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_Dests() const;
+    CPDFObject* Get_Threads() const;
+    CPDFObject* Get_OpenAction(CPDFObjRef* reference = nullptr) const;
+    bool Set_Type();
+};

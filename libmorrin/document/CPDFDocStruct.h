@@ -1,0 +1,284 @@
+// The two bases of typed structures (document-level and data-level, each with
+// its owning document and a structure id) and the steps that every typed
+// class shares: failure signals, Load's adoption, typing keys, elements and
+// entries in place, and Duplicate.
+#pragma once
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFException.h"
+#include "object/CPDFName.h"
+#include "object/CPDFObject.h"
+
+class CPDFDoc;
+class CPDFStream;
+
+// A typed class derives from CPDFDocStruct or CPDFDataStruct first and from
+// the object class it is (CPDFDict, CPDFArray, CPDFStream ...) second.
+class CPDFTypedStruct
+{
+public:
+    virtual ~CPDFTypedStruct() = 0;
+
+    // The document the structure belongs to; null until Create, Load or Duplicate.
+    CPDFDoc* GetOwner() const { return owner_; }
+    void SetOwner(CPDFDoc* owner) { owner_ = owner; }
+    int GetStructId() const { return structId_; }
+
+protected:
+    explicit CPDFTypedStruct(int structId) : structId_(structId) {}
+    CPDFTypedStruct(const CPDFTypedStruct&) = default;
+    CPDFTypedStruct& operator=(const CPDFTypedStruct&) = default;
+
+private:
+    CPDFDoc* owner_ = nullptr;
+    int structId_;
+};
+
+inline CPDFTypedStruct::~CPDFTypedStruct() = default;
+
+// Base of the catalog, pages, annotations, actions and the other document-level structures.
+class CPDFDocStruct : public CPDFTypedStruct
+{
+protected:
+    using CPDFTypedStruct::CPDFTypedStruct;
+};
+
+// Base of rectangles, matrices, dates, resources and the other data-level structures.
+class CPDFDataStruct : public CPDFTypedStruct
+{
+protected:
+    using CPDFTypedStruct::CPDFTypedStruct;
+};
+
+// The typed structure behind an object (or behind another base of it), when
+// it is one of class T or of a subclass; null otherwise.
+template <class T, class From>
+T* TypedCast(From* object)
+{
+    return dynamic_cast<T*>(object);
+}
+
+// Policy flags of the classes whose copies must not drag the page tree, the
+// catalog, outlines or forms into another document.
+inline void ClearCopyAndRelease(CPDFObject& object, bool linearize)
+{
+    object.SetCopyable(false);
+    object.SetReleasable(false);
+    object.SetLinearizable(linearize);
+}
+
+// The steps that typed classes share (kept out of the bases, so that they
+// hide no name of a typed class's own file).
+//
+// Inside Create, Load, Duplicate and the operations built like them, a failing
+// step raises a failure signal (ThrowFailed, ThrowEmpty, or a CPDFException of
+// a called operation); each such operation ends in one handler (Guard, Load,
+// Duplicate) that turns any signal into false or null. Allocation failures
+// pass through as std::bad_alloc.
+//
+// A "make" step, as TypeKey and its siblings take it, is a callable
+// (CPDFDoc*, CPDFObject& parsed) -> std::unique_ptr<CPDFObject>: the typed
+// child built from the parsed value, or null to keep the value as parsed;
+// it raises a signal when the child cannot be built.
+class CPDFTyping
+{
+public:
+    // What fails in an operation that has no more to say: the structure itself.
+    [[noreturn]] static void ThrowFailed(const char* className, const char* method);
+    // The empty failure: a child that cannot be built or stored, a required key missing.
+    [[noreturn]] static void ThrowEmpty();
+
+    // Runs operation (returning bool); any failure signal raised in it gives false.
+    template <class Operation>
+    static bool Guard(Operation operation);
+
+    // Load's frame: records doc as owner of self, takes over parsed's
+    // contents (parsed is left empty and loses its parsed mark, so that a
+    // link back to it while the keys are typed leaves it alone), then runs
+    // typeKeys. On a failure signal parsed gets its contents and mark back
+    // and the result is false. Without typeKeys: the Load of a class that
+    // types no key.
+    template <class Self, class ObjectPart, class TypeKeys>
+    static bool Load(Self& self, CPDFDoc* doc, ObjectPart& parsed, TypeKeys typeKeys);
+    template <class Self, class ObjectPart>
+    static bool Load(Self& self, CPDFDoc* doc, ObjectPart& parsed)
+    {
+        return Load(self, doc, parsed, [] {});
+    }
+
+    // Duplicate's frame: a new Self owned by target holding copies of every
+    // entry (or element) of self; null when the copy fails. Stream classes
+    // copy their data themselves.
+    template <class Self>
+    static std::unique_ptr<CPDFObject> Duplicate(const Self& self, CPDFDoc* target, CPDFDoc* source);
+
+    // ---- typing values in place
+
+    enum Unresolved { kSkipUnresolved, kFailUnresolved };
+
+    // Types the value under key of holder: looked up with its reference;
+    // absent (or unresolvable) skips, or fails when required; a value without
+    // the parsed mark or outside types is left; otherwise the child that make
+    // builds replaces it under the same key, indirect under the same object
+    // number when the value was a reference. Key is a text or a CPDFName.
+    template <class Key, class Make>
+    static void TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_t types, Make make,
+                        bool required = false);
+    // The same for each element of the array under key of holder, stored
+    // back at the element's index; an element that resolves to nothing fails.
+    template <class Make>
+    static void TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make);
+    // The same for each entry of the dictionary under key of holder, stored
+    // back under the entry's own key, in key order.
+    template <class Make>
+    static void TypeEntries(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make,
+                            Unresolved unresolved);
+
+    // ---- make steps
+
+    // A make step building a Child (constructed, then Child::Load with the
+    // value as an ObjectPart), when accepts is null or accepts the value; a
+    // failed Load fails.
+    template <class Child, class ObjectPart = CPDFDict>
+    static auto Loaded(bool (*accepts)(CPDFDoc*, const ObjectPart&) = nullptr);
+    // A number as read becomes a CPDFInt, or a CPDFReal, with both readings.
+    static std::unique_ptr<CPDFObject> IntFromNumber(CPDFDoc* doc, CPDFObject& parsed);
+    static std::unique_ptr<CPDFObject> RealFromNumber(CPDFDoc* doc, CPDFObject& parsed);
+    // An array of exactly four elements becomes a CPDFRect that takes them over.
+    static std::unique_ptr<CPDFObject> RectFromArray(CPDFDoc* doc, CPDFObject& parsed);
+
+private:
+    // Exchanges the contents of two objects of one class.
+    static void Exchange(CPDFDict& self, CPDFDict& other, CPDFDoc* doc);
+    static void Exchange(CPDFArray& self, CPDFArray& other, CPDFDoc* doc);
+    static void Exchange(CPDFStream& self, CPDFStream& other, CPDFDoc* doc);
+};
+
+// ---- templates
+
+template <class Operation>
+bool CPDFTyping::Guard(Operation operation)
+{
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
+template <class Key, class Make>
+void CPDFTyping::TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_t types, Make make,
+                              bool required)
+{
+    CPDFObjRef reference;
+    CPDFObject* value = holder.GetObj(doc, key, &reference);
+    if (!value) {
+        if (required)
+            ThrowEmpty();
+        return;
+    }
+    if (!value->IsRaw() || !value->IsA(types))
+        return;
+    std::unique_ptr<CPDFObject> child = make(doc, *value);
+    if (!child)
+        return;
+    if (!holder.SetObj(doc, key, std::move(child), reference.IsValid(), &reference))
+        ThrowEmpty();
+}
+
+template <class Make>
+void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make)
+{
+    for (int index = 0;; ++index) {
+        // Looked up anew for every element: a child's load may replace the array.
+        auto* array = ObjectCast<CPDFArray>(holder.GetObj(doc, key), CPDFObject::kArray);
+        if (!array || index >= array->GetCount())
+            return;
+        CPDFObjRef reference;
+        CPDFObject* value = array->GetObj(doc, index, &reference);
+        if (!value)
+            ThrowEmpty();
+        if (!value->IsRaw() || !value->IsA(types))
+            continue;
+        std::unique_ptr<CPDFObject> child = make(doc, *value);
+        if (!child)
+            continue;
+        array = ObjectCast<CPDFArray>(holder.GetObj(doc, key), CPDFObject::kArray);
+        if (!array || !array->SetObj(doc, index, std::move(child), reference.IsValid(), &reference))
+            ThrowEmpty();
+    }
+}
+
+template <class Make>
+void CPDFTyping::TypeEntries(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make,
+                                  Unresolved unresolved)
+{
+    auto* dict = ObjectCast<CPDFDict>(holder.GetObj(doc, key), CPDFObject::kDictionary);
+    if (!dict)
+        return;
+    std::vector<CPDFName> names;
+    for (const auto& entry : dict->GetEntries())
+        names.push_back(entry.first);
+    for (const CPDFName& name : names) {
+        dict = ObjectCast<CPDFDict>(holder.GetObj(doc, key), CPDFObject::kDictionary);
+        if (!dict)
+            return;
+        TypeKey(*dict, doc, name, types, make, unresolved == kFailUnresolved);
+    }
+}
+
+template <class Child, class ObjectPart>
+auto CPDFTyping::Loaded(bool (*accepts)(CPDFDoc*, const ObjectPart&))
+{
+    return [accepts](CPDFDoc* doc, CPDFObject& value) -> std::unique_ptr<CPDFObject> {
+        auto* parsed = dynamic_cast<ObjectPart*>(&value);
+        if (!parsed || (accepts && !accepts(doc, *parsed)))
+            return nullptr;
+        auto child = std::make_unique<Child>();
+        if (!child->Load(doc, *parsed))
+            ThrowEmpty();
+        return child;
+    };
+}
+
+template <class Self, class ObjectPart, class TypeKeys>
+bool CPDFTyping::Load(Self& self, CPDFDoc* doc, ObjectPart& parsed, TypeKeys typeKeys)
+{
+    ObjectPart& part = self;
+    self.SetOwner(doc);
+    bool wasRaw = parsed.IsRaw();
+    Exchange(part, parsed, doc);
+    parsed.SetRaw(false);
+    auto giveBack = [&] {
+        Exchange(part, parsed, doc);
+        parsed.SetRaw(wasRaw);
+    };
+    try {
+        typeKeys();
+        return true;
+    } catch (const std::bad_alloc&) {
+        giveBack();
+        throw;
+    } catch (...) {
+        giveBack();
+        return false;
+    }
+}
+
+template <class Self>
+std::unique_ptr<CPDFObject> CPDFTyping::Duplicate(const Self& self, CPDFDoc* target, CPDFDoc* source)
+{
+    auto copy = std::make_unique<Self>();
+    copy->SetOwner(target);
+    bool copied = Guard([&] { return self.DuplicateTo(*copy, target, source, true); });
+    if (!copied)
+        return nullptr;
+    return copy;
+}

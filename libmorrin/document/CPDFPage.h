@@ -1,0 +1,99 @@
+// CPDFPage: a page object, a leaf of the page tree or a page template.
+#pragma once
+
+#include <memory>
+
+#include "document/CPDFDocStruct.h"
+#include "object/CPDFDict.h"
+
+class CPDFArray;
+class CPDFBool;
+class CPDFNumber;
+class CPDFPages;
+class CPDFRect;
+class CPDFResDict;
+
+// Load types MediaBox, CropBox, ArtBox, TrimBox and BleedBox (arrays of four
+// elements) as rectangles, Resources as a resource dictionary, Rotate as an
+// integer and Dur as a real; every other entry stays as read. MediaBox,
+// Resources, CropBox, Rotate, Dur and Hid are inherited: their getters look
+// through the Parent chain when the page lacks them.
+class CPDFPage : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 5;
+
+    CPDFPage();
+    ~CPDFPage() override;
+
+    // Type /Page with a Parent dictionary and B absent or an array, or Type /Template.
+    static bool IsPage(CPDFDoc* doc, const CPDFDict& dict);
+    bool IsTemplate() const;
+
+    // A new page: Type, Parent when parent is set, and a new empty resource
+    // dictionary registered as the indirect Resources.
+    bool Create(const CPDFObjRef& parent, CPDFDoc* doc);
+    // Takes over a page as read and types its keys; false on any failure
+    // (parsed then keeps what it held).
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+
+    // The value under key in the nearest ancestor that has it; its reference
+    // to reference when indirect. Null at the end of the chain, at a node
+    // met before and beyond CPDFObject::kMaxNesting steps.
+    CPDFObject* GetInheritedObj(const char* key, CPDFObjRef* reference = nullptr) const;
+    // The visible rectangle: MediaBox, normalised, cut by CropBox when there
+    // is one; false (box unchanged) without MediaBox.
+    bool GetEffectiveBox(CPDFRect& box) const;
+    // ArtBox, else CropBox, else MediaBox; null without any.
+    CPDFRect* GetPlacementBox() const;
+    // Rotate reduced to 0, 90, 180 or 270; 0 for no multiple of 90.
+    int GetNormalizedRotate() const;
+    // Marks every annotation but popups as releasable and hands Annots to
+    // the document's release, which writes and frees them.
+    bool ReleaseAnnots();
+
+    // Getters resolve references and write the reference of an indirect
+    // value to reference; typed getters return null for a value of another
+    // class. Setters store directly, or as a new indirect object with indirect.
+    CPDFName* Get_Type() const;
+    bool Set_Type();
+    CPDFRect* Get_MediaBox(CPDFObjRef* reference = nullptr) const;
+    bool Set_MediaBox(std::unique_ptr<CPDFRect> box, bool indirect = false);
+    CPDFPages* Get_Parent() const;
+    // Parent as a direct reference; false (nothing changed) for a template.
+    bool Set_Parent(const CPDFObjRef& parent);
+    CPDFResDict* Get_Resources(CPDFObjRef* reference = nullptr) const;
+    // Always stored as a new indirect object.
+    bool Set_Resources(std::unique_ptr<CPDFResDict> resources);
+    // A stream or an array of streams.
+    CPDFObject* Get_Contents(CPDFObjRef* reference = nullptr) const;
+    // Always stored as a new indirect object.
+    bool Set_Contents(std::unique_ptr<CPDFObject> contents);
+    CPDFRect* Get_CropBox(CPDFObjRef* reference = nullptr) const;
+    bool Set_CropBox(std::unique_ptr<CPDFRect> box, bool indirect = false);
+    CPDFNumber* Get_Rotate(CPDFObjRef* reference = nullptr) const;
+    bool Set_Rotate(std::unique_ptr<CPDFNumber> rotate, bool indirect = false);
+    CPDFArray* Get_Annots(CPDFObjRef* reference = nullptr) const;
+    bool Set_Annots(std::unique_ptr<CPDFArray> annots, bool indirect = false);
+    CPDFNumber* Get_Dur(CPDFObjRef* reference = nullptr) const;
+    bool Set_Dur(std::unique_ptr<CPDFNumber> duration, bool indirect = false);
+    CPDFBool* Get_Hid(CPDFObjRef* reference = nullptr) const;
+    bool Set_Hid(std::unique_ptr<CPDFBool> hidden, bool indirect = false);
+    CPDFObject* Get_PlateColor(CPDFObjRef* reference = nullptr) const;
+    bool Set_PlateColor(std::unique_ptr<CPDFObject> plateColor, bool indirect = false);
+    CPDFRect* Get_ArtBox(CPDFObjRef* reference = nullptr) const;
+    bool Set_ArtBox(std::unique_ptr<CPDFRect> box, bool indirect = false);
+    CPDFRect* Get_TrimBox(CPDFObjRef* reference = nullptr) const;
+    bool Set_TrimBox(std::unique_ptr<CPDFRect> box, bool indirect = false);
+    CPDFRect* Get_BleedBox(CPDFObjRef* reference = nullptr) const;
+    bool Set_BleedBox(std::unique_ptr<CPDFRect> box, bool indirect = false);
+    CPDFObject* Get_ID(CPDFObjRef* reference = nullptr) const;
+    bool Set_ID(std::unique_ptr<CPDFObject> id, bool indirect = false);
+    CPDFNumber* Get_PZ(CPDFObjRef* reference = nullptr) const;
+    bool Set_PZ(std::unique_ptr<CPDFNumber> zoom, bool indirect = false);
+
+private:
+    // The page's own value under key, else the inherited one.
+    CPDFObject* GetOwnOrInherited(const char* key, CPDFObjRef* reference) const;
+    bool SetEntry(const char* key, std::unique_ptr<CPDFObject> value, bool indirect);
+};

@@ -1,0 +1,395 @@
+// The typed Resources dictionary: typing resources by category, lookup by
+// name, fresh names and additions.
+#include "CPDFResDict.h"
+
+#include <new>
+#include <vector>
+
+#include "content/CPDFResource.h"
+#include "content/ResourceFactoryStandIns.h"
+#include "file/CPDFDoc.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFException.h"
+#include "object/CPDFStream.h"
+
+namespace {
+
+constexpr uint32_t kEveryKind = 0xFFFFFFFFu;
+
+// Builds the typed resource for a parsed value of an accepted type; null
+// leaves the value as read. Throws when the Resources load must fail.
+using Typer = std::unique_ptr<CPDFResource> (*)(CPDFDoc* doc, CPDFObject& parsed);
+
+[[noreturn]] void ThrowLoadFailure(const char* failedCall)
+{
+    ThrowInternal("CPDFResDict", "Load", failedCall);
+}
+
+std::unique_ptr<CPDFResource> TypeColorSpace(CPDFDoc* doc, CPDFObject& parsed)
+{
+    return ResourceFactoryStandIns::CreateColorSpace(doc, static_cast<CPDFArray&>(parsed), kEveryKind);
+}
+
+std::unique_ptr<CPDFResource> TypeXObject(CPDFDoc* doc, CPDFObject& parsed)
+{
+    return ResourceFactoryStandIns::CreateXObject(doc, static_cast<CPDFStream&>(parsed), kEveryKind);
+}
+
+std::unique_ptr<CPDFResource> TypeExtGState(CPDFDoc* doc, CPDFObject& parsed)
+{
+    return ResourceFactoryStandIns::LoadExtGState(doc, static_cast<CPDFDict&>(parsed));
+}
+
+std::unique_ptr<CPDFResource> TypeFont(CPDFDoc* doc, CPDFObject& parsed)
+{
+    return ResourceFactoryStandIns::LoadFont(doc, static_cast<CPDFDict&>(parsed));
+}
+
+std::unique_ptr<CPDFResource> TypePattern(CPDFDoc* doc, CPDFObject& parsed)
+{
+    return ResourceFactoryStandIns::CreatePattern(doc, static_cast<CPDFDict&>(parsed));
+}
+
+std::unique_ptr<CPDFResource> TypeShading(CPDFDoc* doc, CPDFObject& parsed)
+{
+    return ResourceFactoryStandIns::CreateShading(doc, static_cast<CPDFDict&>(parsed));
+}
+
+std::unique_ptr<CPDFResource> TypeProperties(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto properties = std::make_unique<CPDFProperties>();
+    if (!properties->Load(doc, static_cast<CPDFDict&>(parsed)))
+        ThrowLoadFailure("CPDFProperties::Load()");
+    return properties;
+}
+
+std::unique_ptr<CPDFResource> TypeProcSet(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto procSet = std::make_unique<CPDFProcSet>();
+    procSet->SetOwner(doc);
+    const auto& name = static_cast<const CPDFName&>(parsed);
+    procSet->Assign(name.GetText(), name.GetLength());
+    return procSet;
+}
+
+struct Category
+{
+    const char* key;
+    // What the category's value is: a dictionary of named resources, or (ProcSet) an array.
+    uint32_t container;
+    // The types of values that become resources.
+    uint32_t accepted;
+    Typer type;
+};
+
+// In the order in which a load types them.
+constexpr Category kCategories[] = {
+    {"ColorSpace", CPDFObject::kDictionary, CPDFObject::kArray, TypeColorSpace},
+    {"XObject", CPDFObject::kDictionary, CPDFObject::kStream, TypeXObject},
+    {"ExtGState", CPDFObject::kDictionary, CPDFObject::kDictionary, TypeExtGState},
+    {"Font", CPDFObject::kDictionary, CPDFObject::kDictionary, TypeFont},
+    {"Pattern", CPDFObject::kDictionary, CPDFObject::kDictionary | CPDFObject::kStream, TypePattern},
+    {"ProcSet", CPDFObject::kArray, CPDFObject::kName, TypeProcSet},
+    {"Properties", CPDFObject::kDictionary, CPDFObject::kDictionary, TypeProperties},
+    {"Shading", CPDFObject::kDictionary, CPDFObject::kDictionary | CPDFObject::kStream, TypeShading},
+};
+
+bool IsNamedCategory(const CPDFName& key)
+{
+    for (const Category& category : kCategories) {
+        if (category.container == CPDFObject::kDictionary && key.Is(category.key))
+            return true;
+    }
+    return false;
+}
+
+bool IsAddableKind(uint32_t kind)
+{
+    switch (kind) {
+    case CPDFResource::kColorSpace:
+    case CPDFResource::kXObject:
+    case CPDFResource::kExtGState:
+    case CPDFResource::kFont:
+    case CPDFResource::kPattern:
+    case CPDFResource::kProperties:
+    case CPDFResource::kShading:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a value read under a category is to be typed: read from a file,
+// of an accepted type, and not the container being walked (which a hostile
+// file may name in itself: typing it would free it under the walk).
+bool IsTypable(const CPDFObject* value, const Category& category, const CPDFObject& container)
+{
+    return value && value->IsRaw() && value->IsA(category.accepted) && value != &container;
+}
+
+// Stores a typed resource back in place of the parsed value, under the same
+// number when the value was indirect.
+template <class Container, class Position>
+void StoreTyped(CPDFDoc* doc, Container& container, const Position& position, std::unique_ptr<CPDFResource> typed,
+                CPDFObjRef reference)
+{
+    if (!typed->GetObject())
+        ThrowLoadFailure("CPDFResource::GetObject()");
+    std::unique_ptr<CPDFObject> object(typed.release()->GetObject());
+    if (!container.SetObj(doc, position, std::move(object), reference.IsValid(), &reference))
+        ThrowLoadFailure("CPDFDict::SetObj()");
+}
+
+void TypeEntries(CPDFDoc* doc, CPDFDict& container, const Category& category)
+{
+    // The keys are taken first: storing a typed value replaces entries.
+    std::vector<CPDFName> keys;
+    keys.reserve(static_cast<size_t>(container.GetCount()));
+    for (const CPDFDict::Entries::Entry& entry : container.GetEntries())
+        keys.push_back(entry.first);
+    for (const CPDFName& key : keys) {
+        CPDFObjRef reference;
+        CPDFObject* value = container.GetObj(doc, key, &reference);
+        if (!IsTypable(value, category, container))
+            continue;
+        std::unique_ptr<CPDFResource> typed = category.type(doc, *value);
+        if (typed)
+            StoreTyped(doc, container, key, std::move(typed), reference);
+    }
+}
+
+void TypeElements(CPDFDoc* doc, CPDFArray& container, const Category& category)
+{
+    for (int index = 0; index < container.GetCount(); ++index) {
+        CPDFObjRef reference;
+        CPDFObject* value = container.GetObj(doc, index, &reference);
+        if (!IsTypable(value, category, container))
+            continue;
+        std::unique_ptr<CPDFResource> typed = category.type(doc, *value);
+        if (typed)
+            StoreTyped(doc, container, index, std::move(typed), reference);
+    }
+}
+
+} // namespace
+
+CPDFResDict::CPDFResDict() : CPDFDataStruct(kStructId) {}
+
+CPDFResDict::~CPDFResDict() = default;
+
+// ---- loading and copying
+
+bool CPDFResDict::Load(CPDFDoc* doc, CPDFDict& parsed)
+{
+    SetOwner(doc);
+    Swap(parsed);
+    // The emptied dictionary counts as typed, so that no entry leading back to it types it again.
+    parsed.SetRaw(false);
+    try {
+        for (const Category& category : kCategories) {
+            CPDFObject* value = GetObj(doc, category.key);
+            if (!value || value->GetType() != category.container)
+                continue;
+            if (category.container == kArray)
+                TypeElements(doc, static_cast<CPDFArray&>(*value), category);
+            else
+                TypeEntries(doc, static_cast<CPDFDict&>(*value), category);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        GiveBack(parsed);
+        throw;
+    } catch (...) {
+        GiveBack(parsed);
+        return false;
+    }
+}
+
+// The parsed dictionary gets its entries back, typed as far as the load came.
+void CPDFResDict::GiveBack(CPDFDict& parsed)
+{
+    Swap(parsed);
+    parsed.SetRaw(true);
+}
+
+std::unique_ptr<CPDFObject> CPDFResDict::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    auto copy = std::make_unique<CPDFResDict>();
+    copy->SetOwner(target);
+    if (!DuplicateTo(*copy, target, source, true))
+        return nullptr;
+    return copy;
+}
+
+// ---- lookup
+
+CPDFResource* CPDFResDict::FindResource(const CPDFName& category, const CPDFName& name, CPDFObjRef* reference) const
+{
+    if (reference)
+        reference->Reset();
+    if (!IsNamedCategory(category))
+        return nullptr;
+    CPDFDict* resources = ObjectCast<CPDFDict>(GetObj(GetOwner(), category), kDictionary);
+    if (!resources)
+        return nullptr;
+    return TypedCast<CPDFResource>(resources->GetObj(GetOwner(), name, reference));
+}
+
+CPDFProcSet* CPDFResDict::FindProcSet(const CPDFName& procSet) const
+{
+    CPDFArray* procSets = ObjectCast<CPDFArray>(Get_ProcSet(), kArray);
+    if (!procSets)
+        return nullptr;
+    for (int index = 0; index < procSets->GetCount(); ++index) {
+        CPDFProcSet* element = TypedCast<CPDFProcSet>(procSets->GetObj(GetOwner(), index));
+        if (element && TempString::Equals(*element, procSet))
+            return element;
+    }
+    return nullptr;
+}
+
+// ---- additions
+
+CPDFObject* CPDFResDict::GetContainer(const CPDFName& key, uint32_t type)
+{
+    CPDFObjRef reference;
+    CPDFObject* value = GetObj(GetOwner(), key, &reference);
+    if (!value) {
+        // A reference that leads nowhere is not replaced.
+        if (GetAtom(key))
+            return nullptr;
+        std::unique_ptr<CPDFObject> fresh;
+        if (type == kArray)
+            fresh = std::make_unique<CPDFArray>();
+        else
+            fresh = std::make_unique<CPDFDict>();
+        CPDFObject* stored = fresh.get();
+        if (!SetObj(GetOwner(), key, std::move(fresh)))
+            ThrowInternal("CPDFResDict", "GetContainer", "CPDFDict::SetObj()");
+        return stored;
+    }
+    if (value->GetType() != type)
+        return nullptr;
+    if (reference.IsValid() && !GetOwner()->UpdateObj(reference))
+        ThrowInternal("CPDFResDict", "GetContainer", "CPDFDoc::UpdateObj()");
+    return value;
+}
+
+bool CPDFResDict::AddResource(const CPDFName& name, std::unique_ptr<CPDFResource> resource, CPDFObjRef* reference)
+{
+    if (!resource || !resource->GetObject() || !IsAddableKind(resource->GetResourceKind()))
+        return false;
+    try {
+        auto* resources = static_cast<CPDFDict*>(GetContainer(CPDFName(resource->GetCategory()), kDictionary));
+        if (!resources)
+            return false;
+        CPDFObjRef registered;
+        std::unique_ptr<CPDFObject> object(resource.release()->GetObject());
+        if (!resources->SetObj(GetOwner(), name, std::move(object), true, &registered))
+            return false;
+        if (reference)
+            *reference = registered;
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CPDFResDict::AddResourceRef(const CPDFName& category, const CPDFName& name, const CPDFObjRef& reference)
+{
+    if (!reference.IsValid())
+        return false;
+    try {
+        auto* resources = static_cast<CPDFDict*>(GetContainer(category, kDictionary));
+        return resources && resources->SetAtom(name, std::make_unique<CPDFObjRef>(reference));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CPDFResDict::AddProcSet(std::unique_ptr<CPDFProcSet> procSet)
+{
+    if (!procSet)
+        return false;
+    try {
+        auto* procSets = static_cast<CPDFArray*>(GetContainer(CPDFName("ProcSet"), kArray));
+        return procSets && procSets->PushObj(GetOwner(), std::unique_ptr<CPDFObject>(procSet.release()));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- fresh names
+
+template <class MakeName>
+bool CPDFResDict::FindFreeName(const CPDFName& category, CPDFName& name, MakeName makeName) const
+{
+    const CPDFDict* resources = ObjectCast<CPDFDict>(GetObj(GetOwner(), category), kDictionary);
+    for (int counter = 1; counter <= kMaxNameCounter; ++counter) {
+        makeName(name, counter);
+        if (!resources || !resources->GetAtom(name))
+            return true;
+    }
+    return false;
+}
+
+bool CPDFResDict::GetUniqueName(CPDFName& name, const CPDFResource& resource) const
+{
+    return FindFreeName(CPDFName(resource.GetCategory()), name,
+                        [&resource](CPDFName& candidate, int counter) { resource.MakeName(candidate, counter); });
+}
+
+bool CPDFResDict::GetUniqueNameWithPrefix(const CPDFName& category, CPDFName& name, const char* prefix) const
+{
+    const char* text = prefix ? prefix : "";
+    return FindFreeName(category, name,
+                        [text](CPDFName& candidate, int counter) { candidate.Format("%s%d", text, counter); });
+}
+
+// ---- categories as stored
+
+CPDFObject* CPDFResDict::Get_ColorSpace() const
+{
+    return GetObj(GetOwner(), "ColorSpace");
+}
+
+CPDFObject* CPDFResDict::Get_XObject() const
+{
+    return GetObj(GetOwner(), "XObject");
+}
+
+CPDFObject* CPDFResDict::Get_ExtGState() const
+{
+    return GetObj(GetOwner(), "ExtGState");
+}
+
+CPDFObject* CPDFResDict::Get_Font() const
+{
+    return GetObj(GetOwner(), "Font");
+}
+
+CPDFObject* CPDFResDict::Get_Pattern() const
+{
+    return GetObj(GetOwner(), "Pattern");
+}
+
+CPDFObject* CPDFResDict::Get_ProcSet() const
+{
+    return GetObj(GetOwner(), "ProcSet");
+}
+
+CPDFObject* CPDFResDict::Get_Properties() const
+{
+    return GetObj(GetOwner(), "Properties");
+}
+
+CPDFObject* CPDFResDict::Get_Shading() const
+{
+    return GetObj(GetOwner(), "Shading");
+}

@@ -1,0 +1,1023 @@
+// CPDFDoc: making a document, its object registry over the revisions, and the
+// file-level reading and writing of single indirect objects.
+#include "CPDFDoc.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "base/Load.h"
+#include "base/NumberText.h"
+#include "base/PSLoadFacade.h"
+#include "base/Store.h"
+#include "file/CPDFEncrypt.h"
+#include "file/CPDFLineaParam.h"
+#include "file/CPDFObjStream.h"
+#include "file/CPDFSecurityEndec.h"
+#include "file/CPDFStdEncrypter.h"
+#include "file/CPDFXRefStream.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFName.h"
+#include "object/CPDFStream.h"
+#include "object/CPDFString.h"
+
+namespace {
+
+const char kRefNotDefined[] = "Object reference not defined.";
+
+// The next token; "ioerror" (method) when the input has none.
+void NextToken(Load& in, char* token, const char* method)
+{
+    PSLoadFacade facade(&in);
+    if (!facade.GetToken(token))
+        throw CPDFException("CPDFDoc", method, kInvalidFormat, "ioerror");
+}
+
+// The token's value as the C runtime's string-to-long conversion reads it.
+int64_t TokenValue(const char* token)
+{
+    int64_t value = 0;
+    NumberText::ScanInteger(token, value);
+    return value;
+}
+
+// Keeps a reference in the set of loads under way for the guard's lifetime.
+class LoadingGuard
+{
+public:
+    LoadingGuard(std::set<CPDFObjRef>& loading, const CPDFObjRef& reference) : loading_(loading), reference_(reference)
+    {
+        if (loading_.count(reference))
+            ThrowFormat("CPDFDoc", "GetObj", "circularref: %d %d", reference.objNum, reference.genNum);
+        if (loading_.size() >= static_cast<size_t>(CPDFDoc::kMaxLoadDepth))
+            throw CPDFException("CPDFDoc", "GetObj", kInvalidFormat, "limitcheck");
+        loading_.insert(reference);
+    }
+    LoadingGuard(const LoadingGuard&) = delete;
+    LoadingGuard& operator=(const LoadingGuard&) = delete;
+    ~LoadingGuard() { loading_.erase(reference_); }
+
+private:
+    std::set<CPDFObjRef>& loading_;
+    CPDFObjRef reference_;
+};
+
+// ---- object streams
+
+// The object stream that takes the place of a loaded stream whose Type is
+// ObjStm: realized, decoded and parsed once. A stream that lacks N or First
+// stays as it is, and fetches of objects stored in it fail.
+std::unique_ptr<CPDFObject> TypeObjStream(CPDFDoc* doc, std::unique_ptr<CPDFObject> loaded)
+{
+    auto& stream = static_cast<CPDFStream&>(*loaded);
+    if (!CPDFObjStream::IsObjStream(stream))
+        return loaded;
+    auto typed = std::make_unique<CPDFObjStream>();
+    if (!typed->Realize(doc, stream))
+        ThrowInternal("CPDFDoc", "GetObj", "");
+    loaded.reset();
+    CPDFException error;
+    if (!typed->DecodeFilters(&error))
+        throw error;
+    if (!typed->Parse())
+        ThrowInternal("CPDFDoc", "GetObj", "CPDFObjStream::Parse()");
+    return typed;
+}
+
+// The object at index of an object stream held by the document; null when
+// objStream is no parsed object stream or holds nothing there.
+std::unique_ptr<CPDFObject> FetchFromObjStream(CPDFObject* objStream, int64_t index)
+{
+    auto* typed = dynamic_cast<CPDFObjStream*>(objStream);
+    if (!typed || index < 0 || index > INT_MAX)
+        return nullptr;
+    return typed->GetObj(static_cast<int>(index));
+}
+
+} // namespace
+
+CPDFDoc::CPDFDoc() = default;
+
+CPDFDoc::~CPDFDoc()
+{
+    ClearErrorCode();
+    CPDFDoc::ReleaseInput();
+}
+
+void CPDFDoc::RecordError(const ErrorRecord& error)
+{
+    if (error_.code == 0)
+        error_.Assign(error);
+}
+
+void CPDFDoc::RecordCaught(const char* method)
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const ErrorRecord& error) {
+        if (error.code != 0)
+            RecordError(error);
+        else
+            RecordError(CPDFException("CPDFDoc", method, kInternalError, ""));
+    } catch (...) {
+        RecordError(CPDFException("CPDFDoc", method, kInternalError, ""));
+    }
+}
+
+void CPDFDoc::SetInput(std::unique_ptr<Load> input)
+{
+    input_ = std::move(input);
+}
+
+void CPDFDoc::SetOutput(std::unique_ptr<Store> output)
+{
+    output_ = std::move(output);
+}
+
+void CPDFDoc::AppendRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
+                             std::unique_ptr<CPDFTrailer> trailer)
+{
+    bodies_.push_back(std::move(body));
+    xrefs_.push_back(std::move(xref));
+    trailers_.push_back(std::move(trailer));
+}
+
+void CPDFDoc::PushCurrentRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
+                                  std::unique_ptr<CPDFTrailer> trailer)
+{
+    bodies_.insert(bodies_.begin(), std::move(body));
+    xrefs_.insert(xrefs_.begin(), std::move(xref));
+    trailers_.insert(trailers_.begin(), std::move(trailer));
+}
+
+// ---- making and releasing
+
+bool CPDFDoc::Create(CPDFLib* lib, int32_t majorVersion, int32_t minorVersion)
+{
+    lib_ = lib;
+    ClearErrorCode();
+    try {
+        header_ = std::make_unique<CPDFHeader>();
+        header_->SetDocument(this);
+        header_->SetVersion(majorVersion, minorVersion);
+        header_->SetFDF(false);
+
+        auto body = std::make_unique<CPDFBody>();
+        body->SetDocument(this);
+        auto xref = std::make_unique<CPDFXRef>();
+        if (!xref->Create(this, nullptr, 0))
+            ThrowInternal("CPDFDoc", "Create", "CPDFXRef::Create()");
+        body->SetCount(xref->GetCount());
+        PushCurrentRevision(std::move(body), std::move(xref), std::make_unique<CPDFTrailer>());
+        // The trailer registers the catalog, which needs the revision in place.
+        if (!GetTrailer()->Create(this, nullptr))
+            ThrowInternal("CPDFDoc", "Create", "CPDFTrailer::Create()");
+
+        hasXRef_ = true;
+        securityMayChange_ = true;
+        writtenObjs_ = std::make_unique<CPDFXRef>();
+        if (!writtenObjs_->Create(this, nullptr, 0))
+            ThrowInternal("CPDFDoc", "Create", "CPDFXRef::Create()");
+        return true;
+    } catch (...) {
+        RecordCaught("Create");
+        return false;
+    }
+}
+
+void CPDFDoc::ReleaseInput()
+{
+    header_.reset();
+    trailers_.clear();
+    xrefs_.clear();
+    bodies_.clear();
+    dupMap_ = nullptr;
+    lib_ = nullptr;
+    if (input_)
+        input_->Close();
+    input_.reset();
+    sourcePath_.Clear();
+    headerOffset_ = 0;
+    hasXRef_ = false;
+    inputHasUpdates_ = false;
+    inputLinearized_ = false;
+    securityMayChange_ = false;
+    SetDecryptKey(nullptr, 0);
+    writtenObjs_.reset();
+}
+
+bool CPDFDoc::CreateSecurityHandler(const char*)
+{
+    return false;
+}
+
+void CPDFDoc::SetDecryptKey(const uint8_t* key, int bits)
+{
+    decryptKey_.clear();
+    decryptKeyBits_ = 0;
+    if (!key || bits <= 0)
+        return;
+    decryptKey_.assign(key, key + (bits + 7) / 8);
+    decryptKeyBits_ = bits;
+}
+
+void CPDFDoc::SetEncryptKey(const uint8_t* key, int bits)
+{
+    encryptKey_.clear();
+    encryptKeyBits_ = 0;
+    if (!key || bits <= 0)
+        return;
+    encryptKey_.assign(key, key + (bits + 7) / 8);
+    encryptKeyBits_ = bits;
+}
+
+std::vector<uint8_t> CPDFDoc::ObjectKey(const std::vector<uint8_t>& key, int bits, const CPDFObjRef& reference)
+{
+    if (key.empty())
+        return {};
+    std::vector<uint8_t> material(static_cast<size_t>(CPDFSecurityEndec::ObjectKeyLength(bits)));
+    CPDFSecurityEndec::MakeObjectKey(key.data(), bits, reference, material.data());
+    return material;
+}
+
+// ---- fetching
+
+CPDFObject* CPDFDoc::GetObj(const CPDFObjRef& reference)
+{
+    ClearErrorCode();
+    if (!reference.IsValid()) {
+        RecordError(CPDFException("CPDFDoc", "GetObj", kUserError, kRefNotDefined));
+        return nullptr;
+    }
+    try {
+        for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
+            CPDFObject* result = nullptr;
+            if (GetObjFromRevision(revision, reference, result))
+                return result;
+        }
+        return nullptr;
+    } catch (...) {
+        RecordCaught("GetObj");
+        return nullptr;
+    }
+}
+
+bool CPDFDoc::GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result)
+{
+    CPDFBody& body = *bodies_[revision];
+    result = body.GetObj(reference);
+    if (result)
+        return true;
+    // Written to the output early and freed: gone without an error.
+    if (writtenObjs_ && writtenObjs_->GetEntry(reference.objNum))
+        return true;
+    const CPDFXRefEntry* found = xrefs_[revision]->GetEntry(reference.objNum);
+    if (!found || found->genNum != reference.genNum || !found->inUse)
+        return false;
+    CPDFXRefEntry entry = *found;
+    switch (entry.kind) {
+    case CPDFXRefEntry::kClassic:
+    case CPDFXRefEntry::kInUse:
+        result = LoadIntoBody(body, entry, reference);
+        return true;
+    case CPDFXRefEntry::kCompressed:
+        result = FetchCompressed(body, entry, reference);
+        return true;
+    default:
+        return true;
+    }
+}
+
+CPDFObject* CPDFDoc::LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference)
+{
+    LoadingGuard guard(loading_, reference);
+    std::unique_ptr<CPDFObject> object = LoadObj(reference, entry.position);
+    if (!object)
+        ThrowInternal("CPDFDoc", "GetObj", "CPDFDoc::LoadObj()");
+    if (IsObjStream(object.get()))
+        object = TypeObjStream(this, std::move(object));
+    return KeepLoaded(body, reference, std::move(object));
+}
+
+CPDFObject* CPDFDoc::FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference)
+{
+    LoadingGuard guard(loading_, reference);
+    CPDFObject* objStream = GetObj(CPDFObjRef(entry.objNum, entry.genNum));
+    if (!objStream)
+        ThrowInternal("CPDFDoc", "GetObj", "CPDFDoc::GetObj()");
+    std::unique_ptr<CPDFObject> object = FetchFromObjStream(objStream, entry.position);
+    if (!object)
+        ThrowInternal("CPDFDoc", "GetObj", "CPDFObjStream::GetObj()");
+    return KeepLoaded(body, reference, std::move(object));
+}
+
+CPDFObject* CPDFDoc::KeepLoaded(CPDFBody& body, const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object)
+{
+    if (reference.objNum > body.GetCount())
+        body.SetCount(reference.objNum);
+    CPDFObject* kept = object.get();
+    if (!body.SetObj(reference, std::move(object)))
+        ThrowInternal("CPDFDoc", "GetObj", "CPDFBody::SetObj()");
+    return kept;
+}
+
+bool CPDFDoc::HasObj(const CPDFObjRef& reference) const
+{
+    if (!reference.IsValid())
+        return false;
+    for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
+        if (bodies_[revision]->GetObj(reference))
+            return true;
+        const CPDFXRefEntry* entry = xrefs_[revision]->GetEntry(reference.objNum);
+        if (entry && entry->genNum == reference.genNum && entry->inUse)
+            return true;
+    }
+    return false;
+}
+
+CPDFObject* CPDFDoc::FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body) const
+{
+    if (!reference.IsValid())
+        return nullptr;
+    for (size_t revision = skipCurrent ? 1 : 0; revision < bodies_.size(); ++revision) {
+        CPDFObject* object = bodies_[revision]->GetObj(reference);
+        if (!object)
+            continue;
+        if (body)
+            *body = bodies_[revision].get();
+        return object;
+    }
+    return nullptr;
+}
+
+CPDFDoc::CPDFXRefEntry* CPDFDoc::FindEntry(int64_t objNum, bool skipCurrent, CPDFXRef** section) const
+{
+    if (objNum == -1)
+        return nullptr;
+    for (size_t revision = skipCurrent ? 1 : 0; revision < xrefs_.size(); ++revision) {
+        CPDFXRefEntry* entry = xrefs_[revision]->GetEntry(objNum);
+        if (!entry)
+            continue;
+        if (section)
+            *section = xrefs_[revision].get();
+        return entry;
+    }
+    return nullptr;
+}
+
+// ---- registering, updating, deleting
+
+bool CPDFDoc::RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference)
+{
+    ClearErrorCode();
+    try {
+        if (!GetBody())
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetBody()");
+        if (!GetXRef())
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetXRef()");
+        if (!GetTrailer())
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetTrailer()");
+        if (!object)
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
+        if (!reference || !reference->IsValid())
+            return RegistNew(std::move(object), reference);
+        CPDFBody* holder = nullptr;
+        if (!FindObj(*reference, false, &holder))
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::FindObj()");
+        if (!holder->SetObj(*reference, std::move(object)))
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
+        return true;
+    } catch (...) {
+        RecordCaught("RegistObj");
+        return false;
+    }
+}
+
+bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference)
+{
+    CPDFBody* body = GetBody();
+    CPDFXRef* xref = GetXRef();
+    int32_t firstFree = xref->GetFirstFree();
+    if (!IsFDF() && firstFree != 0) {
+        CPDFXRefEntry* entry = xref->GetEntry(firstFree);
+        if (!entry)
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFXRef::GetEntry()");
+        CPDFObjRef assigned(firstFree, entry->genNum);
+        if (!body->SetObj(assigned, std::move(object)))
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
+        bool nextValid = entry->position > 0 && entry->position <= CPDFXRef::kMaxObjNum;
+        xref->SetFirstFree(nextValid ? static_cast<int32_t>(entry->position) : 0);
+        entry->kind = CPDFXRefEntry::kClassic;
+        entry->position = 0;
+        entry->inUse = true;
+        if (reference)
+            *reference = assigned;
+        return true;
+    }
+    CPDFTrailer* trailer = GetTrailer();
+    if (!trailer->Get_Size())
+        ThrowInternal("CPDFDoc", "RegistObj", "CPDFTrailer::Get_Size()");
+    // Body and section give the same new number only when their counts agree.
+    if (body->GetCount() != xref->GetCount()) {
+        int32_t count = body->GetCount() > xref->GetCount() ? body->GetCount() : xref->GetCount();
+        body->SetCount(count);
+        xref->SetCount(count);
+    }
+    CPDFObjRef assigned;
+    if (!body->AddObj(std::move(object), &assigned))
+        ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::AddObj()");
+    int32_t objNum = 0;
+    if (!xref->AddEntry(&objNum))
+        ThrowInternal("CPDFDoc", "RegistObj", "CPDFXRef::AddEntry()");
+    trailer->Set_Size(std::make_unique<CPDFInt>(objNum + 1));
+    if (reference)
+        *reference = assigned;
+    return true;
+}
+
+bool CPDFDoc::UpdateObj(const CPDFObjRef& reference)
+{
+    ClearErrorCode();
+    try {
+        auto fail = [](const char* message) { throw CPDFException("CPDFDoc", "UpdateObj", kUserError, message); };
+        if (!reference.IsValid())
+            fail(kRefNotDefined);
+        CPDFBody* body = GetBody();
+        CPDFXRef* xref = GetXRef();
+        if (!body)
+            fail("CPDFDoc::GetBody()");
+        if (!xref)
+            fail("CPDFDoc::GetXRef()");
+        if (!body->GetObj(reference)) {
+            CPDFBody* older = nullptr;
+            if (!FindObj(reference, true, &older))
+                fail("CPDFDoc::FindObj()");
+            // Checked first: a failed move would free the object.
+            if (reference.objNum > body->GetCount())
+                fail("CPDFBody::SetObj()");
+            body->SetObj(reference, older->RemoveObj(reference));
+        }
+        if (xref->GetEntry(reference.objNum)) {
+            if (!xref->UpdateEntry(reference.objNum))
+                fail("CPDFXRef::UpdateEntry()");
+            return true;
+        }
+        CPDFXRef* older = nullptr;
+        if (!FindEntry(reference.objNum, true, &older))
+            fail("CPDFDoc::FindEntry()");
+        CPDFXRefEntry entry(CPDFXRefEntry::kClassic, reference.objNum, reference.genNum, 0, true);
+        if (!xref->SetEntry(reference.objNum, entry))
+            fail("CPDFXRef::SetEntry()");
+        return true;
+    } catch (...) {
+        RecordCaught("UpdateObj");
+        return false;
+    }
+}
+
+void CPDFDoc::DeleteObj(const CPDFObjRef& reference)
+{
+    if (!reference.IsValid())
+        return;
+    for (auto& body : bodies_)
+        body->RemoveObj(reference);
+    CPDFXRef* xref = GetXRef();
+    if (!xref)
+        return;
+    if (xref->GetEntry(reference.objNum)) {
+        xref->DeleteEntry(reference.objNum);
+        return;
+    }
+    CPDFXRef* older = nullptr;
+    const CPDFXRefEntry* entry = FindEntry(reference.objNum, true, &older);
+    if (!entry || !entry->inUse)
+        return;
+    if (xref->SetEntry(reference.objNum, *entry))
+        xref->DeleteEntry(reference.objNum);
+}
+
+bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
+{
+    (void)reference;
+    (void)forced;
+    // Nothing is streamed before the document has an output.
+    return true;
+}
+
+// True when object is exactly a stream whose Type resolves to the name typeName.
+static bool IsStreamOfType(CPDFDoc* doc, CPDFObject* object, const char* typeName)
+{
+    if (!object || object->GetType() != CPDFObject::kStream)
+        return false;
+    auto* type = ObjectCast<CPDFName>(static_cast<CPDFStream*>(object)->GetObj(doc, "Type"), CPDFObject::kName);
+    return type && type->Is(typeName);
+}
+
+bool CPDFDoc::IsObjStream(CPDFObject* object)
+{
+    return IsStreamOfType(this, object, "ObjStm");
+}
+
+bool CPDFDoc::IsXRefStream(CPDFObject* object)
+{
+    return IsStreamOfType(this, object, "XRef");
+}
+
+// ---- single indirect objects in the files
+
+std::unique_ptr<CPDFObject> CPDFDoc::LoadObj(const CPDFObjRef& reference, int64_t offset)
+{
+    return ReadFrame(&reference, offset, nullptr);
+}
+
+std::unique_ptr<CPDFObject> CPDFDoc::LoadObjAt(int64_t offset, CPDFObjRef* found)
+{
+    return ReadFrame(nullptr, offset, found);
+}
+
+std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64_t offset, CPDFObjRef* found)
+{
+    ClearErrorCode();
+    try {
+        if (expected && !expected->IsValid())
+            throw CPDFException("CPDFDoc", "LoadObj", kUserError, kRefNotDefined);
+        Load* in = input_.get();
+        if (!in || offset < 0 || offset > INT64_MAX - headerOffset_ || in->Seek(headerOffset_ + offset) != 0)
+            throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
+        char numberToken[PSLoadFacade::kTokenSize];
+        char genToken[PSLoadFacade::kTokenSize];
+        char token[PSLoadFacade::kTokenSize];
+        NextToken(*in, numberToken, "LoadObj");
+        NextToken(*in, genToken, "LoadObj");
+        NextToken(*in, token, "LoadObj");
+        if (strcmp(token, "obj") != 0)
+            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
+        int64_t objNum = TokenValue(numberToken);
+        int64_t genNum = TokenValue(genToken);
+        CPDFObjRef frame;
+        if (expected) {
+            if (objNum != expected->objNum || genNum != expected->genNum)
+                ThrowFormat("CPDFDoc", "LoadObj", "invalidobjref: %ld %ld", static_cast<long>(expected->objNum),
+                            static_cast<long>(expected->genNum));
+            frame = *expected;
+        } else {
+            if (objNum < 0 || objNum > INT32_MAX)
+                ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", numberToken);
+            if (genNum < 0 || genNum > INT32_MAX)
+                ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", genToken);
+            frame = CPDFObjRef(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
+        }
+        std::vector<uint8_t> material = ObjectKey(decryptKey_, decryptKeyBits_, frame);
+        CPDFObjKey key;
+        if (!material.empty())
+            key = CPDFObjKey{material.data(), decryptKeyBits_};
+        std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(this, *in, key);
+        if (!object) {
+            NextToken(*in, token, "LoadObj");
+            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
+        }
+        NextToken(*in, token, "LoadObj");
+        if (strcmp(token, "endobj") != 0)
+            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
+        if (found)
+            *found = frame;
+        return object;
+    } catch (...) {
+        RecordCaught("LoadObj");
+        return nullptr;
+    }
+}
+
+int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
+{
+    ClearErrorCode();
+    try {
+        if (!reference.IsValid())
+            throw CPDFException("CPDFDoc", "StoreObj", kUserError, kRefNotDefined);
+        Store* out = output_.get();
+        if (!out)
+            ThrowInternal("CPDFDoc", "StoreObj", "CPDFDoc::Save()");
+        int64_t position = out->Tell();
+        out->Printf("%ld %ld obj\r\n", static_cast<long>(reference.objNum), static_cast<long>(reference.genNum));
+        if (out->HasError())
+            throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, out->GetErrorText());
+        std::vector<uint8_t> material = ObjectKey(encryptKey_, encryptKeyBits_, reference);
+        CPDFObjKey key;
+        if (!material.empty())
+            key = CPDFObjKey{material.data(), encryptKeyBits_};
+        object.Serialize(*out, key);
+        out->InsertString("\r\nendobj\r\n");
+        if (out->HasError())
+            throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, out->GetErrorText());
+        return position;
+    } catch (...) {
+        RecordCaught("StoreObj");
+        return -1;
+    }
+}
+
+int64_t CPDFDoc::FindStartXRef()
+{
+    static const char kKeyword[] = "startxref";
+    const long keywordLength = 9;
+    auto ioError = [] { throw CPDFException("CPDFDoc", "FindStartXRef", kInvalidFormat, "ioerror"); };
+    Load* in = input_.get();
+    if (!in)
+        return -1;
+    int64_t size = in->GetSize();
+    for (int64_t window = size - 32; window >= 0 && size - window <= 1024; window -= 32) {
+        if (in->Seek(window) != 0)
+            ioError();
+        for (;;) {
+            int64_t hit = in->Find(kKeyword, keywordLength);
+            if (hit < 0)
+                break;
+            // A keyword at the very start has nothing before it to check.
+            if (hit == 0) {
+                if (in->Seek(keywordLength) != 0)
+                    ioError();
+                continue;
+            }
+            char probe[10];
+            if (in->Seek(hit - 1) != 0 || in->Read(probe, sizeof probe) <= 0)
+                ioError();
+            if (probe[0] == '\r' || probe[0] == '\n')
+                return hit;
+        }
+    }
+    return -1;
+}
+
+// ---- opening an existing file
+
+namespace {
+
+[[noreturn]] void IOError(const char* method)
+{
+    throw CPDFException("CPDFDoc", method, kInvalidFormat, "ioerror");
+}
+
+std::unique_ptr<CPDFTrailer> NewTrailer(CPDFDoc* doc)
+{
+    auto trailer = std::make_unique<CPDFTrailer>();
+    trailer->SetDocument(doc);
+    return trailer;
+}
+
+std::unique_ptr<CPDFXRef> NewXRef(CPDFDoc* doc)
+{
+    auto xref = std::make_unique<CPDFXRef>();
+    xref->SetDocument(doc);
+    return xref;
+}
+
+std::unique_ptr<CPDFBody> NewBody(CPDFDoc* doc, int32_t count)
+{
+    auto body = std::make_unique<CPDFBody>();
+    body->SetDocument(doc);
+    body->SetCount(count);
+    return body;
+}
+
+// True when the line's third token is "obj": the line begins an indirect object.
+bool BeginsObject(const char* line)
+{
+    StrLoad in;
+    if (!in.Open(line, static_cast<int64_t>(strlen(line))))
+        return false;
+    PSLoadFacade facade(&in);
+    char token[PSLoadFacade::kTokenSize];
+    for (int i = 0; i < 3; ++i) {
+        if (!facade.GetToken(token))
+            return false;
+    }
+    return strcmp(token, "obj") == 0;
+}
+
+} // namespace
+
+bool CPDFDoc::Open(const char* password, CPDFLib* lib, const char* path)
+{
+    ReleaseInput();
+    ClearErrorCode();
+    if (!path || !*path) {
+        errno = ENOENT;
+        RecordError(CPDFException("CPDFDoc", "Open", kRuntimeLibraryError));
+        return false;
+    }
+    auto input = std::make_unique<FileLoad>();
+    if (!input->Open(path, -1, 0)) {
+        RecordError(CPDFException("CPDFDoc", "Open", kRuntimeLibraryError,
+                                  input->HasError() ? input->GetErrorText() : nullptr));
+        return false;
+    }
+    if (!OpenFrom(password, lib, std::move(input)))
+        return false;
+    sourcePath_.AssignCStr(path);
+    return true;
+}
+
+bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load> input)
+{
+    ReleaseInput();
+    lib_ = lib;
+    ClearErrorCode();
+    try {
+        if (!input || !input->IsOpen())
+            throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror");
+        input_ = std::move(input);
+        if (!Serialize_Load())
+            ThrowInternal("CPDFDoc", "Open", "CPDFDoc::Serialize()");
+        writtenObjs_ = NewXRef(this);
+        if (!writtenObjs_->Create(this, nullptr, 0))
+            ThrowInternal("CPDFDoc", "Open", "CPDFXRef::Create()");
+        RealizeTrailers();
+        // Before the fresh revision is made from the newest section, so that
+        // it copies as free only what the file's streams leave free.
+        ReadXRefStreamsOfHybrids();
+        CheckFreeList();
+        AddFreshRevision();
+        TestLinearized();
+        LinkFreshTrailerOfLinearized();
+        inputHasUpdates_ = GetRevisionCount() > (inputLinearized_ ? 3 : 2);
+        GetTrailer()->GetDict().RemoveObj(nullptr, "XRefStm");
+        OpenSecurity(password);
+        CheckRoot();
+        return true;
+    } catch (const std::bad_alloc&) {
+        ReleaseInput();
+        throw;
+    } catch (...) {
+        RecordCaught("Open");
+        ReleaseInput();
+        return false;
+    }
+}
+
+void CPDFDoc::Close()
+{
+    ClearErrorCode();
+    ReleaseInput();
+}
+
+bool CPDFDoc::Serialize_Load()
+{
+    ClearErrorCode();
+    try {
+        Load* in = input_.get();
+        if (!in || in->Seek(0) != 0)
+            IOError("Serialize");
+        header_ = std::make_unique<CPDFHeader>();
+        header_->Serialize_Load(this, *in);
+        if (header_->IsFDF())
+            ReadFDFSection(*in);
+        else
+            ReadSectionChain(*in);
+        return true;
+    } catch (...) {
+        RecordCaught("Serialize");
+        return false;
+    }
+}
+
+// An FDF file has one revision; without "startxref" its table is rebuilt
+// from the objects that follow the header.
+void CPDFDoc::ReadFDFSection(Load& in)
+{
+    int64_t afterHeader = in.Tell();
+    int64_t keyword = FindStartXRef();
+    if (keyword < 0) {
+        if (in.Seek(afterHeader) != 0)
+            IOError("Serialize");
+    } else {
+        SeekSection(in, ReadStartXRefValue(in, keyword, "Serialize"), "Serialize");
+        hasXRef_ = true;
+    }
+    auto xref = NewXRef(this);
+    xref->Serialize_Load(this, in);
+    auto trailer = NewTrailer(this);
+    trailer->Serialize_Load(this, in);
+    if (!trailer->GetDict().HasKey("Size"))
+        trailer->Set_Size(std::make_unique<CPDFInt>(xref->GetCount() + 1));
+    auto body = NewBody(this, xref->GetCount());
+    AppendRevision(std::move(body), std::move(xref), std::move(trailer));
+}
+
+void CPDFDoc::ReadSectionChain(Load& in)
+{
+    int64_t keyword = FindStartXRef();
+    if (keyword < 0)
+        throw CPDFException("CPDFDoc", "Serialize", kInvalidFormat, "startxref not found");
+    int64_t offset = ReadStartXRefValue(in, keyword, "Serialize");
+    hasXRef_ = true;
+    // Every section lies at its own offset: a Prev that leads back would loop.
+    std::set<int64_t> read;
+    for (;;) {
+        if (!read.insert(offset).second)
+            ThrowFormat("CPDFDoc", "Serialize", "circularxref: %lld", static_cast<long long>(offset));
+        int64_t prev = -1;
+        if (!ReadSection(in, offset, prev))
+            return;
+        offset = prev;
+    }
+}
+
+bool CPDFDoc::ReadSection(Load& in, int64_t offset, int64_t& prev)
+{
+    SeekSection(in, offset, "Serialize");
+    char token[PSLoadFacade::kTokenSize];
+    NextToken(in, token, "Serialize");
+    SeekSection(in, offset, "Serialize");
+    auto xref = NewXRef(this);
+    auto trailer = NewTrailer(this);
+    if (strcmp(token, "xref") == 0) {
+        xref->Serialize_Load(this, in);
+        trailer->Serialize_Load(this, in);
+    } else {
+        std::unique_ptr<CPDFObject> loaded = LoadObjAt(offset);
+        if (!loaded)
+            ThrowInternal("CPDFDoc", "Open", "CPDFDoc::LoadObj()");
+        CPDFDict trailerDict;
+        CPDFXRefStream::ReadSection(this, std::move(loaded), *xref, &trailerDict);
+        if (!trailer->Create(this, trailerDict))
+            ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Create()");
+    }
+    if (trailer->GetStartXRef() == -1)
+        trailer->SetStartXRef(offset);
+    CPDFTrailer* added = trailer.get();
+    auto body = NewBody(this, xref->GetCount());
+    AppendRevision(std::move(body), std::move(xref), std::move(trailer));
+    CPDFNumber* prevValue = added->Get_Prev();
+    if (!prevValue)
+        return false;
+    prev = prevValue->GetInt();
+    return true;
+}
+
+void CPDFDoc::SeekSection(Load& in, int64_t offset, const char* method)
+{
+    if (offset < 0 || offset > INT64_MAX - headerOffset_ || in.Seek(headerOffset_ + offset) != 0)
+        IOError(method);
+}
+
+// The offset written after the "startxref" keyword found at keyword.
+int64_t CPDFDoc::ReadStartXRefValue(Load& in, int64_t keyword, const char* method)
+{
+    if (in.Seek(keyword + 9) != 0)
+        IOError(method);
+    char token[PSLoadFacade::kTokenSize];
+    NextToken(in, token, method);
+    return TokenValue(token);
+}
+
+void CPDFDoc::RealizeTrailers()
+{
+    for (auto& trailer : trailers_) {
+        trailer->SetDocument(this);
+        if (!trailer->Realize(this))
+            ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Realize()");
+    }
+}
+
+// The XRefStm stream of a hybrid revision completes that revision's own
+// section; its entries replace the table's for the numbers both list.
+void CPDFDoc::ReadXRefStreamsOfHybrids()
+{
+    for (size_t revision = 0; revision < trailers_.size(); ++revision) {
+        CPDFTrailer& trailer = *trailers_[revision];
+        CPDFNumber* at = trailer.Get_XRefStm();
+        if (!at)
+            continue;
+        SeekSection(*input_, at->GetInt(), "Open");
+        std::unique_ptr<CPDFObject> loaded = LoadObjAt(at->GetInt());
+        if (!loaded)
+            ThrowInternal("CPDFDoc", "Open", "CPDFDoc::LoadObj()");
+        CPDFXRef& xref = *xrefs_[revision];
+        CPDFXRefStream::ReadSection(this, std::move(loaded), xref, nullptr);
+        CPDFBody& body = *bodies_[revision];
+        if (xref.GetCount() > body.GetCount())
+            body.SetCount(xref.GetCount());
+        trailer.GetDict().RemoveObj(nullptr, "XRefStm");
+    }
+}
+
+// A free-list head that names an object in use (or nothing at all) would
+// hand out a number that is taken: the list is dropped instead.
+void CPDFDoc::CheckFreeList()
+{
+    CPDFXRef* newest = GetXRef();
+    if (!newest)
+        ThrowInternal("CPDFDoc", "Open", "CPDFDoc::GetXRef()");
+    int32_t head = newest->GetFirstFree();
+    if (head == 0)
+        return;
+    CPDFXRef* section = nullptr;
+    const CPDFXRefEntry* entry = FindEntry(head, false, &section);
+    if (!entry || entry->inUse)
+        newest->SetFirstFree(0);
+}
+
+void CPDFDoc::AddFreshRevision()
+{
+    CPDFNumber* size = GetTrailer()->Get_Size();
+    if (!size)
+        ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Get_Size()");
+    // A Size below the numbers the sections list would let new objects take
+    // numbers that are in use.
+    int64_t slots = static_cast<int64_t>(size->GetInt()) - 1;
+    for (const auto& xref : xrefs_)
+        slots = std::max<int64_t>(slots, xref->GetCount());
+    auto xref = NewXRef(this);
+    if (!xref->Create(this, GetXRef(), slots))
+        ThrowInternal("CPDFDoc", "Open", "CPDFXRef::Create()");
+    auto body = NewBody(this, xref->GetCount());
+    auto trailer = NewTrailer(this);
+    if (!trailer->Create(this, GetTrailer()))
+        ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Create()");
+    PushCurrentRevision(std::move(body), std::move(xref), std::move(trailer));
+}
+
+// The input is linearized when its first indirect object is a linearization
+// parameter dictionary; nothing else of it is kept.
+void CPDFDoc::TestLinearized()
+{
+    Load& in = *input_;
+    if (in.Seek(headerOffset_) != 0)
+        IOError("Open");
+    int64_t lineStart = 0;
+    for (;;) {
+        lineStart = in.Tell();
+        char line[256];
+        if (in.GetLine(line, sizeof line, true, true) <= 0)
+            IOError("Open");
+        if (BeginsObject(line))
+            break;
+    }
+    std::unique_ptr<CPDFObject> first = LoadObjAt(lineStart - headerOffset_);
+    if (!first)
+        ThrowInternal("CPDFDoc", "Open", "CPDFDoc::LoadObj()");
+    auto* dict = ObjectCast<CPDFDict>(first.get(), CPDFObject::kDictionary);
+    if (!dict || !dict->IsRaw() || !CPDFLineaParam::IsLinearized(*dict))
+        return;
+    CPDFLineaParam parameters;
+    if (!parameters.Load(*dict))
+        ThrowInternal("CPDFDoc", "Open", "");
+    inputLinearized_ = true;
+}
+
+// The fresh revision of a linearized input links back to the newest section
+// whose offset is known, not to the first-page section.
+void CPDFDoc::LinkFreshTrailerOfLinearized()
+{
+    if (!inputLinearized_)
+        return;
+    for (size_t revision = 1; revision < trailers_.size(); ++revision) {
+        int64_t offset = trailers_[revision]->GetStartXRef();
+        if (offset == 0)
+            continue;
+        if (offset < INT32_MIN || offset > INT32_MAX ||
+            !GetTrailer()->Set_Prev(std::make_unique<CPDFInt>(static_cast<int32_t>(offset))))
+            ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Set_Prev()");
+        return;
+    }
+}
+
+// An Encrypt entry that is not a usable Encrypt dictionary is refused too:
+// reading such a file as plain text would hand out encrypted bytes.
+void CPDFDoc::OpenSecurity(const char* password)
+{
+    CPDFTrailer& trailer = *GetTrailer();
+    if (!trailer.GetDict().HasKey("Encrypt")) {
+        securityMayChange_ = true;
+        return;
+    }
+    CPDFEncrypt* encrypt = trailer.Get_Encrypt();
+    if (!encrypt)
+        throw CPDFException("CPDFDoc", "Open", kUserError, "encrypted document");
+    const CPDFString* firstID = nullptr;
+    if (CPDFArray* id = trailer.Get_ID())
+        firstID = ObjectCast<CPDFString>(id->GetObj(this, 0), CPDFObject::kString | CPDFObject::kText);
+    if (CreateSecurityHandler(password))
+        return;
+    CPDFStdEncrypter handler;
+    handler.SetPassword(password);
+    uint8_t key[CPDFSecurityEndec::kMaxKeyBytes] = {};
+    int keyBits = 0;
+    bool mayChange = false;
+    if (!handler.ParseEncryptDict(this, *encrypt, firstID, key, keyBits, mayChange))
+        throw CPDFException("CPDFDoc", "Open", kUserError, "encrypted document");
+    SetDecryptKey(key, keyBits);
+    securityMayChange_ = mayChange;
+}
+
+// The catalog must be there. It and the information dictionary keep the
+// form they were read in: no typed catalog class recognises them yet.
+void CPDFDoc::CheckRoot()
+{
+    if (!GetTrailer()->GetDict().GetObj(this, "Root"))
+        ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Get_Root()");
+}

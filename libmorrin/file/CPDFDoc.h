@@ -1,0 +1,240 @@
+// CPDFDoc: one PDF or FDF document held in memory, its revisions and its
+// registry of indirect objects.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "base/Cache.h"
+#include "base/TempString.h"
+#include "file/CPDFFileStruct.h"
+#include "object/CPDFException.h"
+#include "object/CPDFObject.h"
+
+class CPDFLib;
+class CPDFPage;
+class Load;
+class Store;
+
+// Source reference to the reference of its copy in another document.
+using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
+
+// The revisions of the file are held newest first; revision 0 is the current
+// one, which receives every registration, update and deletion. Every offset
+// taken from the file's cross-reference data is relative to the header offset.
+class CPDFDoc
+{
+public:
+    using CPDFXRefEntry = CPDFXRef::CPDFXRefEntry;
+
+    CPDFDoc();
+    CPDFDoc(const CPDFDoc&) = delete;
+    CPDFDoc& operator=(const CPDFDoc&) = delete;
+    virtual ~CPDFDoc();
+
+    // A new document: one revision with Size 1 and a catalog with an empty
+    // page tree. Failures are recorded under method "Create".
+    bool Create(CPDFLib* lib, int32_t majorVersion, int32_t minorVersion);
+    // Reads the PDF or FDF file at path: its revisions behind a fresh current
+    // one, the linearization mark and, for an encrypted file, the key that
+    // password (null: none) opens. Objects are loaded later, on demand; the
+    // input stays open until the document is closed. On failure the error
+    // record holds the first failure (method "Open") and the document is empty.
+    bool Open(const char* password, CPDFLib* lib, const char* path);
+    // Open over an input already opened, for example a block of memory.
+    bool OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load> input);
+    // Reads the header and the chain of cross-reference sections and
+    // trailers from the input, newest first; false on failure (recorded,
+    // method "Serialize").
+    bool Serialize_Load();
+    // Ends the document: clears the error code and releases the input.
+    virtual void Close();
+    // Frees everything Create or Open built; the output side stays.
+    virtual void ReleaseInput();
+    // A custom security handler for an encrypted input; false: the standard one is used.
+    virtual bool CreateSecurityHandler(const char* password);
+
+    // ---- the registry
+
+    // The object under reference, loaded when needed; null (error record
+    // untouched) when there is none, null with code 3 for an invalid reference.
+    CPDFObject* GetObj(const CPDFObjRef& reference);
+    bool HasObj(const CPDFObjRef& reference) const;
+    // The object held in memory under reference, searched newest first (the
+    // current revision left out with skipCurrent); its body goes to body.
+    CPDFObject* FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body = nullptr) const;
+    // The newest entry for objNum, free or in use; its section goes to section.
+    CPDFXRefEntry* FindEntry(int64_t objNum, bool skipCurrent, CPDFXRef** section) const;
+    // Takes ownership of object. A valid reference replaces the object
+    // registered under it; otherwise a new number is given and written back.
+    bool RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
+    // Marks the object as changed in the current revision.
+    bool UpdateObj(const CPDFObjRef& reference);
+    // Removes and frees the object under reference; reports nothing.
+    void DeleteObj(const CPDFObjRef& reference);
+    // Hands an object over to the streaming writer: written and freed when
+    // its release flag is set or forced.
+    bool ReleaseObj(const CPDFObjRef& reference, bool forced);
+
+    // ---- pages, by 0-based position (CPDFDocPages.cpp)
+
+    // Appends a new empty page.
+    bool CreatePage();
+    // The page at position, typed and kept in memory; its reference to reference.
+    CPDFPage* GetPage(int32_t position, CPDFObjRef* reference = nullptr);
+    // The Count of the page tree's root; -1 on failure.
+    int32_t GetPageCount();
+    // Releases the page at position by force: written and freed while the
+    // output is open, freed otherwise.
+    bool ReleasePage(int32_t position);
+
+    // A stream as read whose Type is /ObjStm (respectively /XRef).
+    bool IsObjStream(CPDFObject* object);
+    bool IsXRefStream(CPDFObject* object);
+
+    // ---- file level
+
+    // The indirect object framed at offset of the input; null on failure
+    // (recorded, method "LoadObj"). LoadObj checks that it is reference;
+    // LoadObjAt takes whatever stands there and writes its reference to found.
+    std::unique_ptr<CPDFObject> LoadObj(const CPDFObjRef& reference, int64_t offset);
+    std::unique_ptr<CPDFObject> LoadObjAt(int64_t offset, CPDFObjRef* found = nullptr);
+    // Writes object framed as reference at the end of the output; the output
+    // position of the frame, -1 on failure (recorded, method "StoreObj").
+    int64_t StoreObj(const CPDFObjRef& reference, const CPDFObject& object);
+    // The position of the last "startxref" of the input preceded by CR or LF
+    // within its last 1024 bytes; -1 when none. Throws code 4 "ioerror".
+    int64_t FindStartXRef();
+
+    // ---- revisions
+
+    CPDFHeader* GetHeader() const { return header_.get(); }
+    // The current revision's parts; null when the document holds none.
+    CPDFBody* GetBody() const { return bodies_.empty() ? nullptr : bodies_.front().get(); }
+    CPDFXRef* GetXRef() const { return xrefs_.empty() ? nullptr : xrefs_.front().get(); }
+    CPDFTrailer* GetTrailer() const { return trailers_.empty() ? nullptr : trailers_.front().get(); }
+    // Revision i, 0 the newest; null beyond the lists.
+    int GetRevisionCount() const { return static_cast<int>(bodies_.size()); }
+    CPDFBody* GetBodyAt(int i) const { return At(bodies_, i); }
+    CPDFXRef* GetXRefAt(int i) const { return At(xrefs_, i); }
+    CPDFTrailer* GetTrailerAt(int i) const { return At(trailers_, i); }
+    // The output offsets of objects written before the document is finished.
+    CPDFXRef* GetWrittenObjs() const { return writtenObjs_.get(); }
+
+    // ---- state
+
+    // References already copied from this document into another; borrowed.
+    CPDFObjRefMap* GetDupMap() const { return dupMap_; }
+    void SetDupMap(CPDFObjRefMap* map) { dupMap_ = map; }
+
+    CPDFLib* GetLib() const { return lib_; }
+    const TempString& GetSourcePath() const { return sourcePath_; }
+
+    // The input the objects are loaded from; owned.
+    Load* GetInput() const { return input_.get(); }
+    void SetInput(std::unique_ptr<Load> input);
+    // The output StoreObj writes to; owned.
+    Store* GetOutput() const { return output_.get(); }
+    void SetOutput(std::unique_ptr<Store> output);
+
+    // The position of the header's "%" in the input.
+    int64_t GetHeaderOffset() const { return headerOffset_; }
+    void SetHeaderOffset(int64_t offset) { headerOffset_ = offset; }
+    bool HasXRef() const { return hasXRef_; }
+    void SetHasXRef(bool hasXRef) { hasXRef_ = hasXRef; }
+    bool IsFDF() const { return header_ && header_->IsFDF(); }
+    bool InputHasUpdates() const { return inputHasUpdates_; }
+    bool IsInputLinearized() const { return inputLinearized_; }
+    bool SecurityMayChange() const { return securityMayChange_; }
+
+    // Holds a copy of (bits + 7) / 8 bytes of key; a null key holds none.
+    void SetDecryptKey(const uint8_t* key, int bits);
+    const uint8_t* GetDecryptKey() const { return decryptKey_.empty() ? nullptr : decryptKey_.data(); }
+    int GetDecryptKeyBits() const { return decryptKeyBits_; }
+    void SetEncryptKey(const uint8_t* key, int bits);
+    const uint8_t* GetEncryptKey() const { return encryptKey_.empty() ? nullptr : encryptKey_.data(); }
+    int GetEncryptKeyBits() const { return encryptKeyBits_; }
+
+    // The first failure of the current call.
+    const CPDFException& GetError() const { return error_; }
+    void ClearErrorCode() { error_.code = 0; }
+    // Records a failure unless one is recorded already.
+    void RecordError(const ErrorRecord& error);
+
+    // How many loads may be under way inside one another (an object whose
+    // Length is indirect, an object stream, the stream it extends ...).
+    static constexpr int kMaxLoadDepth = 64;
+
+protected:
+    // Records what an operation caught: a library error as it is, anything
+    // else as class "CPDFDoc", method, code 5, empty message.
+    void RecordCaught(const char* method);
+    // Puts a revision behind the ones held (opening reads the newest first).
+    void AppendRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
+                        std::unique_ptr<CPDFTrailer> trailer);
+    // Puts a revision in front: it becomes the current one.
+    void PushCurrentRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
+                             std::unique_ptr<CPDFTrailer> trailer);
+
+    CPDFException error_;
+    std::unique_ptr<CPDFHeader> header_;
+    std::vector<std::unique_ptr<CPDFBody>> bodies_;
+    std::vector<std::unique_ptr<CPDFXRef>> xrefs_;
+    std::vector<std::unique_ptr<CPDFTrailer>> trailers_;
+    CPDFObjRefMap* dupMap_ = nullptr;
+    CPDFLib* lib_ = nullptr;
+    TempString sourcePath_;
+    std::unique_ptr<Load> input_;
+    int64_t headerOffset_ = 0;
+    bool hasXRef_ = false;
+    bool inputHasUpdates_ = false;
+    bool inputLinearized_ = false;
+    bool securityMayChange_ = false;
+    std::vector<uint8_t> decryptKey_;
+    int decryptKeyBits_ = 0;
+    std::unique_ptr<CPDFXRef> writtenObjs_;
+    std::unique_ptr<Store> output_;
+    std::vector<uint8_t> encryptKey_;
+    int encryptKeyBits_ = 0;
+
+private:
+    template <class T>
+    static T* At(const std::vector<std::unique_ptr<T>>& list, int i)
+    {
+        return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get() : nullptr;
+    }
+
+    // GetObj's steps for one revision; false to go on with the next older one.
+    bool GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result);
+    CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
+    CPDFObject* FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
+    // Caches a loaded object in the body of its revision.
+    CPDFObject* KeepLoaded(CPDFBody& body, const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object);
+    // LoadObj's frame reading; reference null reads whatever stands there.
+    std::unique_ptr<CPDFObject> ReadFrame(const CPDFObjRef* expected, int64_t offset, CPDFObjRef* found);
+    bool RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
+    // Per-object key material for reference from key; empty without a key.
+    static std::vector<uint8_t> ObjectKey(const std::vector<uint8_t>& key, int bits, const CPDFObjRef& reference);
+
+    // Opening, in the order Open runs them.
+    void ReadFDFSection(Load& in);
+    void ReadSectionChain(Load& in);
+    // Reads the section at offset and appends its revision; the offset of
+    // the previous section goes to prev, false when the trailer has no Prev.
+    bool ReadSection(Load& in, int64_t offset, int64_t& prev);
+    void SeekSection(Load& in, int64_t offset, const char* method);
+    int64_t ReadStartXRefValue(Load& in, int64_t keyword, const char* method);
+    void RealizeTrailers();
+    void ReadXRefStreamsOfHybrids();
+    void CheckFreeList();
+    void AddFreshRevision();
+    void TestLinearized();
+    void LinkFreshTrailerOfLinearized();
+    void OpenSecurity(const char* password);
+    void CheckRoot();
+
+    // The references being loaded, so that a load that asks for itself fails.
+    std::set<CPDFObjRef> loading_;
+};

@@ -1,0 +1,110 @@
+// CPDFDoc's page operations: creating, finding, counting and releasing pages
+// by position through the catalog's page tree.
+#include "CPDFDoc.h"
+
+#include "document/CPDFCatalog.h"
+#include "document/CPDFPage.h"
+#include "document/CPDFPages.h"
+
+namespace {
+
+const char kNoPageInFDF[] = "There is no CPDFPage in FDF file.";
+
+[[noreturn]] void ThrowMissing(const char* method, const char* failedCall)
+{
+    ThrowInternal("CPDFDoc", method, failedCall);
+}
+
+// The root of the current revision's page tree, its reference to rootRef.
+CPDFPages& PageTree(const CPDFDoc& doc, const char* method, CPDFObjRef* rootRef = nullptr)
+{
+    CPDFTrailer* trailer = doc.GetTrailer();
+    if (!trailer)
+        ThrowMissing(method, "CPDFDoc::GetTrailer()");
+    auto* catalog = TypedCast<CPDFCatalog>(trailer->Get_Root());
+    if (!catalog)
+        ThrowMissing(method, "CPDFTrailer::Get_Root()");
+    CPDFPages* pages = catalog->Get_Pages(rootRef);
+    if (!pages)
+        ThrowMissing(method, "CPDFCatalog::Get_Pages()");
+    return *pages;
+}
+
+} // namespace
+
+bool CPDFDoc::CreatePage()
+{
+    ClearErrorCode();
+    try {
+        if (IsFDF())
+            throw CPDFException("CPDFDoc", "CreatePage", kUserError, kNoPageInFDF);
+        CPDFObjRef rootRef;
+        CPDFPages& root = PageTree(*this, "CreatePage", &rootRef);
+        if (!rootRef.IsValid())
+            ThrowMissing("CreatePage", "CPDFCatalog::Get_Pages()");
+        auto page = std::make_unique<CPDFPage>();
+        if (!page->Create(CPDFObjRef(), this) || !root.InsertPage(-1, std::move(page), rootRef))
+            throw CPDFException("CPDFDoc", "CreatePage", kInternalError, "");
+        return true;
+    } catch (...) {
+        RecordCaught("CreatePage");
+        return false;
+    }
+}
+
+CPDFPage* CPDFDoc::GetPage(int32_t position, CPDFObjRef* reference)
+{
+    ClearErrorCode();
+    try {
+        if (IsFDF())
+            throw CPDFException("CPDFDoc", "GetPage", kInternalError, "There is no CPDFPage for FDF file");
+        CPDFObjRef pageRef;
+        CPDFPage* page = PageTree(*this, "GetPage").GetPage(position, &pageRef);
+        if (!page)
+            ThrowMissing("GetPage", "CPDFPages::GetPage()");
+        if (reference)
+            *reference = pageRef;
+        return page;
+    } catch (...) {
+        RecordCaught("GetPage");
+        return nullptr;
+    }
+}
+
+int32_t CPDFDoc::GetPageCount()
+{
+    ClearErrorCode();
+    try {
+        if (IsFDF())
+            throw CPDFException("CPDFDoc", "GetPageCount", kUserError, kNoPageInFDF);
+        CPDFNumber* count = PageTree(*this, "GetPageCount").Get_Count();
+        if (!count)
+            ThrowMissing("GetPageCount", "CPDFPages::Get_Count()");
+        return count->GetInt();
+    } catch (...) {
+        RecordCaught("GetPageCount");
+        return -1;
+    }
+}
+
+bool CPDFDoc::ReleasePage(int32_t position)
+{
+    ClearErrorCode();
+    try {
+        if (IsFDF())
+            throw CPDFException("CPDFDoc", "ReleasePage", kUserError, kNoPageInFDF);
+        CPDFPages& root = PageTree(*this, "ReleasePage");
+        int32_t count = GetPageCount();
+        if (position < 0 || position > static_cast<int64_t>(count) - 1)
+            throw CPDFException("CPDFDoc", "ReleasePage", kUserError, "Page position is out of range.");
+        CPDFObjRef pageRef;
+        if (!root.GetPage(position, &pageRef))
+            return true;
+        if (!ReleaseObj(pageRef, true))
+            ThrowMissing("ReleasePage", "CPDFDoc::ReleaseObj()");
+        return true;
+    } catch (...) {
+        RecordCaught("ReleasePage");
+        return false;
+    }
+}

@@ -1,0 +1,243 @@
+// CPDFObjStream: a stream that packs indirect objects, with the table of
+// their numbers and positions in its decoded data.
+#include "CPDFObjStream.h"
+
+#include <climits>
+#include <new>
+
+#include "base/Load.h"
+#include "base/NumberText.h"
+#include "base/OwnedValue.h"
+#include "base/PSLoadFacade.h"
+#include "file/CPDFDoc.h"
+#include "file/RawNumbers.h"
+#include "object/CPDFException.h"
+
+namespace {
+
+const char kClass[] = "CPDFObjStream";
+
+// What the document's error record receives for a failure caught inside an
+// operation: a library error as it is, anything else as code 5 with no message.
+void RecordCaught(CPDFDoc* doc, const char* method)
+{
+    if (!doc)
+        return;
+    try {
+        throw;
+    } catch (const ErrorRecord& error) {
+        doc->RecordError(error);
+    } catch (...) {
+        doc->RecordError(CPDFException(kClass, method, kInternalError, ""));
+    }
+}
+
+// The next token as a value from 0 to INT32_MAX; throws "ioerror" when the
+// data ends and "invalidtoken: %s" for anything else.
+int32_t ReadHeaderNumber(PSLoadFacade& header)
+{
+    char token[PSLoadFacade::kTokenSize];
+    if (!header.GetToken(token))
+        throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
+    int64_t value = -1;
+    if (!NumberText::ScanInteger(token, value) || value < 0 || value > INT32_MAX)
+        ThrowFormat(kClass, "Parse", "invalidtoken: %s", token);
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+CPDFObjStream::CPDFObjStream() : CPDFFileStruct(kObjStream)
+{
+    offsets_.SetGrowthStep(4096);
+    offsets_.SetDestroyCallback(DeleteOwnedValue<CPDFObjEntry>);
+}
+
+CPDFObjStream::~CPDFObjStream() = default;
+
+bool CPDFObjStream::IsObjStream(const CPDFStream& stream)
+{
+    CPDFDoc* doc = stream.GetDoc();
+    auto* type = ObjectCast<CPDFName>(stream.GetObj(doc, "Type"), kName);
+    const uint32_t number = kNumber | kInteger;
+    return type && type->Is("ObjStm") && ObjectCast<CPDFNumber>(stream.GetObj(doc, "N"), number) &&
+           ObjectCast<CPDFNumber>(stream.GetObj(doc, "First"), number);
+}
+
+// ---- typing
+
+bool CPDFObjStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
+{
+    try {
+        SetDocument(doc);
+        Swap(loaded, doc);
+        if (!HasKey("N") || !HasKey("First"))
+            return false;
+        if (!TypeRawNumber(*this, doc, "N") || !TypeRawNumber(*this, doc, "First"))
+            return false;
+        return TypeExtends();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Extends is only typed: objects are always found through the stream that
+// their cross-reference entry names. Loading it goes through the document,
+// whose guard against loads inside themselves ends a chain that loops.
+bool CPDFObjStream::TypeExtends()
+{
+    CPDFAtom* atom = GetAtom("Extends");
+    CPDFDoc* doc = GetDoc();
+    if (!atom || !atom->IsRef() || !doc)
+        return true;
+    CPDFObjRef reference = *static_cast<CPDFObjRef*>(atom);
+    CPDFObject* target = doc->GetObj(reference);
+    if (!target)
+        return doc->GetError().code == 0;
+    // Loaded from the file, the document has typed and parsed it already.
+    if (dynamic_cast<CPDFObjStream*>(target))
+        return true;
+    auto* stream = ObjectCast<CPDFStream>(target, kStream);
+    if (!stream || !IsObjStream(*stream))
+        return true;
+    auto typed = std::make_unique<CPDFObjStream>();
+    CPDFException error;
+    if (typed->Realize(doc, *stream) && typed->DecodeFilters(&error) && typed->Parse())
+        return Set_Extends(std::move(typed), true, &reference);
+    if (error.code != 0)
+        doc->RecordError(error);
+    // The registry keeps the stream as it was.
+    stream->Swap(*typed, doc);
+    return false;
+}
+
+// ---- the offset table
+
+bool CPDFObjStream::Parse()
+{
+    try {
+        offsets_.RemoveAll();
+        CPDFNumber* number = Get_Number();
+        if (!number || number->GetInt() < 0)
+            ThrowInternal(kClass, "Parse", "CPDFObjStream::Get_Number()");
+        CPDFNumber* first = Get_First();
+        if (!first)
+            ThrowInternal(kClass, "Parse", "CPDFObjStream::Get_First()");
+        const char* data = GetData();
+        StrLoad header;
+        if (!data || !header.Open(data, GetDataLength()))
+            throw CPDFException(kClass, "Parse", kRuntimeLibraryError);
+        // Every pair takes two tokens and a blank after each but the last, so
+        // at least four bytes: a larger N cannot be what the data holds.
+        int64_t count = number->GetInt();
+        if (count * 4 - 1 > header.GetSize())
+            throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
+        if (!offsets_.SetSize(static_cast<int>(count)))
+            throw std::bad_alloc();
+        ReadOffsets(header, first->GetInt(), static_cast<int32_t>(count));
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        RecordCaught(GetDoc(), "Parse");
+        return false;
+    }
+}
+
+void CPDFObjStream::ReadOffsets(Load& header, int64_t first, int32_t count)
+{
+    PSLoadFacade facade(&header);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t objNum = ReadHeaderNumber(facade);
+        int32_t offset = ReadHeaderNumber(facade);
+        offsets_.SetAt(i, new CPDFObjEntry(objNum, first + offset));
+    }
+}
+
+const CPDFObjStream::CPDFObjEntry* CPDFObjStream::GetEntry(int index) const
+{
+    if (index < 0 || index >= offsets_.GetCount())
+        return nullptr;
+    return *offsets_.At(index);
+}
+
+// ---- fetching
+
+std::unique_ptr<CPDFObject> CPDFObjStream::GetObj(int index)
+{
+    const CPDFObjEntry* entry = GetEntry(index);
+    if (!entry)
+        return nullptr;
+    return LoadObj(CPDFObjRef(entry->objNum, 0), entry->offset);
+}
+
+std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef&, int64_t offset)
+{
+    try {
+        const char* data = GetData();
+        StrLoad in;
+        if (!data || !in.Open(data, GetDataLength()))
+            throw CPDFException(kClass, "LoadObj", kRuntimeLibraryError);
+        if (offset < 0 || in.Seek(offset) != 0)
+            throw CPDFException(kClass, "LoadObj", kInvalidFormat, "ioerror");
+        // No key: the stream's data was decrypted as a whole when it was read.
+        std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(GetDoc(), in);
+        if (object)
+            return object;
+        char token[PSLoadFacade::kTokenSize];
+        PSLoadFacade facade(&in);
+        if (!facade.GetToken(token))
+            throw CPDFException(kClass, "LoadObj", kInvalidFormat, "ioerror");
+        ThrowFormat(kClass, "LoadObj", "invalidtoken: %s", token);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        RecordCaught(GetDoc(), "LoadObj");
+        return nullptr;
+    }
+}
+
+// ---- entries
+
+CPDFNumber* CPDFObjStream::Get_Number(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFNumber>(CPDFStream::GetObj(GetDoc(), "N", reference), kNumber | kInteger | kReal);
+}
+
+CPDFNumber* CPDFObjStream::Get_First(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFNumber>(CPDFStream::GetObj(GetDoc(), "First", reference), kNumber | kInteger | kReal);
+}
+
+CPDFObjStream* CPDFObjStream::Get_Extends(CPDFObjRef* reference) const
+{
+    return dynamic_cast<CPDFObjStream*>(CPDFStream::GetObj(GetDoc(), "Extends", reference));
+}
+
+bool CPDFObjStream::Set_N(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetDoc(), "N", std::move(value), indirect, reference);
+}
+
+bool CPDFObjStream::Set_First(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetDoc(), "First", std::move(value), indirect, reference);
+}
+
+bool CPDFObjStream::Set_Extends(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetDoc(), "Extends", std::move(value), indirect, reference);
+}
+
+// ---- copying
+
+std::unique_ptr<CPDFObject> CPDFObjStream::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    auto copy = std::make_unique<CPDFObjStream>();
+    copy->SetDocument(target);
+    if (!DuplicateTo(*copy, target, source, true) || !copy->DuplicateData(*this, target, source))
+        throw CPDFException(kClass, "Duplicate", kInternalError, "");
+    return copy;
+}

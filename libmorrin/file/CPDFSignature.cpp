@@ -1,0 +1,172 @@
+// The signature dictionary: recogniser, typing loader, copy and accessors.
+#include "CPDFSignature.h"
+
+#include <new>
+
+#include "object/CPDFArray.h"
+#include "object/CPDFException.h"
+#include "object/CPDFString.h"
+
+namespace {
+
+[[noreturn]] void ThrowLoad()
+{
+    throw CPDFException("CPDFSignature", "Load", kInternalError, nullptr);
+}
+
+bool Has(const CPDFDict& dict, CPDFDoc* doc, const char* key, uint32_t mask)
+{
+    CPDFObject* value = dict.GetObj(doc, key);
+    return value && value->IsA(mask);
+}
+
+} // namespace
+
+CPDFSignature::CPDFSignature() = default;
+
+CPDFSignature::~CPDFSignature() = default;
+
+bool CPDFSignature::IsSignature(const CPDFDict& dict, CPDFDoc* doc)
+{
+    if (dict.HasKey("Type")) {
+        auto* type = ObjectCast<CPDFName>(dict.GetObj(doc, "Type"), kName);
+        if (!type || !type->Is("Sig"))
+            return false;
+    }
+    return Has(dict, doc, "Filter", kName) && Has(dict, doc, "ByteRange", kArray) &&
+           Has(dict, doc, "Contents", kString | kText);
+}
+
+bool CPDFSignature::Load(CPDFDoc* doc, CPDFDict& parsed)
+{
+    doc_ = doc;
+    Swap(parsed);
+    if (!HasKey("ByteRange"))
+        throw CPDFException("CPDFSignature", "Load", kInvalidFormat, nullptr);
+    try {
+        TypeByteRange();
+        TypeText("Name");
+        TypeText("Location");
+        TypeText("Reason");
+        TypeInt("V");
+        TypeInt("R");
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CPDFSignature::TypeByteRange()
+{
+    auto* range = ObjectCast<CPDFArray>(GetObj(doc_, "ByteRange"), kArray);
+    if (!range)
+        return;
+    for (int i = 0; i < range->GetCount(); ++i) {
+        if (!range->GetAtom(i))
+            continue;
+        CPDFObjRef reference;
+        CPDFObject* element = range->GetObj(doc_, i, &reference);
+        if (!element)
+            ThrowLoad();
+        if (!element->IsA(kNumber))
+            continue;
+        auto typed = std::make_unique<CPDFInt>(*static_cast<CPDFNumber*>(element));
+        bool indirect = reference.IsValid();
+        if (!range->SetObj(indirect ? doc_ : nullptr, i, std::move(typed), indirect, &reference))
+            ThrowLoad();
+    }
+}
+
+void CPDFSignature::TypeText(const char* key)
+{
+    CPDFObjRef reference;
+    CPDFObject* value = GetObj(doc_, key, &reference);
+    if (!value || !value->IsA(kString))
+        return;
+    auto text = std::make_unique<CPDFText>();
+    if (!text->AssignString(*static_cast<CPDFString*>(value)))
+        ThrowLoad();
+    StoreTyped(key, std::move(text), reference);
+}
+
+void CPDFSignature::TypeInt(const char* key)
+{
+    CPDFObjRef reference;
+    CPDFObject* value = GetObj(doc_, key, &reference);
+    if (!value || !value->IsA(kNumber))
+        return;
+    StoreTyped(key, std::make_unique<CPDFInt>(*static_cast<CPDFNumber*>(value)), reference);
+}
+
+void CPDFSignature::StoreTyped(const char* key, std::unique_ptr<CPDFObject> value, CPDFObjRef& reference)
+{
+    bool indirect = reference.IsValid();
+    if (!SetObj(indirect ? doc_ : nullptr, key, std::move(value), indirect, &reference))
+        ThrowLoad();
+}
+
+std::unique_ptr<CPDFObject> CPDFSignature::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    auto copy = std::make_unique<CPDFSignature>();
+    copy->doc_ = target;
+    if (!DuplicateTo(*copy, target, source, true))
+        ThrowInternal("CPDFSignature", "Duplicate", "CPDFDict::DuplicateTo()");
+    return copy;
+}
+
+CPDFArray* CPDFSignature::Get_ByteRange(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFArray>(GetObj(doc_, "ByteRange", reference), kArray);
+}
+
+CPDFText* CPDFSignature::Get_Name(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFText>(GetObj(doc_, "Name", reference), kText);
+}
+
+CPDFText* CPDFSignature::Get_Location(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFText>(GetObj(doc_, "Location", reference), kText);
+}
+
+CPDFText* CPDFSignature::Get_Reason(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFText>(GetObj(doc_, "Reason", reference), kText);
+}
+
+CPDFInt* CPDFSignature::Get_V(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFInt>(GetObj(doc_, "V", reference), kInteger);
+}
+
+CPDFInt* CPDFSignature::Get_R(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFInt>(GetObj(doc_, "R", reference), kInteger);
+}
+
+bool CPDFSignature::Set_Name(std::unique_ptr<CPDFText> value, bool indirect)
+{
+    return SetObj(doc_, "Name", std::move(value), indirect);
+}
+
+bool CPDFSignature::Set_Location(std::unique_ptr<CPDFText> value, bool indirect)
+{
+    return SetObj(doc_, "Location", std::move(value), indirect);
+}
+
+bool CPDFSignature::Set_Reason(std::unique_ptr<CPDFText> value, bool indirect)
+{
+    return SetObj(doc_, "Reason", std::move(value), indirect);
+}
+
+bool CPDFSignature::Set_V(std::unique_ptr<CPDFInt> value, bool indirect)
+{
+    return SetObj(doc_, "V", std::move(value), indirect);
+}
+
+bool CPDFSignature::Set_R(std::unique_ptr<CPDFInt> value, bool indirect)
+{
+    return SetObj(doc_, "R", std::move(value), indirect);
+}

@@ -1,0 +1,59 @@
+// CPDFCopyScope: one container level of a copy between documents.
+#pragma once
+
+#include <memory>
+#include <new>
+
+#include "file/CPDFDoc.h"
+
+class CPDFAtom;
+class CPDFObject;
+
+// Counts the container copies nested on this thread and gives the copy map.
+// When the source document holds no map, the outermost level lends it one for
+// the whole copy, so that every object reached again (a reference cycle
+// included) is copied once.
+class CPDFCopyScope
+{
+public:
+    explicit CPDFCopyScope(CPDFDoc* sourceDoc);
+    CPDFCopyScope(const CPDFCopyScope&) = delete;
+    CPDFCopyScope& operator=(const CPDFCopyScope&) = delete;
+    ~CPDFCopyScope();
+
+    // Runs copy(scope) as one level of a copy: false when the levels nest too
+    // deep or when anything but an allocation failure is thrown.
+    template <class Copy>
+    static bool Run(CPDFDoc* sourceDoc, Copy copy)
+    {
+        try {
+            CPDFCopyScope scope(sourceDoc);
+            return !scope.IsTooDeep() && copy(scope);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // True when copies nest deeper than CPDFObject::kMaxNesting.
+    bool IsTooDeep() const;
+
+    // The copy of one container value: object as fetched from the source,
+    // sourceRef valid when the value was a reference. out becomes the atom to
+    // store in the target, or stays null when nothing is stored. False when
+    // the copy fails.
+    bool CopyValue(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
+                   std::unique_ptr<CPDFAtom>& out);
+
+private:
+    // Copies a referenced object into targetDoc under a number reserved
+    // before the copy starts, so that references back to it meet the map.
+    bool CopyIndirect(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
+                      std::unique_ptr<CPDFAtom>& out);
+
+    CPDFDoc* sourceDoc_;
+    CPDFObjRefMap ownMap_;
+    CPDFObjRefMap* map_;
+    bool lent_ = false;
+};

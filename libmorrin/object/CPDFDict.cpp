@@ -1,0 +1,264 @@
+// PDF dictionaries: accessors, copying between documents, reading and writing.
+#include "CPDFDict.h"
+
+#include "CPDFCopyScope.h"
+#include "CPDFException.h"
+#include "CPDFStream.h"
+#include "CPDFString.h"
+#include "base/Load.h"
+#include "base/OwnedValue.h"
+#include "base/Store.h"
+#include "file/CPDFDoc.h"
+
+CPDFDict::CPDFDict() : CPDFDict(kDictionary, "Dictionary") {}
+
+CPDFDict::CPDFDict(uint32_t typeMask, const char* typeName)
+    : CPDFObject(typeMask, typeName), entries_(std::make_unique<Entries>())
+{
+    entries_->SetDestroyCallback(DeleteOwnedValue<CPDFAtom>);
+}
+
+CPDFDict::~CPDFDict() = default;
+
+// ---- accessors
+
+CPDFAtom* CPDFDict::GetAtom(const CPDFName& key) const
+{
+    Entries::Const_Iterator it = entries_->FindConst(key);
+    return it.IsEnd() ? nullptr : it.GetValue();
+}
+
+CPDFAtom* CPDFDict::GetAtom(const char* key) const
+{
+    return key ? GetAtom(CPDFName(key)) : nullptr;
+}
+
+CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const CPDFName& key, CPDFObjRef* reference) const
+{
+    if (doc)
+        doc->ClearErrorCode();
+    if (reference)
+        reference->Reset();
+    return ResolveAtom(GetAtom(key), doc, reference);
+}
+
+CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const char* key, CPDFObjRef* reference) const
+{
+    if (!key) {
+        if (reference)
+            reference->Reset();
+        return nullptr;
+    }
+    return GetObj(doc, CPDFName(key), reference);
+}
+
+bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value)
+{
+    if (!value)
+        return false;
+    entries_->Insert(key, value.get());
+    value.release();
+    return true;
+}
+
+bool CPDFDict::SetObj(CPDFDoc* doc, const CPDFName& key, std::unique_ptr<CPDFObject> value, bool indirect,
+                      CPDFObjRef* reference)
+{
+    if (doc)
+        doc->ClearErrorCode();
+    if (!value)
+        return false;
+    if (!indirect)
+        return SetAtom(key, std::move(value));
+    if (!doc)
+        return false;
+    CPDFObjRef registered = reference ? *reference : CPDFObjRef();
+    if (!doc->RegistObj(std::move(value), &registered))
+        return false;
+    if (reference)
+        *reference = registered;
+    return SetAtom(key, std::make_unique<CPDFObjRef>(registered));
+}
+
+bool CPDFDict::SetObj(CPDFDoc* doc, const char* key, std::unique_ptr<CPDFObject> value, bool indirect,
+                      CPDFObjRef* reference)
+{
+    if (!key)
+        return false;
+    return SetObj(doc, CPDFName(key), std::move(value), indirect, reference);
+}
+
+bool CPDFDict::SetRef(const char* key, const CPDFObjRef& reference)
+{
+    return key && SetAtom(CPDFName(key), std::make_unique<CPDFObjRef>(reference));
+}
+
+void CPDFDict::RemoveObj(CPDFDoc* doc, const CPDFName& key)
+{
+    if (doc)
+        doc->ClearErrorCode();
+    std::unique_ptr<CPDFAtom> value = TakeAtom(key);
+    if (value && value->IsRef() && doc)
+        doc->DeleteObj(*static_cast<CPDFObjRef*>(value.get()));
+}
+
+void CPDFDict::RemoveObj(CPDFDoc* doc, const char* key)
+{
+    if (key)
+        RemoveObj(doc, CPDFName(key));
+}
+
+std::unique_ptr<CPDFAtom> CPDFDict::TakeAtom(const CPDFName& key)
+{
+    Entries::Iterator it = entries_->Find(key);
+    if (it.IsEnd())
+        return nullptr;
+    std::unique_ptr<CPDFAtom> value(it.GetValue());
+    it.GetValue() = nullptr;
+    entries_->Erase(it);
+    return value;
+}
+
+std::unique_ptr<CPDFAtom> CPDFDict::TakeAtom(const char* key)
+{
+    return key ? TakeAtom(CPDFName(key)) : nullptr;
+}
+
+void CPDFDict::RemoveAll()
+{
+    entries_->RemoveAll();
+}
+
+void CPDFDict::Swap(CPDFDict& other)
+{
+    entries_.swap(other.entries_);
+}
+
+// ---- writing
+
+void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
+{
+    Put(out, "<<\r\n", 4);
+    for (const Entries::Entry& entry : *entries_) {
+        if (!entry.second)
+            continue;
+        entry.first.Serialize(out);
+        Put(out, " ", 1);
+        SerializeAtom(out, *entry.second, key);
+        Put(out, "\r\n", 2);
+    }
+    Put(out, ">>", 2);
+}
+
+// ---- copying and releasing
+
+std::unique_ptr<CPDFObject> CPDFDict::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    auto copy = std::make_unique<CPDFDict>();
+    if (!DuplicateTo(*copy, target, source, true))
+        return nullptr;
+    return copy;
+}
+
+bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys) const
+{
+    if (&target == this)
+        return false;
+    return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
+        target.CopyFlagsFrom(*this);
+        for (const Entries::Entry& entry : *entries_) {
+            if (!entry.second || (!allKeys && target.GetAtom(entry.first)))
+                continue;
+            CPDFObjRef sourceRef;
+            CPDFObject* value = GetObj(sourceDoc, entry.first, &sourceRef);
+            std::unique_ptr<CPDFAtom> copy;
+            if (!scope.CopyValue(value, sourceRef, targetDoc, sourceDoc, copy))
+                return false;
+            if (copy && !target.SetAtom(entry.first, std::move(copy)))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool CPDFDict::Release(CPDFDoc* doc)
+{
+    try {
+        for (const Entries::Entry& entry : *entries_) {
+            if (!ReleaseAtom(entry.second, doc))
+                return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- reading
+
+// Takes ">>" when it is next; any other two bytes are left in the input.
+static bool TakeClosing(Load& in)
+{
+    char two[2];
+    int64_t got = in.Read(two, 2);
+    if (got < 2)
+        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+    if (two[0] == '>' && two[1] == '>')
+        return true;
+    if (in.Back(2) < 0)
+        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+    return false;
+}
+
+void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
+{
+    std::unique_ptr<CPDFObject> name = CPDFObject::SerializeObject(doc, in, key, depth + 1);
+    if (!name)
+        ThrowNextToken(in, "CPDFDict");
+    if (!name->IsA(kName))
+        ThrowFormat("CPDFDict", "Serialize", "typecheck: %s", name->GetTypeName());
+    std::unique_ptr<CPDFAtom> value = CPDFObjRef::Parse(in);
+    if (!value)
+        value = CPDFObject::SerializeObject(doc, in, key, depth + 1);
+    if (!value)
+        ThrowNextToken(in, "CPDFDict");
+    SetAtom(static_cast<const CPDFName&>(*name), std::move(value));
+}
+
+void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
+{
+    CheckNesting("CPDFDict", depth);
+    char open[2];
+    int64_t got = in.Read(open, 2);
+    if (got < 2)
+        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+    if (open[0] != '<' || open[1] != '<')
+        ThrowFormat("CPDFDict", "Serialize", "invalidtoken: %.2s", open);
+    SetRaw(true);
+    for (;;) {
+        SkipBlanks(in);
+        if (TakeClosing(in))
+            return;
+        ParseEntry(doc, in, key, depth);
+    }
+}
+
+std::unique_ptr<CPDFObject> CPDFDict::SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
+{
+    int first = in.Get();
+    int second = in.Peek();
+    if (first < 0 || second < 0)
+        throw CPDFException("CPDFDict", "SerializeObject", kInvalidFormat, "ioerror");
+    in.Back(1);
+    if (first != '<' || second != '<') {
+        auto string = std::make_unique<CPDFString>();
+        string->Parse(in, key);
+        return string;
+    }
+    auto dict = std::make_unique<CPDFDict>();
+    dict->Parse(doc, in, key, depth);
+    SkipBlanks(in);
+    if (in.Peek() == 's')
+        return CPDFStream::SerializeObject(doc, *dict, in, key);
+    return dict;
+}

@@ -1,0 +1,88 @@
+// CPDFDict: the owning PDF dictionary, ordered by its keys.
+#pragma once
+
+#include <memory>
+
+#include "base/TempDict.h"
+#include "object/CPDFName.h"
+#include "object/CPDFObject.h"
+
+// Values are owned atoms: a direct object or a reference to an object of a
+// document. Getters return borrowed pointers.
+class CPDFDict : public CPDFObject
+{
+public:
+    using Entries = TempDict<CPDFName, CPDFAtom*>;
+
+    CPDFDict();
+    CPDFDict(const CPDFDict&) = delete;
+    CPDFDict& operator=(const CPDFDict&) = delete;
+    ~CPDFDict() override;
+
+    // The value under key; a reference is copied to reference (first reset
+    // to -1 -1) and resolved through doc (null without one). Null for an
+    // absent key.
+    CPDFObject* GetObj(CPDFDoc* doc, const CPDFName& key, CPDFObjRef* reference = nullptr) const;
+    CPDFObject* GetObj(CPDFDoc* doc, const char* key, CPDFObjRef* reference = nullptr) const;
+    // The stored atom itself, reference or direct object; null when absent.
+    CPDFAtom* GetAtom(const CPDFName& key) const;
+    CPDFAtom* GetAtom(const char* key) const;
+    bool HasKey(const char* key) const { return GetAtom(key) != nullptr; }
+
+    // Stores value under key, releasing an older value. With indirect, doc
+    // registers value (under *reference when that is valid, else under a new
+    // number written back to reference) and a reference is stored instead;
+    // false without a doc. The value is owned by the dictionary or the
+    // document afterwards, or freed on failure.
+    bool SetObj(CPDFDoc* doc, const CPDFName& key, std::unique_ptr<CPDFObject> value, bool indirect = false,
+                CPDFObjRef* reference = nullptr);
+    bool SetObj(CPDFDoc* doc, const char* key, std::unique_ptr<CPDFObject> value, bool indirect = false,
+                CPDFObjRef* reference = nullptr);
+    // Stores an atom as it is (a reference stays a reference).
+    bool SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value);
+    bool SetRef(const char* key, const CPDFObjRef& reference);
+    // Deletes the value under key; a referenced object is deleted from doc too.
+    void RemoveObj(CPDFDoc* doc, const char* key);
+    void RemoveObj(CPDFDoc* doc, const CPDFName& key);
+    // Takes the value out of the dictionary without destroying it.
+    std::unique_ptr<CPDFAtom> TakeAtom(const CPDFName& key);
+    std::unique_ptr<CPDFAtom> TakeAtom(const char* key);
+    void RemoveAll();
+
+    // Exchanges the entries of two dictionaries; flags, masks and classes stay.
+    void Swap(CPDFDict& other);
+
+    int GetCount() const { return entries_->GetCount(); }
+    bool IsEmpty() const { return entries_->IsEmpty(); }
+    // The entries in key order (iterate with begin/end or ConstBegin).
+    const Entries& GetEntries() const { return *entries_; }
+
+    // "<<", CR LF, one line per non-null entry, ">>".
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    // A deep copy into target (DuplicateTo with all keys); null on failure.
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    // Hands every reference to doc's release and releases direct values.
+    bool Release(CPDFDoc* doc) override;
+
+    // Copies the entries into target, the referenced objects into targetDoc
+    // (once per object, through the source document's copy map). Without
+    // allKeys, keys target already holds are kept. False on failure; what was
+    // stored before it stays.
+    bool DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys) const;
+
+    // Reads "<<...>>" (and a stream behind it), or a hexadecimal string after a
+    // single "<". depth counts the enclosing containers.
+    static std::unique_ptr<CPDFObject> SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(),
+                                                       int depth = 0);
+    // Fills this dictionary from "<<...>>".
+    void Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(), int depth = 0);
+
+protected:
+    CPDFDict(uint32_t typeMask, const char* typeName);
+
+private:
+    // Reads one key and its value.
+    void ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth);
+
+    std::unique_ptr<Entries> entries_;
+};

@@ -1,0 +1,254 @@
+// Flate coding through zlib in 4096-byte pieces, and the PNG predictors.
+#include "CPDFFlateFilter.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <zlib.h>
+
+#include "base/Load.h"
+#include "base/TempHugeString.h"
+
+namespace {
+
+const char kFlateClass[] = "CPDFFlateFilter";
+constexpr unsigned kZlibBufferSize = 4096;
+
+// Owns a zlib stream so that every way out of an operation ends it.
+class ZStream
+{
+public:
+    explicit ZStream(bool inflating) : inflating_(inflating) { memset(&stream, 0, sizeof stream); }
+    ~ZStream()
+    {
+        if (initialised_)
+            End();
+    }
+
+    bool Init()
+    {
+        int result = inflating_ ? inflateInit(&stream) : deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+        initialised_ = result == Z_OK;
+        return initialised_;
+    }
+    bool End()
+    {
+        initialised_ = false;
+        int result = inflating_ ? inflateEnd(&stream) : deflateEnd(&stream);
+        return result == Z_OK;
+    }
+
+    z_stream stream;
+
+private:
+    bool inflating_;
+    bool initialised_ = false;
+};
+
+// Calls deflate with flush over the input already set, appending every
+// output buffer, until deflate stops returning Z_OK; returns deflate's last
+// result, or Z_MEM_ERROR when the output cannot grow.
+int DeflateAll(FilterRun& run, z_stream& stream, int flush, TempHugeString& out)
+{
+    unsigned char buffer[kZlibBufferSize];
+    int result;
+    do {
+        stream.next_out = buffer;
+        stream.avail_out = kZlibBufferSize;
+        result = deflate(&stream, flush);
+        if (!run.Append(out, buffer, static_cast<long>(kZlibBufferSize - stream.avail_out)))
+            return Z_MEM_ERROR;
+    } while (result == Z_OK);
+    return result;
+}
+
+bool FlateEncode(FilterRun& run, const uint8_t* data, long length, TempHugeString& out)
+{
+    ZStream zs(false);
+    if (!zs.Init())
+        return run.Fail(kInternalError, "deflateInit()");
+    bool read = run.ReadPieces(data, length, [&](const uint8_t* piece, long n, bool&) {
+        zs.stream.next_in = const_cast<uint8_t*>(piece);
+        zs.stream.avail_in = static_cast<uInt>(n);
+        return DeflateAll(run, zs.stream, Z_NO_FLUSH, out) != Z_MEM_ERROR;
+    });
+    if (!read)
+        return false;
+    if (DeflateAll(run, zs.stream, Z_FINISH, out) != Z_STREAM_END)
+        return run.Fail(kInternalError);
+    if (!zs.End())
+        return run.Fail(kInternalError, "deflateEnd()");
+    return true;
+}
+
+// Inflates the input already set; sets ended at the end of the zlib stream.
+bool InflatePiece(FilterRun& run, z_stream& stream, TempHugeString& out, bool& ended)
+{
+    unsigned char buffer[kZlibBufferSize];
+    do {
+        stream.next_out = buffer;
+        stream.avail_out = kZlibBufferSize;
+        int result = inflate(&stream, Z_NO_FLUSH);
+        if (!run.Append(out, buffer, static_cast<long>(kZlibBufferSize - stream.avail_out)))
+            return false;
+        if (result == Z_STREAM_END) {
+            ended = true;
+            return true;
+        }
+        // Z_BUF_ERROR: all input taken and all output given; the next piece goes on.
+        if (result == Z_BUF_ERROR)
+            return true;
+        if (result == Z_MEM_ERROR)
+            return run.Fail(kInternalError);
+        if (result != Z_OK)
+            return run.FailFormat(kInvalidFormat, "inflate(): %s", stream.msg ? stream.msg : "invalid data");
+    } while (stream.avail_in > 0 || stream.avail_out == 0);
+    return true;
+}
+
+bool FlateDecode(FilterRun& run, const uint8_t* data, long length, TempHugeString& out)
+{
+    ZStream zs(true);
+    if (!zs.Init())
+        return run.Fail(kInternalError, "inflateInit()");
+    bool ended = false;
+    bool read = run.ReadPieces(data, length, [&](const uint8_t* piece, long n, bool& finished) {
+        zs.stream.next_in = const_cast<uint8_t*>(piece);
+        zs.stream.avail_in = static_cast<uInt>(n);
+        if (!InflatePiece(run, zs.stream, out, ended))
+            return false;
+        finished = ended;
+        return true;
+    });
+    if (!read)
+        return false;
+    if (!ended)
+        return run.Fail(kInvalidFormat, "inflate(): unexpected end of data");
+    if (!zs.End())
+        return run.Fail(kInternalError, "inflateEnd()");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// PNG predictors
+
+struct RowLayout
+{
+    long bytesPerPixel = 0;
+    long rowLength = 0;
+};
+
+// The row layout of params; false, with "invaliddata" recorded, for values
+// below 1 or a row whose bit count does not fit in 32 bits.
+bool GetRowLayout(FilterRun& run, const FlateParams& params, RowLayout& layout)
+{
+    for (int value : {params.colors, params.bitsPerComponent, params.columns}) {
+        if (value < 1)
+            return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(value));
+    }
+    int64_t pixelBits = static_cast<int64_t>(params.bitsPerComponent) * params.colors;
+    int64_t rowBits = pixelBits * params.columns;
+    if (rowBits > std::numeric_limits<int32_t>::max())
+        return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(params.columns));
+    layout.bytesPerPixel = static_cast<long>((pixelBits + 7) / 8);
+    layout.rowLength = static_cast<long>((rowBits + 7) / 8);
+    return true;
+}
+
+int Paeth(int left, int up, int upperLeft)
+{
+    int p = left + up - upperLeft;
+    int pa = std::abs(p - left);
+    int pb = std::abs(p - up);
+    int pc = std::abs(p - upperLeft);
+    if (pa <= pb && pa <= pc)
+        return left;
+    if (pb <= pc)
+        return up;
+    return upperLeft;
+}
+
+// Undoes the function named by tag on row in place; previous is the row above.
+bool UnpredictRow(FilterRun& run, int tag, uint8_t* row, const uint8_t* previous, const RowLayout& layout)
+{
+    if (tag > 4)
+        return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(tag));
+    long bpp = layout.bytesPerPixel;
+    for (long i = 0; i < layout.rowLength && tag != 0; ++i) {
+        int left = i >= bpp ? row[i - bpp] : 0;
+        int up = previous[i];
+        int upperLeft = i >= bpp ? previous[i - bpp] : 0;
+        int predicted = 0;
+        switch (tag) {
+        case 1: predicted = left; break;
+        case 2: predicted = up; break;
+        case 3: predicted = (left + up) / 2; break;
+        case 4: predicted = Paeth(left, up, upperLeft); break;
+        }
+        row[i] = static_cast<uint8_t>(row[i] + predicted);
+    }
+    return true;
+}
+
+bool PredictorDecode(FilterRun& run, const uint8_t* data, long length, const FlateParams& params,
+                     TempHugeString& out)
+{
+    if (params.predictor < 10)
+        return run.Append(out, data, length);
+    RowLayout layout;
+    if (!GetRowLayout(run, params, layout))
+        return false;
+    StrLoad load;
+    if (!load.Open(data, length))
+        return run.Fail(kInternalError, "StrLoad::Open()");
+    // The rows are allocated only when the data holds at least one, so that
+    // parameters from a file cannot ask for more memory than the data gives.
+    if (layout.rowLength >= length)
+        return run.Fail(kInvalidFormat, "ioerror");
+    std::unique_ptr<uint8_t[]> previous(new uint8_t[static_cast<size_t>(layout.rowLength)]());
+    std::unique_ptr<uint8_t[]> row(new uint8_t[static_cast<size_t>(layout.rowLength)]);
+    for (int tag; (tag = load.Get()) >= 0;) {
+        if (load.Read(row.get(), layout.rowLength) != layout.rowLength)
+            return run.Fail(kInvalidFormat, "ioerror");
+        if (!UnpredictRow(run, tag, row.get(), previous.get(), layout))
+            return false;
+        if (!run.Append(out, row.get(), layout.rowLength))
+            return false;
+        row.swap(previous);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CPDFFlateFilter::Encode(const uint8_t* data, long length, TempHugeString& out, const FilterFrame& frame)
+{
+    FilterRun run(frame, kFlateClass, "Encode");
+    return run.Run(length, out, [&] { return FlateEncode(run, data, length, out); });
+}
+
+bool CPDFFlateFilter::Decode(const uint8_t* data, long length, const FlateParams* params, TempHugeString& out,
+                             const FilterFrame& frame)
+{
+    if (!params || params->predictor < 10) {
+        FilterRun run(frame, kFlateClass, "Decode");
+        return run.Run(length, out, [&] { return FlateDecode(run, data, length, out); });
+    }
+    out.Clear();
+    TempHugeString inflated;
+    inflated.SetThreshold(out.GetThreshold());
+    FilterRun run(frame, kFlateClass, "Decode");
+    if (!run.Run(length, inflated, [&] { return FlateDecode(run, data, length, inflated); }))
+        return false;
+    return DecodePredictor(reinterpret_cast<const uint8_t*>(inflated.GetText()), inflated.GetLength(), *params, out,
+                           frame);
+}
+
+bool CPDFFlateFilter::DecodePredictor(const uint8_t* data, long length, const FlateParams& params,
+                                      TempHugeString& out, const FilterFrame& frame)
+{
+    FilterRun run(frame, kFlateClass, "DecodeParms");
+    return run.Run(length, out, [&] { return PredictorDecode(run, data, length, params, out); });
+}

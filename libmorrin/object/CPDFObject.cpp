@@ -1,0 +1,411 @@
+// Atoms, references, the reader's dispatch and the scalar values.
+#include "CPDFObject.h"
+
+#include <charconv>
+#include <climits>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "CPDFArray.h"
+#include "CPDFDict.h"
+#include "CPDFException.h"
+#include "CPDFName.h"
+#include "CPDFString.h"
+#include "base/Load.h"
+#include "base/PSLoadFacade.h"
+#include "base/Store.h"
+#include "file/CPDFDoc.h"
+
+CPDFAtom::~CPDFAtom() = default;
+
+// ---- references
+
+void CPDFObjRef::Serialize(Store& out) const
+{
+    char text[32];
+    int length = snprintf(text, sizeof text, "%ld %ld R", static_cast<long>(objNum), static_cast<long>(genNum));
+    if (out.Write(text, length) != length)
+        throw CPDFException("CPDFObjRef", "Serialize", kRuntimeLibraryError, out.GetErrorText());
+}
+
+static bool StartsWithDigit(const char* token)
+{
+    return token && token[0] >= '0' && token[0] <= '9';
+}
+
+// The leading decimal digits of a token, saturated to the 32-bit range.
+static int32_t LeadingInteger(const char* token)
+{
+    long long value = 0;
+    for (const char* p = token; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX)
+            return INT32_MAX;
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::unique_ptr<CPDFObjRef> CPDFObjRef::Parse(Load& in)
+{
+    int64_t start = in.Tell();
+    PSLoadFacade tokens(&in);
+    char first[256], second[256], third[256];
+    int next = in.Peek();
+    // Most values start with no digit: they need no tokens taken and given back.
+    bool candidate = (next >= '0' && next <= '9') || PSLoadFacade::IsWhiteSpace(next) || next == '%';
+    if (candidate && StartsWithDigit(tokens.GetToken(first)) && StartsWithDigit(tokens.GetToken(second)) &&
+        tokens.GetToken(third) && strcmp(third, "R") == 0)
+        return std::make_unique<CPDFObjRef>(LeadingInteger(first), LeadingInteger(second));
+    // Moving back inside the buffer spares the refill a seek would cost.
+    in.Back(in.Tell() - start);
+    return nullptr;
+}
+
+// ---- direct objects
+
+void CPDFObject::CopyFlagsFrom(const CPDFObject& other)
+{
+    raw_ = other.raw_;
+    copy_ = other.copy_;
+    release_ = other.release_;
+    linearize_ = other.linearize_;
+}
+
+bool CPDFObject::Release(CPDFDoc*)
+{
+    return true;
+}
+
+const char* CPDFObject::GetClassName() const
+{
+    static const struct { uint32_t mask; const char* name; } names[] = {
+        {kBool, "CPDFBool"}, {kNumber, "CPDFNumber"}, {kInteger, "CPDFInt"}, {kReal, "CPDFReal"},
+        {kString, "CPDFString"}, {kText, "CPDFText"}, {kName, "CPDFName"}, {kArray, "CPDFArray"},
+        {kDictionary, "CPDFDict"}, {kStream, "CPDFStream"}, {kNull, "CPDFNull"},
+    };
+    for (const auto& entry : names)
+        if (typeMask_ == entry.mask)
+            return entry.name;
+    return "CPDFObject";
+}
+
+void CPDFObject::CheckNesting(const char* className, int depth)
+{
+    if (depth >= kMaxNesting)
+        throw CPDFException(className, "Serialize", kInvalidFormat, "limitcheck");
+}
+
+void CPDFObject::CheckStore(Store& out) const
+{
+    if (out.HasError())
+        throw CPDFException(GetClassName(), "Serialize", kRuntimeLibraryError, out.GetErrorText());
+}
+
+void CPDFObject::CheckWritten(Store& out, long taken, long given) const
+{
+    if (taken != given || out.HasError())
+        throw CPDFException(GetClassName(), "Serialize", kRuntimeLibraryError, out.GetErrorText());
+}
+
+void CPDFObject::SkipBlanks(Load& in)
+{
+    PSLoadFacade facade(&in);
+    while (facade.SkipWhiteSpace() > 0 || facade.SkipComment() > 0) {
+    }
+}
+
+void CPDFObject::ThrowNextToken(Load& in, const char* className)
+{
+    char token[PSLoadFacade::kTokenSize];
+    PSLoadFacade facade(&in);
+    if (!facade.GetToken(token))
+        throw CPDFException(className, "Serialize", kInvalidFormat, "ioerror");
+    ThrowFormat(className, "Serialize", "invalidtoken: %s", token);
+}
+
+void CPDFObject::SerializeAtom(Store& out, const CPDFAtom& atom, const CPDFObjKey& key)
+{
+    if (atom.IsRef())
+        static_cast<const CPDFObjRef&>(atom).Serialize(out);
+    else if (atom.IsObject())
+        static_cast<const CPDFObject&>(atom).Serialize(out, key);
+}
+
+CPDFObject* CPDFObject::ResolveAtom(CPDFAtom* atom, CPDFDoc* doc, CPDFObjRef* reference)
+{
+    if (!atom)
+        return nullptr;
+    if (atom->IsObject())
+        return static_cast<CPDFObject*>(atom);
+    if (!atom->IsRef())
+        return nullptr;
+    const CPDFObjRef& target = *static_cast<CPDFObjRef*>(atom);
+    if (reference)
+        *reference = target;
+    return doc ? doc->GetObj(target) : nullptr;
+}
+
+bool CPDFObject::ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc)
+{
+    if (!atom)
+        return true;
+    if (atom->IsRef())
+        return doc && doc->ReleaseObj(*static_cast<CPDFObjRef*>(atom), false);
+    return !atom->IsObject() || static_cast<CPDFObject*>(atom)->Release(doc);
+}
+
+void CPDFObject::Put(Store& out, const char* text, long length) const
+{
+    CheckWritten(out, static_cast<long>(out.Write(text, length)), length);
+}
+
+std::unique_ptr<CPDFObject> CPDFObject::SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
+{
+    SkipBlanks(in);
+    int next = in.Peek();
+    switch (next) {
+    case '<':
+        return CPDFDict::SerializeObject(doc, in, key, depth);
+    case '[':
+        return CPDFArray::SerializeObject(doc, in, key, depth);
+    case '/':
+        return CPDFName::SerializeObject(in);
+    case '(':
+        return CPDFString::SerializeObject(in, doc, key, depth);
+    case 't':
+    case 'f':
+        return CPDFBool::SerializeObject(in);
+    case 'n':
+        return CPDFNull::SerializeObject(in);
+    default:
+        if ((next >= '0' && next <= '9') || next == '+' || next == '-' || next == '.')
+            return CPDFNumber::SerializeObject(in);
+        return nullptr;
+    }
+}
+
+// ---- booleans and null
+
+void CPDFBool::Serialize(Store& out, const CPDFObjKey&) const
+{
+    out.InsertString(value_ ? "true" : "false");
+    CheckStore(out);
+}
+
+std::unique_ptr<CPDFObject> CPDFBool::Duplicate(CPDFDoc*, CPDFDoc*) const
+{
+    return std::make_unique<CPDFBool>(*this);
+}
+
+// Takes one token for a scalar reader; "ioerror" when the input has none.
+static const char* TakeToken(Load& in, char* token, const char* className)
+{
+    PSLoadFacade facade(&in);
+    if (!facade.GetToken(token))
+        throw CPDFException(className, "Serialize", kInvalidFormat, "ioerror");
+    return token;
+}
+
+void CPDFBool::Parse(Load& in)
+{
+    char token[256];
+    TakeToken(in, token, "CPDFBool");
+    if (strcmp(token, "true") == 0)
+        value_ = true;
+    else if (strcmp(token, "false") == 0)
+        value_ = false;
+    else
+        ThrowFormat("CPDFBool", "Serialize", "invalidtoken: %s", token);
+    SetRaw(true);
+}
+
+std::unique_ptr<CPDFBool> CPDFBool::SerializeObject(Load& in)
+{
+    auto value = std::make_unique<CPDFBool>();
+    value->Parse(in);
+    return value;
+}
+
+void CPDFNull::Serialize(Store& out, const CPDFObjKey&) const
+{
+    out.InsertString("null");
+    CheckStore(out);
+}
+
+std::unique_ptr<CPDFObject> CPDFNull::Duplicate(CPDFDoc*, CPDFDoc*) const
+{
+    return std::make_unique<CPDFNull>(*this);
+}
+
+void CPDFNull::Parse(Load& in)
+{
+    char token[256];
+    TakeToken(in, token, "CPDFNull");
+    if (strcmp(token, "null") != 0)
+        ThrowFormat("CPDFNull", "Serialize", "invalidtoken: %s", token);
+    SetRaw(true);
+}
+
+std::unique_ptr<CPDFNull> CPDFNull::SerializeObject(Load& in)
+{
+    auto value = std::make_unique<CPDFNull>();
+    value->Parse(in);
+    return value;
+}
+
+// ---- numbers
+
+CPDFNumber::CPDFNumber(double real) : CPDFNumber(kNumber, "Number")
+{
+    // Truncation toward zero, saturated to the 32-bit range.
+    if (real >= static_cast<double>(INT32_MAX))
+        integer_ = INT32_MAX;
+    else if (real <= static_cast<double>(INT32_MIN))
+        integer_ = INT32_MIN;
+    else if (real == real)
+        integer_ = static_cast<int32_t>(real);
+    real_ = static_cast<float>(real);
+}
+
+CPDFNumber::CPDFNumber(int32_t integer) : CPDFNumber(kNumber, "Number")
+{
+    integer_ = integer;
+    real_ = static_cast<float>(integer);
+}
+
+float CPDFNumber::GetReal() const
+{
+    return IsSmall() ? real_ : static_cast<float>(integer_);
+}
+
+void CPDFNumber::WriteText(Store& out, const char* text) const
+{
+    long length = static_cast<long>(strlen(text));
+    CheckWritten(out, static_cast<long>(out.Write(text, length)), length);
+}
+
+static std::string IntegerText(int32_t value)
+{
+    char text[16];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+void CPDFNumber::Serialize(Store& out, const CPDFObjKey&) const
+{
+    WriteText(out, (IsSmall() ? FormatReal(real_) : IntegerText(integer_)).c_str());
+}
+
+std::unique_ptr<CPDFObject> CPDFNumber::Duplicate(CPDFDoc*, CPDFDoc*) const
+{
+    return std::make_unique<CPDFNumber>(*this);
+}
+
+// The integer reading of a number token: leading sign and digits, stopping at
+// the point, saturated to the 32-bit range.
+static int32_t IntegerReading(const char* token)
+{
+    const char* p = token;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > static_cast<long long>(INT32_MAX) + 1)
+            break;
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// The real reading: sign, digits, point, exponent; stops at the first byte
+// that does not fit, independent of the C locale. Values beyond the float
+// range saturate, values too small for it read 0.
+static float RealReading(const char* token)
+{
+    const char* p = token;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    // Only digits and a point may follow the sign: "inf" and "nan" are no numbers here.
+    if (!((*p >= '0' && *p <= '9') || *p == '.'))
+        return 0.0f;
+    double value = 0;
+    auto result = std::from_chars(p, p + strlen(p), value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        const char* exponent = strpbrk(p, "eE");
+        value = exponent && exponent[1] == '-' ? 0.0 : FLT_MAX;
+    } else if (result.ec != std::errc()) {
+        value = 0;
+    }
+    if (value > FLT_MAX)
+        value = FLT_MAX;
+    return static_cast<float>(negative ? -value : value);
+}
+
+void CPDFNumber::Parse(Load& in)
+{
+    char token[256];
+    TakeToken(in, token, "CPDFNumber");
+    integer_ = IntegerReading(token);
+    real_ = RealReading(token);
+    SetRaw(true);
+}
+
+std::unique_ptr<CPDFNumber> CPDFNumber::SerializeObject(Load& in)
+{
+    auto value = std::make_unique<CPDFNumber>();
+    value->Parse(in);
+    return value;
+}
+
+CPDFInt::CPDFInt(int32_t value) : CPDFInt()
+{
+    integer_ = value;
+    real_ = static_cast<float>(value);
+}
+
+CPDFInt::CPDFInt(const CPDFNumber& number) : CPDFInt()
+{
+    integer_ = number.GetInt();
+    real_ = number.GetRealReading();
+}
+
+void CPDFInt::Serialize(Store& out, const CPDFObjKey&) const
+{
+    WriteText(out, IntegerText(integer_).c_str());
+}
+
+std::unique_ptr<CPDFObject> CPDFInt::Duplicate(CPDFDoc*, CPDFDoc*) const
+{
+    return std::make_unique<CPDFInt>(*this);
+}
+
+CPDFReal::CPDFReal(double value) : CPDFReal()
+{
+    CPDFNumber number(value);
+    integer_ = number.GetInt();
+    real_ = number.GetRealReading();
+}
+
+CPDFReal::CPDFReal(const CPDFNumber& number) : CPDFReal()
+{
+    integer_ = number.GetInt();
+    real_ = number.GetRealReading();
+}
+
+void CPDFReal::Serialize(Store& out, const CPDFObjKey&) const
+{
+    WriteText(out, FormatReal(real_).c_str());
+}
+
+std::unique_ptr<CPDFObject> CPDFReal::Duplicate(CPDFDoc*, CPDFDoc*) const
+{
+    return std::make_unique<CPDFReal>(*this);
+}

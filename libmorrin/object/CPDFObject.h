@@ -1,0 +1,265 @@
+// The root of the PDF object model: atoms, indirect references, direct objects
+// with their type masks and flags, and the scalar values.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class CPDFDoc;
+class Load;
+class Store;
+
+// Key material of the indirect object being read or written: the document key
+// followed by three bytes of the object number and two of the generation;
+// null when nothing is encrypted. Readers and writers pass it on unchanged.
+struct CPDFObjKey
+{
+    const uint8_t* material = nullptr;
+    int bits = 0;
+
+    bool IsSet() const { return material != nullptr; }
+};
+
+class CPDFAtom
+{
+public:
+    enum Kind { kIndirect = 1, kDirect = 2 };
+
+    virtual ~CPDFAtom() = 0;
+
+    int GetKind() const { return kind_; }
+    bool IsRef() const { return kind_ == kIndirect; }
+    bool IsObject() const { return kind_ == kDirect; }
+    const char* GetCategory() const { return kind_ == kIndirect ? "Indirect Reference" : "Object"; }
+
+protected:
+    explicit CPDFAtom(int kind) : kind_(kind) {}
+    CPDFAtom(const CPDFAtom&) = default;
+    CPDFAtom& operator=(const CPDFAtom&) = default;
+
+private:
+    int kind_;
+};
+
+// An indirect reference "n g R"; (-1, -1) when unset.
+class CPDFObjRef : public CPDFAtom
+{
+public:
+    CPDFObjRef() : CPDFAtom(kIndirect) {}
+    CPDFObjRef(int32_t objNum, int32_t genNum) : CPDFAtom(kIndirect), objNum(objNum), genNum(genNum) {}
+    CPDFObjRef(const CPDFObjRef& other) : CPDFAtom(kIndirect), objNum(other.objNum), genNum(other.genNum) {}
+    CPDFObjRef& operator=(const CPDFObjRef& other)
+    {
+        objNum = other.objNum;
+        genNum = other.genNum;
+        return *this;
+    }
+
+    bool IsValid() const { return objNum != -1 && genNum != -1; }
+    void Reset() { objNum = genNum = -1; }
+
+    void Serialize(Store& out) const;
+    // Reads "n g R" when the next three tokens form one; otherwise moves the
+    // input back and returns null.
+    static std::unique_ptr<CPDFObjRef> Parse(Load& in);
+
+    bool operator<(const CPDFObjRef& other) const
+    {
+        return objNum != other.objNum ? objNum < other.objNum : genNum < other.genNum;
+    }
+    bool operator==(const CPDFObjRef& other) const { return objNum == other.objNum && genNum == other.genNum; }
+    bool operator!=(const CPDFObjRef& other) const { return !(*this == other); }
+
+    int32_t objNum = -1;
+    int32_t genNum = -1;
+};
+
+class CPDFObject : public CPDFAtom
+{
+public:
+    // Exactly one bit per object: the bit of its own class.
+    enum TypeMask : uint32_t {
+        kBool = 1,
+        kNumber = 2,
+        kInteger = 4,
+        kReal = 8,
+        kString = 16,
+        kText = 32,
+        kName = 64,
+        kArray = 128,
+        kDictionary = 256,
+        kStream = 512,
+        kNull = 1024,
+    };
+
+    // How deep arrays and dictionaries may nest in anything the library reads or copies.
+    static constexpr int kMaxNesting = 256;
+    // Throws code 4 "limitcheck" (method "Serialize") for a container that
+    // depth containers enclose when that exceeds kMaxNesting levels.
+    static void CheckNesting(const char* className, int depth);
+
+    ~CPDFObject() override = default;
+
+    uint32_t GetType() const { return typeMask_; }
+    bool IsA(uint32_t mask) const { return (typeMask_ & mask) != 0; }
+    const char* GetTypeName() const { return typeName_; }
+    // The name of the base class of the object's type ("CPDFDict"), for error records.
+    const char* GetClassName() const;
+
+    // Set by the readers of PDF syntax on what they fill.
+    bool IsRaw() const { return raw_ != 0; }
+    void SetRaw(bool raw) { raw_ = raw; }
+    // Clear: a copy into another document keeps references to this object unchanged.
+    bool IsCopyable() const { return copy_ != 0; }
+    void SetCopyable(bool copy) { copy_ = copy; }
+    // Clear: a release that is not forced neither writes nor frees this object.
+    bool IsReleasable() const { return release_ != 0; }
+    void SetReleasable(bool release) { release_ = release; }
+    bool IsLinearizable() const { return linearize_ != 0; }
+    void SetLinearizable(bool linearize) { linearize_ = linearize; }
+    void CopyFlagsFrom(const CPDFObject& other);
+
+    // Writes the object's PDF text; throws CPDFException code 1 on a failed write.
+    virtual void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const = 0;
+    // A copy of the same class, value and flags (a deep copy into target for
+    // containers); null when it cannot be made.
+    virtual std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const = 0;
+    // Hands everything the object references over to the document's release.
+    virtual bool Release(CPDFDoc* doc);
+
+    // Reads one direct object; null when the input holds none here. Throws
+    // CPDFException on malformed input. depth counts the enclosing containers.
+    static std::unique_ptr<CPDFObject> SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(),
+                                                       int depth = 0);
+
+protected:
+    CPDFObject(uint32_t typeMask, const char* typeName) : CPDFAtom(kDirect), typeMask_(typeMask), typeName_(typeName) {}
+    CPDFObject(const CPDFObject& other) = default;
+    CPDFObject& operator=(const CPDFObject& other) = default;
+
+    // Skips white space and comments until neither is next.
+    static void SkipBlanks(Load& in);
+    // Throws code 4 "invalidtoken: %s" with the next token, or "ioerror" without one.
+    [[noreturn]] static void ThrowNextToken(Load& in, const char* className);
+    // Writes a container value: a reference or a direct object.
+    static void SerializeAtom(Store& out, const CPDFAtom& atom, const CPDFObjKey& key);
+    // A container value as an object: a direct object itself, a reference
+    // copied to reference (when given) and resolved through doc (null without one).
+    static CPDFObject* ResolveAtom(CPDFAtom* atom, CPDFDoc* doc, CPDFObjRef* reference);
+    // Hands a container value to the release: a reference to doc's, a direct object to its own.
+    static bool ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc);
+
+    // Throws code 1 with the store's error text when the store reports an error.
+    void CheckStore(Store& out) const;
+    // Throws code 1 when the store took fewer bytes than given.
+    void CheckWritten(Store& out, long taken, long given) const;
+    // Writes length bytes, then CheckWritten.
+    void Put(Store& out, const char* text, long length) const;
+
+private:
+    uint32_t typeMask_;
+    const char* typeName_;
+    uint8_t raw_ = 0;
+    uint8_t copy_ = 1;
+    uint8_t release_ = 1;
+    uint8_t linearize_ = 1;
+};
+
+class CPDFBool : public CPDFObject
+{
+public:
+    explicit CPDFBool(bool value = false) : CPDFObject(kBool, "Bool"), value_(value) {}
+
+    bool GetValue() const { return value_; }
+    void SetValue(bool value) { value_ = value; }
+
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    static std::unique_ptr<CPDFBool> SerializeObject(Load& in);
+    void Parse(Load& in);
+
+private:
+    bool value_;
+};
+
+class CPDFNull : public CPDFObject
+{
+public:
+    CPDFNull() : CPDFObject(kNull, "Null") {}
+
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    static std::unique_ptr<CPDFNull> SerializeObject(Load& in);
+    void Parse(Load& in);
+};
+
+// A number with an integer and a real reading of one value.
+class CPDFNumber : public CPDFObject
+{
+public:
+    // Integer readings within this range take their real reading as the value.
+    static constexpr int32_t kSmallLimit = 32767;
+
+    CPDFNumber() : CPDFNumber(kNumber, "Number") {}
+    explicit CPDFNumber(double real);
+    explicit CPDFNumber(int32_t integer);
+
+    int32_t GetInt() const { return integer_; }
+    float GetRealReading() const { return real_; }
+    // The value as a real quantity: the real reading for small integer
+    // readings, else the integer reading.
+    float GetReal() const;
+    bool IsSmall() const { return integer_ >= -kSmallLimit && integer_ <= kSmallLimit; }
+    void SetReadings(int32_t integer, float real)
+    {
+        integer_ = integer;
+        real_ = real;
+    }
+
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    static std::unique_ptr<CPDFNumber> SerializeObject(Load& in);
+    void Parse(Load& in);
+
+protected:
+    CPDFNumber(uint32_t typeMask, const char* typeName) : CPDFObject(typeMask, typeName) {}
+    // Writes text and checks the count the store took.
+    void WriteText(Store& out, const char* text) const;
+
+    int32_t integer_ = 0;
+    float real_ = 0.0f;
+};
+
+// A number always written as its integer reading.
+class CPDFInt : public CPDFNumber
+{
+public:
+    CPDFInt() : CPDFNumber(kInteger, "Integer") {}
+    explicit CPDFInt(int32_t value);
+    explicit CPDFInt(const CPDFNumber& number);
+
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+};
+
+// A number always written as its real reading.
+class CPDFReal : public CPDFNumber
+{
+public:
+    CPDFReal() : CPDFNumber(kReal, "Real") {}
+    explicit CPDFReal(double value);
+    explicit CPDFReal(const CPDFNumber& number);
+
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+};
+
+// Checked downcasts by type mask; null when obj is null or of another class.
+template <class T>
+T* ObjectCast(CPDFAtom* atom, uint32_t mask)
+{
+    if (!atom || !atom->IsObject())
+        return nullptr;
+    auto* obj = static_cast<CPDFObject*>(atom);
+    return obj->IsA(mask) ? static_cast<T*>(obj) : nullptr;
+}

@@ -1,0 +1,162 @@
+// Rectangles of four numbers, and the parser of version texts.
+#include "CPDFRect.h"
+
+#include <cmath>
+#include <cstring>
+
+CPDFRect::CPDFRect() : CPDFDataStruct(kStructId)
+{
+    for (int i = 0; i < 4; ++i)
+        PushAtom(std::make_unique<CPDFNumber>(0));
+}
+
+CPDFRect::CPDFRect(const CPDFRect& other) : CPDFRect()
+{
+    *this = other;
+}
+
+CPDFRect::~CPDFRect() = default;
+
+std::unique_ptr<CPDFRect> CPDFRect::CreateFromFloats(float llx, float lly, float urx, float ury)
+{
+    auto rect = std::make_unique<CPDFRect>();
+    rect->SetCoords(llx, lly, urx, ury);
+    return rect;
+}
+
+CPDFRect& CPDFRect::operator=(const CPDFRect& other)
+{
+    if (this == &other)
+        return *this;
+    RemoveAll();
+    for (int i = 0; i < 4; ++i) {
+        auto number = std::make_unique<CPDFNumber>(0);
+        if (const CPDFNumber* source = other.Element(i))
+            number->SetReadings(source->GetInt(), source->GetRealReading());
+        PushAtom(std::move(number));
+    }
+    return *this;
+}
+
+bool CPDFRect::Swap(CPDFArray& array)
+{
+    SwapElements(array);
+    return true;
+}
+
+CPDFNumber* CPDFRect::Element(int index) const
+{
+    return ObjectCast<CPDFNumber>(GetAtom(index), kNumber | kInteger | kReal);
+}
+
+float CPDFRect::Value(int index) const
+{
+    const CPDFNumber* number = Element(index);
+    return number ? number->GetReal() : 0.0f;
+}
+
+void CPDFRect::SetValue(int index, float value)
+{
+    CPDFNumber* number = Element(index);
+    if (!number)
+        return;
+    CPDFNumber readings(static_cast<double>(value));
+    number->SetReadings(readings.GetInt(), readings.GetRealReading());
+}
+
+float CPDFRect::GetWidth() const
+{
+    return std::fabs(Value(2) - Value(0));
+}
+
+float CPDFRect::GetHeight() const
+{
+    return std::fabs(Value(3) - Value(1));
+}
+
+bool CPDFRect::IsZero() const
+{
+    for (int i = 0; i < 4; ++i) {
+        const CPDFNumber* number = Element(i);
+        if (number && number->GetRealReading() != 0.0f)
+            return false;
+    }
+    return true;
+}
+
+void CPDFRect::GetCoords(float coords[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        coords[i] = Value(i);
+}
+
+void CPDFRect::SetCoords(float llx, float lly, float urx, float ury)
+{
+    SetValue(0, llx);
+    SetValue(1, lly);
+    SetValue(2, urx);
+    SetValue(3, ury);
+}
+
+void CPDFRect::SetCoordsFromArray(const float coords[4])
+{
+    SetCoords(coords[0], coords[1], coords[2], coords[3]);
+}
+
+void CPDFRect::NormalizeAxis(int low, int high)
+{
+    CPDFNumber* lower = Element(low);
+    CPDFNumber* upper = Element(high);
+    if (!lower || !upper)
+        return;
+    // Both readings must agree that the corners are the wrong way round.
+    if (lower->GetInt() <= upper->GetInt() || upper->GetRealReading() >= lower->GetRealReading())
+        return;
+    int32_t lowerInt = lower->GetInt();
+    float lowerReal = lower->GetRealReading();
+    SetValue(low, upper->GetReal());
+    upper->SetReadings(lowerInt, lowerReal);
+}
+
+void CPDFRect::Normalize()
+{
+    NormalizeAxis(0, 2);
+    NormalizeAxis(1, 3);
+}
+
+void CPDFRect::Offset(float dx, float dy)
+{
+    SetValue(0, Value(0) + dx);
+    SetValue(1, Value(1) + dy);
+    SetValue(2, Value(2) + dx);
+    SetValue(3, Value(3) + dy);
+}
+
+std::unique_ptr<CPDFObject> CPDFRect::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    auto copy = std::make_unique<CPDFRect>();
+    copy->SetOwner(target);
+    if (!DuplicateTo(*copy, target, source, true))
+        return nullptr;
+    return copy;
+}
+
+// ---- CPDFVersionParser
+
+bool CPDFVersionParser::Parse(const char* text)
+{
+    if (!text || !*text) {
+        major_ = -1;
+        minor_ = -1;
+        return true;
+    }
+    static const char* const kVersions[] = {"1.2", "1.3", "1.4", "1.5", "1.6", "1.7"};
+    for (int i = 0; i < 6; ++i) {
+        if (strcmp(text, kVersions[i]) == 0) {
+            major_ = 1;
+            minor_ = 2 + i;
+            return true;
+        }
+    }
+    return false;
+}

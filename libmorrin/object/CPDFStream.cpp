@@ -1,0 +1,534 @@
+// PDF streams: the framing of stream data in a file, deferred data, reading,
+// writing, copying and the data setters.
+#include "CPDFStream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "CPDFArray.h"
+#include "CPDFException.h"
+#include "base/Load.h"
+#include "base/PSLoadFacade.h"
+#include "base/Store.h"
+#include "base/TempHugeString.h"
+#include "file/CPDFDoc.h"
+#include "file/CPDFSecurityEndec.h"
+
+namespace {
+
+const char kEndStream[] = "endstream";
+const long kEndStreamLength = 9;
+// Reading, decrypting and copying work in pieces of this size.
+const long kPieceSize = 4096;
+const uint32_t kNumberMask = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
+
+std::atomic<long> memoryLimit{-1};
+
+[[noreturn]] void ThrowStream(int code, const char* message)
+{
+    throw CPDFException("CPDFStream", "Serialize", code, message);
+}
+
+bool IsCrypt(const CPDFObject* filter)
+{
+    return filter && filter->IsA(CPDFObject::kName) && static_cast<const CPDFName*>(filter)->Is("Crypt");
+}
+
+// The number that frames the data, or null when Length is missing.
+const CPDFNumber* ResolvedLength(const CPDFStream& stream, CPDFDoc* doc)
+{
+    CPDFObject* length = stream.GetObj(doc, "Length");
+    if (!length)
+        return nullptr;
+    if (!length->IsA(kNumberMask))
+        ThrowFormat("CPDFStream", "Serialize", "typecheck: %s", length->GetTypeName());
+    return static_cast<const CPDFNumber*>(length);
+}
+
+// True when the next token is exactly text.
+bool NextTokenIs(Load& in, const char* text)
+{
+    char token[PSLoadFacade::kTokenSize];
+    PSLoadFacade facade(&in);
+    return facade.GetToken(token) && strcmp(token, text) == 0;
+}
+
+// Takes the keyword "stream".
+void TakeStreamKeyword(Load& in)
+{
+    char token[PSLoadFacade::kTokenSize];
+    PSLoadFacade facade(&in);
+    if (!facade.GetToken(token))
+        ThrowStream(kInvalidFormat, "ioerror");
+    if (strcmp(token, "stream") != 0)
+        ThrowFormat("CPDFStream", "Serialize", "invalidtoken: %s", token);
+}
+
+// Takes the end of line after "stream": CR LF, LF or a lone CR.
+void TakeStreamLineEnd(Load& in)
+{
+    int next = in.Peek();
+    if (next < 0)
+        ThrowStream(kInvalidFormat, "ioerror");
+    if (next == '\n') {
+        in.Get();
+        return;
+    }
+    if (next != '\r')
+        ThrowFormat("CPDFStream", "Serialize", "invalidtoken: %c", next);
+    int after = in.SkipAndPeek();
+    if (after < 0)
+        ThrowStream(kInvalidFormat, "ioerror");
+    if (after == '\n')
+        in.Get();
+}
+
+// The position of the first "endstream" token at or after from that ends an
+// object (followed by "endobj" or by the end of the input), the input left
+// right after it; -1 when there is none.
+int64_t FindEndStream(Load& in, int64_t from)
+{
+    for (;;) {
+        if (in.Seek(from) != 0)
+            return -1;
+        int64_t found = in.Find(kEndStream, kEndStreamLength);
+        if (found < 0 || in.Seek(found) != 0)
+            return -1;
+        from = found + 1;
+        if (!NextTokenIs(in, kEndStream))
+            continue;
+        int64_t afterKeyword = in.Tell();
+        char token[PSLoadFacade::kTokenSize];
+        PSLoadFacade facade(&in);
+        if (!facade.GetToken(token) || strcmp(token, "endobj") == 0) {
+            in.Seek(afterKeyword);
+            return found;
+        }
+    }
+}
+
+// Without Length the data ends before the end of line that precedes
+// "endstream": CR LF, else one CR or LF, else nothing.
+int64_t DataEndBefore(Load& in, int64_t start, int64_t endStream)
+{
+    long before = static_cast<long>(std::min<int64_t>(2, endStream - start));
+    char tail[2] = {0, 0};
+    if (before <= 0 || in.Seek(endStream - before) != 0 || in.Read(tail, before) != before)
+        return endStream;
+    if (before == 2 && tail[0] == '\r' && tail[1] == '\n')
+        return endStream - 2;
+    char last = tail[before - 1];
+    return last == '\r' || last == '\n' ? endStream - 1 : endStream;
+}
+
+} // namespace
+
+// ---- construction and the document
+
+void CPDFStream::SetMemoryLimit(long limit)
+{
+    memoryLimit = limit;
+}
+
+long CPDFStream::GetMemoryLimit()
+{
+    return memoryLimit;
+}
+
+std::unique_ptr<TempHugeString> CPDFStream::NewDataBuffer()
+{
+    auto buffer = std::make_unique<TempHugeString>();
+    long limit = memoryLimit;
+    if (limit >= 0)
+        buffer->SetThreshold(limit);
+    return buffer;
+}
+
+CPDFStream::CPDFStream() : CPDFDict(kStream, "Stream"), data_(NewDataBuffer()) {}
+
+CPDFStream::~CPDFStream() = default;
+
+bool CPDFStream::SetDoc(CPDFDoc* doc)
+{
+    doc_ = doc;
+    if (HasKey("Length"))
+        return true;
+    return SetObj(nullptr, "Length", std::make_unique<CPDFInt>(0));
+}
+
+void CPDFStream::Swap(CPDFStream& other, CPDFDoc* doc)
+{
+    CPDFDict::Swap(other);
+    data_.swap(other.data_);
+    std::swap(fileOffset_, other.fileOffset_);
+    std::swap(fileLength_, other.fileLength_);
+    doc_ = doc;
+}
+
+void CPDFStream::Clear()
+{
+    RemoveAll();
+    data_->Clear();
+    ForgetDeferred();
+}
+
+// ---- reading
+
+std::unique_ptr<CPDFStream> CPDFStream::SerializeObject(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey& key)
+{
+    auto stream = std::make_unique<CPDFStream>();
+    stream->Parse(doc, dict, in, key);
+    return stream;
+}
+
+void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey& key)
+{
+    SetRaw(true);
+    doc_ = doc;
+    TakeStreamKeyword(in);
+    TakeStreamLineEnd(in);
+    int64_t start = in.Tell();
+    if (start < 0)
+        ThrowStream(kInvalidFormat, "ioerror");
+    CPDFDict::Swap(dict);
+    const CPDFNumber* length = ResolvedLength(*this, doc_);
+    int64_t after = -1;
+    int64_t end = FindDataEnd(in, start, length, &after);
+    ReadData(in, start, end, key);
+    if (in.Seek(after) != 0)
+        ThrowStream(kInvalidFormat, "ioerror");
+    if (!length)
+        ThrowStream(kInternalError, "");
+    TypeLength();
+}
+
+int64_t CPDFStream::FindDataEnd(Load& in, int64_t start, const CPDFNumber* length, int64_t* after)
+{
+    int64_t count = length ? length->GetInt() : 0;
+    if (count < 0)
+        ThrowStream(kInvalidFormat, "rangecheck");
+    // The usual case: Length bytes, an end of line, "endstream".
+    if (length && start + count <= in.GetSize() && in.Seek(start + count) == 0) {
+        SkipBlanks(in);
+        if (NextTokenIs(in, kEndStream)) {
+            *after = in.Tell();
+            return start + count;
+        }
+    }
+    // Otherwise the first "endstream" that ends the object frames the data,
+    // and Length may only cut it short.
+    int64_t endStream = FindEndStream(in, start);
+    if (endStream < 0)
+        ThrowStream(kInvalidFormat, "ioerror");
+    *after = endStream + kEndStreamLength;
+    if (!length)
+        return DataEndBefore(in, start, endStream);
+    if (start + count > endStream)
+        ThrowStream(kInvalidFormat, "rangecheck");
+    return start + count;
+}
+
+bool CPDFStream::CanDefer(Load& in) const
+{
+    auto* file = dynamic_cast<FileLoad*>(&in);
+    return file && doc_ && file->GetWindowStart() >= 0 && !doc_->GetSourcePath().IsEmpty() &&
+           file->GetPath() == doc_->GetSourcePath();
+}
+
+void CPDFStream::ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey& key)
+{
+    data_->Clear();
+    ForgetDeferred();
+    int64_t count = end - start;
+    if (count <= 0)
+        return;
+    bool decrypt = key.IsSet() && !IsCrypt(GetFirstFilter(doc_, *this));
+    if (!decrypt && CanDefer(in)) {
+        fileOffset_ = static_cast<FileLoad&>(in).GetWindowStart() + start;
+        fileLength_ = count;
+        return;
+    }
+    CPDFSecurityEndec endec;
+    if (decrypt && !endec.SetKey(key.material, key.bits))
+        throw CPDFException("CPDFStream", "Serialize", kInternalError, "CPDFSecurityEndec::SetKey()");
+    if (!GrowData(static_cast<long>(count)))
+        throw CPDFException("CPDFStream", "Serialize", kInternalError, "TempHugeString::Reserve()");
+    if (in.Seek(start) != 0)
+        ThrowStream(kInvalidFormat, "ioerror");
+    char* buffer = data_->GetBuffer();
+    for (int64_t done = 0; done < count;) {
+        int64_t piece = std::min<int64_t>(kPieceSize, count - done);
+        if (in.Read(buffer + done, piece) != piece)
+            ThrowStream(kInvalidFormat, "ioerror");
+        if (decrypt)
+            endec.Crypt(reinterpret_cast<uint8_t*>(buffer + done), static_cast<long>(piece));
+        done += piece;
+    }
+    buffer[count] = 0;
+    data_->SetLength(static_cast<long>(count));
+}
+
+void CPDFStream::TypeLength()
+{
+    CPDFObjRef reference;
+    CPDFObject* length = GetObj(doc_, "Length", &reference);
+    if (!length || !length->IsRaw() || length->GetType() != kNumber)
+        return;
+    auto typed = std::make_unique<CPDFInt>(*static_cast<CPDFNumber*>(length));
+    bool indirect = reference.IsValid();
+    if (!SetObj(indirect ? doc_ : nullptr, "Length", std::move(typed), indirect, &reference))
+        ThrowStream(kInternalError, "");
+}
+
+// ---- deferred data
+
+void CPDFStream::ForgetDeferred() const
+{
+    fileOffset_ = -1;
+    fileLength_ = 0;
+}
+
+bool CPDFStream::LoadData() const
+{
+    if (fileLength_ <= 0)
+        return true;
+    data_->Clear();
+    FileLoad file;
+    long count = static_cast<long>(fileLength_);
+    bool loaded = doc_ && file.Open(doc_->GetSourcePath().GetText(), fileOffset_, fileLength_) &&
+                  data_->Reserve(count + 1) && file.Read(data_->GetBuffer(), count) == count;
+    file.Close();
+    if (!loaded) {
+        data_->Clear();
+        return false;
+    }
+    data_->GetBuffer()[count] = 0;
+    data_->SetLength(count);
+    ForgetDeferred();
+    return true;
+}
+
+// ---- writing
+
+void CPDFStream::Serialize(Store& out, const CPDFObjKey& key) const
+{
+    CPDFDict::Serialize(out, key);
+    Put(out, "\r\nstream\r\n", 10);
+    if (key.IsSet() && !IsCrypt(GetFirstFilter(doc_, *this))) {
+        WriteEncrypted(out, key);
+    } else if (IsDeferred()) {
+        WriteDeferred(out);
+    } else if (data_->GetLength() > 0) {
+        Put(out, data_->GetText(), data_->GetLength());
+        Put(out, "\r\n", 2);
+    }
+    Put(out, kEndStream, kEndStreamLength);
+}
+
+void CPDFStream::WriteEncrypted(Store& out, const CPDFObjKey& key) const
+{
+    // Writing fewer bytes than Length announces would break the file.
+    if (!LoadData())
+        ThrowStream(kInternalError, "CPDFStream::LoadData()");
+    long count = data_->GetLength();
+    if (count == 0)
+        return;
+    CPDFSecurityEndec endec;
+    if (!endec.SetKey(key.material, key.bits))
+        ThrowStream(kInternalError, "CPDFSecurityEndec::SetKey()");
+    uint8_t piece[kPieceSize];
+    for (long done = 0; done < count;) {
+        long n = std::min(kPieceSize, count - done);
+        memcpy(piece, data_->GetText() + done, static_cast<size_t>(n));
+        endec.Crypt(piece, n);
+        Put(out, reinterpret_cast<const char*>(piece), n);
+        done += n;
+    }
+    Put(out, "\r\n", 2);
+}
+
+void CPDFStream::WriteDeferred(Store& out) const
+{
+    FileLoad file;
+    if (!doc_ || !file.Open(doc_->GetSourcePath().GetText(), fileOffset_, fileLength_))
+        ThrowStream(kRuntimeLibraryError, doc_ ? file.GetErrorText() : "");
+    char piece[kPieceSize];
+    int64_t done = 0;
+    while (done < fileLength_) {
+        int64_t got = file.Read(piece, std::min<int64_t>(kPieceSize, fileLength_ - done));
+        if (got <= 0)
+            ThrowStream(kRuntimeLibraryError, file.HasError() ? file.GetErrorText() : "ioerror");
+        Put(out, piece, static_cast<long>(got));
+        done += got;
+    }
+    Put(out, "\r\n", 2);
+}
+
+// ---- copying
+
+std::unique_ptr<CPDFObject> CPDFStream::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    try {
+        auto copy = std::make_unique<CPDFStream>();
+        if (!DuplicateTo(*copy, target, source, true) || !copy->DuplicateData(*this, target, source))
+            return nullptr;
+        return copy;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool CPDFStream::DuplicateData(const CPDFStream& source, CPDFDoc* target, CPDFDoc* sourceDoc)
+{
+    if (&source == this)
+        return true;
+    doc_ = target;
+    if (source.IsDeferred() && target && target == sourceDoc && source.doc_ == target) {
+        data_->Clear();
+        fileOffset_ = source.fileOffset_;
+        fileLength_ = source.fileLength_;
+        return true;
+    }
+    if (!source.LoadData())
+        return false;
+    return SetData(source.data_->GetText(), source.data_->GetLength());
+}
+
+// ---- data
+
+const char* CPDFStream::GetData() const
+{
+    if (!LoadData())
+        return nullptr;
+    return data_->GetText();
+}
+
+long CPDFStream::GetDataLength() const
+{
+    if (!LoadData())
+        return 0;
+    return data_->GetLength();
+}
+
+bool CPDFStream::GrowData(long n)
+{
+    long length = data_->GetLength();
+    if (n > LONG_MAX - length - 1)
+        return false;
+    if (data_->Reserve(length + n + 1))
+        return true;
+    // A buffer that could not move into its mapped file has lost its bytes.
+    UpdateLength(data_->GetLength());
+    return false;
+}
+
+bool CPDFStream::SetData(const void* bytes, long n)
+{
+    ForgetDeferred();
+    data_->Clear();
+    return AppendData(bytes, n);
+}
+
+bool CPDFStream::AppendData(const void* bytes, long n)
+{
+    if (!LoadData())
+        return false;
+    if (bytes && n > 0) {
+        if (!GrowData(n))
+            return false;
+        data_->Append(static_cast<const char*>(bytes), n);
+    }
+    return UpdateLength(data_->GetLength());
+}
+
+bool CPDFStream::FillData(char byte, long n)
+{
+    ForgetDeferred();
+    data_->Clear();
+    return AppendRepeated(byte, n);
+}
+
+bool CPDFStream::AppendRepeated(char byte, long n)
+{
+    if (!LoadData())
+        return false;
+    if (n > 0) {
+        if (!GrowData(n))
+            return false;
+        data_->AppendChars(n, byte);
+    }
+    return UpdateLength(data_->GetLength());
+}
+
+bool CPDFStream::TakeData(std::unique_ptr<TempHugeString> buffer)
+{
+    ForgetDeferred();
+    data_.swap(buffer);
+    return UpdateLength(data_->GetLength());
+}
+
+bool CPDFStream::UpdateLength(long n)
+{
+    if (n < 0 || n > INT32_MAX)
+        return false;
+    CPDFObjRef reference;
+    CPDFObject* length = GetObj(doc_, "Length", &reference);
+    if (!length || !length->IsA(kNumberMask))
+        return SetObj(nullptr, "Length", std::make_unique<CPDFInt>(static_cast<int32_t>(n)));
+    if (doc_ && reference.IsValid() && !doc_->UpdateObj(reference))
+        return false;
+    static_cast<CPDFNumber*>(length)->SetReadings(static_cast<int32_t>(n), static_cast<float>(n));
+    return true;
+}
+
+// ---- entries
+
+CPDFObject* CPDFStream::Get_Length(CPDFObjRef* reference) const
+{
+    return GetObj(doc_, "Length", reference);
+}
+
+CPDFObject* CPDFStream::Get_F(CPDFObjRef* reference) const
+{
+    return GetObj(doc_, "F", reference);
+}
+
+bool CPDFStream::Set_Length(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(doc_, "Length", std::move(value), indirect, reference);
+}
+
+bool CPDFStream::Set_F(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(doc_, "F", std::move(value), indirect, reference);
+}
+
+bool CPDFStream::Set_Filter(std::unique_ptr<CPDFObject> value)
+{
+    return SetObj(nullptr, "Filter", std::move(value));
+}
+
+long CPDFStream::GetLength() const
+{
+    CPDFObject* length = Get_Length();
+    if (!length || !length->IsA(kNumberMask))
+        return -1;
+    return static_cast<CPDFNumber*>(length)->GetInt();
+}
+
+CPDFObject* CPDFStream::GetFirstFilter(CPDFDoc* doc, const CPDFDict& dict)
+{
+    CPDFObject* filter = dict.GetObj(doc, "Filter");
+    if (!filter)
+        return nullptr;
+    if (filter->IsA(kName))
+        return filter;
+    if (filter->IsA(kArray))
+        return static_cast<CPDFArray*>(filter)->GetObj(doc, 0);
+    return nullptr;
+}

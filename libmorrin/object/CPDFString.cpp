@@ -1,0 +1,329 @@
+// PDF strings and text strings: reading, writing, encryption and host-text conversions.
+#include "CPDFString.h"
+
+#include <climits>
+#include <cstring>
+
+#include "CPDFDict.h"
+#include "CPDFException.h"
+#include "PDFLexical.h"
+#include "base/CodePage.h"
+#include "base/Load.h"
+#include "base/Store.h"
+#include "file/CPDFSecurityEndec.h"
+
+// ---- CPDFString
+
+CPDFString::CPDFString() : CPDFString(kString, "String") {}
+
+CPDFString::CPDFString(uint32_t typeMask, const char* typeName) : CPDFObject(typeMask, typeName) {}
+
+CPDFString::CPDFString(const CPDFString& other) : CPDFObject(kString, "String"), TempString(other)
+{
+    CopyFlagsFrom(other);
+    literal_ = other.literal_;
+}
+
+CPDFString& CPDFString::operator=(const CPDFString& other)
+{
+    if (this != &other)
+        other.CopyTo(*this);
+    return *this;
+}
+
+CPDFString::~CPDFString() = default;
+
+std::unique_ptr<CPDFString> CPDFString::CreateFromString(const CPDFString& string)
+{
+    return CreateFromTempString(string.GetText(), string.GetLength());
+}
+
+std::unique_ptr<CPDFString> CPDFString::CreateFromTempString(const char* bytes, long length)
+{
+    auto string = std::make_unique<CPDFString>();
+    if (bytes && length < 0)
+        length = static_cast<long>(strlen(bytes));
+    if (bytes && length > 0)
+        string->Assign(bytes, length);
+    return string;
+}
+
+std::unique_ptr<CPDFString> CPDFString::CreateFromText(const char* text)
+{
+    return CreateFromTempString(text, -1);
+}
+
+void CPDFString::WriteForm(Store& out, const CPDFObjKey& key, bool literal) const
+{
+    std::string bytes(GetText(), static_cast<size_t>(GetLength()));
+    if (key.IsSet() && !bytes.empty()) {
+        CPDFSecurityEndec endec;
+        if (!endec.SetKey(key.material, key.bits))
+            throw CPDFException(GetClassName(), "Serialize", kInternalError, "CPDFSecurityEndec::SetKey()");
+        endec.Crypt(reinterpret_cast<uint8_t*>(&bytes[0]), static_cast<long>(bytes.size()));
+    }
+    long length = static_cast<long>(bytes.size());
+    std::string text = literal ? EncodePDFOctalLiteral(bytes.data(), length) : EncodePDFHexString(bytes.data(), length);
+    long textLength = static_cast<long>(text.size());
+    CheckWritten(out, static_cast<long>(out.Write(text.data(), textLength)), textLength);
+}
+
+void CPDFString::Serialize(Store& out, const CPDFObjKey& key) const
+{
+    WriteForm(out, key, literal_);
+}
+
+std::unique_ptr<CPDFObject> CPDFString::Duplicate(CPDFDoc*, CPDFDoc*) const
+{
+    return std::make_unique<CPDFString>(*this);
+}
+
+bool CPDFString::CopyTo(CPDFString& target) const
+{
+    if (&target == this)
+        return true;
+    target.CopyFlagsFrom(*this);
+    target.AssignString(*this);
+    target.literal_ = literal_;
+    return true;
+}
+
+void CPDFString::Encode(bool literal)
+{
+    std::string text = literal ? EncodePDFOctalLiteral(GetText(), GetLength()) : EncodePDFHexString(GetText(), GetLength());
+    Assign(text.data(), static_cast<long>(text.size()));
+}
+
+void CPDFString::Decode()
+{
+    std::string value = DecodePDFString(GetText(), GetLength());
+    Assign(value.data(), static_cast<long>(value.size()));
+}
+
+// Gathers a literal string after its "(" up to the ")" that closes it.
+static void GatherLiteral(Load& in, std::string& form)
+{
+    int depth = 0;
+    bool escaped = false;
+    for (;;) {
+        int c = in.Get();
+        if (c < 0)
+            throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror");
+        form += static_cast<char>(c);
+        if (escaped) {
+            escaped = false;
+            continue;
+        }
+        if (c == '\\')
+            escaped = true;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && depth-- == 0)
+            return;
+    }
+}
+
+// Gathers the digits of a hexadecimal string after its "<" and the closing ">".
+static void GatherHex(Load& in, std::string& form)
+{
+    for (;;) {
+        int c = in.Get();
+        if (c < 0)
+            throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror");
+        if (c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f')
+            continue;
+        form += static_cast<char>(c);
+        if (c == '>')
+            return;
+        bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!digit)
+            ThrowFormat("CPDFString", "Serialize", "invalidtoken: %c", c);
+    }
+}
+
+void CPDFString::Parse(Load& in, const CPDFObjKey& key)
+{
+    int first = in.Get();
+    if (first < 0)
+        throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror");
+    std::string form(1, static_cast<char>(first));
+    if (first == '(') {
+        literal_ = true;
+        GatherLiteral(in, form);
+    } else if (first == '<') {
+        literal_ = false;
+        GatherHex(in, form);
+    } else {
+        ThrowFormat("CPDFString", "Serialize", "invalidtoken: %c", first);
+    }
+    std::string value = DecodePDFString(form.data(), static_cast<long>(form.size()));
+    if (key.IsSet() && !value.empty()) {
+        CPDFSecurityEndec endec;
+        if (!endec.SetKey(key.material, key.bits))
+            throw CPDFException("CPDFString", "Serialize", kInternalError, "CPDFSecurityEndec::SetKey()");
+        endec.Crypt(reinterpret_cast<uint8_t*>(&value[0]), static_cast<long>(value.size()));
+    }
+    Assign(value.data(), static_cast<long>(value.size()));
+    SetRaw(true);
+}
+
+std::unique_ptr<CPDFObject> CPDFString::SerializeObject(Load& in, CPDFDoc* doc, const CPDFObjKey& key, int depth)
+{
+    int first = in.Get();
+    int second = in.Peek();
+    if (first < 0 || second < 0)
+        throw CPDFException("CPDFString", "SerializeObject", kInvalidFormat, "ioerror");
+    in.Back(1);
+    if (first == '<' && second == '<')
+        return CPDFDict::SerializeObject(doc, in, key, depth);
+    auto string = std::make_unique<CPDFString>();
+    string->Parse(in, key);
+    return string;
+}
+
+// ---- CPDFText
+
+CPDFText::CPDFText() : CPDFString(kText, "Text") {}
+
+CPDFText::CPDFText(const CPDFText& other) : CPDFString(kText, "Text")
+{
+    other.CopyTo(*this);
+}
+
+CPDFText& CPDFText::operator=(const CPDFText& other)
+{
+    if (this == &other)
+        return *this;
+    FreeScratch();
+    other.CopyTo(*this);
+    return *this;
+}
+
+CPDFText::~CPDFText() = default;
+
+std::unique_ptr<CPDFText> CPDFText::CreateFromUnicode(const uint16_t* text)
+{
+    auto result = std::make_unique<CPDFText>();
+    result->SetUnicode(text, -1);
+    return result;
+}
+
+std::unique_ptr<CPDFText> CPDFText::CreateFromText(const char* text)
+{
+    auto result = std::make_unique<CPDFText>();
+    if (text)
+        result->AssignCStr(text);
+    return result;
+}
+
+void CPDFText::FreeScratch()
+{
+    std::vector<uint16_t>().swap(unicode_);
+    std::string().swap(host_);
+}
+
+bool CPDFText::AssignString(const CPDFString& source)
+{
+    FreeScratch();
+    TempString::AssignString(source);
+    return true;
+}
+
+bool CPDFText::IsUnicode() const
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(GetText());
+    return GetLength() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+}
+
+void CPDFText::Serialize(Store& out, const CPDFObjKey& key) const
+{
+    WriteForm(out, key, !IsUnicode());
+}
+
+std::unique_ptr<CPDFObject> CPDFText::Duplicate(CPDFDoc*, CPDFDoc*) const
+{
+    return std::make_unique<CPDFText>(*this);
+}
+
+void CPDFText::SetUnicode(const uint16_t* text, long length)
+{
+    FreeScratch();
+    if (!text)
+        length = 0;
+    else if (length < 0)
+        for (length = 0; text[length] != 0; ++length) {
+        }
+    std::string bytes("\xFE\xFF", 2);
+    bytes.reserve(static_cast<size_t>(length) * 2 + 2);
+    for (long i = 0; i < length; ++i) {
+        bytes += static_cast<char>(text[i] >> 8);
+        bytes += static_cast<char>(text[i] & 0xFF);
+    }
+    Assign(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+void CPDFText::SetHostString(const char* text)
+{
+    FreeScratch();
+    size_t length = text ? strlen(text) : 0;
+    if (!text || length > INT_MAX) {
+        Clear();
+        return;
+    }
+    std::vector<uint16_t> units(length + 1);
+    int count = ShiftJISToUnicode(units.data(), text, static_cast<int>(length));
+    if (count < 0) {
+        Clear();
+        return;
+    }
+    SetUnicode(units.data(), count);
+}
+
+const uint16_t* CPDFText::GetUnicode()
+{
+    std::string().swap(host_);
+    unicode_.clear();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(GetText());
+    long length = GetLength();
+    if (IsUnicode()) {
+        long position = 2;
+        // A language escape: 001B, the tag, 001B.
+        if (length >= position + 2 && bytes[position] == 0x00 && bytes[position + 1] == 0x1B) {
+            position += 2;
+            while (position + 1 < length && !(bytes[position] == 0x00 && bytes[position + 1] == 0x1B))
+                position += 2;
+            position += 2;
+        }
+        for (; position + 1 < length; position += 2)
+            unicode_.push_back(static_cast<uint16_t>(bytes[position] << 8 | bytes[position + 1]));
+    } else if (length > 0 && length <= INT_MAX / 2) {
+        unicode_.resize(static_cast<size_t>(length) * 2 + 1);
+        int count = ShiftJISToUnicode(unicode_.data(), GetText(), static_cast<int>(length));
+        unicode_.resize(count < 0 ? 0 : static_cast<size_t>(count));
+    }
+    unicode_.push_back(0);
+    return unicode_.data();
+}
+
+const char* CPDFText::GetHostString()
+{
+    if (!IsUnicode()) {
+        std::vector<uint16_t>().swap(unicode_);
+        host_.assign(GetText(), strnlen(GetText(), static_cast<size_t>(GetLength())));
+        return host_.c_str();
+    }
+    const uint16_t* units = GetUnicode();
+    long count = GetUnicodeLength();
+    if (count > INT_MAX / 2 - 1) {
+        FreeScratch();
+        return nullptr;
+    }
+    std::vector<char> buffer(static_cast<size_t>(count) * 2 + 1);
+    int written = UnicodeToShiftJIS(buffer.data(), units, static_cast<int>(buffer.size()));
+    if (written < 0) {
+        FreeScratch();
+        return nullptr;
+    }
+    host_.assign(buffer.data(), static_cast<size_t>(written));
+    return host_.c_str();
+}

@@ -1,0 +1,104 @@
+// CPDFString and CPDFText: PDF strings, and strings that hold host text or UTF-16BE.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/TempString.h"
+#include "object/CPDFObject.h"
+
+// The bytes are the decoded (and decrypted) value; the output form remembers
+// whether the string was read in literal or hexadecimal form.
+class CPDFString : public CPDFObject, public TempString
+{
+public:
+    CPDFString();
+    // Copies the bytes, the output form and the four flags.
+    CPDFString(const CPDFString& other);
+    CPDFString& operator=(const CPDFString& other);
+    ~CPDFString() override;
+
+    // The other string's bytes, literal form, new flags.
+    static std::unique_ptr<CPDFString> CreateFromString(const CPDFString& string);
+    // length -1 takes the bytes up to the first zero byte.
+    static std::unique_ptr<CPDFString> CreateFromTempString(const char* bytes, long length);
+    static std::unique_ptr<CPDFString> CreateFromText(const char* text);
+
+    bool IsLiteral() const { return literal_; }
+    void SetLiteral(bool literal) { literal_ = literal; }
+
+    // Writes an encrypted copy when key material is given; the own bytes stay plain.
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    // Copies the four flags, the bytes and the output form into target.
+    bool CopyTo(CPDFString& target) const;
+
+    // Replaces the bytes by their literal (octal escapes) or hexadecimal file form.
+    void Encode(bool literal);
+    // Replaces bytes in literal or hexadecimal file form by the value; other bytes give the empty string.
+    void Decode();
+
+    // Reads a literal or hexadecimal string; "<<" hands over to the dictionary
+    // reader, so the result may be a dictionary or a stream. depth counts the
+    // enclosing containers.
+    static std::unique_ptr<CPDFObject> SerializeObject(Load& in, CPDFDoc* doc, const CPDFObjKey& key = CPDFObjKey(),
+                                                       int depth = 0);
+    // Fills this string from "(...)" or "<...>" and decrypts it with key material.
+    void Parse(Load& in, const CPDFObjKey& key = CPDFObjKey());
+
+protected:
+    CPDFString(uint32_t typeMask, const char* typeName);
+
+    // Writes bytes in one form, encrypted first when key material is given.
+    void WriteForm(Store& out, const CPDFObjKey& key, bool literal) const;
+
+private:
+    bool literal_ = true;
+};
+
+// Either host text (Shift-JIS) or UTF-16BE behind the byte-order mark FE FF.
+// The conversions return pointers into scratch buffers of this object, valid
+// until the next conversion on it.
+class CPDFText : public CPDFString
+{
+public:
+    CPDFText();
+    // Bytes, output form and flags of other; the scratch buffers start empty.
+    CPDFText(const CPDFText& other);
+    CPDFText& operator=(const CPDFText& other);
+    ~CPDFText() override;
+
+    // From a zero-terminated UTF-16 text.
+    static std::unique_ptr<CPDFText> CreateFromUnicode(const uint16_t* text);
+    // The bytes of a zero-terminated text, unchanged (host text).
+    static std::unique_ptr<CPDFText> CreateFromText(const char* text);
+
+    // Replaces the bytes by those of another string object.
+    bool AssignString(const CPDFString& source);
+    // True when the bytes begin with FE FF.
+    bool IsUnicode() const;
+
+    // Hexadecimal when the plain bytes begin with FE FF, literal otherwise.
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    // FE FF and each unit high byte first; length -1 takes a zero-terminated text.
+    void SetUnicode(const uint16_t* text, long length = -1);
+    // Stores the Shift-JIS text as UTF-16BE; a failed conversion leaves the text empty.
+    void SetHostString(const char* text);
+    // The value as zero-terminated UTF-16 (a language escape is skipped);
+    // never null, empty when the conversion fails.
+    const uint16_t* GetUnicode();
+    // The value as zero-terminated Shift-JIS; null when the conversion fails.
+    const char* GetHostString();
+    // The number of UTF-16 units of the last GetUnicode.
+    long GetUnicodeLength() const { return unicode_.empty() ? 0 : static_cast<long>(unicode_.size()) - 1; }
+
+private:
+    void FreeScratch();
+
+    std::vector<uint16_t> unicode_;
+    std::string host_;
+};

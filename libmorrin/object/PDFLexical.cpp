@@ -1,0 +1,286 @@
+// Escapes and unescapes of PDF names and strings, and ASCII85 groups.
+#include "PDFLexical.h"
+
+#include <cstring>
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+int HexValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+bool IsNameRegular(unsigned char c)
+{
+    if (c < 33 || c > 126)
+        return false;
+    return strchr("#%()/<>[]{}", c) == nullptr;
+}
+
+// length -1 stands for the bytes up to the first zero byte.
+long ResolveLength(const char* text, long length)
+{
+    if (!text)
+        return 0;
+    return length < 0 ? static_cast<long>(strlen(text)) : length;
+}
+
+void AppendHexByte(std::string& out, unsigned char c)
+{
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 15];
+}
+
+// Appends the short escape of c (\b \t \n \f \r, or a backslash before
+// a parenthesis or backslash); false when c has none.
+bool AppendShortEscape(std::string& out, char c)
+{
+    static const char kEscaped[] = "\b\t\n\f\r()\\";
+    static const char kLetters[] = "btnfr()\\";
+    const char* found = c ? strchr(kEscaped, c) : nullptr;
+    if (!found)
+        return false;
+    out += '\\';
+    out += kLetters[found - kEscaped];
+    return true;
+}
+
+bool IsOctalDigit(int c)
+{
+    return c >= '0' && c <= '7';
+}
+
+// Decodes the bytes between the parentheses of a literal string.
+std::string DecodeLiteral(const char* text, long length)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(length));
+    long i = 0;
+    while (i < length) {
+        char c = text[i++];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i >= length)
+            break;
+        char next = text[i++];
+        switch (next) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case '\r':
+            // A line continuation: CR, LF or CR LF vanish.
+            if (i < length && text[i] == '\n')
+                ++i;
+            break;
+        case '\n':
+            break;
+        default:
+            if (IsOctalDigit(next)) {
+                int value = next - '0';
+                for (int digits = 1; digits < 3 && i < length && IsOctalDigit(text[i]); ++digits)
+                    value = value * 8 + (text[i++] - '0');
+                out += static_cast<char>(value & 0xFF);
+            } else {
+                // Also "(", ")" and "\": the byte itself.
+                out += next;
+            }
+        }
+    }
+    return out;
+}
+
+// Decodes the digits between the angle brackets of a hexadecimal string.
+std::string DecodeHex(const char* text, long length)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(length / 2 + 1));
+    int high = -1;
+    for (long i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f')
+            continue;
+        if (high < 0) {
+            high = c;
+            continue;
+        }
+        out += static_cast<char>(HexPairToByte(high, c));
+        high = -1;
+    }
+    if (high >= 0)
+        out += static_cast<char>(HexPairToByte(high, '0'));
+    return out;
+}
+
+} // namespace
+
+int HexPairToByte(int high, int low)
+{
+    return HexValue(high) * 16 + HexValue(low);
+}
+
+std::string EncodePDFName(const char* text, long length)
+{
+    if (!text)
+        return std::string();
+    length = ResolveLength(text, length);
+    std::string out("/");
+    out.reserve(static_cast<size_t>(length) * 3 + 1);
+    for (long i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (IsNameRegular(c)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '#';
+        AppendHexByte(out, c);
+    }
+    return out;
+}
+
+std::string DecodePDFName(const char* text, long length)
+{
+    length = ResolveLength(text, length);
+    if (length < 2 || text[0] != '/')
+        return std::string();
+    std::string out;
+    out.reserve(static_cast<size_t>(length));
+    for (long i = 1; i < length; ++i) {
+        if (text[i] != '#') {
+            out += text[i];
+            continue;
+        }
+        if (length - i < 3)
+            break;
+        out += static_cast<char>(HexPairToByte(text[i + 1], text[i + 2]));
+        i += 2;
+    }
+    return out;
+}
+
+std::string EscapePDFLiteral(const char* text)
+{
+    if (!text)
+        return std::string();
+    std::string out("(");
+    for (const char* p = text; *p; ++p) {
+        if (!AppendShortEscape(out, *p))
+            out += *p;
+    }
+    out += ')';
+    return out;
+}
+
+std::string EncodePDFHexString(const char* bytes, long length)
+{
+    if (!bytes)
+        return std::string();
+    length = ResolveLength(bytes, length);
+    std::string out("<");
+    out.reserve(static_cast<size_t>(length) * 2 + 2);
+    for (long i = 0; i < length; ++i)
+        AppendHexByte(out, static_cast<unsigned char>(bytes[i]));
+    out += '>';
+    return out;
+}
+
+std::string EncodePDFOctalLiteral(const char* bytes, long length)
+{
+    if (!bytes)
+        return std::string();
+    length = ResolveLength(bytes, length);
+    std::string out("(");
+    out.reserve(static_cast<size_t>(length) + 2);
+    for (long i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (AppendShortEscape(out, static_cast<char>(c)))
+            continue;
+        if (c >= 32 && c <= 126) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '\\';
+        out += static_cast<char>('0' + (c >> 6));
+        out += static_cast<char>('0' + ((c >> 3) & 7));
+        out += static_cast<char>('0' + (c & 7));
+    }
+    out += ')';
+    return out;
+}
+
+std::string DecodePDFString(const char* text, long length)
+{
+    length = ResolveLength(text, length);
+    if (length < 2)
+        return std::string();
+    if (text[0] == '(' && text[length - 1] == ')')
+        return DecodeLiteral(text + 1, length - 2);
+    if (text[0] == '<' && text[length - 1] == '>')
+        return DecodeHex(text + 1, length - 2);
+    return std::string();
+}
+
+int ASCII85EncodeGroup(const uint8_t* bytes, int count, char* out, int capacity)
+{
+    if (!bytes)
+        return -1;
+    if (count == -1)
+        count = static_cast<int>(strnlen(reinterpret_cast<const char*>(bytes), 5));
+    if (count < 1 || count > 4)
+        return -1;
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | (i < count ? bytes[i] : 0);
+    int needed = count == 4 && value == 0 ? 1 : count + 1;
+    if (!out)
+        return needed;
+    if (capacity < needed)
+        return -1;
+    if (needed == 1) {
+        out[0] = 'z';
+        return 1;
+    }
+    char digits[5];
+    for (int i = 4; i >= 0; --i) {
+        digits[i] = static_cast<char>(value % 85 + 33);
+        value /= 85;
+    }
+    memcpy(out, digits, static_cast<size_t>(needed));
+    return needed;
+}
+
+int ASCII85DecodeGroup(const char* chars, int count, uint8_t* out, int capacity)
+{
+    if (!chars || count < 2 || count > 5)
+        return -1;
+    uint64_t value = 0;
+    for (int i = 0; i < 5; ++i) {
+        int digit = 84;
+        if (i < count) {
+            digit = static_cast<unsigned char>(chars[i]) - 33;
+            if (digit < 0 || digit > 84)
+                return -1;
+        }
+        value = value * 85 + static_cast<uint64_t>(digit);
+    }
+    if (value > 0xFFFFFFFFu)
+        return -1;
+    if (!out)
+        return count - 1;
+    if (capacity < count - 1)
+        return -1;
+    for (int i = 0; i < count - 1; ++i)
+        out[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    return count - 1;
+}

@@ -1,0 +1,137 @@
+// The catalog: a new document's catalog and page tree, recognising and
+// loading a catalog as read, and its accessors.
+#include <gtest/gtest.h>
+
+#include "PageTreeTestSupport.h"
+
+using objtest::CreatedDoc;
+using objtest::Parse;
+using objtest::ParseAs;
+using objtest::Write;
+using pagetest::OpenedDoc;
+using pagetest::PdfOf;
+using pagetest::Ref;
+
+TEST(CPDFCatalog, ANewDocumentHasACatalogWithAnEmptyPageTree)
+{
+    CreatedDoc doc;
+    CPDFObjRef rootRef;
+    auto* catalog = TypedCast<CPDFCatalog>(doc.GetTrailer()->Get_Root(&rootRef));
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ(rootRef, CPDFObjRef(2, 0));
+    EXPECT_EQ(catalog->GetOwner(), &doc);
+    EXPECT_EQ(catalog->GetStructId(), 0);
+    CPDFObjRef pagesRef;
+    CPDFPages* pages = catalog->Get_Pages(&pagesRef);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pagesRef, CPDFObjRef(1, 0));
+    EXPECT_EQ(pages->GetStructId(), 4);
+    EXPECT_EQ(Write(*catalog), "<<\r\n/Pages 1 0 R\r\n/Type /Catalog\r\n>>");
+    EXPECT_EQ(Write(*pages), "<<\r\n/Count 0\r\n/Kids []\r\n/Type /Pages\r\n>>");
+    for (CPDFObject* object : {static_cast<CPDFObject*>(catalog), static_cast<CPDFObject*>(pages)}) {
+        EXPECT_FALSE(object->IsCopyable());
+        EXPECT_FALSE(object->IsReleasable());
+        EXPECT_FALSE(object->IsLinearizable());
+    }
+    // A copy of the catalog is a plain dictionary that keeps Pages as a reference.
+    CreatedDoc other;
+    std::unique_ptr<CPDFObject> copy = catalog->Duplicate(&other, &doc);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(TypedCast<CPDFCatalog>(copy.get()));
+    EXPECT_EQ(Write(*copy), Write(*catalog));
+}
+
+TEST(CPDFCatalog, RecognisesTypeCatalogWithAPagesDictionary)
+{
+    CreatedDoc doc;
+    struct Case
+    {
+        const char* text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"<< /Type /Catalog /Pages << /Type /Pages >> >>", true},
+        {"<< /Type /Catalog /Pages 1 0 R >>", true},
+        {"<< /Pages << >> >>", false},
+        {"<< /Type (Catalog) /Pages << >> >>", false},
+        {"<< /Type /Catalog /Pages [1 0 R] >>", false},
+        {"<< /Type /Catalog >>", false},
+        {"<< /Type /Catalog /Pages 70 0 R >>", false},
+    };
+    for (const Case& c : cases) {
+        auto dict = ParseAs<CPDFDict>(c.text, CPDFObject::kDictionary, &doc);
+        ASSERT_TRUE(dict) << c.text;
+        EXPECT_EQ(CPDFCatalog::IsCatalog(&doc, *dict), c.expected) << c.text;
+    }
+}
+
+TEST(CPDFCatalog, LoadTypesThePageTreeRootUnderItsNumber)
+{
+    OpenedDoc doc;
+    ASSERT_TRUE(doc.OpenBytes(PdfOf({
+        {1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseNone /Outlines 3 0 R >>"},
+        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+        {3, "<< /Type /Outlines /Count 0 >>"},
+    })));
+    CPDFCatalog* catalog = doc.Catalog();
+    ASSERT_TRUE(catalog);
+    CPDFObjRef pagesRef;
+    CPDFPages* pages = catalog->Get_Pages(&pagesRef);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pagesRef, CPDFObjRef(2, 0));
+    EXPECT_EQ(doc.GetObj(pagesRef), static_cast<CPDFObject*>(pages));
+    EXPECT_EQ(pages->Get_Count()->GetType(), CPDFObject::kInteger);
+    // Keys that no class types yet stay as read.
+    EXPECT_TRUE(doc.GetObj(CPDFObjRef(3, 0))->IsRaw());
+    EXPECT_EQ(Write(*catalog), "<<\r\n/Outlines 3 0 R\r\n/PageMode /UseNone\r\n/Pages 2 0 R\r\n/Type /Catalog\r\n>>");
+}
+
+TEST(CPDFCatalog, PagesThatIsNoPageTreeNodeStaysAsRead)
+{
+    CreatedDoc doc;
+    for (const char* text : {"<< /Type /Catalog /Pages << /Type /Pages /Count 1 >> >>",
+                             "<< /Type /Catalog /Pages << /Type /Pages /Kids [] >> >>"}) {
+        auto parsed = ParseAs<CPDFDict>(text, CPDFObject::kDictionary, &doc);
+        CPDFCatalog catalog;
+        ASSERT_TRUE(catalog.Load(&doc, *parsed)) << text;
+        EXPECT_EQ(catalog.Get_Pages(), nullptr);
+        EXPECT_TRUE(catalog.GetObj(&doc, "Pages")->IsRaw());
+    }
+}
+
+TEST(CPDFCatalog, LoadWithoutPagesFailsAndLeavesTheDictionaryAsRead)
+{
+    CreatedDoc doc;
+    for (const char* text : {"<< /Type /Catalog /Lang (en) >>", "<< /Type /Catalog /Pages 70 0 R >>"}) {
+        auto parsed = ParseAs<CPDFDict>(text, CPDFObject::kDictionary, &doc);
+        const std::string original = Write(*parsed);
+        CPDFCatalog catalog;
+        EXPECT_FALSE(catalog.Load(&doc, *parsed)) << text;
+        EXPECT_EQ(Write(*parsed), original);
+        EXPECT_TRUE(parsed->IsRaw());
+    }
+}
+
+TEST(CPDFCatalog, SetPagesRegistersANewNodeOrReplacesTheGivenOne)
+{
+    CreatedDoc doc;
+    auto* catalog = TypedCast<CPDFCatalog>(doc.GetTrailer()->Get_Root());
+    ASSERT_TRUE(catalog);
+    auto node = std::make_unique<CPDFPages>();
+    ASSERT_TRUE(node->Create(&doc, CPDFObjRef()));
+    CPDFObjRef reference;
+    ASSERT_TRUE(catalog->Set_Pages(std::move(node), true, &reference));
+    EXPECT_EQ(reference, CPDFObjRef(3, 0));
+    auto replacement = std::make_unique<CPDFPages>();
+    ASSERT_TRUE(replacement->Create(&doc, CPDFObjRef(2, 0)));
+    CPDFPages* kept = replacement.get();
+    ASSERT_TRUE(catalog->Set_Pages(std::move(replacement), true, &reference));
+    EXPECT_EQ(reference, CPDFObjRef(3, 0));
+    EXPECT_EQ(catalog->Get_Pages(), kept);
+    EXPECT_EQ(Write(*kept), "<<\r\n/Count 0\r\n/Kids []\r\n/Parent 2 0 R\r\n/Type /Pages\r\n>>");
+
+    // Without an owner nothing can be registered.
+    CPDFCatalog lonely;
+    EXPECT_FALSE(lonely.Set_Pages(std::make_unique<CPDFPages>(), true));
+    EXPECT_TRUE(lonely.Set_Type());
+}

@@ -1,0 +1,404 @@
+// Tests of CPDFXRefStream: typing, decoding entries into a section, the
+// checks that come before any allocation, and the trailer's entries.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HandOpenedDoc.h"
+#include "StreamTestSupport.h"
+#include "base/Load.h"
+#include "file/CPDFDoc.h"
+#include "file/CPDFEncrypt.h"
+#include "file/CPDFXRefStream.h"
+#include "object/CPDFArray.h"
+
+namespace {
+
+using Entry = CPDFXRef::CPDFXRefEntry;
+
+using filetest::ReadStream;
+
+std::unique_ptr<CPDFXRefStream> Realized(CPDFDoc& doc, const std::string& dict, const std::string& data)
+{
+    return filetest::Realized<CPDFXRefStream>(doc, dict, data);
+}
+
+std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string text;
+    for (int byte : bytes)
+        text.push_back(static_cast<char>(byte));
+    return text;
+}
+
+struct ExpectedEntry
+{
+    int32_t number;
+    int32_t kind;
+    int32_t objNum;
+    int32_t genNum;
+    int64_t position;
+    bool inUse;
+};
+
+struct DecodeCase
+{
+    const char* name;
+    const char* dict;
+    std::string data;
+    int32_t count;
+    int32_t firstFree;
+    std::vector<ExpectedEntry> entries;
+};
+
+class XRefStreamDecode : public testing::TestWithParam<DecodeCase>
+{
+};
+
+TEST_P(XRefStreamDecode, MakesTheEntriesOfTheTable)
+{
+    const DecodeCase& c = GetParam();
+    CPDFDoc doc;
+    std::unique_ptr<CPDFXRefStream> stream = Realized(doc, c.dict, c.data);
+    ASSERT_TRUE(stream);
+    CPDFXRef xref;
+    ASSERT_TRUE(stream->Parse(xref)) << doc.GetError().message.GetText();
+    EXPECT_EQ(xref.GetCount(), c.count);
+    EXPECT_EQ(xref.GetFirstFree(), c.firstFree);
+    std::vector<int32_t> present;
+    xref.ForEachEntry([&](int32_t number, const Entry&) { present.push_back(number); });
+    std::vector<int32_t> expectedNumbers;
+    for (const ExpectedEntry& e : c.entries) {
+        expectedNumbers.push_back(e.number);
+        const Entry* entry = xref.GetEntry(e.number);
+        ASSERT_TRUE(entry) << "object " << e.number;
+        EXPECT_EQ(entry->kind, e.kind) << "object " << e.number;
+        EXPECT_EQ(entry->objNum, e.objNum) << "object " << e.number;
+        EXPECT_EQ(entry->genNum, e.genNum) << "object " << e.number;
+        EXPECT_EQ(entry->position, e.position) << "object " << e.number;
+        EXPECT_EQ(entry->inUse, e.inUse) << "object " << e.number;
+    }
+    EXPECT_EQ(present, expectedNumbers);
+}
+
+const DecodeCase kDecodeCases[] = {
+    {"WithoutIndexCoversZeroToSize", "/Type /XRef /Size 3 /W [1 2 1]",
+     Bytes({0, 0, 0, 0xFF, 1, 0, 15, 0, 2, 0, 7, 3}), 2, 0,
+     {{1, Entry::kInUse, 1, 0, 15, true}, {2, Entry::kCompressed, 7, 0, 3, true}}},
+    {"IndexPairsMakeOnlyTheirEntries", "/Type /XRef /Size 11 /Index [3 2 10 1] /W [1 2 1]",
+     Bytes({1, 0, 30, 0, 1, 0, 40, 2, 2, 0, 9, 0}), 10, 0,
+     {{3, Entry::kInUse, 3, 0, 30, true}, {4, Entry::kInUse, 4, 2, 40, true}, {10, Entry::kCompressed, 9, 0, 0, true}}},
+    {"AbsentFieldsTakeTheirDefaults", "/Type /XRef /Size 3 /Index [1 2] /W [0 2 0]", Bytes({0, 16, 1, 0}), 2, 0,
+     {{1, Entry::kInUse, 1, 0, 16, true}, {2, Entry::kInUse, 2, 0, 256, true}}},
+    {"FourByteFieldsAreBigEndian", "/Type /XRef /Size 2 /Index [1 1] /W [1 4 2]", Bytes({1, 0x80, 0, 0, 1, 0, 4}),
+     1, 0, {{1, Entry::kInUse, 1, 4, 0x80000001LL, true}}},
+    {"UnknownKindIsFreeButNotChained", "/Type /XRef /Size 4 /W [1 1 1]",
+     Bytes({0, 0, 0, 0, 9, 0, 3, 5, 5, 0, 0, 1}), 3, 1,
+     {{1, Entry::kFree, 1, 0, 3, false}, {2, Entry::kFree, 2, 0, 0, false}, {3, Entry::kFree, 3, 1, 0, false}}},
+    {"FreeEntriesChainInStreamOrder", "/Type /XRef /Size 9 /Index [0 1 5 1 2 1 8 1] /W [1 1 1]",
+     Bytes({0, 9, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0}), 8, 5,
+     {{2, Entry::kFree, 2, 4, 8, false}, {5, Entry::kFree, 5, 0, 2, false}, {8, Entry::kFree, 8, 0, 0, false}}},
+    {"HeadFromObjectZeroSurvivesWithoutFreeEntries", "/Type /XRef /Size 2 /W [1 1 1]", Bytes({0, 7, 0, 1, 20, 0}),
+     1, 7, {{1, Entry::kInUse, 1, 0, 20, true}}},
+    {"EmptySubsectionChangesNothing", "/Type /XRef /Size 8 /Index [7 0] /W [1 1 1]", "", 0, 0, {}},
+    {"LaterEntryForTheSameNumberWins", "/Type /XRef /Size 2 /Index [1 1 1 1] /W [1 1 1]", Bytes({1, 10, 0, 1, 20, 0}),
+     1, 0, {{1, Entry::kInUse, 1, 0, 20, true}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CPDFXRefStream, XRefStreamDecode, testing::ValuesIn(kDecodeCases),
+                         [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+
+struct FailureCase
+{
+    const char* name;
+    const char* dict;
+    std::string data;
+    int code;
+    const char* message;
+};
+
+class XRefStreamFailure : public testing::TestWithParam<FailureCase>
+{
+};
+
+// Every failure is recorded in the document, and none of them lets the
+// section's table grow first: the counts are checked against the data before.
+TEST_P(XRefStreamFailure, IsRecordedBeforeTheTableGrows)
+{
+    const FailureCase& c = GetParam();
+    CPDFDoc doc;
+    std::unique_ptr<CPDFXRefStream> stream = Realized(doc, c.dict, c.data);
+    ASSERT_TRUE(stream);
+    CPDFXRef xref;
+    EXPECT_FALSE(stream->Parse(xref));
+    const CPDFException& error = doc.GetError();
+    EXPECT_STREQ(error.className.GetText(), "CPDFXRefStream");
+    EXPECT_STREQ(error.methodName.GetText(), "Parse");
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_STREQ(error.message.GetText(), c.message);
+    EXPECT_EQ(xref.GetCount(), 0);
+}
+
+const FailureCase kFailureCases[] = {
+    {"WidthAboveFour", "/Type /XRef /Size 2 /W [1 2 5]", std::string(16, '\0'), 5, "CPDFXRefStream::Get_Width()"},
+    {"TwoWidths", "/Type /XRef /Size 2 /W [1 2]", std::string(6, '\0'), 5, "CPDFXRefStream::Get_Width()"},
+    {"NegativeWidth", "/Type /XRef /Size 2 /W [1 -1 1]", std::string(6, '\0'), 5, "CPDFXRefStream::Get_Width()"},
+    {"WidthThatIsNoInteger", "/Type /XRef /Size 2 /W [1 /Two 1]", std::string(6, '\0'), 5,
+     "CPDFXRefStream::Get_Width()"},
+    {"EntriesOfNoBytes", "/Type /XRef /Size 1000000 /W [0 0 0]", "", 5, "CPDFXRefStream::Get_Width()"},
+    {"OddIndex", "/Type /XRef /Size 4 /Index [0 4 7] /W [1 1 1]", std::string(12, '\0'), 5,
+     "CPDFXRefStream::Get_Index()"},
+    {"NegativeFirstNumber", "/Type /XRef /Size 4 /Index [-1 2] /W [1 1 1]", std::string(6, '\0'), 5,
+     "CPDFXRefStream::Get_Index()"},
+    {"NegativeCount", "/Type /XRef /Size 4 /Index [1 -2] /W [1 1 1]", std::string(6, '\0'), 5,
+     "CPDFXRefStream::Get_Index()"},
+    {"IndexThatIsNoInteger", "/Type /XRef /Size 4 /Index [1 (2)] /W [1 1 1]", std::string(6, '\0'), 5,
+     "CPDFXRefStream::Get_Index()"},
+    {"NegativeSize", "/Type /XRef /Size -4 /W [1 1 1]", std::string(6, '\0'), 5, "CPDFXRefStream::Get_Size()"},
+    {"DataShorterThanTheEntries", "/Type /XRef /Size 3 /W [1 2 1]", Bytes({0, 0, 0, 0, 1, 0, 15, 0, 1, 0}), 4,
+     "ioerror"},
+    {"HugeSize", "/Type /XRef /Size 2000000000 /W [1 4 2]", std::string(7, '\0'), 4, "ioerror"},
+    {"HugeIndexCount", "/Type /XRef /Size 3 /Index [0 2147483647] /W [1 1 1]", std::string(6, '\0'), 4, "ioerror"},
+    {"CountsThatOverflowThirtyTwoBits", "/Type /XRef /Size 3 /Index [1 2147483647 1 2147483647] /W [1 1 1]",
+     std::string(6, '\0'), 4, "ioerror"},
+    {"NumberBeyondWhatASectionCovers", "/Type /XRef /Size 3 /Index [2147483000 1] /W [1 1 1]", Bytes({1, 1, 0}), 5,
+     "CPDFXRefStream::Get_Index()"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CPDFXRefStream, XRefStreamFailure, testing::ValuesIn(kFailureCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Object numbers, generations and stream numbers are 32-bit: a 4-byte field
+// above that range is refused rather than wrapped.
+TEST(CPDFXRefStream, FieldBeyondThirtyTwoBitsFails)
+{
+    const char* const cases[] = {"\x02\xFF\xFF\xFF\xFF\x00", "\x01\x00\xFF\xFF\xFF\xFF"};
+    for (const char* data : cases) {
+        CPDFDoc doc;
+        const char* dict = data[0] == 2 ? "/Type /XRef /Size 2 /Index [1 1] /W [1 4 1]"
+                                        : "/Type /XRef /Size 2 /Index [1 1] /W [1 1 4]";
+        std::unique_ptr<CPDFXRefStream> stream = Realized(doc, dict, std::string(data, 6));
+        ASSERT_TRUE(stream);
+        CPDFXRef xref;
+        EXPECT_FALSE(stream->Parse(xref));
+        EXPECT_STREQ(doc.GetError().message.GetText(), "rangecheck");
+    }
+}
+
+TEST(CPDFXRefStream, MissingSizeFailsTheParse)
+{
+    CPDFDoc doc;
+    std::unique_ptr<CPDFXRefStream> stream = Realized(doc, "/Type /XRef /Size 1 /W [1 1 1]", Bytes({0, 0, 0}));
+    ASSERT_TRUE(stream);
+    stream->RemoveObj(nullptr, "Size");
+    CPDFXRef xref;
+    EXPECT_FALSE(stream->Parse(xref));
+    EXPECT_STREQ(doc.GetError().message.GetText(), "CPDFXRefStream::Get_Size()");
+}
+
+// A hybrid file's stream is parsed into the section its table filled: for a
+// number both list, the stream's entry replaces the table's.
+TEST(CPDFXRefStream, ParsedOverAClassicTableReplacesItsEntries)
+{
+    CPDFDoc doc;
+    CPDFXRef xref;
+    ASSERT_TRUE(xref.SetCount(3));
+    ASSERT_TRUE(xref.SetEntry(1, Entry(Entry::kClassic, 1, 0, 100, true)));
+    ASSERT_TRUE(xref.SetEntry(2, Entry(Entry::kClassic, 2, 0, 0, false)));
+    std::unique_ptr<CPDFXRefStream> stream =
+        Realized(doc, "/Type /XRef /Size 6 /Index [2 1 5 1] /W [1 1 1]", Bytes({2, 4, 1, 1, 50, 0}));
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->Parse(xref));
+    EXPECT_EQ(xref.GetCount(), 5);
+    EXPECT_EQ(xref.GetEntry(1)->kind, Entry::kClassic);
+    EXPECT_EQ(xref.GetEntry(2)->kind, Entry::kCompressed);
+    EXPECT_EQ(xref.GetEntry(2)->objNum, 4);
+    EXPECT_EQ(xref.GetEntry(2)->position, 1);
+    EXPECT_EQ(xref.GetEntry(5)->position, 50);
+}
+
+TEST(CPDFXRefStream, RealizeTypesNumbersAndTakesTheLoadedStream)
+{
+    CPDFDoc doc;
+    std::unique_ptr<CPDFStream> loaded = ReadStream(doc, "/Type /XRef /Size 3 /Prev 77 /Index [0 3] /W [1 2 1]", "");
+    ASSERT_TRUE(loaded);
+    CPDFXRefStream stream;
+    ASSERT_TRUE(stream.Realize(&doc, *loaded));
+    EXPECT_TRUE(loaded->IsEmpty());
+    EXPECT_EQ(stream.GetDocument(), &doc);
+    EXPECT_EQ(stream.GetDoc(), &doc);
+    EXPECT_EQ(stream.GetStructKind(), CPDFFileStruct::kXRefStream);
+    ASSERT_TRUE(stream.Get_Size());
+    EXPECT_EQ(stream.Get_Size()->GetType(), CPDFObject::kInteger);
+    EXPECT_EQ(stream.Get_Prev()->GetType(), CPDFObject::kInteger);
+    EXPECT_EQ(stream.Get_Prev()->GetInt(), 77);
+    for (CPDFArray* array : {stream.Get_Index(), stream.Get_Width()}) {
+        ASSERT_TRUE(array);
+        for (int i = 0; i < array->GetCount(); ++i)
+            EXPECT_EQ(array->GetObj(&doc, i)->GetType(), CPDFObject::kInteger);
+    }
+}
+
+TEST(CPDFXRefStream, RealizeTypesTheEncryptDictionary)
+{
+    CPDFDoc doc;
+    std::unique_ptr<CPDFXRefStream> stream = Realized(
+        doc, "/Type /XRef /Size 1 /W [1 2 1] /Encrypt << /Filter /Standard /V 1 /R 2 /O (o) /U (u) /P -4 >>", "");
+    ASSERT_TRUE(stream);
+    CPDFEncrypt* encrypt = stream->Get_Encrypt();
+    ASSERT_TRUE(encrypt);
+    EXPECT_EQ(encrypt->Get_P()->GetType(), CPDFObject::kInteger);
+}
+
+TEST(CPDFXRefStream, RealizeNeedsSizeAndW)
+{
+    for (const char* dict : {"/Type /XRef /W [1 2 1]", "/Type /XRef /Size 3"}) {
+        CPDFDoc doc;
+        std::unique_ptr<CPDFStream> loaded = ReadStream(doc, dict, "");
+        ASSERT_TRUE(loaded);
+        CPDFXRefStream stream;
+        EXPECT_FALSE(stream.Realize(&doc, *loaded)) << dict;
+    }
+}
+
+TEST(CPDFXRefStream, RecognisesOnlyCrossReferenceStreams)
+{
+    struct Case
+    {
+        const char* dict;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"/Type /XRef /Size 3 /W [1 2 1]", true},
+        {"/Type /ObjStm /Size 3 /W [1 2 1]", false},
+        {"/Size 3 /W [1 2 1]", false},
+        {"/Type /XRef /W [1 2 1]", false},
+        {"/Type /XRef /Size /Three /W [1 2 1]", false},
+        {"/Type /XRef /Size 3 /W 1", false},
+    };
+    for (const Case& c : cases) {
+        CPDFDoc doc;
+        std::unique_ptr<CPDFStream> stream = ReadStream(doc, c.dict, "");
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(CPDFXRefStream::IsXRefStream(*stream), c.expected) << c.dict;
+    }
+}
+
+TEST(CPDFXRefStream, TrailerDictTakesEveryEntryButTypeIndexAndW)
+{
+    CPDFDoc doc;
+    std::unique_ptr<CPDFXRefStream> stream =
+        Realized(doc, "/Type /XRef /Size 3 /Index [0 3] /W [1 2 1] /Root 1 0 R /Prev 9 /ID [(a) (b)]", "");
+    ASSERT_TRUE(stream);
+    CPDFDict trailer;
+    ASSERT_TRUE(stream->GetTrailerDict(trailer));
+    std::vector<std::string> keys;
+    for (const auto& entry : trailer.GetEntries())
+        keys.push_back(entry.first.ToString());
+    EXPECT_EQ(keys, (std::vector<std::string>{"ID", "Length", "Prev", "Root", "Size"}));
+    EXPECT_TRUE(trailer.GetAtom("Root")->IsRef());
+    std::vector<std::string> left;
+    for (const auto& entry : stream->GetEntries())
+        left.push_back(entry.first.ToString());
+    EXPECT_EQ(left, (std::vector<std::string>{"Index", "Type", "W"}));
+}
+
+TEST(CPDFXRefStream, ReadSectionRefusesAnObjectThatIsNoCrossReferenceStream)
+{
+    CPDFDoc doc;
+    CPDFXRef xref;
+    std::unique_ptr<CPDFStream> loaded = ReadStream(doc, "/Type /ObjStm /N 0 /First 0", "");
+    try {
+        CPDFXRefStream::ReadSection(&doc, std::move(loaded), xref, nullptr);
+        FAIL() << "no exception";
+    } catch (const CPDFException& error) {
+        EXPECT_STREQ(error.className.GetText(), "CPDFDoc");
+        EXPECT_STREQ(error.methodName.GetText(), "Open");
+        EXPECT_STREQ(error.message.GetText(), "CPDFXRefStream::IsXRefStream()");
+    }
+}
+
+TEST(CPDFXRefStream, ReadSectionDecodesFiltersFirst)
+{
+    CPDFDoc doc;
+    // 01 000F 00 as ASCIIHex.
+    std::unique_ptr<CPDFStream> loaded =
+        ReadStream(doc, "/Type /XRef /Size 2 /Index [1 1] /W [1 2 1] /Filter /ASCIIHexDecode /Root 1 0 R",
+                   "01000F00>");
+    CPDFXRef xref;
+    CPDFDict trailer;
+    CPDFXRefStream::ReadSection(&doc, std::move(loaded), xref, &trailer);
+    ASSERT_TRUE(xref.GetEntry(1));
+    EXPECT_EQ(xref.GetEntry(1)->position, 15);
+    EXPECT_TRUE(trailer.HasKey("Root"));
+    EXPECT_FALSE(trailer.HasKey("Filter"));
+}
+
+} // namespace
+
+// ---- the fixtures, judged by qpdf
+
+namespace {
+
+// qpdf's view of the newest entry of every object in use, one line each:
+// "N/G: uncompressed; offset = X" or "N/G: compressed; stream = S, index = I".
+std::string ShowXRef(const std::string& path)
+{
+    std::string command = "qpdf --show-xref '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "";
+    std::string output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+// The same lines from the newest entry of each number that the sections hold.
+std::string OurXRef(CPDFDoc& doc)
+{
+    std::map<int32_t, std::string> lines;
+    for (int revision = doc.GetRevisionCount() - 1; revision >= 0; --revision) {
+        doc.GetXRefAt(revision)->ForEachEntry([&](int32_t number, const Entry& entry) {
+            if (!entry.inUse) {
+                lines.erase(number);
+                return;
+            }
+            std::string line = std::to_string(number) + "/" + std::to_string(entry.genNum) + ": ";
+            if (entry.kind == Entry::kCompressed)
+                line += "compressed; stream = " + std::to_string(entry.objNum) +
+                        ", index = " + std::to_string(entry.position);
+            else
+                line += "uncompressed; offset = " + std::to_string(entry.position);
+            lines[number] = line;
+        });
+    }
+    std::string text;
+    for (const auto& line : lines)
+        text += line.second + "\n";
+    return text;
+}
+
+TEST(CPDFXRefStream, FixturesReadAsQpdfReadsThem)
+{
+    if (system("qpdf --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "qpdf is not installed";
+    for (const char* name : {"xref-stream-predictor12.pdf", "xref-stream-qdf.pdf", "xref-hybrid.pdf"}) {
+        std::string path = std::string(VESK_TEST_FIXTURES) + "/" + name;
+        filetest::HandOpenedDoc doc;
+        doc.ReadFile(path);
+        std::string expected = ShowXRef(path);
+        ASSERT_FALSE(expected.empty()) << name;
+        EXPECT_EQ(OurXRef(doc), expected) << name;
+    }
+}
+
+} // namespace

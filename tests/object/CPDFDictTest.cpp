@@ -1,0 +1,345 @@
+// Dictionaries: layout, reader errors, nesting bound, accessors and copies between documents.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ObjectTestUtil.h"
+#include "file/CPDFDoc.h"
+
+using namespace objtest;
+using namespace std::string_literals;
+
+static std::string RefText(const CPDFObjRef& reference)
+{
+    return std::to_string(reference.objNum) + " " + std::to_string(reference.genNum) + " R";
+}
+
+// The number the document gives its next new object while it has no free one.
+static int32_t NextNumber(const CPDFDoc& doc)
+{
+    CPDFNumber* size = doc.GetTrailer() ? doc.GetTrailer()->Get_Size() : nullptr;
+    return size ? size->GetInt() : -1;
+}
+
+TEST(CPDFDict, WritesOneEntryPerLineInKeyOrder)
+{
+    CPDFDict dict;
+    dict.SetObj(nullptr, "Type", CPDFName::CreateFromText("Page"));
+    dict.SetObj(nullptr, "Count", std::make_unique<CPDFNumber>(int32_t(3)));
+    EXPECT_EQ(Write(dict), "<<\r\n/Count 3\r\n/Type /Page\r\n>>");
+
+    auto inner = std::make_unique<CPDFDict>();
+    inner->SetRef("R", CPDFObjRef(4, 0));
+    dict.SetObj(nullptr, "Inner", std::move(inner));
+    EXPECT_EQ(Write(dict), "<<\r\n/Count 3\r\n/Inner <<\r\n/R 4 0 R\r\n>>\r\n/Type /Page\r\n>>");
+    EXPECT_EQ(Write(CPDFDict()), "<<\r\n>>");
+}
+
+TEST(CPDFDict, ReadsKeysValuesAndReferences)
+{
+    auto dict = ParseAs<CPDFDict>("<</A/B/K 1 0 R/S(x)%c\r/Z<414243>>>", CPDFObject::kDictionary);
+    ASSERT_TRUE(dict);
+    EXPECT_TRUE(dict->IsRaw());
+    auto* a = ObjectCast<CPDFName>(dict->GetAtom("A"), CPDFObject::kName);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->Is("B"));
+    CPDFAtom* k = dict->GetAtom("K");
+    ASSERT_TRUE(k && k->IsRef());
+    EXPECT_EQ(*static_cast<CPDFObjRef*>(k), CPDFObjRef(1, 0));
+    auto* z = ObjectCast<CPDFString>(dict->GetAtom("Z"), CPDFObject::kString);
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->ToString(), "ABC");
+    EXPECT_FALSE(dict->HasKey("N"));
+}
+
+TEST(CPDFDict, ARepeatedKeyReplacesTheEarlierValue)
+{
+    auto dict = ParseAs<CPDFDict>("<< /K 1 /K (two) >>", CPDFObject::kDictionary);
+    ASSERT_TRUE(dict);
+    EXPECT_EQ(dict->GetCount(), 1);
+    EXPECT_TRUE(ObjectCast<CPDFString>(dict->GetAtom("K"), CPDFObject::kString));
+}
+
+TEST(CPDFDict, ReaderErrorsNameTheTokenFound)
+{
+    const struct { std::string text; const char* method; const char* message; } cases[] = {
+        {"<< /K 1 0 >>", "Serialize", "typecheck: Number"},
+        {"<< (k) 1 >>", "Serialize", "typecheck: String"},
+        {"<< /K 1 > >", "Serialize", "invalidtoken: >"},
+        {"<< /K >>", "Serialize", "invalidtoken: >"},
+        {"<< /K 1", "Serialize", "ioerror"},
+        {"<< /K ", "Serialize", "ioerror"},
+        {"<", "SerializeObject", "ioerror"},
+    };
+    for (const auto& c : cases) {
+        ErrorFields error = ParseError(c.text);
+        EXPECT_EQ(error.className, "CPDFDict") << c.text;
+        EXPECT_EQ(error.method, c.method) << c.text;
+        EXPECT_EQ(error.code, 4) << c.text;
+        EXPECT_EQ(error.message, c.message) << c.text;
+    }
+}
+
+TEST(CPDFDict, NestingBeyondTheLimitFailsWithLimitcheck)
+{
+    const int limit = CPDFObject::kMaxNesting;
+    auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += inner;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_TRUE(Parse(nested(limit, "<< /K ", "1", " >>")));
+    EXPECT_TRUE(Parse(nested(limit, "[", "", "]")));
+
+    const struct { std::string text; const char* className; } cases[] = {
+        {nested(limit + 1, "[", "", "]"), "CPDFArray"},
+        {nested(limit + 1, "<< /K ", "1", " >>"), "CPDFDict"},
+        {nested(limit / 2, "[<</K ", "<</K 1>>", ">>]"), "CPDFDict"},
+        {std::string(200000, '['), "CPDFArray"},
+    };
+    for (const auto& c : cases) {
+        ErrorFields error = ParseError(c.text);
+        EXPECT_EQ(error.className, c.className);
+        EXPECT_EQ(error.method, "Serialize");
+        EXPECT_EQ(error.code, 4);
+        EXPECT_EQ(error.message, "limitcheck");
+    }
+}
+
+TEST(CPDFDict, GetObjResolvesReferencesOnlyThroughADocument)
+{
+    CreatedDoc doc;
+    CPDFObjRef registered;
+    ASSERT_TRUE(doc.RegistObj(std::make_unique<CPDFInt>(9), &registered));
+    CPDFDict dict;
+    dict.SetRef("K", registered);
+
+    CPDFObjRef out(3, 3);
+    EXPECT_EQ(dict.GetObj(nullptr, "K", &out), nullptr);
+    EXPECT_EQ(out, registered);
+    CPDFObject* value = dict.GetObj(&doc, "K", &out);
+    ASSERT_TRUE(value && value->IsA(CPDFObject::kInteger));
+    EXPECT_EQ(dict.GetObj(&doc, "Missing", &out), nullptr);
+    EXPECT_FALSE(out.IsValid());
+}
+
+TEST(CPDFDict, SetObjIndirectRegistersWithTheDocument)
+{
+    CPDFDict dict;
+    EXPECT_FALSE(dict.SetObj(nullptr, "K", std::make_unique<CPDFNull>(), true));
+    EXPECT_FALSE(dict.HasKey("K"));
+
+    CreatedDoc doc;
+    CPDFObjRef first, seven;
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(doc.RegistObj(std::make_unique<CPDFNull>(), &(seven = CPDFObjRef())));
+        if (i == 0)
+            first = seven;
+    }
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_EQ(seven, CPDFObjRef(first.objNum + 6, 0));
+    CPDFObjRef reference = seven;
+    ASSERT_TRUE(dict.SetObj(&doc, "K", std::make_unique<CPDFInt>(5), true, &reference));
+    EXPECT_EQ(reference, seven);
+    EXPECT_EQ(Write(dict), "<<\r\n/K " + RefText(seven) + "\r\n>>");
+    CPDFObject* replaced = doc.GetObj(seven);
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(replaced->IsA(CPDFObject::kInteger));
+
+    CPDFObjRef fresh;
+    ASSERT_TRUE(dict.SetObj(&doc, "New", std::make_unique<CPDFInt>(6), true, &fresh));
+    EXPECT_EQ(fresh, CPDFObjRef(seven.objNum + 1, 0));
+
+    dict.RemoveObj(&doc, "K");
+    EXPECT_FALSE(dict.HasKey("K"));
+    EXPECT_FALSE(doc.HasObj(seven));
+}
+
+TEST(CPDFDict, KeysWithZeroBytesStayDistinct)
+{
+    CPDFDict dict;
+    dict.SetObj(nullptr, CPDFName("a\0b", 3), std::make_unique<CPDFInt>(1));
+    dict.SetObj(nullptr, CPDFName("a\0c", 3), std::make_unique<CPDFInt>(2));
+    dict.SetObj(nullptr, CPDFName("a"), std::make_unique<CPDFInt>(3));
+    EXPECT_EQ(dict.GetCount(), 3);
+    EXPECT_EQ(Write(dict), "<<\r\n/a 3\r\n/a#00b 1\r\n/a#00c 2\r\n>>");
+
+    TempDict<CPDFText, int> texts;
+    const uint16_t first[] = {0x0041, 0};
+    const uint16_t second[] = {0x0042, 0};
+    texts.Insert(*CPDFText::CreateFromUnicode(first), 1);
+    texts.Insert(*CPDFText::CreateFromUnicode(second), 2);
+    EXPECT_EQ(texts.GetCount(), 2);
+}
+
+// A new number of doc, held by a null until Register replaces it; invalid on failure.
+static CPDFObjRef Reserve(CPDFDoc& doc)
+{
+    CPDFObjRef reference;
+    EXPECT_TRUE(doc.RegistObj(std::make_unique<CPDFNull>(), &reference));
+    EXPECT_TRUE(reference.IsValid());
+    return reference;
+}
+
+// Registers object under the number reserved before (objects may name each other).
+static void Register(CPDFDoc& doc, std::unique_ptr<CPDFObject> object, const CPDFObjRef& reserved)
+{
+    CPDFObjRef reference = reserved;
+    ASSERT_TRUE(object);
+    ASSERT_TRUE(doc.RegistObj(std::move(object), &reference));
+    ASSERT_EQ(reference, reserved);
+}
+
+static std::unique_ptr<CPDFDict> DictOf(const std::string& text)
+{
+    return ParseAs<CPDFDict>(text, CPDFObject::kDictionary);
+}
+
+TEST(CPDFDict, CopiesIntoADocumentOncePerObjectThroughTheCopyMap)
+{
+    CreatedDoc source, target;
+    const CPDFObjRef font = Reserve(source);
+    Register(source, DictOf("<< /Type /Font /Name /F1 >>"), font);
+    CPDFObjRefMap map;
+    source.SetDupMap(&map);
+    auto page = DictOf("<< /Font " + RefText(font) + " /Size 12 >>");
+
+    CPDFDict first, second;
+    ASSERT_TRUE(page->DuplicateTo(first, &target, &source, true));
+    ASSERT_TRUE(page->DuplicateTo(second, &target, &source, true));
+    CPDFObjRef firstRef, secondRef;
+    first.GetObj(nullptr, "Font", &firstRef);
+    second.GetObj(nullptr, "Font", &secondRef);
+    EXPECT_TRUE(firstRef.IsValid());
+    EXPECT_EQ(firstRef, secondRef);
+    EXPECT_EQ(map.GetCount(), 1);
+    EXPECT_EQ(Write(*target.GetObj(firstRef)), "<<\r\n/Name /F1\r\n/Type /Font\r\n>>");
+
+    // Once the target lost the copy, the next copy makes a new one.
+    target.DeleteObj(firstRef);
+    CPDFDict third;
+    ASSERT_TRUE(page->DuplicateTo(third, &target, &source, true));
+    CPDFObjRef thirdRef;
+    third.GetObj(nullptr, "Font", &thirdRef);
+    EXPECT_NE(thirdRef, firstRef);
+    EXPECT_TRUE(target.HasObj(thirdRef));
+}
+
+TEST(CPDFDict, CopyFlagClearKeepsTheSourceNumber)
+{
+    CreatedDoc source, target;
+    const CPDFObjRef page = Reserve(source);
+    Register(source, DictOf("<< /Type /Page >>"), page);
+    source.GetObj(page)->SetCopyable(false);
+    auto annotation = DictOf("<< /P " + RefText(page) + " /Direct << /X 1 >> >>");
+    static_cast<CPDFObject*>(annotation->GetAtom("Direct"))->SetCopyable(false);
+
+    const int32_t next = NextNumber(target);
+    ASSERT_GT(next, 0);
+    CPDFDict copy;
+    ASSERT_TRUE(annotation->DuplicateTo(copy, &target, &source, true));
+    EXPECT_EQ(Write(copy), "<<\r\n/P " + RefText(page) + "\r\n>>");
+    EXPECT_FALSE(target.HasObj(page));
+    EXPECT_FALSE(target.HasObj(CPDFObjRef(next, 0)));
+}
+
+TEST(CPDFDict, CopyWithoutTargetDocumentStoresDirectCopies)
+{
+    CreatedDoc source;
+    const CPDFObjRef value = Reserve(source);
+    Register(source, DictOf("<< /V 5 >>"), value);
+    CPDFObjRefMap map;
+    source.SetDupMap(&map);
+    auto dict = DictOf("<< /A " + RefText(value) + " /B [" + RefText(value) + "] >>");
+    dict->SetCopyable(false);
+
+    CPDFDict copy;
+    ASSERT_TRUE(dict->DuplicateTo(copy, nullptr, &source, true));
+    EXPECT_EQ(Write(copy), "<<\r\n/A <<\r\n/V 5\r\n>>\r\n/B [<<\r\n/V 5\r\n>>]\r\n>>");
+    EXPECT_EQ(map.GetCount(), 0);
+    EXPECT_FALSE(copy.IsCopyable());
+}
+
+TEST(CPDFDict, CopyWithoutAllKeysKeepsTargetValues)
+{
+    auto source = DictOf("<< /Type /Annot /Rect [0 0 1 1] >>");
+    CPDFDict target;
+    target.SetObj(nullptr, "Type", CPDFName::CreateFromText("Widget"));
+    ASSERT_TRUE(source->DuplicateTo(target, nullptr, nullptr, false));
+    EXPECT_EQ(Write(target), "<<\r\n/Rect [0 0 1 1]\r\n/Type /Widget\r\n>>");
+}
+
+TEST(CPDFDict, CopyOfAReferenceWithoutSourceDocumentFails)
+{
+    auto source = DictOf("<< /A 1 0 R >>");
+    CPDFDict target;
+    EXPECT_FALSE(source->DuplicateTo(target, nullptr, nullptr, true));
+    EXPECT_EQ(source->Duplicate(nullptr, nullptr), nullptr);
+}
+
+TEST(CPDFDict, CopyOfAReferenceCycleTerminates)
+{
+    for (bool withMap : {false, true}) {
+        CreatedDoc source, target;
+        CPDFObjRefMap map;
+        if (withMap)
+            source.SetDupMap(&map);
+        const CPDFObjRef first = Reserve(source);
+        const CPDFObjRef second = Reserve(source);
+        Register(source, DictOf("<< /Name /A /Next " + RefText(second) + " >>"), first);
+        Register(source, DictOf("<< /Name /B /Next " + RefText(first) + " /Self " + RefText(second) + " >>"), second);
+        auto root = DictOf("<< /First " + RefText(first) + " >>");
+
+        CPDFDict copy;
+        ASSERT_TRUE(root->DuplicateTo(copy, &target, &source, true)) << withMap;
+        CPDFObjRef a, b, backToA, self;
+        auto* copyA = static_cast<CPDFDict*>(copy.GetObj(&target, "First", &a));
+        ASSERT_TRUE(copyA);
+        auto* copyB = static_cast<CPDFDict*>(copyA->GetObj(&target, "Next", &b));
+        ASSERT_TRUE(copyB && copyB->IsA(CPDFObject::kDictionary));
+        copyB->GetObj(&target, "Next", &backToA);
+        copyB->GetObj(&target, "Self", &self);
+        EXPECT_EQ(backToA, a);
+        EXPECT_EQ(self, b);
+        EXPECT_TRUE(static_cast<CPDFName*>(copyB->GetObj(nullptr, "Name"))->Is("B"));
+        EXPECT_EQ(source.GetDupMap(), withMap ? &map : nullptr);
+
+        // Into no document a cycle has no finite copy and fails cleanly,
+        // unless the document's map already names the copies.
+        CPDFDict direct;
+        EXPECT_EQ(root->DuplicateTo(direct, nullptr, &source, true), withMap);
+    }
+}
+
+TEST(CPDFDict, CopyOfAnOverlongReferenceChainFailsAndLeavesNoPlaceholder)
+{
+    CreatedDoc source, target;
+    const int length = CPDFObject::kMaxNesting + 10;
+    std::vector<CPDFObjRef> chain;
+    for (int i = 0; i < length; ++i)
+        chain.push_back(Reserve(source));
+    for (int i = 0; i < length; ++i) {
+        std::string next = i + 1 < length ? RefText(chain[i + 1]) : "null";
+        Register(source, DictOf("<< /Next " + next + " >>"), chain[i]);
+    }
+    auto root = DictOf("<< /First " + RefText(chain[0]) + " >>");
+    const int32_t next = NextNumber(target);
+    ASSERT_GT(next, 0);
+    CPDFDict copy;
+    EXPECT_FALSE(root->DuplicateTo(copy, &target, &source, true));
+    for (int i = 0; i < length; ++i)
+        EXPECT_FALSE(target.HasObj(CPDFObjRef(next + i, 0))) << next + i;
+}
+
+TEST(CPDFDict, ReleaseHandsReferencesToTheDocument)
+{
+    CreatedDoc doc;
+    auto dict = DictOf("<< /A 1 0 R /B [2 0 R] >>");
+    EXPECT_TRUE(dict->Release(&doc));
+    EXPECT_FALSE(dict->Release(nullptr));
+}

@@ -1,0 +1,157 @@
+// Names, strings and text strings: reading, writing, encryption and host text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ObjectTestUtil.h"
+
+using namespace objtest;
+using namespace std::string_literals;
+
+TEST(CPDFName, WritesEscapedBytes)
+{
+    EXPECT_EQ(Write(CPDFName("A B")), "/A#20B");
+    EXPECT_EQ(Write(CPDFName("Type")), "/Type");
+    EXPECT_EQ(Write(CPDFName("\x80")), "/#80");
+    EXPECT_EQ(Write(CPDFName()), "/");
+}
+
+TEST(CPDFName, ReadsUpToWhiteSpaceOrDelimiter)
+{
+    const struct { std::string text; std::string name; } cases[] = {
+        {"/A#20B ", "A B"}, {"/A#2 ", "A"}, {"/ x", ""}, {"/#zz ", "\0"s}, {"/Ab/Cd", "Ab"}, {"/a%c\n", "a"},
+        {"/" + std::string(1000, 'n') + " ", std::string(1000, 'n')},
+    };
+    for (const auto& c : cases) {
+        auto name = ParseAs<CPDFName>(c.text, CPDFObject::kName);
+        ASSERT_TRUE(name) << c.text;
+        EXPECT_EQ(name->ToString(), c.name) << c.text;
+        EXPECT_TRUE(name->IsRaw());
+    }
+    ErrorFields error = ParseError("/Type");
+    EXPECT_EQ(error.className, "CPDFName");
+    EXPECT_EQ(error.message, "ioerror");
+}
+
+TEST(CPDFName, CopiesAndCodesItsBytes)
+{
+    CPDFName name("A B");
+    name.SetCopyable(false);
+    EXPECT_TRUE(CPDFName::CreateFromName(name)->IsCopyable());
+    EXPECT_FALSE(static_cast<CPDFName&>(*name.Duplicate(nullptr, nullptr)).IsCopyable());
+    name.Encode();
+    EXPECT_EQ(name.ToString(), "/A#20B");
+    name.Decode();
+    EXPECT_EQ(name.ToString(), "A B");
+    name.Decode();
+    EXPECT_EQ(name.ToString(), "");
+}
+
+TEST(CPDFString, KeepsTheFormItWasReadIn)
+{
+    const struct { std::string text; std::string value; bool literal; std::string written; } cases[] = {
+        {"(a(b)c)", "a(b)c", true, R"((a\(b\)c))"},
+        {R"((a\)b))", "a)b", true, R"((a\)b))"},
+        {R"((a\\))", "a\\", true, R"((a\\))"},
+        {"(\x80)", "\x80", true, R"((\200))"},
+        {"<80>", "\x80", false, "<80>"},
+        {"< 4 1 4 >", "A@", false, "<4140>"},
+        {"()", "", true, "()"},
+        {"(line\\\r\nend)", "lineend", true, "(lineend)"},
+    };
+    for (const auto& c : cases) {
+        auto string = ParseAs<CPDFString>(c.text, CPDFObject::kString);
+        ASSERT_TRUE(string) << c.text;
+        EXPECT_EQ(string->ToString(), c.value) << c.text;
+        EXPECT_EQ(string->IsLiteral(), c.literal) << c.text;
+        EXPECT_EQ(Write(*string), c.written) << c.text;
+    }
+}
+
+TEST(CPDFString, CopiesChooseTheirForms)
+{
+    auto hex = ParseAs<CPDFString>("<41>", CPDFObject::kString);
+    ASSERT_TRUE(hex);
+    EXPECT_EQ(Write(*CPDFString::CreateFromString(*hex)), "(A)");
+    EXPECT_EQ(Write(*hex->Duplicate(nullptr, nullptr)), "<41>");
+    EXPECT_TRUE(hex->Duplicate(nullptr, nullptr)->IsRaw());
+    CPDFString target;
+    hex->CopyTo(target);
+    EXPECT_EQ(Write(target), "<41>");
+
+    auto bytes = CPDFString::CreateFromTempString("a\0b", 3);
+    EXPECT_EQ(Write(*bytes), R"((a\000b))");
+    bytes->Encode(false);
+    EXPECT_EQ(bytes->ToString(), "<610062>");
+    bytes->Decode();
+    EXPECT_EQ(bytes->ToString(), "a\0b"s);
+}
+
+TEST(CPDFString, EncryptsWhenWrittenAndDecryptsWhenRead)
+{
+    const uint8_t material[] = {1, 2, 3, 4, 5, 7, 0, 0, 0, 0};
+    CPDFObjKey key;
+    key.material = material;
+    key.bits = 40;
+    for (bool literal : {true, false}) {
+        auto plain = CPDFString::CreateFromText("Secret (text)");
+        plain->SetLiteral(literal);
+        std::string written = Write(*plain, key);
+        EXPECT_EQ(written[0], literal ? '(' : '<');
+        EXPECT_EQ(written.find("Secret"), std::string::npos);
+        EXPECT_EQ(plain->ToString(), "Secret (text)");
+
+        auto read = Parse(written, nullptr, key);
+        ASSERT_TRUE(read && read->IsA(CPDFObject::kString));
+        EXPECT_EQ(static_cast<CPDFString&>(*read).ToString(), "Secret (text)");
+        EXPECT_NE(static_cast<CPDFString&>(*Parse(written)).ToString(), "Secret (text)");
+    }
+}
+
+TEST(CPDFText, ConvertsBetweenHostTextAndUnicode)
+{
+    CPDFText text;
+    text.SetHostString("ABC");
+    EXPECT_EQ(text.ToString(), "\xFE\xFF\0A\0B\0C"s);
+    EXPECT_TRUE(text.IsUnicode());
+    EXPECT_EQ(Write(text), "<FEFF004100420043>");
+    EXPECT_STREQ(text.GetHostString(), "ABC");
+
+    auto host = CPDFText::CreateFromText("ABC");
+    EXPECT_EQ(Write(*host), "(ABC)");
+    const uint16_t* units = host->GetUnicode();
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(units)), u"ABC");
+
+    // Shift-JIS HIRAGANA A and the full-width digit one.
+    text.SetHostString("\x82\xA0\x82\x50");
+    EXPECT_EQ(text.ToString(), "\xFE\xFF\x30\x42\xFF\x11"s);
+    EXPECT_STREQ(text.GetHostString(), "\x82\xA0\x82\x50");
+    auto copy = text.Duplicate(nullptr, nullptr);
+    EXPECT_EQ(copy->GetType(), CPDFObject::kText);
+}
+
+TEST(CPDFText, SkipsALanguageEscape)
+{
+    CPDFText text;
+    text.Assign("\xFE\xFF\x00\x1Bja\x00\x1B\x00\x41", 10);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.GetUnicode())), u"A");
+    text.Assign("\xFE\xFF\x00\x1Bja", 6);
+    EXPECT_EQ(text.GetUnicode()[0], 0);
+    text.Assign("\xFE\xFF\x00\x41\x00", 5);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.GetUnicode())), u"A");
+}
+
+TEST(CPDFText, CopiesKeepBytesButNotScratchBuffers)
+{
+    CPDFText text;
+    text.SetHostString("XY");
+    const char* host = text.GetHostString();
+    CPDFText copy(text);
+    EXPECT_EQ(copy.GetUnicodeLength(), 0);
+    EXPECT_STREQ(copy.GetHostString(), "XY");
+    EXPECT_NE(copy.GetHostString(), host);
+    CPDFString string;
+    string.AssignCStr("plain");
+    copy.AssignString(string);
+    EXPECT_EQ(Write(copy), "(plain)");
+}

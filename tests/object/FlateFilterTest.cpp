@@ -1,0 +1,197 @@
+// Tests of the Flate filter: zlib data from Python, damaged data, and PNG
+// predictor rows written by libpng.
+#include "object/CPDFFlateFilter.h"
+
+#include <zlib.h>
+
+#include "FilterTestSupport.h"
+
+using namespace filtertest;
+
+namespace {
+
+std::string Decode(const std::string& input, const FlateParams* params = nullptr)
+{
+    CPDFException error;
+    TempHugeString out;
+    EXPECT_TRUE(CPDFFlateFilter::Decode(Bytes(input), Length(input), params, out, ErrorFrame(&error)))
+        << error.message.GetText();
+    return Text(out);
+}
+
+CPDFException DecodeFailure(const std::string& input, const FlateParams* params = nullptr)
+{
+    CPDFException error;
+    TempHugeString out;
+    EXPECT_FALSE(CPDFFlateFilter::Decode(Bytes(input), Length(input), params, out, ErrorFrame(&error)));
+    EXPECT_EQ(out.GetLength(), 0);
+    return error;
+}
+
+std::string Compress(const std::string& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(&out[0]), &size, Bytes(data), static_cast<uLong>(data.size()));
+    out.resize(size);
+    return out;
+}
+
+FlateParams Params(int predictor, int colors, int bitsPerComponent, int columns)
+{
+    FlateParams params;
+    params.predictor = predictor;
+    params.colors = colors;
+    params.bitsPerComponent = bitsPerComponent;
+    params.columns = columns;
+    return params;
+}
+
+} // namespace
+
+TEST(CPDFFlateFilter, DecodesPythonsZlibDataIntoAMappedResult)
+{
+    std::string payload = ReadFixture("flate-payload.bin");
+    ASSERT_GT(payload.size(), 40960u);
+    EXPECT_EQ(Decode(ReadFixture("flate-payload.zlib")), payload);
+}
+
+TEST(CPDFFlateFilter, EncodesZlibDataThatInflatesBack)
+{
+    std::string payload = ReadFixture("flate-payload.bin");
+    CPDFException error;
+    TempHugeString out;
+    ASSERT_TRUE(CPDFFlateFilter::Encode(Bytes(payload), Length(payload), out, ErrorFrame(&error)));
+    std::string encoded = Text(out);
+    EXPECT_LT(encoded.size(), payload.size() / 4);
+
+    std::string inflated(payload.size(), '\0');
+    uLongf size = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&inflated[0]), &size, Bytes(encoded),
+                         static_cast<uLong>(encoded.size())),
+              Z_OK);
+    EXPECT_EQ(inflated, payload);
+    EXPECT_EQ(Decode(encoded), payload);
+}
+
+TEST(CPDFFlateFilter, IgnoresBytesAfterTheEndOfTheZlibStream)
+{
+    EXPECT_EQ(Decode(Compress("stream data") + "\r\nendstream"), "stream data");
+}
+
+TEST(CPDFFlateFilter, RefusesDamagedOrTruncatedData)
+{
+    std::string good = ReadFixture("flate-payload.zlib");
+    std::string corrupt = good;
+    for (size_t i = 100; i < 140; ++i)
+        corrupt[i] = static_cast<char>(~corrupt[i]);
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* message;
+    } cases[] = {
+        {"cut in the middle", good.substr(0, good.size() / 2), "inflate(): unexpected end of data"},
+        {"cut before the checksum", good.substr(0, good.size() - 2), "inflate(): unexpected end of data"},
+        {"header only", good.substr(0, 2), "inflate(): unexpected end of data"},
+        {"damaged block", corrupt, nullptr},
+        {"no zlib header", "plain text, not compressed", "inflate(): incorrect header check"},
+    };
+    for (const Case& c : cases) {
+        CPDFException error = DecodeFailure(c.input);
+        EXPECT_EQ(error.code, 4) << c.what;
+        EXPECT_STREQ(error.className.GetText(), "CPDFFlateFilter");
+        EXPECT_STREQ(error.methodName.GetText(), "Decode");
+        if (c.message)
+            EXPECT_STREQ(error.message.GetText(), c.message) << c.what;
+        else
+            EXPECT_EQ(error.message.ToString().rfind("inflate(): ", 0), 0u) << error.message.GetText();
+    }
+}
+
+TEST(CPDFFlateFilter, EmptyDataStaysEmpty)
+{
+    FlateParams params = Params(12, 1, 8, 4);
+    EXPECT_EQ(Decode("", &params), "");
+    CPDFException error;
+    TempHugeString out;
+    EXPECT_TRUE(CPDFFlateFilter::Encode(Bytes(""), 0, out, ErrorFrame(&error)));
+    EXPECT_EQ(out.GetLength(), 0);
+}
+
+TEST(CPDFFlateFilter, UndoesLibpngsPredictorRows)
+{
+    struct Case {
+        const char* data;
+        const char* expected;
+        FlateParams params;
+    } cases[] = {
+        {"predictor-rgb-f0.zlib", "predictor-rgb.raw", Params(10, 3, 8, 13)},
+        {"predictor-rgb-f1.zlib", "predictor-rgb.raw", Params(11, 3, 8, 13)},
+        {"predictor-rgb-f2.zlib", "predictor-rgb.raw", Params(12, 3, 8, 13)},
+        {"predictor-rgb-f3.zlib", "predictor-rgb.raw", Params(13, 3, 8, 13)},
+        {"predictor-rgb-f4.zlib", "predictor-rgb.raw", Params(14, 3, 8, 13)},
+        // A function chosen per row; the rows' own tags decide, whatever the predictor.
+        {"predictor-rgb-f5.zlib", "predictor-rgb.raw", Params(15, 3, 8, 13)},
+        {"predictor-rgb-f5.zlib", "predictor-rgb.raw", Params(10, 3, 8, 13)},
+        {"predictor-gray16-f5.zlib", "predictor-gray16.raw", Params(15, 1, 16, 9)},
+        // Ten 1-bit pixels: rows of two bytes, one byte per pixel for the functions.
+        {"predictor-bilevel-f4.zlib", "predictor-bilevel.raw", Params(14, 1, 1, 10)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(ReadFixture(c.data), &c.params), ReadFixture(c.expected)) << c.data;
+}
+
+TEST(CPDFFlateFilter, AddsTheRowAboveForUpRows)
+{
+    std::string rows = std::string("\x02\x01\x02\x03\x04", 5) + std::string("\x02\x01\x01\x01\xFF", 5)
+                       + std::string("\x00\x09\x09\x09\x09", 5);
+    FlateParams params = Params(12, 1, 8, 4);
+    EXPECT_EQ(Decode(Compress(rows), &params), std::string("\x01\x02\x03\x04\x02\x03\x04\x03\x09\x09\x09\x09", 12));
+}
+
+TEST(CPDFFlateFilter, LeavesDataBelowPredictorTenAsInflated)
+{
+    std::string rows = std::string("\x02\x01\x02\x03\x04\x05", 6);
+    for (int predictor : {1, 2}) {
+        FlateParams params = Params(predictor, 1, 8, 4);
+        EXPECT_EQ(Decode(Compress(rows), &params), rows) << predictor;
+    }
+}
+
+TEST(CPDFFlateFilter, RefusesBadPredictorRows)
+{
+    struct Case {
+        std::string rows;
+        FlateParams params;
+        const char* message;
+    } cases[] = {
+        {std::string("\x05\x01\x02\x03\x04", 5), Params(12, 1, 8, 4), "invaliddata: 5"},
+        {std::string("\x00\x01\x02\x03\x04\x00\x01", 7), Params(12, 1, 8, 4), "ioerror"},
+        {std::string("\x00\x01\x02\x03\x04\x02", 6), Params(12, 1, 8, 4), "ioerror"},
+        {std::string("\x00\x01\x02", 3), Params(12, 1, 8, 1000000), "ioerror"},
+        {std::string("\x00\x01", 2), Params(12, 0, 8, 1), "invaliddata: 0"},
+        {std::string("\x00\x01", 2), Params(12, 1, 8, -4), "invaliddata: -4"},
+        {std::string("\x00\x01", 2), Params(12, 32, 16, 0x7FFFFFFF), "invaliddata: 2147483647"},
+    };
+    for (const Case& c : cases) {
+        CPDFException error = DecodeFailure(Compress(c.rows), &c.params);
+        ExpectError(error, "CPDFFlateFilter", "DecodeParms", 4, c.message);
+    }
+}
+
+TEST(CPDFFlateFilter, ReportsProgressAndStopsWhenCanceled)
+{
+    std::string data = NoiseBytes(10000);
+    Recorder recorder;
+    CPDFException error;
+    TempHugeString out;
+    ASSERT_TRUE(CPDFFlateFilter::Encode(Bytes(data), Length(data), out, recorder.Frame(&error, 100, 200)));
+    EXPECT_EQ(recorder.progress, (std::vector<int32_t>{140, 181, 200}));
+
+    std::string encoded = Text(out);
+    Recorder canceling;
+    canceling.cancelAfter = 0;
+    EXPECT_FALSE(CPDFFlateFilter::Decode(Bytes(encoded), Length(encoded), nullptr, out, canceling.Frame(&error)));
+    ExpectError(error, "CPDFFlateFilter", "Decode", 3, "canceled by user");
+    EXPECT_TRUE(canceling.progress.empty());
+}
