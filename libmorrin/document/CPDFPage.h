@@ -12,6 +12,7 @@ class CPDFNumber;
 class CPDFPages;
 class CPDFRect;
 class CPDFResDict;
+class CPDFStream;
 
 // Load types MediaBox, CropBox, ArtBox, TrimBox and BleedBox (arrays of four
 // elements) as rectangles, Resources as a resource dictionary, Rotate as an
@@ -51,6 +52,22 @@ public:
     // Marks every annotation but popups as releasable and hands Annots to
     // the document's release, which writes and frees them.
     bool ReleaseAnnots();
+
+    // ---- content (CPDFPageMerge.cpp)
+
+    // Draws source's content on this page, fresh from Create: source's
+    // (inherited) resource entries copied into this page's resources under
+    // their names, and Contents [q, copies of source's streams as stored, Q].
+    // False when either page lacks Resources or a step fails; what was built
+    // before stays in the document.
+    bool Concatenate(const CPDFPage& source);
+    // Adds a copy of stream (null: nothing) behind the content with append,
+    // in front of it without.
+    bool AddContents(const CPDFStream* stream, bool append);
+    // Replaces output's entries and data by the decoded content: the streams
+    // of a Contents array each followed by one space. On failure the
+    // document's error record gets the failure unless it holds one.
+    bool GetContents(CPDFStream& output);
 
     // Getters resolve references and write the reference of an indirect
     // value to reference; typed getters return null for a value of another

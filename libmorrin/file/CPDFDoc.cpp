@@ -12,6 +12,7 @@
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
+#include "document/CPDFCatalog.h"
 #include "file/CPDFEncrypt.h"
 #include "file/CPDFLineaParam.h"
 #include "file/CPDFObjStream.h"
@@ -104,6 +105,7 @@ CPDFDoc::~CPDFDoc()
 {
     ClearErrorCode();
     CPDFDoc::ReleaseInput();
+    CPDFDoc::ReleaseOutput();
 }
 
 void CPDFDoc::RecordError(const ErrorRecord& error)
@@ -500,14 +502,6 @@ void CPDFDoc::DeleteObj(const CPDFObjRef& reference)
         xref->DeleteEntry(reference.objNum);
 }
 
-bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
-{
-    (void)reference;
-    (void)forced;
-    // Nothing is streamed before the document has an output.
-    return true;
-}
-
 // True when object is exactly a stream whose Type resolves to the name typeName.
 static bool IsStreamOfType(CPDFDoc* doc, CPDFObject* object, const char* typeName)
 {
@@ -762,6 +756,7 @@ void CPDFDoc::Close()
 {
     ClearErrorCode();
     ReleaseInput();
+    ReleaseOutput();
 }
 
 bool CPDFDoc::Serialize_Load()
@@ -1018,6 +1013,11 @@ void CPDFDoc::OpenSecurity(const char* password)
 // form they were read in: no typed catalog class recognises them yet.
 void CPDFDoc::CheckRoot()
 {
-    if (!GetTrailer()->GetDict().GetObj(this, "Root"))
+    CPDFDict& trailer = GetTrailer()->GetDict();
+    if (!trailer.GetObj(this, "Root"))
         ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Get_Root()");
+    // A catalog as read becomes a CPDFCatalog under its own number; a failed load fails Open.
+    if (!IsFDF())
+        CPDFTyping::TypeKey(trailer, this, "Root", CPDFObject::kDictionary,
+                            CPDFTyping::Loaded<CPDFCatalog>(CPDFCatalog::IsCatalog));
 }

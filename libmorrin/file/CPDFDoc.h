@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "base/Cache.h"
@@ -13,6 +14,9 @@
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
 
+class CPDFArray;
+class CPDFDict;
+class CPDFInfo;
 class CPDFLib;
 class CPDFPage;
 class Load;
@@ -53,6 +57,8 @@ public:
     virtual void Close();
     // Frees everything Create or Open built; the output side stays.
     virtual void ReleaseInput();
+    // Closes the output and removes its file unless Flush finished it; reports nothing.
+    virtual void ReleaseOutput();
     // A custom security handler for an encrypted input; false: the standard one is used.
     virtual bool CreateSecurityHandler(const char* password);
 
@@ -90,9 +96,47 @@ public:
     // output is open, freed otherwise.
     bool ReleasePage(int32_t position);
 
+    // ---- copying a page of another document (CPDFDocMerge.cpp)
+
+    // Appends a copy of source's page at position: content, resources,
+    // attributes and annotations. Objects the page reaches are copied once
+    // through source's duplicate map; references to pages and annotations
+    // that are not copied become null or are dropped. On failure the new
+    // page is taken out again and source's duplicate map is restored.
+    bool MergePage(CPDFDoc* source, int32_t position);
+    // The explicit destination array of annotation (Dest, else D of a GoTo
+    // action A); null for a named destination or none.
+    CPDFArray* GetLinkDestArray(CPDFDict* annotation);
+
     // A stream as read whose Type is /ObjStm (respectively /XRef).
     bool IsObjStream(CPDFObject* object);
     bool IsXRefStream(CPDFObject* object);
+
+    // ---- saving (CPDFDocSave.cpp)
+
+    // Opens the output for path (null or empty: the path given before),
+    // merges every revision into the current one and writes the header; from
+    // then on released objects are written at once. The output is written
+    // under a temporary name in path's folder; path itself is not touched
+    // before Flush succeeds. On failure (method "Save") no output is left.
+    bool Save(const char* path);
+    // Finishes the output: ID, Info, a null object for every unused number,
+    // the objects not yet written, the table and the trailer, then moves it
+    // over the target. Afterwards the document holds no files and the target
+    // is its source. On failure (method "Flush") the temporary file is
+    // removed and an earlier file at the target stays as it was.
+    bool Flush();
+    // Writes every object not written yet, then the table and the trailer;
+    // object streams and cross-reference streams become free numbers.
+    bool Serialize_Store();
+    // The trailer's ID: a new second identifier (and a first one when it is empty).
+    bool SetID();
+    // The Info dictionary's dates and Producer "libmorrin++".
+    bool SetDocInfo();
+    // Save ran and Flush has not finished.
+    bool IsStreaming() const { return streaming_; }
+    // The file the output is being written to until Flush moves it over the target.
+    const TempString& GetOutputPath() const { return outputPath_; }
 
     // ---- file level
 
@@ -198,6 +242,13 @@ protected:
     std::unique_ptr<Store> output_;
     std::vector<uint8_t> encryptKey_;
     int encryptKeyBits_ = 0;
+    bool streaming_ = false;
+    bool flushing_ = false;
+    // The output file exists on disk; releasing the output removes it.
+    bool outputCreated_ = false;
+    TempString outputPath_;
+    // Where the finished output goes.
+    TempString targetPath_;
 
 private:
     template <class T>
@@ -237,4 +288,22 @@ private:
 
     // The references being loaded, so that a load that asks for itself fails.
     std::set<CPDFObjRef> loading_;
+
+    // Saving, in the order Save and Flush run them.
+    void OpenOutput(const char* path);
+    void MergeRevisions();
+    CPDFInfo& TypedInfo(CPDFTrailer& trailer);
+    void CompleteTable();
+    int64_t WriteObject(const CPDFXRefEntry& entry, int32_t objNum);
+    void PlaceEntry(CPDFXRefEntry& entry, int32_t objNum, int64_t offset);
+    void RelinkFreeEntries();
+    void CloseOutput();
+    void MoveOutputIntoPlace();
+    // Writes (or, before Save, forgets) one object and hands what it holds to
+    // the release; the objects that reaches are queued, not released inside.
+    void ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder);
+
+    // Set while a release runs; releases asked for meanwhile wait in the queue.
+    bool releasing_ = false;
+    std::vector<std::pair<CPDFObjRef, bool>> pendingReleases_;
 };

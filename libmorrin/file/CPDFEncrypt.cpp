@@ -46,7 +46,7 @@ void TakeEntries(CPDFDict& typed, CPDFDict& parsed)
 
 // ---- CPDFEncrypt
 
-CPDFEncrypt::CPDFEncrypt() = default;
+CPDFEncrypt::CPDFEncrypt() : CPDFDocStruct(kStructId) {}
 
 CPDFEncrypt::~CPDFEncrypt() = default;
 
@@ -65,14 +65,14 @@ bool CPDFEncrypt::IsEncrypt(const CPDFDict& dict, CPDFDoc* doc)
 
 bool CPDFEncrypt::Create(CPDFDoc* doc, const char* filterName)
 {
-    doc_ = doc;
+    SetOwner(doc);
     return filterName && Set_Filter(CPDFName::CreateFromText(filterName));
 }
 
 bool CPDFEncrypt::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     try {
-        doc_ = doc;
+        SetOwner(doc);
         TakeEntries(*this, parsed);
         return TypeInteger(*this, doc, "P") && TypeInteger(*this, doc, "Length") && TypeCryptFilters(parsed);
     } catch (const std::bad_alloc&) {
@@ -92,7 +92,7 @@ bool CPDFEncrypt::TypeCryptFilters(const CPDFDict& parsed)
         names.push_back(entry.first);
     for (const CPDFName& name : names) {
         CPDFObjRef reference;
-        CPDFObject* value = filters->GetObj(doc_, name, &reference);
+        CPDFObject* value = filters->GetObj(GetOwner(), name, &reference);
         if (!value)
             return false;
         // A filter that is CF itself or this dictionary would free what is being typed.
@@ -101,8 +101,8 @@ bool CPDFEncrypt::TypeCryptFilters(const CPDFDict& parsed)
         if (value->GetType() != kDictionary || !value->IsRaw())
             continue;
         auto filter = std::make_unique<CPDFCryptFilter>();
-        if (!filter->Load(doc_, static_cast<CPDFDict&>(*value)) ||
-            !filters->SetObj(doc_, name, std::move(filter), reference.IsValid(), &reference))
+        if (!filter->Load(GetOwner(), static_cast<CPDFDict&>(*value)) ||
+            !filters->SetObj(GetOwner(), name, std::move(filter), reference.IsValid(), &reference))
             return false;
     }
     return true;
@@ -116,7 +116,7 @@ void CPDFEncrypt::Serialize(Store& out, const CPDFObjKey&) const
 std::unique_ptr<CPDFObject> CPDFEncrypt::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     auto copy = std::make_unique<CPDFEncrypt>();
-    copy->doc_ = target;
+    copy->SetOwner(target);
     if (!DuplicateTo(*copy, target, source, true))
         return nullptr;
     return copy;
@@ -142,124 +142,124 @@ int CPDFEncrypt::GetKeyLength() const
 
 CPDFName* CPDFEncrypt::Get_Filter(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFName>(*this, doc_, "Filter", kName, reference);
+    return GetTyped<CPDFName>(*this, GetOwner(), "Filter", kName, reference);
 }
 
 CPDFNumber* CPDFEncrypt::Get_V(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFNumber>(*this, doc_, "V", kAnyNumber, reference);
+    return GetTyped<CPDFNumber>(*this, GetOwner(), "V", kAnyNumber, reference);
 }
 
 CPDFNumber* CPDFEncrypt::Get_R(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFNumber>(*this, doc_, "R", kAnyNumber, reference);
+    return GetTyped<CPDFNumber>(*this, GetOwner(), "R", kAnyNumber, reference);
 }
 
 CPDFNumber* CPDFEncrypt::Get_Length(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFNumber>(*this, doc_, "Length", kAnyNumber, reference);
+    return GetTyped<CPDFNumber>(*this, GetOwner(), "Length", kAnyNumber, reference);
 }
 
 CPDFString* CPDFEncrypt::Get_O(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFString>(*this, doc_, "O", kAnyString, reference);
+    return GetTyped<CPDFString>(*this, GetOwner(), "O", kAnyString, reference);
 }
 
 CPDFString* CPDFEncrypt::Get_U(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFString>(*this, doc_, "U", kAnyString, reference);
+    return GetTyped<CPDFString>(*this, GetOwner(), "U", kAnyString, reference);
 }
 
 CPDFNumber* CPDFEncrypt::Get_P(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFNumber>(*this, doc_, "P", kAnyNumber, reference);
+    return GetTyped<CPDFNumber>(*this, GetOwner(), "P", kAnyNumber, reference);
 }
 
 CPDFDict* CPDFEncrypt::Get_CF(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFDict>(*this, doc_, "CF", kDictionary, reference);
+    return GetTyped<CPDFDict>(*this, GetOwner(), "CF", kDictionary, reference);
 }
 
 CPDFName* CPDFEncrypt::Get_StmF(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFName>(*this, doc_, "StmF", kName, reference);
+    return GetTyped<CPDFName>(*this, GetOwner(), "StmF", kName, reference);
 }
 
 CPDFName* CPDFEncrypt::Get_StrF(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFName>(*this, doc_, "StrF", kName, reference);
+    return GetTyped<CPDFName>(*this, GetOwner(), "StrF", kName, reference);
 }
 
 CPDFBool* CPDFEncrypt::Get_EncryptMetadata(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFBool>(*this, doc_, "EncryptMetadata", kBool, reference);
+    return GetTyped<CPDFBool>(*this, GetOwner(), "EncryptMetadata", kBool, reference);
 }
 
 bool CPDFEncrypt::Set_Filter(std::unique_ptr<CPDFName> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "Filter", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "Filter", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_V(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "V", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "V", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_R(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "R", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "R", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_Length(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "Length", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "Length", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_O(std::unique_ptr<CPDFString> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "O", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "O", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_U(std::unique_ptr<CPDFString> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "U", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "U", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_P(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "P", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "P", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_CF(std::unique_ptr<CPDFDict> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "CF", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "CF", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_StmF(std::unique_ptr<CPDFName> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "StmF", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "StmF", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_StrF(std::unique_ptr<CPDFName> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "StrF", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "StrF", std::move(value), indirect, reference);
 }
 
 bool CPDFEncrypt::Set_EncryptMetadata(std::unique_ptr<CPDFBool> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "EncryptMetadata", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "EncryptMetadata", std::move(value), indirect, reference);
 }
 
 // ---- CPDFCryptFilter
 
-CPDFCryptFilter::CPDFCryptFilter() = default;
+CPDFCryptFilter::CPDFCryptFilter() : CPDFDocStruct(kStructId) {}
 
 CPDFCryptFilter::~CPDFCryptFilter() = default;
 
 bool CPDFCryptFilter::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     try {
-        doc_ = doc;
+        SetOwner(doc);
         TakeEntries(*this, parsed);
         return TypeInteger(*this, doc, "Length");
     } catch (const std::bad_alloc&) {
@@ -272,7 +272,7 @@ bool CPDFCryptFilter::Load(CPDFDoc* doc, CPDFDict& parsed)
 std::unique_ptr<CPDFObject> CPDFCryptFilter::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     auto copy = std::make_unique<CPDFCryptFilter>();
-    copy->doc_ = target;
+    copy->SetOwner(target);
     if (!DuplicateTo(*copy, target, source, true))
         return nullptr;
     return copy;
@@ -280,30 +280,30 @@ std::unique_ptr<CPDFObject> CPDFCryptFilter::Duplicate(CPDFDoc* target, CPDFDoc*
 
 CPDFName* CPDFCryptFilter::Get_CFM(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFName>(*this, doc_, "CFM", kName, reference);
+    return GetTyped<CPDFName>(*this, GetOwner(), "CFM", kName, reference);
 }
 
 CPDFName* CPDFCryptFilter::Get_AuthEvent(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFName>(*this, doc_, "AuthEvent", kName, reference);
+    return GetTyped<CPDFName>(*this, GetOwner(), "AuthEvent", kName, reference);
 }
 
 CPDFNumber* CPDFCryptFilter::Get_Length(CPDFObjRef* reference) const
 {
-    return GetTyped<CPDFNumber>(*this, doc_, "Length", kAnyNumber, reference);
+    return GetTyped<CPDFNumber>(*this, GetOwner(), "Length", kAnyNumber, reference);
 }
 
 bool CPDFCryptFilter::Set_CFM(std::unique_ptr<CPDFName> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "CFM", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "CFM", std::move(value), indirect, reference);
 }
 
 bool CPDFCryptFilter::Set_AuthEvent(std::unique_ptr<CPDFName> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "AuthEvent", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "AuthEvent", std::move(value), indirect, reference);
 }
 
 bool CPDFCryptFilter::Set_Length(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
 {
-    return SetObj(doc_, "Length", std::move(value), indirect, reference);
+    return SetObj(GetOwner(), "Length", std::move(value), indirect, reference);
 }

@@ -4,13 +4,14 @@
 
 #include <memory>
 
+#include "document/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
 class CPDFString;
 
 // The Encrypt dictionary. Getters resolve indirect values through the owning
 // document and return only a value of the key's kind (null otherwise).
-class CPDFEncrypt : public CPDFDict
+class CPDFEncrypt : public CPDFDocStruct, public CPDFDict
 {
 public:
     static constexpr int kStructId = 25;
@@ -24,9 +25,6 @@ public:
     // strings; any other handler name is accepted as it is.
     static bool IsEncrypt(const CPDFDict& dict, CPDFDoc* doc);
 
-    int GetStructId() const { return kStructId; }
-    CPDFDoc* GetDoc() const { return doc_; }
-    void SetDoc(CPDFDoc* doc) { doc_ = doc; }
 
     // Binds the dictionary to doc and stores Filter.
     bool Create(CPDFDoc* doc, const char* filterName);
@@ -75,11 +73,10 @@ private:
     // CPDFCryptFilter; parsed is the dictionary that Load emptied.
     bool TypeCryptFilters(const CPDFDict& parsed);
 
-    CPDFDoc* doc_ = nullptr;
 };
 
 // A crypt filter dictionary: CFM, AuthEvent and Length.
-class CPDFCryptFilter : public CPDFDict
+class CPDFCryptFilter : public CPDFDocStruct, public CPDFDict
 {
 public:
     static constexpr int kStructId = 26;
@@ -87,9 +84,6 @@ public:
     CPDFCryptFilter();
     ~CPDFCryptFilter() override;
 
-    int GetStructId() const { return kStructId; }
-    CPDFDoc* GetDoc() const { return doc_; }
-    void SetDoc(CPDFDoc* doc) { doc_ = doc; }
 
     // Takes over the entries of parsed (left empty); Length becomes an integer.
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
@@ -104,5 +98,4 @@ public:
     bool Set_Length(std::unique_ptr<CPDFNumber> value, bool indirect = false, CPDFObjRef* reference = nullptr);
 
 private:
-    CPDFDoc* doc_ = nullptr;
 };

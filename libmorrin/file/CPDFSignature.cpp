@@ -22,7 +22,7 @@ bool Has(const CPDFDict& dict, CPDFDoc* doc, const char* key, uint32_t mask)
 
 } // namespace
 
-CPDFSignature::CPDFSignature() = default;
+CPDFSignature::CPDFSignature() : CPDFDocStruct(kStructId) {}
 
 CPDFSignature::~CPDFSignature() = default;
 
@@ -39,7 +39,7 @@ bool CPDFSignature::IsSignature(const CPDFDict& dict, CPDFDoc* doc)
 
 bool CPDFSignature::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
-    doc_ = doc;
+    SetOwner(doc);
     Swap(parsed);
     if (!HasKey("ByteRange"))
         throw CPDFException("CPDFSignature", "Load", kInvalidFormat, nullptr);
@@ -60,21 +60,21 @@ bool CPDFSignature::Load(CPDFDoc* doc, CPDFDict& parsed)
 
 void CPDFSignature::TypeByteRange()
 {
-    auto* range = ObjectCast<CPDFArray>(GetObj(doc_, "ByteRange"), kArray);
+    auto* range = ObjectCast<CPDFArray>(GetObj(GetOwner(), "ByteRange"), kArray);
     if (!range)
         return;
     for (int i = 0; i < range->GetCount(); ++i) {
         if (!range->GetAtom(i))
             continue;
         CPDFObjRef reference;
-        CPDFObject* element = range->GetObj(doc_, i, &reference);
+        CPDFObject* element = range->GetObj(GetOwner(), i, &reference);
         if (!element)
             ThrowLoad();
         if (!element->IsA(kNumber))
             continue;
         auto typed = std::make_unique<CPDFInt>(*static_cast<CPDFNumber*>(element));
         bool indirect = reference.IsValid();
-        if (!range->SetObj(indirect ? doc_ : nullptr, i, std::move(typed), indirect, &reference))
+        if (!range->SetObj(indirect ? GetOwner() : nullptr, i, std::move(typed), indirect, &reference))
             ThrowLoad();
     }
 }
@@ -82,7 +82,7 @@ void CPDFSignature::TypeByteRange()
 void CPDFSignature::TypeText(const char* key)
 {
     CPDFObjRef reference;
-    CPDFObject* value = GetObj(doc_, key, &reference);
+    CPDFObject* value = GetObj(GetOwner(), key, &reference);
     if (!value || !value->IsA(kString))
         return;
     auto text = std::make_unique<CPDFText>();
@@ -94,7 +94,7 @@ void CPDFSignature::TypeText(const char* key)
 void CPDFSignature::TypeInt(const char* key)
 {
     CPDFObjRef reference;
-    CPDFObject* value = GetObj(doc_, key, &reference);
+    CPDFObject* value = GetObj(GetOwner(), key, &reference);
     if (!value || !value->IsA(kNumber))
         return;
     StoreTyped(key, std::make_unique<CPDFInt>(*static_cast<CPDFNumber*>(value)), reference);
@@ -103,14 +103,14 @@ void CPDFSignature::TypeInt(const char* key)
 void CPDFSignature::StoreTyped(const char* key, std::unique_ptr<CPDFObject> value, CPDFObjRef& reference)
 {
     bool indirect = reference.IsValid();
-    if (!SetObj(indirect ? doc_ : nullptr, key, std::move(value), indirect, &reference))
+    if (!SetObj(indirect ? GetOwner() : nullptr, key, std::move(value), indirect, &reference))
         ThrowLoad();
 }
 
 std::unique_ptr<CPDFObject> CPDFSignature::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     auto copy = std::make_unique<CPDFSignature>();
-    copy->doc_ = target;
+    copy->SetOwner(target);
     if (!DuplicateTo(*copy, target, source, true))
         ThrowInternal("CPDFSignature", "Duplicate", "CPDFDict::DuplicateTo()");
     return copy;
@@ -118,55 +118,55 @@ std::unique_ptr<CPDFObject> CPDFSignature::Duplicate(CPDFDoc* target, CPDFDoc* s
 
 CPDFArray* CPDFSignature::Get_ByteRange(CPDFObjRef* reference) const
 {
-    return ObjectCast<CPDFArray>(GetObj(doc_, "ByteRange", reference), kArray);
+    return ObjectCast<CPDFArray>(GetObj(GetOwner(), "ByteRange", reference), kArray);
 }
 
 CPDFText* CPDFSignature::Get_Name(CPDFObjRef* reference) const
 {
-    return ObjectCast<CPDFText>(GetObj(doc_, "Name", reference), kText);
+    return ObjectCast<CPDFText>(GetObj(GetOwner(), "Name", reference), kText);
 }
 
 CPDFText* CPDFSignature::Get_Location(CPDFObjRef* reference) const
 {
-    return ObjectCast<CPDFText>(GetObj(doc_, "Location", reference), kText);
+    return ObjectCast<CPDFText>(GetObj(GetOwner(), "Location", reference), kText);
 }
 
 CPDFText* CPDFSignature::Get_Reason(CPDFObjRef* reference) const
 {
-    return ObjectCast<CPDFText>(GetObj(doc_, "Reason", reference), kText);
+    return ObjectCast<CPDFText>(GetObj(GetOwner(), "Reason", reference), kText);
 }
 
 CPDFInt* CPDFSignature::Get_V(CPDFObjRef* reference) const
 {
-    return ObjectCast<CPDFInt>(GetObj(doc_, "V", reference), kInteger);
+    return ObjectCast<CPDFInt>(GetObj(GetOwner(), "V", reference), kInteger);
 }
 
 CPDFInt* CPDFSignature::Get_R(CPDFObjRef* reference) const
 {
-    return ObjectCast<CPDFInt>(GetObj(doc_, "R", reference), kInteger);
+    return ObjectCast<CPDFInt>(GetObj(GetOwner(), "R", reference), kInteger);
 }
 
 bool CPDFSignature::Set_Name(std::unique_ptr<CPDFText> value, bool indirect)
 {
-    return SetObj(doc_, "Name", std::move(value), indirect);
+    return SetObj(GetOwner(), "Name", std::move(value), indirect);
 }
 
 bool CPDFSignature::Set_Location(std::unique_ptr<CPDFText> value, bool indirect)
 {
-    return SetObj(doc_, "Location", std::move(value), indirect);
+    return SetObj(GetOwner(), "Location", std::move(value), indirect);
 }
 
 bool CPDFSignature::Set_Reason(std::unique_ptr<CPDFText> value, bool indirect)
 {
-    return SetObj(doc_, "Reason", std::move(value), indirect);
+    return SetObj(GetOwner(), "Reason", std::move(value), indirect);
 }
 
 bool CPDFSignature::Set_V(std::unique_ptr<CPDFInt> value, bool indirect)
 {
-    return SetObj(doc_, "V", std::move(value), indirect);
+    return SetObj(GetOwner(), "V", std::move(value), indirect);
 }
 
 bool CPDFSignature::Set_R(std::unique_ptr<CPDFInt> value, bool indirect)
 {
-    return SetObj(doc_, "R", std::move(value), indirect);
+    return SetObj(GetOwner(), "R", std::move(value), indirect);
 }

@@ -4,13 +4,14 @@
 
 #include <memory>
 
+#include "document/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
 class CPDFArray;
 class CPDFText;
 
 // The library never signs: it reads, types and copies signature dictionaries.
-class CPDFSignature : public CPDFDict
+class CPDFSignature : public CPDFDocStruct, public CPDFDict
 {
 public:
     static constexpr int kStructId = 29;
@@ -28,8 +29,6 @@ public:
     // false when a value cannot be typed.
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
 
-    CPDFDoc* GetDoc() const { return doc_; }
-    int GetStructId() const { return kStructId; }
 
     // A signature of target holding a copy of every entry; throws
     // CPDFException of class CPDFSignature when the copy fails.
@@ -57,5 +56,4 @@ private:
     // Stores a typed value under key, in place of the referenced object when reference is valid.
     void StoreTyped(const char* key, std::unique_ptr<CPDFObject> value, CPDFObjRef& reference);
 
-    CPDFDoc* doc_ = nullptr;
 };

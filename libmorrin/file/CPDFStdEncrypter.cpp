@@ -119,7 +119,7 @@ void StoreCryptFilters(CPDFEncrypt& encrypt, CPDFDoc* doc, bool encryptMetadata)
     CPDFDict& filters = StoreDict(encrypt, doc, "CF", [] { return std::make_unique<CPDFDict>(); });
     CPDFDict& standard = StoreDict(filters, doc, "StdCF", [doc] {
         auto filter = std::make_unique<CPDFCryptFilter>();
-        filter->SetDoc(doc);
+        filter->SetOwner(doc);
         return filter;
     });
     StoreName(standard, doc, "CFM", "V2");
@@ -237,7 +237,7 @@ void CPDFStdEncrypter::FillEncryptDict(CPDFDoc* doc, CPDFEncrypt& encrypt, const
 CPDFName CPDFStdEncrypter::GetCryptFilterMethod(const CPDFEncrypt& encrypt, const char* key)
 {
     CPDFName none("None");
-    CPDFDoc* doc = encrypt.GetDoc();
+    CPDFDoc* doc = encrypt.GetOwner();
     auto* name = ObjectCast<CPDFName>(encrypt.GetObj(doc, key), CPDFObject::kName);
     if (!name || name->Is("Identity"))
         return none;

@@ -1,17 +1,35 @@
 // CPDFArray: the owning PDF array.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "base/TempArray.h"
 #include "object/CPDFObject.h"
+
+// The element store of arrays: small arrays grow in steps of 10 elements;
+// from 100 on, by half their size, so that appending to a long array (the
+// Kids of a page-tree node that receives every page of an output) costs the
+// same for the last element as for the first.
+class CPDFArrayElements : public TempArray<CPDFAtom*, 4>
+{
+public:
+    int GrowSize(int n) override
+    {
+        int linear = TempArray::GrowSize(n);
+        int64_t geometric = int64_t(GetCapacity()) + GetCapacity() / 2;
+        if (linear < 0 || GetCapacity() < 100 || geometric < n || geometric > INT32_MAX)
+            return linear;
+        return static_cast<int>(geometric);
+    }
+};
 
 // Elements are owned atoms: direct objects or references to objects of a
 // document. Getters return borrowed pointers.
 class CPDFArray : public CPDFObject
 {
 public:
-    using Elements = TempArray<CPDFAtom*, 4>;
+    using Elements = CPDFArrayElements;
 
     CPDFArray();
     CPDFArray(const CPDFArray&) = delete;

@@ -139,7 +139,7 @@ TEST(CPDFSignature, LoadTypesIndirectValuesUnderTheirObjectNumbers)
     ASSERT_TRUE(parsed);
     CPDFSignature signature;
     ASSERT_TRUE(signature.Load(doc.get(), *parsed));
-    EXPECT_EQ(signature.GetDoc(), doc.get());
+    EXPECT_EQ(signature.GetOwner(), doc.get());
 
     CPDFAtom* nameAtom = signature.GetAtom("Name");
     ASSERT_TRUE(nameAtom && nameAtom->IsRef());
@@ -208,7 +208,7 @@ TEST(CPDFSignature, DuplicateCopiesEveryEntryIntoTheTargetDocument)
     std::unique_ptr<CPDFObject> copy = signature.Duplicate(target.get(), source.get());
     auto* copied = dynamic_cast<CPDFSignature*>(copy.get());
     ASSERT_TRUE(copied);
-    EXPECT_EQ(copied->GetDoc(), target.get());
+    EXPECT_EQ(copied->GetOwner(), target.get());
     EXPECT_EQ(copied->GetCount(), signature.GetCount());
     EXPECT_EQ(Difference(copied->Get_ByteRange(), signature.Get_ByteRange()), "");
     ASSERT_TRUE(copied->Get_Reason());

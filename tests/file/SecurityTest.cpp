@@ -870,6 +870,6 @@ TEST(CPDFEncrypt, IsWrittenUnencryptedAndCopiedAsItsOwnClass)
     std::unique_ptr<CPDFObject> copy = encrypt->Duplicate(&target, &doc);
     auto* copied = dynamic_cast<CPDFEncrypt*>(copy.get());
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->GetDoc(), &target);
+    EXPECT_EQ(copied->GetOwner(), &target);
     EXPECT_EQ(objtest::Write(*copied), plain);
 }

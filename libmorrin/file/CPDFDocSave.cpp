@@ -1,0 +1,582 @@
+// CPDFDoc, output side: saving, the streaming release of objects, finishing
+// the file (identifier, information dictionary, table, trailer) and moving it
+// over its target.
+#include "CPDFDoc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <new>
+#include <string>
+#include <typeinfo>
+
+#include "base/FileUtil.h"
+#include "base/Load.h"
+#include "base/Store.h"
+#include "document/CPDFDate.h"
+#include "document/CPDFInfo.h"
+#include "file/CPDFEncrypt.h"
+#include "file/CPDFSecurityEndec.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFString.h"
+
+namespace {
+
+using Entry = CPDFXRef::CPDFXRefEntry;
+
+const char kProducer[] = "libmorrin++";
+
+// Entries of a stream dictionary that a trailer read from a cross-reference
+// stream keeps, and that mean nothing behind a classic table.
+const char* const kStreamKeys[] = {"Length", "Filter", "DecodeParms", "F", "FFilter", "FDecodeParms", "DL"};
+
+[[noreturn]] void ThrowSystem(const char* method)
+{
+    throw CPDFException("CPDFDoc", method, kRuntimeLibraryError);
+}
+
+// The process's file-creation mask, read without changing it.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") != 0)
+            continue;
+        size_t digits = line.find_first_of("01234567", 6);
+        unsigned value = 0;
+        if (digits != std::string::npos &&
+            std::from_chars(line.data() + digits, line.data() + line.size(), value, 8).ec == std::errc())
+            return static_cast<mode_t>(value & 0777);
+    }
+    return 022;
+}
+
+// The permissions that opening target with mode "wb" would give the output:
+// those of the file already there, else 0666 less the umask.
+mode_t OutputMode(const struct stat* existing)
+{
+    if (existing)
+        return existing->st_mode & 0777;
+    return 0666 & ~CurrentUmask();
+}
+
+// The output goes where the file would go: a directory or a file that may not
+// be written is refused as opening it for writing would refuse it.
+void CheckTarget(const char* target, struct stat& status, bool& exists)
+{
+    exists = stat(target, &status) == 0;
+    if (!exists)
+        return;
+    if (S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
+        ThrowSystem("Save");
+    }
+    if (access(target, W_OK) != 0)
+        ThrowSystem("Save");
+}
+
+// Forces the file's data to the disk, so that the rename never puts an empty
+// file in place of an earlier one after a crash.
+void SyncFile(const char* path)
+{
+    int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        ThrowSystem("Flush");
+    int result = fsync(file);
+    int error = errno;
+    close(file);
+    if (result != 0) {
+        errno = error;
+        ThrowSystem("Flush");
+    }
+}
+
+// The ID array's element at index as a string; a missing element is appended
+// and another value replaced, each by an empty string written in hexadecimal.
+CPDFString* IDElement(CPDFDoc* doc, CPDFArray& id, int index)
+{
+    auto* element = ObjectCast<CPDFString>(id.GetObj(doc, index), CPDFObject::kString | CPDFObject::kText);
+    if (element)
+        return element;
+    auto added = std::make_unique<CPDFString>();
+    added->SetLiteral(false);
+    CPDFString* result = added.get();
+    bool stored = index < id.GetCount() ? id.SetObj(doc, index, std::move(added)) : id.PushObj(doc, std::move(added));
+    if (!stored)
+        ThrowInternal("CPDFDoc", "SetID", "CPDFArray::PushObj()");
+    return result;
+}
+
+// Throws code 5 naming the part of the current revision that doc lacks.
+void CheckCurrentRevision(const CPDFDoc& doc, const char* method, bool needTrailer)
+{
+    if (!doc.GetBody())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetBody()");
+    if (!doc.GetXRef())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetXRef()");
+    if (needTrailer && !doc.GetTrailer())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetTrailer()");
+}
+
+} // namespace
+
+// ---- saving
+
+bool CPDFDoc::Save(const char* path)
+{
+    ClearErrorCode();
+    // A second Save would cut off what the first one has written.
+    if (output_) {
+        RecordError(CPDFException("CPDFDoc", "Save", kUserError, "The output is already open."));
+        return false;
+    }
+    try {
+        CheckCurrentRevision(*this, "Save", true);
+        CPDFTrailer* trailer = GetTrailer();
+        streaming_ = true;
+        CPDFEncrypt* encrypt = trailer->Get_Encrypt();
+        if (encrypt && encrypt->IsValid() && encryptKey_.empty() && !decryptKey_.empty())
+            SetEncryptKey(decryptKey_.data(), decryptKeyBits_);
+        inputHasUpdates_ = false;
+        inputLinearized_ = false;
+        OpenOutput(path);
+        MergeRevisions();
+        trailer->GetDict().RemoveObj(nullptr, "Prev");
+        for (const char* key : kStreamKeys)
+            trailer->GetDict().RemoveObj(nullptr, key);
+        header_->Serialize_Store(*output_);
+        return true;
+    } catch (...) {
+        // No output is left behind, whatever went wrong (allocation failures go on up).
+        ReleaseOutput();
+        RecordCaught("Save");
+        return false;
+    }
+}
+
+// The output is always written under a temporary name in the target's
+// folder: the target, which may be the file still being read, is replaced
+// only by the rename at the end of Flush.
+void CPDFDoc::OpenOutput(const char* path)
+{
+    if (path && *path)
+        targetPath_.AssignCStr(path);
+    if (targetPath_.IsEmpty()) {
+        errno = ENOENT;
+        ThrowSystem("Save");
+    }
+    struct stat existing = {};
+    bool exists = false;
+    CheckTarget(targetPath_.GetText(), existing, exists);
+    TempString tempPath = targetPath_;
+    TempString nameTemplate = TempString::CreateFromCStr("mrXXXXXX");
+    if (!MakeTempPath(&tempPath, &nameTemplate))
+        ThrowSystem("Save");
+    outputPath_ = tempPath;
+    outputCreated_ = true;
+    // Permissions only: a failure leaves the file private, which is no reason to stop.
+    chmod(outputPath_.GetText(), OutputMode(exists ? &existing : nullptr));
+    auto store = std::make_unique<FileStore>();
+    if (!store->Open(outputPath_.GetText(), "wb", Store::kBufferSize))
+        throw CPDFException("CPDFDoc", "Save", kRuntimeLibraryError,
+                            store->HasError() ? store->GetErrorText() : nullptr);
+    output_ = std::move(store);
+}
+
+// The current revision takes over the newest entry of every number that only
+// older revisions list, with the objects held for them; then the older
+// revisions are dropped.
+void CPDFDoc::MergeRevisions()
+{
+    CPDFXRef& xref = *GetXRef();
+    CPDFBody& body = *GetBody();
+    int32_t count = xref.GetCount();
+    if (body.GetCount() < count)
+        body.SetCount(count);
+    for (int32_t objNum = 1; objNum <= count; ++objNum) {
+        if (xref.GetEntry(objNum))
+            continue;
+        CPDFXRef* older = nullptr;
+        const CPDFXRefEntry* found = FindEntry(objNum, true, &older);
+        if (!found)
+            continue;
+        CPDFXRefEntry entry = *found;
+        if (!xref.SetEntry(objNum, entry))
+            ThrowInternal("CPDFDoc", "Save", "CPDFXRef::SetEntry()");
+        if (!entry.inUse)
+            continue;
+        CPDFObjRef reference(objNum, entry.genNum);
+        CPDFBody* holder = nullptr;
+        if (body.GetObj(reference) || !FindObj(reference, true, &holder))
+            continue;
+        if (!body.SetObj(reference, holder->RemoveObj(reference)))
+            ThrowInternal("CPDFDoc", "Save", "CPDFBody::SetObj()");
+    }
+    bodies_.erase(bodies_.begin() + 1, bodies_.end());
+    xrefs_.erase(xrefs_.begin() + 1, xrefs_.end());
+    trailers_.erase(trailers_.begin() + 1, trailers_.end());
+}
+
+// ---- streaming release
+
+bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
+{
+    CPDFBody* holder = nullptr;
+    CPDFObject* object = FindObj(reference, false, &holder);
+    if (!object || (!forced && !object->IsReleasable()))
+        return true;
+    // Objects reached from the one being released wait their turn: a long
+    // chain of references never deepens the stack.
+    if (releasing_) {
+        pendingReleases_.emplace_back(reference, forced);
+        return true;
+    }
+    ClearErrorCode();
+    releasing_ = true;
+    auto finish = [this] {
+        releasing_ = false;
+        pendingReleases_.clear();
+    };
+    try {
+        ReleaseOne(reference, *holder);
+        for (size_t next = 0; next < pendingReleases_.size(); ++next) {
+            const auto [queued, queuedForced] = pendingReleases_[next];
+            object = FindObj(queued, false, &holder);
+            if (object && (queuedForced || object->IsReleasable()))
+                ReleaseOne(queued, *holder);
+        }
+        finish();
+        return true;
+    } catch (...) {
+        finish();
+        RecordCaught("ReleaseObj");
+        return false;
+    }
+}
+
+void CPDFDoc::ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder)
+{
+    const int32_t objNum = reference.objNum;
+    if (streaming_) {
+        int64_t offset = StoreObj(reference, *holder.GetObj(reference));
+        if (offset < 0)
+            ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFDoc::StoreObj()");
+        const CPDFXRefEntry written(CPDFXRefEntry::kClassic, objNum, reference.genNum, offset, true);
+        if (!writtenObjs_ || (objNum > writtenObjs_->GetCount() && !writtenObjs_->SetCount(objNum)) ||
+            !writtenObjs_->SetEntry(objNum, written))
+            ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFXRef::SetEntry()");
+    } else if (GetXRef() && GetXRef()->GetEntry(objNum)) {
+        GetXRef()->DeleteEntry(objNum);
+    }
+    std::unique_ptr<CPDFObject> released = holder.RemoveObj(reference);
+    if (!released->Release(this))
+        ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFObject::Release()");
+}
+
+// ---- finishing
+
+bool CPDFDoc::Flush()
+{
+    ClearErrorCode();
+    flushing_ = true;
+    try {
+        CheckCurrentRevision(*this, "Flush", false);
+        if (!output_)
+            ThrowInternal("CPDFDoc", "Flush", "CPDFDoc::Save()");
+        if (!IsFDF()) {
+            if (!SetID())
+                ThrowInternal("CPDFDoc", "Flush", "CPDFDoc::SetID()");
+            if (!SetDocInfo())
+                ThrowInternal("CPDFDoc", "Flush", "CPDFDoc::SetDocInfo()");
+        }
+        CompleteTable();
+        if (!Serialize_Store())
+            ThrowInternal("CPDFDoc", "Flush", "CPDFDoc::Serialize()");
+        for (auto& body : bodies_)
+            body->DeleteAllObjs();
+        CloseOutput();
+        if (input_)
+            input_->Close();
+        input_.reset();
+        MoveOutputIntoPlace();
+        SetDecryptKey(encryptKey_.empty() ? nullptr : encryptKey_.data(), encryptKeyBits_);
+        SetEncryptKey(nullptr, 0);
+        streaming_ = false;
+        flushing_ = false;
+        outputPath_.Clear();
+        targetPath_.Clear();
+        return true;
+    } catch (...) {
+        // No output is left behind, whatever went wrong (allocation failures go on up).
+        ReleaseOutput();
+        RecordCaught("Flush");
+        return false;
+    }
+}
+
+// Every number up to the section's count that no revision lists becomes a
+// null object, so that the table has no gap.
+void CPDFDoc::CompleteTable()
+{
+    CPDFXRef& xref = *GetXRef();
+    CPDFBody& body = *GetBody();
+    int32_t count = xref.GetCount();
+    if (body.GetCount() < count)
+        body.SetCount(count);
+    for (int32_t objNum = 1; objNum <= count; ++objNum) {
+        CPDFXRef* section = nullptr;
+        if (FindEntry(objNum, false, &section))
+            continue;
+        if (!body.SetObj(CPDFObjRef(objNum, 0), std::make_unique<CPDFNull>()))
+            ThrowInternal("CPDFDoc", "Flush", "CPDFBody::SetObj()");
+        if (!xref.SetEntry(objNum, CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, 0, 0, true)))
+            ThrowInternal("CPDFDoc", "Flush", "CPDFXRef::SetEntry()");
+    }
+}
+
+void CPDFDoc::CloseOutput()
+{
+    output_->Flush();
+    if (output_->HasError())
+        throw CPDFException("CPDFDoc", "Flush", kRuntimeLibraryError, output_->GetErrorText());
+    output_->Close();
+    if (output_->HasError())
+        throw CPDFException("CPDFDoc", "Flush", kRuntimeLibraryError, output_->GetErrorText());
+    output_.reset();
+    SyncFile(outputPath_.GetText());
+}
+
+void CPDFDoc::MoveOutputIntoPlace()
+{
+    if (rename(outputPath_.GetText(), targetPath_.GetText()) != 0)
+        ThrowSystem("Flush");
+    outputCreated_ = false;
+    sourcePath_ = targetPath_;
+}
+
+void CPDFDoc::ReleaseOutput()
+{
+    if (output_)
+        output_->Close();
+    output_.reset();
+    SetEncryptKey(nullptr, 0);
+    if (outputCreated_)
+        remove(outputPath_.GetText());
+    streaming_ = false;
+    flushing_ = false;
+    outputCreated_ = false;
+    outputPath_.Clear();
+    targetPath_.Clear();
+}
+
+// ---- writing the objects, the table and the trailer
+
+bool CPDFDoc::Serialize_Store()
+{
+    ClearErrorCode();
+    try {
+        CheckCurrentRevision(*this, "Serialize", true);
+        CPDFTrailer* trailer = GetTrailer();
+        if (!output_)
+            ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::Save()");
+        CPDFXRef& xref = *GetXRef();
+        int32_t count = xref.GetCount();
+        // Output offsets of the objects written here. The entries keep their
+        // input offsets meanwhile, so that a later object may still load them.
+        std::vector<int64_t> written(static_cast<size_t>(count) + 1, -1);
+        for (int32_t objNum = 1; objNum <= count; ++objNum) {
+            const CPDFXRefEntry* entry = xref.GetEntry(objNum);
+            if (entry && entry->inUse)
+                written[static_cast<size_t>(objNum)] = WriteObject(*entry, objNum);
+        }
+        for (int32_t objNum = 1; objNum <= count; ++objNum) {
+            CPDFXRefEntry* entry = xref.GetEntry(objNum);
+            if (entry && entry->inUse)
+                PlaceEntry(*entry, objNum, written[static_cast<size_t>(objNum)]);
+        }
+        RelinkFreeEntries();
+        if (hasXRef_ && !trailer->Set_Size(std::make_unique<CPDFInt>(count + 1)))
+            ThrowInternal("CPDFDoc", "Serialize", "CPDFTrailer::Set_Size()");
+        int64_t position = output_->Tell();
+        xref.Serialize_Store(*output_);
+        trailer->SetStartXRef(position);
+        trailer->Serialize_Store(*output_);
+        return true;
+    } catch (...) {
+        RecordCaught("Serialize");
+        return false;
+    }
+}
+
+// Writes the object of an in-use entry unless it was written early or is an
+// object stream or cross-reference stream; its output offset, -1 when not
+// written here. An object loaded for this is freed again once written, a
+// plain number excepted (stream lengths keep asking for it).
+int64_t CPDFDoc::WriteObject(const CPDFXRefEntry& entry, int32_t objNum)
+{
+    if (writtenObjs_ && writtenObjs_->GetEntry(objNum))
+        return -1;
+    CPDFObjRef reference(objNum, entry.genNum);
+    const bool plainKind = entry.kind == CPDFXRefEntry::kClassic || entry.kind == CPDFXRefEntry::kInUse;
+    CPDFBody& body = *GetBody();
+    CPDFObject* object = body.GetObj(reference);
+    const bool loaded = object == nullptr;
+    if (loaded) {
+        object = GetObj(reference);
+        if (!object)
+            ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::GetObj()");
+    }
+    if (plainKind && (IsObjStream(object) || IsXRefStream(object)))
+        return -1;
+    int64_t offset = StoreObj(reference, *object);
+    if (offset < 0)
+        ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::StoreObj()");
+    if (loaded && object->GetType() != CPDFObject::kNumber)
+        body.RemoveObj(reference);
+    return offset;
+}
+
+// Gives an in-use entry its output offset; the number of an object stream or
+// cross-reference stream, which is not written, becomes free.
+void CPDFDoc::PlaceEntry(CPDFXRefEntry& entry, int32_t objNum, int64_t offset)
+{
+    if (const CPDFXRefEntry* early = writtenObjs_ ? writtenObjs_->GetEntry(objNum) : nullptr)
+        offset = early->position;
+    if (offset >= 0) {
+        entry = CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, entry.genNum, offset, true);
+        return;
+    }
+    entry = CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, 1, 0, false);
+}
+
+// Chains the free entries in ascending order from object 0, whatever chain
+// the revisions merged into the current one brought along.
+void CPDFDoc::RelinkFreeEntries()
+{
+    CPDFXRef& xref = *GetXRef();
+    CPDFXRefEntry* last = nullptr;
+    xref.SetFirstFree(0);
+    for (int32_t objNum = 1; objNum <= xref.GetCount(); ++objNum) {
+        CPDFXRefEntry* entry = xref.GetEntry(objNum);
+        if (!entry || entry->inUse)
+            continue;
+        entry->position = 0;
+        if (last)
+            last->position = objNum;
+        else
+            xref.SetFirstFree(objNum);
+        last = entry;
+    }
+}
+
+// ---- identifier and information dictionary
+
+bool CPDFDoc::SetID()
+{
+    try {
+        CPDFTrailer* trailer = GetTrailer();
+        if (!trailer)
+            ThrowInternal("CPDFDoc", "SetID", "CPDFDoc::GetTrailer()");
+        CPDFObjRef idReference;
+        CPDFArray* id = trailer->Get_ID(&idReference);
+        if (id && idReference.IsValid() && !UpdateObj(idReference))
+            ThrowInternal("CPDFDoc", "SetID", "CPDFDoc::UpdateObj()");
+        // One identifier for both elements: made twice, they could straddle a second.
+        CPDFString identifier;
+        CPDFSecurityEndec::CreateID(identifier, sourcePath_.GetText());
+        // The first identifier of an encrypted file is part of its key.
+        if (flushing_ && trailer->GetDict().HasKey("Encrypt")) {
+            auto* second = id ? ObjectCast<CPDFString>(id->GetObj(this, 1), CPDFObject::kString | CPDFObject::kText)
+                              : nullptr;
+            if (second)
+                second->AssignString(identifier);
+            return true;
+        }
+        if (!id) {
+            if (!trailer->Set_ID(std::make_unique<CPDFArray>()) || !(id = trailer->Get_ID()))
+                ThrowInternal("CPDFDoc", "SetID", "CPDFTrailer::Set_ID()");
+        }
+        CPDFString* first = IDElement(this, *id, 0);
+        CPDFString* second = IDElement(this, *id, 1);
+        if (first->IsEmpty())
+            first->AssignString(identifier);
+        second->AssignString(identifier);
+        return true;
+    } catch (...) {
+        RecordCaught("SetID");
+        return false;
+    }
+}
+
+bool CPDFDoc::SetDocInfo()
+{
+    ClearErrorCode();
+    try {
+        CPDFTrailer* trailer = GetTrailer();
+        if (!trailer)
+            ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFDoc::GetTrailer()");
+        CPDFInfo& info = TypedInfo(*trailer);
+        CPDFObjRef modReference;
+        CPDFDate* modDate = info.Get_ModDate(&modReference);
+        if (!info.Get_CreationDate()) {
+            auto created = std::make_unique<CPDFDate>();
+            created->SetOwner(this);
+            created->SetCurrentTime(true);
+            auto copy = std::make_unique<CPDFDate>();
+            copy->SetOwner(this);
+            created->CopyTo(*copy);
+            if (!info.Set_CreationDate(std::move(created)) || !info.Set_ModDate(std::move(copy)))
+                ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFInfo::Set_ModDate()");
+        } else if (modDate) {
+            if (modReference.IsValid() && !UpdateObj(modReference))
+                ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFDoc::UpdateObj()");
+            modDate->SetCurrentTime(true);
+        } else {
+            auto now = std::make_unique<CPDFDate>();
+            now->SetOwner(this);
+            now->SetCurrentTime(true);
+            if (!info.Set_ModDate(std::move(now)))
+                ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFInfo::Set_ModDate()");
+        }
+        if (!info.Set_Producer(CPDFText::CreateFromText(kProducer)))
+            ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFInfo::Set_Producer()");
+        return true;
+    } catch (...) {
+        RecordCaught("SetDocInfo");
+        return false;
+    }
+}
+
+// The trailer's Info as a typed information dictionary, marked changed when it
+// is indirect: a dictionary as read is typed in place under its own number;
+// a missing one, or a value that is no plain dictionary (the catalog, say),
+// gives way to a new one registered as an indirect object.
+CPDFInfo& CPDFDoc::TypedInfo(CPDFTrailer& trailer)
+{
+    CPDFObjRef reference;
+    CPDFDict* found = trailer.Get_Info(&reference);
+    auto* info = TypedCast<CPDFInfo>(found);
+    if (!info) {
+        bool asRead = found && found->IsRaw() && typeid(*found) == typeid(CPDFDict);
+        auto typed = std::make_unique<CPDFInfo>();
+        typed->SetOwner(this);
+        if (asRead && !typed->Load(this, *found))
+            ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFInfo::Load()");
+        if (!asRead)
+            reference.Reset();
+        info = typed.get();
+        if (!trailer.Set_Info(std::move(typed), !asRead || reference.IsValid(), &reference))
+            ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFTrailer::Set_Info()");
+        if (!asRead)
+            return *info;
+    }
+    if (reference.IsValid() && !UpdateObj(reference))
+        ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFDoc::UpdateObj()");
+    return *info;
+}

@@ -1,0 +1,318 @@
+// Merging a template page into a fresh page of another document, adding
+// content streams and reading a page's decoded content.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PageTreeTestSupport.h"
+#include "document/CPDFResDict.h"
+#include "object/CPDFStream.h"
+
+using objtest::CreatedDoc;
+using pagetest::OpenedDoc;
+using pagetest::PdfOf;
+
+namespace {
+
+std::string Stream(const std::string& dict, const std::string& data)
+{
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// Page 3 with its own resources and two content streams; page 4 inherits
+// the root's resources and has one stream; page 5 has no content.
+std::map<int, std::string> Template()
+{
+    return {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 100]"
+            " /Resources << /Font << /F9 10 0 R >> >> >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /Contents [12 0 R 13 0 R]"
+            " /Resources << /Font << /F1 10 0 R >> /XObject << /Im1 11 0 R >> /ProcSet [/PDF /ImageB] >> >>"},
+        {4, "<< /Type /Page /Parent 2 0 R /Contents 13 0 R >>"},
+        {5, "<< /Type /Page /Parent 2 0 R /Resources << >> >>"},
+        {10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+        {11, Stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                    "A")},
+        {12, Stream("/Filter /ASCIIHexDecode", "7120>")},
+        {13, Stream("", "0 0 10 10 re f")},
+    };
+}
+
+class PageMerge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(source.OpenBytes(PdfOf(Template())));
+        ASSERT_TRUE(source.Root());
+    }
+
+    CPDFPage* SourcePage(int position) { return source.Root()->GetPage(position); }
+
+    // A new last page of out with source's page at position merged into it.
+    CPDFPage* Merge(int position, bool expected = true)
+    {
+        CPDFPage* from = SourcePage(position);
+        EXPECT_TRUE(from);
+        if (!from || !out.CreatePage())
+            return nullptr;
+        CPDFPage* page = out.GetPage(out.GetPageCount() - 1);
+        EXPECT_TRUE(page);
+        EXPECT_EQ(page->Concatenate(*from), expected);
+        return page;
+    }
+
+    // The data of every content stream of page, in order.
+    std::vector<std::string> ContentData(const CPDFPage& page)
+    {
+        std::vector<std::string> data;
+        auto* contents = ObjectCast<CPDFArray>(page.Get_Contents(), CPDFObject::kArray);
+        for (int i = 0; contents && i < contents->GetCount(); ++i) {
+            auto* stream = ObjectCast<CPDFStream>(contents->GetObj(&out, i), CPDFObject::kStream);
+            data.push_back(stream ? std::string(stream->GetData(), stream->GetDataLength()) : "<no stream>");
+        }
+        return data;
+    }
+
+    // The reference under category/name of page's resources.
+    CPDFObjRef ResourceRef(const CPDFPage& page, const char* category, const char* name)
+    {
+        CPDFResDict* resources = page.Get_Resources();
+        auto* dict = resources ? ObjectCast<CPDFDict>(resources->GetObj(&out, category), CPDFObject::kDictionary)
+                               : nullptr;
+        CPDFObjRef reference;
+        if (dict)
+            dict->GetObj(&out, name, &reference);
+        return reference;
+    }
+
+    OpenedDoc source;
+    CreatedDoc out;
+};
+
+} // namespace
+
+TEST_F(PageMerge, ContentIsBracketedCopiesOfTheTemplateStreamsAsStored)
+{
+    CPDFPage* page = Merge(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ContentData(*page), (std::vector<std::string>{"q", "7120>", "0 0 10 10 re f", "Q"}));
+
+    CPDFObjRef contentsRef;
+    auto* contents = ObjectCast<CPDFArray>(page->Get_Contents(&contentsRef), CPDFObject::kArray);
+    ASSERT_TRUE(contents);
+    EXPECT_TRUE(contentsRef.IsValid());
+    for (int i = 0; i < contents->GetCount(); ++i)
+        EXPECT_TRUE(contents->GetAtom(i)->IsRef()) << i;
+
+    auto* bracket = ObjectCast<CPDFStream>(contents->GetObj(&out, 0), CPDFObject::kStream);
+    ASSERT_TRUE(bracket);
+    EXPECT_EQ(bracket->GetCount(), 1);
+    EXPECT_EQ(bracket->GetLength(), 1);
+    auto* hex = ObjectCast<CPDFStream>(contents->GetObj(&out, 1), CPDFObject::kStream);
+    ASSERT_TRUE(hex);
+    auto* filter = ObjectCast<CPDFName>(hex->GetObj(&out, "Filter"), CPDFObject::kName);
+    ASSERT_TRUE(filter);
+    EXPECT_TRUE(filter->Is("ASCIIHexDecode"));
+}
+
+TEST_F(PageMerge, SingleStreamAndNoContentGiveThreeAndTwoElements)
+{
+    CPDFPage* single = Merge(1);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(ContentData(*single), (std::vector<std::string>{"q", "0 0 10 10 re f", "Q"}));
+    CPDFPage* none = Merge(2);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(ContentData(*none), (std::vector<std::string>{"q", "Q"}));
+}
+
+TEST_F(PageMerge, ResourcesAreCopiedUnderTheirNamesIntoTheOutput)
+{
+    CPDFPage* page = Merge(0);
+    ASSERT_TRUE(page);
+    CPDFObjRef pageResources;
+    CPDFResDict* resources = page->Get_Resources(&pageResources);
+    ASSERT_TRUE(resources);
+    EXPECT_TRUE(pageResources.IsValid());
+    EXPECT_TRUE(resources->HasKey("ProcSet"));
+
+    CPDFObjRef font = ResourceRef(*page, "Font", "F1");
+    ASSERT_TRUE(font.IsValid());
+    auto* fontDict = ObjectCast<CPDFDict>(out.GetObj(font), CPDFObject::kDictionary);
+    ASSERT_TRUE(fontDict);
+    auto* baseFont = ObjectCast<CPDFName>(fontDict->GetObj(&out, "BaseFont"), CPDFObject::kName);
+    ASSERT_TRUE(baseFont);
+    EXPECT_TRUE(baseFont->Is("Helvetica"));
+
+    auto* image = ObjectCast<CPDFStream>(out.GetObj(ResourceRef(*page, "XObject", "Im1")), CPDFObject::kStream);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::string(image->GetData(), image->GetDataLength()), "A");
+}
+
+TEST_F(PageMerge, InheritedResourcesAreCopiedIntoThePagesOwnDictionary)
+{
+    CPDFPage* page = Merge(1);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->GetObj(&out, "Resources"));
+    CPDFObjRef font = ResourceRef(*page, "Font", "F9");
+    ASSERT_TRUE(font.IsValid());
+    EXPECT_TRUE(ObjectCast<CPDFDict>(out.GetObj(font), CPDFObject::kDictionary));
+}
+
+TEST_F(PageMerge, MergesThroughOneMapShareFontsAndImagesButNotContent)
+{
+    CPDFObjRefMap map;
+    source.SetDupMap(&map);
+    CPDFPage* first = Merge(0);
+    CPDFPage* second = Merge(0);
+    source.SetDupMap(nullptr);
+    ASSERT_TRUE(first && second);
+
+    for (const auto& [category, name] : {std::pair{"Font", "F1"}, std::pair{"XObject", "Im1"}}) {
+        CPDFObjRef a = ResourceRef(*first, category, name);
+        EXPECT_TRUE(a.IsValid()) << name;
+        EXPECT_EQ(a, ResourceRef(*second, category, name)) << name;
+    }
+    auto* a = ObjectCast<CPDFArray>(first->Get_Contents(), CPDFObject::kArray);
+    auto* b = ObjectCast<CPDFArray>(second->Get_Contents(), CPDFObject::kArray);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(pagetest::Numbers(a)[1], pagetest::Numbers(b)[1]);
+    EXPECT_EQ(ContentData(*second), ContentData(*first));
+}
+
+TEST_F(PageMerge, WithoutAMapOrAfterTheCopyIsGoneObjectsAreCopiedAgain)
+{
+    CPDFPage* plain1 = Merge(0);
+    CPDFPage* plain2 = Merge(0);
+    ASSERT_TRUE(plain1 && plain2);
+    EXPECT_NE(ResourceRef(*plain1, "Font", "F1"), ResourceRef(*plain2, "Font", "F1"));
+
+    CPDFObjRefMap map;
+    source.SetDupMap(&map);
+    CPDFPage* mapped = Merge(0);
+    ASSERT_TRUE(mapped);
+    CPDFObjRef font = ResourceRef(*mapped, "Font", "F1");
+    out.DeleteObj(font);
+    CPDFPage* again = Merge(0);
+    source.SetDupMap(nullptr);
+    ASSERT_TRUE(again);
+    CPDFObjRef copied = ResourceRef(*again, "Font", "F1");
+    EXPECT_TRUE(copied.IsValid());
+    EXPECT_NE(copied, font);
+    EXPECT_TRUE(out.GetObj(copied));
+}
+
+TEST(PageMergeFailure, ATemplateWithoutResourcesCannotBeMerged)
+{
+    OpenedDoc source;
+    ASSERT_TRUE(source.OpenBytes(PdfOf({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>"},
+        {4, Stream("", "q Q")},
+    })));
+    CPDFPage* from = source.Root()->GetPage(0);
+    ASSERT_TRUE(from);
+    CreatedDoc out;
+    ASSERT_TRUE(out.CreatePage());
+    CPDFPage* page = out.GetPage(0);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->Concatenate(*from));
+    EXPECT_FALSE(page->Get_Contents());
+}
+
+TEST(PageMergeFailure, AContentElementThatResolvesToNothingFailsTheMerge)
+{
+    OpenedDoc source;
+    ASSERT_TRUE(source.OpenBytes(PdfOf({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents [4 0 R 9 0 R] >>"},
+        {4, Stream("", "q Q")},
+    })));
+    CPDFPage* from = source.Root()->GetPage(0);
+    ASSERT_TRUE(from);
+    CreatedDoc out;
+    ASSERT_TRUE(out.CreatePage());
+    CPDFPage* page = out.GetPage(0);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->Concatenate(*from));
+}
+
+// ---- adding content and reading it back
+
+namespace {
+
+class PageContent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(doc.CreatePage());
+        page = doc.GetPage(0);
+        ASSERT_TRUE(page);
+    }
+
+    std::unique_ptr<CPDFStream> NewStream(const std::string& data)
+    {
+        auto stream = std::make_unique<CPDFStream>();
+        EXPECT_TRUE(stream->SetDoc(&doc));
+        EXPECT_TRUE(stream->SetData(data.data(), static_cast<long>(data.size())));
+        return stream;
+    }
+
+    std::string Decoded()
+    {
+        CPDFStream output;
+        EXPECT_TRUE(page->GetContents(output)) << pagetest::ErrorOf(doc);
+        return std::string(output.GetData(), output.GetDataLength());
+    }
+
+    CreatedDoc doc;
+    CPDFPage* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(PageContent, AddContentsPlacesCopiesBeforeOrBehind)
+{
+    EXPECT_TRUE(page->AddContents(nullptr, true));
+    EXPECT_FALSE(page->Get_Contents());
+
+    auto middle = NewStream("B");
+    ASSERT_TRUE(page->AddContents(middle.get(), true));
+    EXPECT_TRUE(ObjectCast<CPDFStream>(page->Get_Contents(), CPDFObject::kStream));
+    EXPECT_EQ(Decoded(), "B");
+
+    auto front = NewStream("A");
+    auto back = NewStream("C");
+    ASSERT_TRUE(page->AddContents(front.get(), false));
+    ASSERT_TRUE(page->AddContents(back.get(), true));
+    EXPECT_EQ(Decoded(), "A B C ");
+}
+
+TEST_F(PageContent, GetContentsDecodesEveryStream)
+{
+    auto flate = NewStream("0 0 m");
+    ASSERT_TRUE(flate->EncodeFlate());
+    ASSERT_TRUE(page->AddContents(flate.get(), true));
+    EXPECT_EQ(Decoded(), "0 0 m");
+    auto hex = NewStream("h");
+    ASSERT_TRUE(hex->EncodeASCIIHex());
+    ASSERT_TRUE(page->AddContents(hex.get(), true));
+    EXPECT_EQ(Decoded(), "0 0 m h ");
+}
+
+TEST_F(PageContent, GetContentsWithAnUnknownFilterRecordsTheDecoderError)
+{
+    auto stream = NewStream("x");
+    ASSERT_TRUE(stream->Set_Filter(CPDFName::CreateFromText("NoSuchDecode")));
+    ASSERT_TRUE(page->AddContents(stream.get(), true));
+    CPDFStream output;
+    doc.ClearErrorCode();
+    EXPECT_FALSE(page->GetContents(output));
+    EXPECT_NE(doc.GetError().code, 0);
+}

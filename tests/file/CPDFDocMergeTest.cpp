@@ -1,0 +1,373 @@
+// Tests of the page copy between documents: the pages it appends, the
+// references it renumbers, the failures it undoes, and the page copier's
+// output as qpdf, pdffonts, pdfimages and pdftoppm judge it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/CPDFPage.h"
+#include "document/CPDFResDict.h"
+#include "TestSupport.h"
+#include "file/CPDFDoc.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
+
+namespace fs = std::filesystem;
+
+using testsupport::Fixture;
+using testsupport::RunCommand;
+
+namespace {
+
+
+std::string ErrorOf(const CPDFDoc& doc)
+{
+    const CPDFException& error = doc.GetError();
+    return error.code == 0 ? "" : error.methodName.ToString() + "/" + std::to_string(error.code) + "/" +
+                                      error.message.ToString();
+}
+
+std::string TempPath(const std::string& name)
+{
+    return (fs::temp_directory_path() / ("merge-" + name)).string();
+}
+
+// A PDF of the given objects (object i + 1 is objects[i]), catalog 1.
+std::string WritePdf(const std::string& name, const std::vector<std::string>& objects)
+{
+    std::string data = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(data.size());
+        data += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    size_t xref = data.size();
+    data += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        data += line;
+    }
+    data += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    std::string path = TempPath(name);
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
+}
+
+// Target and source documents; the source opened from path.
+struct Merge
+{
+    CPDFDoc target;
+    CPDFDoc source;
+
+    explicit Merge(const std::string& path)
+    {
+        EXPECT_TRUE(target.Create(nullptr, 1, 7));
+        EXPECT_TRUE(source.Open("", nullptr, path.c_str())) << ErrorOf(source);
+    }
+
+    CPDFDict* Annot(CPDFPage& page, int index)
+    {
+        auto* annots = ObjectCast<CPDFArray>(page.GetObj(&target, "Annots"), CPDFObject::kArray);
+        return annots ? ObjectCast<CPDFDict>(annots->GetObj(&target, index), CPDFObject::kDictionary) : nullptr;
+    }
+};
+
+CPDFObjRef RefUnder(const CPDFDict& dict, const char* key)
+{
+    CPDFAtom* atom = dict.GetAtom(key);
+    return atom && atom->IsRef() ? *static_cast<CPDFObjRef*>(atom) : CPDFObjRef();
+}
+
+CPDFAtom* FirstOfDest(CPDFDoc& doc, CPDFDict& annot)
+{
+    CPDFArray* dest = doc.GetLinkDestArray(&annot);
+    return dest ? dest->GetAtom(0) : nullptr;
+}
+
+TEST(CPDFDocMerge, AppendsThePageAsTheNewLastPage)
+{
+    Merge merge(Fixture("object-text.pdf"));
+    ASSERT_TRUE(merge.target.CreatePage());
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    EXPECT_EQ(merge.target.GetPageCount(), 2);
+    CPDFPage* page = merge.target.GetPage(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->Get_MediaBox(), nullptr);
+    EXPECT_NE(page->Get_Contents(), nullptr);
+    EXPECT_EQ(merge.source.GetDupMap(), nullptr) << "the temporary map is taken away again";
+}
+
+TEST(CPDFDocMerge, RefusesPositionsOutsideTheSourceAndAddsNothing)
+{
+    for (int32_t position : {-1, 2, 1000}) {
+        Merge merge(Fixture("merge-links.pdf"));
+        EXPECT_FALSE(merge.target.MergePage(&merge.source, position));
+        EXPECT_EQ(ErrorOf(merge.target), "MergePage/3/Source page position is out of range.");
+        EXPECT_EQ(merge.target.GetPageCount(), 0);
+    }
+}
+
+TEST(CPDFDocMerge, InheritedAttributesBecomeThePagesOwn)
+{
+    Merge merge(Fixture("merge-inherited.pdf"));
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    CPDFPage* page = merge.target.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->HasKey("MediaBox"));
+    ASSERT_TRUE(page->HasKey("Rotate"));
+    EXPECT_EQ(page->GetNormalizedRotate(), 90);
+    CPDFObject* fonts = page->Get_Resources() ? page->Get_Resources()->GetObj(&merge.target, "Font") : nullptr;
+    auto* fontDict = ObjectCast<CPDFDict>(fonts, CPDFObject::kDictionary);
+    ASSERT_NE(fontDict, nullptr);
+    EXPECT_TRUE(fontDict->HasKey("F1"));
+}
+
+TEST(CPDFDocMerge, LinksAndAnnotationReferencesNameOnlyCopiedObjects)
+{
+    Merge merge(Fixture("merge-links.pdf"));
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    CPDFObjRef pageRef;
+    CPDFPage* page = merge.target.GetPage(0, &pageRef);
+    ASSERT_NE(page, nullptr);
+    std::vector<CPDFDict*> annots;
+    for (int i = 0; i < 6; ++i) {
+        annots.push_back(merge.Annot(*page, i));
+        ASSERT_NE(annots.back(), nullptr) << i;
+        EXPECT_EQ(RefUnder(*annots.back(), "P"), pageRef) << i;
+    }
+    CPDFAtom* own = FirstOfDest(merge.target, *annots[0]);
+    ASSERT_TRUE(own && own->IsRef());
+    EXPECT_EQ(*static_cast<CPDFObjRef*>(own), pageRef);
+    // A link to the template's other page keeps its view but names no page.
+    for (auto [other, length] : {std::pair{1, 5}, std::pair{2, 2}}) {
+        CPDFAtom* first = FirstOfDest(merge.target, *annots[other]);
+        ASSERT_NE(first, nullptr) << other;
+        EXPECT_TRUE(!first->IsRef() && static_cast<CPDFObject*>(first)->IsA(CPDFObject::kNull)) << other;
+        EXPECT_EQ(merge.target.GetLinkDestArray(annots[other])->GetCount(), length) << other;
+    }
+    EXPECT_EQ(merge.target.GetLinkDestArray(annots[3]), nullptr) << "a named destination stays a name";
+    auto* annotsArray = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
+    CPDFObjRef textRef;
+    CPDFObjRef popupRef;
+    annotsArray->GetObj(&merge.target, 4, &textRef);
+    annotsArray->GetObj(&merge.target, 5, &popupRef);
+    EXPECT_EQ(RefUnder(*annots[4], "Popup"), popupRef);
+    EXPECT_EQ(RefUnder(*annots[5], "Parent"), textRef);
+}
+
+TEST(CPDFDocMerge, AnnotationCopiesAreNotSharedBetweenPagesOfOneTemplate)
+{
+    CPDFDoc target;
+    ASSERT_TRUE(target.Create(nullptr, 1, 7));
+    CPDFObjRefMap map;
+    for (int row = 0; row < 2; ++row) {
+        CPDFDoc source;
+        ASSERT_TRUE(source.Open("", nullptr, Fixture("merge-links.pdf").c_str()));
+        source.SetDupMap(&map);
+        ASSERT_TRUE(target.MergePage(&source, 0)) << ErrorOf(target);
+        source.SetDupMap(nullptr);
+    }
+    CPDFObjRef firstRef;
+    CPDFObjRef secondRef;
+    ASSERT_NE(target.GetPage(0, &firstRef), nullptr);
+    CPDFPage* second = target.GetPage(1, &secondRef);
+    ASSERT_NE(second, nullptr);
+    auto* annots = ObjectCast<CPDFArray>(second->GetObj(&target, "Annots"), CPDFObject::kArray);
+    ASSERT_NE(annots, nullptr);
+    auto* link = ObjectCast<CPDFDict>(annots->GetObj(&target, 0), CPDFObject::kDictionary);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(RefUnder(*link, "P"), secondRef);
+    CPDFAtom* first = FirstOfDest(target, *link);
+    ASSERT_TRUE(first && first->IsRef());
+    EXPECT_EQ(*static_cast<CPDFObjRef*>(first), secondRef);
+}
+
+TEST(CPDFDocMerge, FailedMergeLeavesNoPageBehind)
+{
+    std::string path = WritePdf("no-mediabox.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents 4 0 R >>",
+        "<< /Length 0 >>\nstream\n\nendstream",
+    });
+    Merge merge(path);
+    ASSERT_TRUE(merge.target.CreatePage());
+    EXPECT_FALSE(merge.target.MergePage(&merge.source, 0));
+    EXPECT_EQ(ErrorOf(merge.target), "MergePage/5/");
+    EXPECT_EQ(merge.target.GetPageCount(), 1);
+    EXPECT_EQ(merge.target.GetPage(1), nullptr);
+    EXPECT_TRUE(merge.target.CreatePage()) << "the tree stays usable";
+    EXPECT_EQ(merge.target.GetPageCount(), 2);
+}
+
+TEST(CPDFDocMerge, DropsBeadsAndSignedSignaturesKeepsUnsignedOnes)
+{
+    std::string path = WritePdf("beads-signatures.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R"
+        " /B [7 0 R] /Annots [5 0 R 6 0 R] >>",
+        "<< /Length 0 >>\nstream\n\nendstream",
+        "<< /Type /Annot /Subtype /Widget /FT /Sig /T (signed) /V << /Type /Sig >> /Rect [0 0 10 10] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Sig /T (open) /Rect [0 0 10 10] /P 3 0 R >>",
+        "<< /Type /Bead /P 3 0 R >>",
+    });
+    Merge merge(path);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    CPDFPage* page = merge.target.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->HasKey("B"));
+    auto* annots = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
+    ASSERT_NE(annots, nullptr);
+    ASSERT_EQ(annots->GetCount(), 1);
+    auto* open = merge.Annot(*page, 0);
+    ASSERT_NE(open, nullptr);
+    auto* name = ObjectCast<CPDFString>(open->GetObj(&merge.target, "T"), CPDFObject::kString | CPDFObject::kText);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->ToString(), "open");
+}
+
+TEST(CPDFDocMerge, WidgetOfAFieldTreeStandsAloneWithItsFullName)
+{
+    std::string path = WritePdf("field-tree.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R /Annots [6 0 R] >>",
+        "<< /Length 0 >>\nstream\n\nendstream",
+        "<< /T (person) /FT /Tx /V (Ann) /Kids [6 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /T (name) /Parent 5 0 R /Rect [0 0 10 10] /P 3 0 R >>",
+    });
+    Merge merge(path);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    CPDFPage* page = merge.target.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    CPDFDict* widget = merge.Annot(*page, 0);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_FALSE(widget->HasKey("Parent"));
+    EXPECT_FALSE(widget->HasKey("Kids"));
+    auto* name = ObjectCast<CPDFString>(widget->GetObj(&merge.target, "T"), CPDFObject::kString | CPDFObject::kText);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->ToString(), "person.name");
+    EXPECT_TRUE(widget->HasKey("FT"));
+    EXPECT_TRUE(widget->HasKey("V"));
+}
+
+// ---- the page copier, judged by outside tools
+
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+bool Have(const char* tool)
+{
+    return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The data rows of a listing tool (two heading lines).
+std::vector<std::string> Rows(const std::string& listing)
+{
+    std::vector<std::string> rows;
+    std::istringstream in(listing);
+    std::string line;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i >= 2 && !line.empty())
+            rows.push_back(line);
+    }
+    return rows;
+}
+
+class PageCopier : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(PageCopier, ThreeCopiesAreSoundRenderLikeTheTemplateAndShareFontsAndImages)
+{
+    for (const char* tool : {"qpdf", "pdftoppm", "pdffonts", "pdfimages"}) {
+        if (!Have(tool))
+            GTEST_SKIP() << tool << " is missing";
+    }
+    std::string name = GetParam();
+    std::string templatePath = Fixture(name + ".pdf");
+    std::string output = TempPath(name + "-copies.pdf");
+    int status = -1;
+    std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(templatePath) + " " +
+                                      Quoted(output) + " 3 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << said;
+
+    said = RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+    EXPECT_EQ(RunCommand("qpdf --show-npages " + Quoted(output)), "3\n");
+
+    std::string prefix = TempPath(name + "-render");
+    RunCommand("pdftoppm -r 50 -png -f 1 -l 1 " + Quoted(templatePath) + " " + Quoted(prefix + "-t") + " 2>/dev/null");
+    RunCommand("pdftoppm -r 50 -png " + Quoted(output) + " " + Quoted(prefix + "-o") + " 2>/dev/null");
+    std::string expected = ReadFile(prefix + "-t-1.png");
+    ASSERT_FALSE(expected.empty());
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(ReadFile(prefix + "-o-" + std::to_string(page) + ".png"), expected) << "page " << page;
+
+    // pdffonts lists each font object once, so shared fonts keep the template's count.
+    EXPECT_EQ(Rows(RunCommand("pdffonts " + Quoted(output) + " 2>/dev/null")).size(),
+              Rows(RunCommand("pdffonts -l 1 " + Quoted(templatePath) + " 2>/dev/null")).size());
+    std::set<std::string> imageObjects;
+    size_t images = 0;
+    for (const std::string& row : Rows(RunCommand("pdfimages -list " + Quoted(output) + " 2>/dev/null"))) {
+        std::istringstream fields(row);
+        std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+        ASSERT_GE(field.size(), 12u) << row;
+        imageObjects.insert(field[10] + " " + field[11]);
+        ++images;
+    }
+    EXPECT_EQ(images % 3, 0u);
+    EXPECT_EQ(imageObjects.size() * 3, images) << "each image is one object for all pages";
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, PageCopier,
+                         ::testing::Values("object-text", "object-form", "object-image", "encrypted-rc4-r2",
+                                           "merge-inherited", "merge-links"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 if (c == '-')
+                                     c = '_';
+                             }
+                             return name;
+                         });
+
+TEST(PageCopier, FailsWithTheErrorTextForAMissingTemplate)
+{
+    int status = -1;
+    std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " +
+                                      Quoted(TempPath("no-such-template.pdf")) + " " + Quoted(TempPath("never.pdf")) +
+                                      " 2>&1",
+                                  &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(said.find("pagecopy: "), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(TempPath("never.pdf")));
+}
+
+} // namespace

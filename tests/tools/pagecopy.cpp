@@ -1,0 +1,72 @@
+// pagecopy: the page copier. Copies page PAGE (1-based, default 1) of
+// TEMPLATE COUNT times (default 1) into a new OUTPUT, opening the template
+// anew for every copy as the merge does; prints the error and exits non-zero
+// on failure.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "ReaderCheck.h"
+#include "document/CPDFDupObjHintCache.h"
+#include "file/CPDFDoc.h"
+
+namespace {
+
+bool ParseCount(const char* text, long& value)
+{
+    const char* end = text + strlen(text);
+    auto [last, error] = std::from_chars(text, end, value);
+    return error == std::errc() && last == end && value >= 1;
+}
+
+// Empty on success, else the error text.
+std::string Copy(const char* templatePath, const char* outputPath, long count, long page)
+{
+    CPDFDoc output;
+    if (!output.Create(nullptr, 1, 7) || !output.Save(outputPath))
+        return readercheck::Describe(output.GetError());
+    CPDFDupObjHintCache hints;
+    for (long i = 0; i < count; ++i) {
+        CPDFDoc source;
+        if (!source.Open("", nullptr, templatePath))
+            return readercheck::Describe(source.GetError());
+        source.SetDupMap(hints.GetMapForFile(templatePath));
+        if (!output.MergePage(&source, static_cast<int32_t>(page - 1)))
+            return readercheck::Describe(output.GetError());
+        source.SetDupMap(nullptr);
+        source.Close();
+        if (!output.ReleasePage(static_cast<int32_t>(i)))
+            return readercheck::Describe(output.GetError());
+    }
+    if (!output.Flush())
+        return readercheck::Describe(output.GetError());
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long count = 1;
+    long page = 1;
+    if (argc < 3 || argc > 5 || (argc > 3 && !ParseCount(argv[3], count)) ||
+        (argc > 4 && !ParseCount(argv[4], page)) || page > INT32_MAX) {
+        fprintf(stderr, "usage: pagecopy TEMPLATE OUTPUT [COUNT [PAGE]]\n");
+        return 2;
+    }
+    std::string message;
+    try {
+        message = Copy(argv[1], argv[2], count, page);
+    } catch (const std::bad_alloc&) {
+        message = "out of memory";
+    } catch (const std::exception& error) {
+        message = std::string("unexpected failure: ") + error.what();
+    }
+    if (message.empty())
+        return 0;
+    fprintf(stderr, "pagecopy: %s\n", message.c_str());
+    return 1;
+}
