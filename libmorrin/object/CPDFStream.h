@@ -208,6 +208,10 @@ private:
     template <class Filter>
     bool RunFilter(const char* className, const char* methodName, Filter filter);
     bool RunByteFilter(ByteFilterProc proc, const char* className, const char* methodName, const FilterFrame& frame);
+    // Encodes the data with proc and records filterName in front of Filter.
+    bool EncodeBytes(ByteFilterProc proc, const char* className, const char* filterName, bool isInline,
+                     CPDFException* error, FilterProgressProc progress, FilterCancelProc cancel,
+                     const FilterRange* range);
     // The image entry under its full or its in-line key, resolved.
     CPDFObject* GetImageEntry(const char* fullKey, bool isInline) const;
     // Width, Height and BitsPerComponent; false when one is missing.

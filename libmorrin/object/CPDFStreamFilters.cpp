@@ -360,44 +360,43 @@ bool CPDFStream::DecodeFilters(CPDFException* error)
 
 // ---- the encoders
 
-bool CPDFStream::EncodeASCIIHex(bool isInline, CPDFException* error, FilterProgressProc progress,
-                                FilterCancelProc cancel, const FilterRange* range)
+bool CPDFStream::EncodeBytes(ByteFilterProc proc, const char* className, const char* filterName, bool isInline,
+                             CPDFException* error, FilterProgressProc progress, FilterCancelProc cancel,
+                             const FilterRange* range)
 {
     FilterFrame frame = MakeFrame(error, progress, cancel, range);
     return Guard(error, [&] {
-        return RunByteFilter(CPDFASCIIHexFilter::Encode, "CPDFASCIIHexFilter", "Encode", frame) &&
-               EncodeFilter(FilterName(kASCIIHex, isInline), nullptr, isInline, error);
+        return RunByteFilter(proc, className, "Encode", frame) &&
+               EncodeFilter(filterName, nullptr, isInline, error);
     });
+}
+
+bool CPDFStream::EncodeASCIIHex(bool isInline, CPDFException* error, FilterProgressProc progress,
+                                FilterCancelProc cancel, const FilterRange* range)
+{
+    return EncodeBytes(CPDFASCIIHexFilter::Encode, "CPDFASCIIHexFilter", FilterName(kASCIIHex, isInline),
+                       isInline, error, progress, cancel, range);
 }
 
 bool CPDFStream::EncodeASCII85(bool isInline, CPDFException* error, FilterProgressProc progress,
                                FilterCancelProc cancel, const FilterRange* range)
 {
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
-    return Guard(error, [&] {
-        return RunByteFilter(CPDFASCII85Filter::Encode, "CPDFASCII85Filter", "Encode", frame) &&
-               EncodeFilter(FilterName(kASCII85, isInline), nullptr, isInline, error);
-    });
+    return EncodeBytes(CPDFASCII85Filter::Encode, "CPDFASCII85Filter", FilterName(kASCII85, isInline),
+                       isInline, error, progress, cancel, range);
 }
 
 bool CPDFStream::EncodeFlate(bool isInline, CPDFException* error, FilterProgressProc progress,
                              FilterCancelProc cancel, const FilterRange* range)
 {
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
-    return Guard(error, [&] {
-        return RunByteFilter(CPDFFlateFilter::Encode, "CPDFFlateFilter", "Encode", frame) &&
-               EncodeFilter(FilterName(kFlate, isInline), nullptr, isInline, error);
-    });
+    return EncodeBytes(CPDFFlateFilter::Encode, "CPDFFlateFilter", FilterName(kFlate, isInline),
+                       isInline, error, progress, cancel, range);
 }
 
 bool CPDFStream::EncodeRunLength(bool isInline, CPDFException* error, FilterProgressProc progress,
                                  FilterCancelProc cancel, const FilterRange* range)
 {
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
-    return Guard(error, [&] {
-        return RunByteFilter(CPDFRunLengthFilter::Encode, "CPDFRunLengthFilter", "Encode", frame) &&
-               EncodeFilter(FilterName(kRunLength, isInline), nullptr, isInline, error);
-    });
+    return EncodeBytes(CPDFRunLengthFilter::Encode, "CPDFRunLengthFilter", FilterName(kRunLength, isInline),
+                       isInline, error, progress, cancel, range);
 }
 
 bool CPDFStream::EncodeCCITTFax(int k, bool isInline, CPDFException* error, FilterProgressProc progress,
