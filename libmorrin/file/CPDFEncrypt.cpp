@@ -50,6 +50,19 @@ CPDFEncrypt::CPDFEncrypt() : CPDFDocStruct(kStructId) {}
 
 CPDFEncrypt::~CPDFEncrypt() = default;
 
+bool CPDFEncrypt::TypeEntry(CPDFDict& holder, CPDFDoc* doc)
+{
+    CPDFObjRef reference;
+    auto* parsed = ObjectCast<CPDFDict>(holder.GetObj(doc, "Encrypt", &reference), kDictionary);
+    if (!parsed || !parsed->IsRaw() || dynamic_cast<CPDFEncrypt*>(parsed) || !IsEncrypt(*parsed, doc))
+        return true;
+    auto typed = std::make_unique<CPDFEncrypt>();
+    if (!typed->Load(doc, *parsed))
+        return false;
+    bool indirect = reference.IsValid();
+    return holder.SetObj(indirect ? doc : nullptr, "Encrypt", std::move(typed), indirect, &reference);
+}
+
 bool CPDFEncrypt::IsEncrypt(const CPDFDict& dict, CPDFDoc* doc)
 {
     CPDFName* filter = GetTyped<CPDFName>(dict, doc, "Filter", kName, nullptr);

@@ -24,6 +24,9 @@ public:
     // Filter is a name, and for "Standard" R and P are numbers and O and U
     // strings; any other handler name is accepted as it is.
     static bool IsEncrypt(const CPDFDict& dict, CPDFDoc* doc);
+    // Replaces holder's Encrypt entry, when it is an Encrypt dictionary as
+    // read, by a CPDFEncrypt under the same reference; false when that fails.
+    static bool TypeEntry(CPDFDict& holder, CPDFDoc* doc);
 
 
     // Binds the dictionary to doc and stores Filter.

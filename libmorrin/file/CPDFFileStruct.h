@@ -267,8 +267,6 @@ public:
 private:
     CPDFObject* GetValue(const char* key, CPDFObjRef* reference) const;
     bool SetValue(const char* key, std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference);
-    // Replaces an Encrypt dictionary as read by a loaded CPDFEncrypt.
-    bool TypeEncrypt();
 
     CPDFDict dict_;
     int64_t startXRef_ = -1;

@@ -106,21 +106,7 @@ bool CPDFTrailer::Realize(CPDFDoc* doc)
     if (!GetValue("Size", nullptr))
         return false;
     return TypeRawNumber(dict_, doc, "Size") && TypeRawNumber(dict_, doc, "Prev") &&
-           TypeRawNumber(dict_, doc, "XRefStm") && TypeEncrypt();
-}
-
-bool CPDFTrailer::TypeEncrypt()
-{
-    CPDFObjRef reference;
-    CPDFObject* value = GetValue("Encrypt", &reference);
-    auto* parsed = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
-    if (!parsed || !parsed->IsRaw() || dynamic_cast<CPDFEncrypt*>(parsed) ||
-        !CPDFEncrypt::IsEncrypt(*parsed, document_))
-        return true;
-    auto typed = std::make_unique<CPDFEncrypt>();
-    if (!typed->Load(document_, *parsed))
-        return false;
-    return SetValue("Encrypt", std::move(typed), reference.IsValid(), &reference);
+           TypeRawNumber(dict_, doc, "XRefStm") && CPDFEncrypt::TypeEntry(dict_, doc);
 }
 
 // ---- reading

@@ -92,7 +92,8 @@ bool CPDFXRefStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
         Swap(loaded, doc);
         if (!HasKey("Size") || !HasKey("W"))
             return false;
-        if (!TypeRawNumber(*this, doc, "Size") || !TypeRawNumber(*this, doc, "Prev") || !TypeEncrypt())
+        if (!TypeRawNumber(*this, doc, "Size") || !TypeRawNumber(*this, doc, "Prev") ||
+            !CPDFEncrypt::TypeEntry(*this, doc))
             return false;
         CPDFArray* index = Get_Index();
         if (index && !TypeRawNumbers(*index, doc))
@@ -104,19 +105,6 @@ bool CPDFXRefStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
     } catch (...) {
         return false;
     }
-}
-
-bool CPDFXRefStream::TypeEncrypt()
-{
-    CPDFObjRef reference;
-    auto* dict = ObjectCast<CPDFDict>(GetObj(GetDoc(), "Encrypt", &reference), kDictionary);
-    if (!dict || !dict->IsRaw() || dynamic_cast<CPDFEncrypt*>(dict) || !CPDFEncrypt::IsEncrypt(*dict, GetDoc()))
-        return true;
-    auto encrypt = std::make_unique<CPDFEncrypt>();
-    if (!encrypt->Load(GetDoc(), *dict))
-        return false;
-    bool indirect = reference.IsValid();
-    return SetObj(indirect ? GetDoc() : nullptr, "Encrypt", std::move(encrypt), indirect, &reference);
 }
 
 // ---- decoding the entries

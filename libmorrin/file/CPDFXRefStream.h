@@ -70,5 +70,4 @@ private:
     std::vector<std::pair<int64_t, int64_t>> ReadSubsections() const;
     void ReadWidths(Layout& layout) const;
     static void DecodeEntries(const Layout& layout, const uint8_t* data, CPDFXRef& target);
-    bool TypeEncrypt();
 };

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "FileStructTestSupport.h"
 #include "HandOpenedDoc.h"
+#include "TestSupport.h"
 #include "StreamTestSupport.h"
 #include "base/Load.h"
 #include "file/CPDFDoc.h"
@@ -345,48 +347,6 @@ TEST(CPDFXRefStream, ReadSectionDecodesFiltersFirst)
 
 namespace {
 
-// qpdf's view of the newest entry of every object in use, one line each:
-// "N/G: uncompressed; offset = X" or "N/G: compressed; stream = S, index = I".
-std::string ShowXRef(const std::string& path)
-{
-    std::string command = "qpdf --show-xref '" + path + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "";
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-// The same lines from the newest entry of each number that the sections hold.
-std::string OurXRef(CPDFDoc& doc)
-{
-    std::map<int32_t, std::string> lines;
-    for (int revision = doc.GetRevisionCount() - 1; revision >= 0; --revision) {
-        doc.GetXRefAt(revision)->ForEachEntry([&](int32_t number, const Entry& entry) {
-            if (!entry.inUse) {
-                lines.erase(number);
-                return;
-            }
-            std::string line = std::to_string(number) + "/" + std::to_string(entry.genNum) + ": ";
-            if (entry.kind == Entry::kCompressed)
-                line += "compressed; stream = " + std::to_string(entry.objNum) +
-                        ", index = " + std::to_string(entry.position);
-            else
-                line += "uncompressed; offset = " + std::to_string(entry.position);
-            lines[number] = line;
-        });
-    }
-    std::string text;
-    for (const auto& line : lines)
-        text += line.second + "\n";
-    return text;
-}
-
 TEST(CPDFXRefStream, FixturesReadAsQpdfReadsThem)
 {
     if (system("qpdf --version >/dev/null 2>&1") != 0)
@@ -395,9 +355,9 @@ TEST(CPDFXRefStream, FixturesReadAsQpdfReadsThem)
         std::string path = std::string(VESK_TEST_FIXTURES) + "/" + name;
         filetest::HandOpenedDoc doc;
         doc.ReadFile(path);
-        std::string expected = ShowXRef(path);
+        std::string expected = testsupport::RunCommand("qpdf --show-xref '" + path + "' 2>/dev/null");
         ASSERT_FALSE(expected.empty()) << name;
-        EXPECT_EQ(OurXRef(doc), expected) << name;
+        EXPECT_EQ(structtest::OurXRef(doc), expected) << name;
     }
 }
 

@@ -159,4 +159,31 @@ private:
     }
 };
 
+// The lines of "qpdf --show-xref" as the document's sections give them: the
+// newest entry of every number, a free entry hiding older ones.
+inline std::string OurXRef(const CPDFDoc& doc)
+{
+    using Entry = CPDFXRef::CPDFXRefEntry;
+    std::map<int32_t, std::string> lines;
+    for (int revision = doc.GetRevisionCount() - 1; revision >= 0; --revision) {
+        doc.GetXRefAt(revision)->ForEachEntry([&lines](int32_t number, const Entry& entry) {
+            if (!entry.inUse) {
+                lines.erase(number);
+                return;
+            }
+            std::string line = std::to_string(number) + "/" + std::to_string(entry.genNum) + ": ";
+            if (entry.kind == Entry::kCompressed)
+                line += "compressed; stream = " + std::to_string(entry.objNum) +
+                        ", index = " + std::to_string(entry.position);
+            else
+                line += "uncompressed; offset = " + std::to_string(entry.position);
+            lines[number] = line;
+        });
+    }
+    std::string text;
+    for (const auto& line : lines)
+        text += line.second + "\n";
+    return text;
+}
+
 } // namespace structtest
