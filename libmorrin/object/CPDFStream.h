@@ -182,6 +182,8 @@ private:
     // Where the data ends; after receives the position behind "endstream".
     // Throws when Length cannot frame the data.
     int64_t FindDataEnd(Load& in, int64_t start, const CPDFNumber* length, int64_t* after);
+    // The data end that Length gives when "endstream" follows it after white space only.
+    static int64_t EndByLength(Load& in, int64_t start, int64_t count, int64_t* after);
     // True when the data may stay in in's file: the document reads it again from its source path.
     bool CanDefer(Load& in) const;
     void ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey& key);
