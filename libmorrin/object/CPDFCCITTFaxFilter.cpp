@@ -128,7 +128,7 @@ bool CheckImage(FilterRun& run, const CCITTImage& image)
 {
     if (image.bitsPerComponent != 1)
         return run.FailFormat(kInvalidFormat, "invalid BitsPerComponent: %d", image.bitsPerComponent);
-    if (image.width < 1 || image.height < 1 || RowBytes(image) * image.height > kFilterMaxImageSize)
+    if (image.width < 1 || image.height < 1 || RowBytes(image) * image.height > run.GetLimit())
         return run.FailFormat(kInvalidFormat, "invalid image size: %d x %d", image.width, image.height);
     return true;
 }

@@ -1,6 +1,7 @@
 // Flate coding through zlib in 4096-byte pieces, and the PNG predictors.
 #include "CPDFFlateFilter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -282,6 +283,23 @@ bool PredictorDecode(FilterRun& run, const uint8_t* data, long length, const Fla
     return true;
 }
 
+// The bound of the inflated data when the predicted data is bounded by
+// maxOutput: PNG rows carry a tag byte each on top.
+int64_t InflatedBound(int64_t maxOutput, const FlateParams& params)
+{
+    if (maxOutput <= 0 || params.predictor < kFirstPngPredictor)
+        return maxOutput;
+    // Parameters the predictor refuses give a bound as wide as for one-byte rows.
+    int64_t rowLength = 1;
+    if (params.bitsPerComponent > 0 && params.colors > 0 && params.columns > 0) {
+        int64_t pixelBits = static_cast<int64_t>(params.bitsPerComponent) * params.colors;
+        int64_t rowBits = pixelBits > INT64_MAX / params.columns ? INT64_MAX - 7 : pixelBits * params.columns;
+        rowLength = std::min<int64_t>((rowBits + 7) / 8, maxOutput);
+    }
+    int64_t rows = (maxOutput + rowLength - 1) / rowLength;
+    return maxOutput > INT64_MAX - rows ? INT64_MAX : maxOutput + rows;
+}
+
 } // namespace
 
 bool CPDFFlateFilter::Encode(const uint8_t* data, long length, TempHugeString& out, const FilterFrame& frame)
@@ -300,7 +318,9 @@ bool CPDFFlateFilter::Decode(const uint8_t* data, long length, const FlateParams
     out.Clear();
     TempHugeString inflated;
     inflated.SetThreshold(out.GetThreshold());
-    FilterRun run(frame, kFlateClass, "Decode");
+    FilterFrame inflating = frame;
+    inflating.maxOutput = InflatedBound(frame.maxOutput, *params);
+    FilterRun run(inflating, kFlateClass, "Decode");
     if (!run.Run(length, inflated, [&] { return FlateDecode(run, data, length, inflated); }))
         return false;
     return DecodePredictor(reinterpret_cast<const uint8_t*>(inflated.GetText()), inflated.GetLength(), *params, out,

@@ -541,6 +541,37 @@ TEST(CPDFStreamFilters, EncodingTwiceRecordsBothFiltersAndDecodingUndoesThem)
     EXPECT_EQ(stream.GetLength(), 5000);
 }
 
+TEST(CPDFStreamFilters, ACallerBoundsTheDataTheChainHandsOut)
+{
+    std::string data(100000, '\0');
+    uint32_t seed = 1;
+    for (char& byte : data) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 16);
+    }
+    CPDFException error;
+    CPDFStream encoded;
+    ASSERT_TRUE(encoded.SetData(data.data(), static_cast<long>(data.size())));
+    ASSERT_TRUE(encoded.EncodeFlate(false, &error));
+    // The hexadecimal text before the last filter is longer than the bound: only the data handed out counts.
+    ASSERT_TRUE(encoded.EncodeASCIIHex(false, &error));
+    const std::string filtered(encoded.GetData(), static_cast<size_t>(encoded.GetDataLength()));
+    ASSERT_GT(filtered.size(), data.size());
+
+    CPDFStream stream;
+    stream.SetData(filtered.data(), static_cast<long>(filtered.size()));
+    stream.Set_Filter(ParseAs<CPDFArray>("[/ASCIIHexDecode /FlateDecode]", CPDFObject::kArray));
+    EXPECT_FALSE(stream.DecodeFilters(&error, static_cast<int64_t>(data.size()) - 1));
+    EXPECT_EQ(Fields(error).className, "CPDFFlateFilter");
+    EXPECT_EQ(error.code, 4);
+    EXPECT_EQ(Fields(error).message, "limitcheck: the output would exceed 99999 bytes");
+    // The failing filter is still recorded, its input kept.
+    EXPECT_EQ(Entry(stream, "Filter"), "[/FlateDecode]");
+
+    ASSERT_TRUE(stream.DecodeFilters(&error, static_cast<int64_t>(data.size()))) << error.message.GetText();
+    EXPECT_EQ(Data(stream), data);
+}
+
 TEST(CPDFStreamFilters, RecordingAFilterKeepsDecodeParmsInStep)
 {
     const char* kPredictor = "<<\r\n/Predictor 12\r\n>>";

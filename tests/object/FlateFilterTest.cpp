@@ -235,3 +235,58 @@ TEST(CPDFFlateFilter, ReportsProgressAndStopsWhenCanceled)
     ExpectError(error, "CPDFFlateFilter", "Decode", 3, "canceled by user");
     EXPECT_TRUE(canceling.progress.empty());
 }
+
+namespace {
+
+// Sets the library-wide output limit for one test.
+class FilterLimitScope
+{
+public:
+    explicit FilterLimitScope(int64_t limit) { SetMaxFilterOutput(limit); }
+    ~FilterLimitScope() { SetMaxFilterOutput(0); }
+};
+
+} // namespace
+
+TEST(CPDFFlateFilter, OutputIsBoundedByTheCallerAndByTheLibrary)
+{
+    const std::string zeros(1 << 20, '\0');
+    const std::string bomb = Compress(zeros);
+    ASSERT_LT(bomb.size(), 2000u);
+    const std::string rows = std::string("\x02\x01\x02\x03\x04", 5) + std::string("\x02\x01\x01\x01\x01", 5);
+    struct Case {
+        const char* what;
+        std::string data;
+        FlateParams params;
+        int64_t maxOutput;
+        int64_t libraryLimit;
+        const char* failure;  // null: the decode succeeds
+    } cases[] = {
+        {"caller's bound met exactly", bomb, Params(1, 1, 8, 1), 1 << 20, 0, nullptr},
+        {"caller's bound one short", bomb, Params(1, 1, 8, 1), (1 << 20) - 1, 0,
+         "limitcheck: the output would exceed 1048575 bytes"},
+        {"library limit", bomb, Params(1, 1, 8, 1), 0, 65536, "limitcheck: the output would exceed 65536 bytes"},
+        {"the tighter of both", bomb, Params(1, 1, 8, 1), 1 << 30, 4096,
+         "limitcheck: the output would exceed 4096 bytes"},
+        // PNG rows carry a tag byte each on top of the data the bound counts.
+        {"PNG rows", Compress(rows), Params(12, 1, 8, 4), 8, 0, nullptr},
+        // The inflated rows are held to the bound and one tag per row of it: 7 + 2.
+        {"PNG rows one short", Compress(rows), Params(12, 1, 8, 4), 7, 0,
+         "limitcheck: the output would exceed 9 bytes"},
+    };
+    for (const Case& c : cases) {
+        FilterLimitScope limit(c.libraryLimit);
+        CPDFException error;
+        TempHugeString out;
+        FilterFrame frame = ErrorFrame(&error);
+        frame.maxOutput = c.maxOutput;
+        bool decoded = CPDFFlateFilter::Decode(Bytes(c.data), Length(c.data), &c.params, out, frame);
+        EXPECT_EQ(decoded, c.failure == nullptr) << c.what;
+        if (c.failure) {
+            EXPECT_EQ(error.code, 4) << c.what;
+            EXPECT_EQ(error.message.ToString(), c.failure) << c.what;
+            EXPECT_EQ(out.GetLength(), 0) << c.what;
+        }
+    }
+    EXPECT_EQ(GetMaxFilterOutput(), kDefaultMaxFilterOutput);
+}
