@@ -107,16 +107,27 @@ bool FilterRun::Append(TempHugeString& out, const void* bytes, long n)
     long before = out.GetLength();
     out.Append(static_cast<const char*>(bytes), n);
     if (out.GetLength() != before + n)
-        return Fail(kInternalError);
+        return FailGrowth(out);
     return true;
+}
+
+bool FilterRun::FailGrowth(const TempHugeString& out)
+{
+    // Output too large for memory moves into a mapped temporary file; when
+    // that cannot be made, say where and why.
+    if (!out.GetErrorText().empty())
+        return Fail(kSystemError, out.GetErrorText().c_str());
+    return Fail(kInternalError, "TempHugeString::Append()");
 }
 
 bool FilterRun::Resize(TempHugeString& out, long n)
 {
     if (n > limit_)
         return FailLimit();
-    if (n < 0 || !out.Reserve(n + 1))
-        return Fail(kInternalError);
+    if (n < 0)
+        return Fail(kInternalError, "TempHugeString::Reserve()");
+    if (!out.Reserve(n + 1))
+        return FailGrowth(out);
     out.SetLength(n);
     out.GetBuffer()[n] = 0;
     return true;

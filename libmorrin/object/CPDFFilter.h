@@ -114,6 +114,9 @@ public:
     int64_t GetLimit() const { return limit_; }
     // Records code 4 "limitcheck: ..." naming the limit and returns false.
     bool FailLimit();
+    // Records why out could not grow (code 2 with the temporary folder and
+    // the system's text when a mapped file failed) and returns false.
+    bool FailGrowth(const TempHugeString& out);
 
 private:
     const FilterFrame& frame_;

@@ -290,3 +290,16 @@ TEST(CPDFFlateFilter, OutputIsBoundedByTheCallerAndByTheLibrary)
     }
     EXPECT_EQ(GetMaxFilterOutput(), kDefaultMaxFilterOutput);
 }
+
+TEST(CPDFFlateFilter, SaysWhyItCannotMakeATemporaryFileForLargeOutput)
+{
+    std::string missing = std::string(VESK_TEST_FIXTURES) + "/no-such-folder";
+    TempHugeString::SetTempDir(missing.c_str(), "mr");
+    const std::string data = Compress(std::string(100000, 'x'));
+    CPDFException error;
+    TempHugeString out;
+    EXPECT_FALSE(CPDFFlateFilter::Decode(Bytes(data), Length(data), nullptr, out, ErrorFrame(&error)));
+    TempHugeString::SetTempDir("", "mr");
+    ExpectError(error, "CPDFFlateFilter", "Decode", 2,
+                "cannot make a temporary file in " + missing + ": No such file or directory");
+}
