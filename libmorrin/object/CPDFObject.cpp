@@ -63,6 +63,39 @@ std::unique_ptr<CPDFObjRef> CPDFObjRef::Parse(Load& in)
     return nullptr;
 }
 
+// The value of a token of decimal digits only; -1 for any other token or
+// one beyond 32 bits.
+static int64_t UnsignedValue(const char* token)
+{
+    int64_t value = 0;
+    for (const char* p = token; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return -1;
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX)
+            return -1;
+    }
+    return *token ? value : -1;
+}
+
+bool CPDFObjRef::ParseHeader(Load& in, CPDFObjRef& header)
+{
+    int64_t start = in.Tell();
+    PSLoadFacade tokens(&in);
+    char first[PSLoadFacade::kTokenSize], second[PSLoadFacade::kTokenSize], keyword[PSLoadFacade::kTokenSize];
+    if (tokens.GetToken(first) && tokens.GetToken(second) && tokens.GetToken(keyword) &&
+        strcmp(keyword, "obj") == 0) {
+        int64_t objNum = UnsignedValue(first);
+        int64_t genNum = UnsignedValue(second);
+        if (objNum >= 0 && genNum >= 0) {
+            header = CPDFObjRef(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
+            return true;
+        }
+    }
+    in.Seek(start);
+    return false;
+}
+
 // ---- direct objects
 
 void CPDFObject::CopyFlagsFrom(const CPDFObject& other)

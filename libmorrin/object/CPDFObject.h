@@ -62,6 +62,12 @@ public:
     // Reads "n g R" when the next three tokens form one; otherwise moves the
     // input back and returns null.
     static std::unique_ptr<CPDFObjRef> Parse(Load& in);
+    // Reads the header "n g obj" of an indirect object at the input's
+    // position: two unsigned decimal numbers within 32 bits and the keyword,
+    // separated by any white space (line ends and NUL included) or comments.
+    // On success header receives the numbers and the input is left right
+    // after "obj"; otherwise the input is moved back and false is returned.
+    static bool ParseHeader(Load& in, CPDFObjRef& header);
 
     bool operator<(const CPDFObjRef& other) const
     {

@@ -7,6 +7,7 @@
 #include "ObjectTestUtil.h"
 
 using namespace objtest;
+using namespace std::string_literals;
 
 TEST(CPDFNumber, ReadsTwoReadingsAndWritesWhatItRead)
 {
@@ -164,6 +165,39 @@ TEST(CPDFObjRef, LookaheadTakesOnlyThreeTokensEndingInR)
         EXPECT_EQ(reference->objNum, c.number);
         EXPECT_EQ(reference->genNum, c.generation);
         EXPECT_EQ(in.Tell(), c.left) << c.text;
+    }
+}
+
+TEST(CPDFObjRef, ReadsAnObjectHeaderAcrossAnyWhiteSpace)
+{
+    const struct { std::string text; bool header; int32_t objNum; int32_t genNum; } cases[] = {
+        {"12 0 obj", true, 12, 0},
+        {"1\n0\nobj\n<<>>", true, 1, 0},
+        {"1\r\n0\r\nobj", true, 1, 0},
+        {"7\0" "3\0obj"s, true, 7, 3},
+        {"  5 % note\n 1 obj<<", true, 5, 1},
+        {"2147483647 65535 obj", true, INT32_MAX, 65535},
+        {"2147483648 0 obj", false, 0, 0},
+        {"-1 0 obj", false, 0, 0},
+        {"+1 0 obj", false, 0, 0},
+        {"1.0 0 obj", false, 0, 0},
+        {"1 0 R", false, 0, 0},
+        {"1 0 objx", false, 0, 0},
+        {"1 0", false, 0, 0},
+        {"trailer", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        StrLoad in;
+        in.Open(c.text.data(), static_cast<int64_t>(c.text.size()));
+        CPDFObjRef header;
+        EXPECT_EQ(CPDFObjRef::ParseHeader(in, header), c.header) << c.text;
+        if (!c.header) {
+            EXPECT_EQ(in.Tell(), 0) << c.text;
+            continue;
+        }
+        EXPECT_EQ(header, CPDFObjRef(c.objNum, c.genNum)) << c.text;
+        // The input is left right after "obj".
+        EXPECT_EQ(c.text.substr(static_cast<size_t>(in.Tell()) - 3, 3), "obj") << c.text;
     }
 }
 
