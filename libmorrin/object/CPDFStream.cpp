@@ -222,7 +222,7 @@ void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey&
 int64_t CPDFStream::FindDataEnd(Load& in, int64_t start, const CPDFNumber* length, int64_t* after)
 {
     if (length)
-        return EndByLength(in, start, length->GetInt(), after);
+        return EndByLength(in, start, length->GetInt64(), after);
     // Without Length the first "endstream" that ends the object frames the data.
     int64_t endStream = FindEndStream(in, start);
     if (endStream < 0)
@@ -237,7 +237,7 @@ int64_t CPDFStream::EndByLength(Load& in, int64_t start, int64_t count, int64_t*
         ThrowStream(kInvalidFormat, "rangecheck");
     // Length bytes, white space (the end of line), "endstream". Comments are
     // not passed: "%" right after the data would hide the rest of it.
-    if (start + count <= in.GetSize() && in.Seek(start + count) == 0) {
+    if (count <= in.GetSize() - start && in.Seek(start + count) == 0) {
         PSLoadFacade(&in).SkipWhiteSpace();
         if (AtEndStream(in)) {
             *after = in.Tell();

@@ -177,6 +177,7 @@ TEST(CPDFStream, FramingErrors)
         {"<</Length 9>>stream\r\nhello\r\nendstream\r\nendobj", 4, "rangecheck"},
         {"<</Length 50>>stream\r\nhello\r\nendstream\r\nendobj", 4, "rangecheck"},
         {"<</Length 2147483647>>stream\r\nhello\r\nendstream", 4, "rangecheck"},
+        {"<</Length 9223372036854774000>>stream\r\nhello\r\nendstream", 4, "rangecheck"},
         {"<</Length /Five>>stream\r\nhello\r\nendstream", 4, "typecheck: Name"},
         // Without Length the data is read, then the stream is refused.
         {"<<>>stream\r\nhello\r\nendstream", 5, ""},
