@@ -230,6 +230,23 @@ TEST(CPDFDict, CopiesIntoADocumentOncePerObjectThroughTheCopyMap)
     EXPECT_TRUE(target.HasObj(thirdRef));
 }
 
+TEST(CPDFDict, CopiedNumbersKeepTheTextTheyWereReadWith)
+{
+    CreatedDoc source, target;
+    const CPDFObjRef matrix = Reserve(source);
+    Register(source, Parse("[0.00048828125 0 0 0.00048828125 0 0]"), matrix);
+    auto font = DictOf("<< /FontMatrix " + RefText(matrix) +
+                       " /MediaBox [0 0 595.303937 841.889764] /Offset 3000000000 /Scale -.5 >>");
+    CPDFDict copy;
+    ASSERT_TRUE(font->DuplicateTo(copy, &target, &source, true));
+    CPDFObjRef copiedMatrix;
+    ASSERT_TRUE(copy.GetObj(&target, "FontMatrix", &copiedMatrix));
+    EXPECT_EQ(Write(*target.GetObj(copiedMatrix)), "[0.00048828125 0 0 0.00048828125 0 0]");
+    EXPECT_EQ(Write(*copy.GetObj(nullptr, "MediaBox")), "[0 0 595.303937 841.889764]");
+    EXPECT_EQ(Write(*copy.GetObj(nullptr, "Offset")), "3000000000");
+    EXPECT_EQ(Write(*copy.GetObj(nullptr, "Scale")), "-0.5");
+}
+
 TEST(CPDFDict, CopyFlagClearKeepsTheSourceNumber)
 {
     CreatedDoc source, target;

@@ -79,8 +79,8 @@ inline ErrorFields ParseError(const std::string& text)
 }
 
 // Empty when a and b have the same class and value (numbers at the precision
-// they are written with), entries and elements compared recursively; else
-// where they differ.
+// they are written with: exact when both were read), entries and elements
+// compared recursively; else where they differ.
 inline std::string Difference(const CPDFAtom* a, const CPDFAtom* b, const std::string& path = "")
 {
     if (!a || !b)
@@ -108,7 +108,11 @@ inline std::string Difference(const CPDFAtom* a, const CPDFAtom* b, const std::s
     case CPDFObject::kReal: {
         auto& na = static_cast<const CPDFNumber&>(oa);
         auto& nb = static_cast<const CPDFNumber&>(ob);
-        bool same = na.GetInt() == nb.GetInt() && FormatReal(na.GetRealReading()) == FormatReal(nb.GetRealReading());
+        // Numbers as read keep their value exactly; computed ones to four decimals.
+        bool exact = na.IsAsRead() && nb.IsAsRead();
+        bool same = na.GetInt() == nb.GetInt() &&
+                    (exact ? na.GetRealReading() == nb.GetRealReading()
+                           : FormatReal(na.GetRealReading()) == FormatReal(nb.GetRealReading()));
         return same ? "" : path + ": other number";
     }
     case CPDFObject::kName:
