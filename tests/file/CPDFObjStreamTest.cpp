@@ -10,6 +10,7 @@
 
 #include "HandOpenedDoc.h"
 #include "StreamTestSupport.h"
+#include "base/Store.h"
 #include "file/CPDFDoc.h"
 #include "file/CPDFObjStream.h"
 #include "object/CPDFArray.h"
@@ -444,3 +445,20 @@ TEST(CPDFObjStream, LoopsOfObjectStreamsEndInAnError)
 }
 
 } // namespace
+
+TEST(CPDFObjStream, TheLastObjectMayEndAtTheEndOfTheData)
+{
+    for (const char* last : {"/Last", "42", "-.5"}) {
+        CPDFDoc doc;
+        auto [dict, data] = Packed({{11, "(one)"}, {12, last}});
+        data.pop_back();  // no line end after the last object
+        std::unique_ptr<CPDFObjStream> stream = Realized(doc, dict, data);
+        ASSERT_TRUE(stream && stream->Parse()) << last;
+        std::unique_ptr<CPDFObject> object = stream->GetObj(1);
+        ASSERT_TRUE(object) << last;
+        StrStore out;
+        out.Open();
+        object->Serialize(out);
+        EXPECT_EQ(std::string(out.GetBuffer(), static_cast<size_t>(out.GetSize())), last[0] == '-' ? "-0.5" : last);
+    }
+}
