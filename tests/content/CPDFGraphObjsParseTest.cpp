@@ -432,7 +432,9 @@ TEST(CPDFGraphObjsParse, ParseAppendsAndParseContentsReplaces)
     CPDFGraphObjs back;
     ASSERT_TRUE(back.ParseContents(stream));
     EXPECT_EQ(Text(back), Text(list));
-    EXPECT_EQ(Text(back).substr(0, 6), "0.1235") << "numbers keep four decimals at least";
+    const auto* cm = OpAt(back, 0);
+    ASSERT_TRUE(cm);
+    EXPECT_NEAR(static_cast<const CPDFNumber*>(cm->GetOperand(0))->GetReal(), 0.123456, 0.00005);
 }
 
 TEST(CPDFGraphObjsParse, ParseContentsReportsUndecodableData)
