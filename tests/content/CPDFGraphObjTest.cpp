@@ -205,3 +205,23 @@ TEST(CPDFGraphObjs, StoreErrorsSurfaceFromTheElementWriters)
         EXPECT_EQ(testsupport::ErrorText(error), "CPDFPathOp/Serialize/1/disk full");
     }
 }
+
+TEST(CPDFGraphObjs, ExecuteReplaysEveryOperatorInOrder)
+{
+    struct Recorder : CPDFContentHandler
+    {
+        std::string calls;
+        void Operator(void*, CPDFResDict*, const char* mnemonic, CPDFObject* const*, int count) override
+        {
+            calls += std::string(mnemonic) + "/" + std::to_string(count) + " ";
+        }
+    };
+    CPDFGraphObjs list;
+    list.Add_q();
+    list.AddTextObj()->Add_BT()->Add_Tf("F1", 9)->Add_ET();
+    list.AddExtObj("Im1");
+    list.Add_Q();
+    Recorder recorder;
+    list.Execute(nullptr, nullptr, recorder);
+    EXPECT_EQ(recorder.calls, "q/0 BT/0 Tf/2 ET/0 Do/1 Q/0 ");
+}
