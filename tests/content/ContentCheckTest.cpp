@@ -100,12 +100,11 @@ TEST(ContentCheck, ContentOfOtherProgramsParsesAndRendersTheSameWhenRewritten)
         const char* fixture;
         // Lines the check prints, one per page and form.
         std::vector<std::string> lines;
-        // Pixels that may differ, per page: a number the writer rounds to
-        // four decimals (reportlab's rotation .965926) can move an edge.
+        // Pixels that may differ, per page.
         int tolerance;
     };
     const Case cases[] = {
-        {"content-reportlab.pdf", {"page 1: ok 52 ops", "page 2: ok 22 ops", "form 6 0: ok 28 ops"}, 16},
+        {"content-reportlab.pdf", {"page 1: ok 52 ops", "page 2: ok 22 ops", "form 6 0: ok 28 ops"}, 0},
         {"content-cairo.pdf", {"page 1: ok 254 ops", "page 2: ok 82 ops"}, 0},
         {"content-ghostscript.pdf", {"page 1: ok 30 ops"}, 0},
         {"content-operators.pdf", {"page 1: ok 88 ops"}, 0},
