@@ -17,9 +17,10 @@ namespace fonttyping {
 
 constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 
-// A make step: a number as read whose real reading equals its integer reading
-// becomes an integer object with both readings; any other number stays as read
-// (a width of 277.83 or an angle of -12.5 keeps its value).
+// A make step: a number as read that is a whole number (its real reading
+// equals its integer reading and it writes as one) becomes an integer object
+// with both readings; any other number stays as read, so that a width of
+// 277.83, an angle of -12.5 or a written 0.0 keeps its value and its text.
 std::unique_ptr<CPDFObject> IntFromWholeNumber(CPDFDoc* doc, CPDFObject& parsed);
 
 // Types the value under key with IntFromWholeNumber (same reference rule as
