@@ -40,6 +40,8 @@ public:
     using CPDFResource::GetCategory;
     CPDFObject* GetObject() override { return this; }
     const CPDFObject* GetObject() const override { return this; }
+    // A copy of the font's own class in target (a dictionary met as a plain value copies the same way).
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override = 0;
 
     // ---- the factory
 
