@@ -203,6 +203,24 @@ TEST_F(FontTest, DuplicateCopiesEachClassIntoAnotherDocument)
     EXPECT_EQ(Write(*copy), Write(*font));
 }
 
+TEST(FontNames, SubsetNamesCarrySixCapitalsAndAPlus)
+{
+    struct Row
+    {
+        const char* name;
+        bool subset;
+    };
+    for (const Row& row : {Row{"ABCDEF+Mincho", true}, Row{"ABCDEF+", false}, Row{"abcdef+Mincho", false},
+                           Row{"ABCDE1+Mincho", false}, Row{"ABCDEF-Mincho", false}, Row{"", false}}) {
+        EXPECT_EQ(CPDFCIDFont::IsSubsetName(row.name), row.subset) << row.name;
+        CPDFType1Font font;
+        EXPECT_TRUE(font.CPDFFont::Create(nullptr, row.name));
+        EXPECT_EQ(font.IsSubset(), row.subset) << row.name;
+    }
+    EXPECT_EQ(CPDFCIDFont::MakeSubsetName("Mincho", "QWERTY"), "QWERTY+Mincho");
+    EXPECT_EQ(CPDFCIDFont::MakeSubsetName("ABCDEF+Mincho", "QWERTY"), "ABCDEF+Mincho");
+}
+
 TEST_F(FontTest, CIDFontsMeasureThroughDWAndW)
 {
     struct Row
