@@ -100,6 +100,19 @@ std::unique_ptr<CPDFFont> CPDFType1Font::CreateFont(CPDFDoc* doc, const CPDFName
         if (metrics->isCIDFont)
             ThrowMessage(kClassName, "CreateFont", 3, "invalid AFM file: %s", fontName.GetText());
         auto font = std::make_unique<CPDFType1Font>();
+        // A font that is not handed out takes the objects it registered with it.
+        struct Unregister
+        {
+            CPDFType1Font* font;
+            CPDFDoc* doc;
+            ~Unregister()
+            {
+                if (!font)
+                    return;
+                font->RemoveObj(doc, "Widths");
+                font->RemoveObj(doc, "FontDescriptor");
+            }
+        } unregister{font.get(), doc};
         if (IsStandardFont(fontName)) {
             if (!font->CPDFFont::Create(doc, fontName.GetText()) || !font->Set_Subtype("Type1"))
                 return nullptr;
@@ -114,6 +127,7 @@ std::unique_ptr<CPDFFont> CPDFType1Font::CreateFont(CPDFDoc* doc, const CPDFName
             return nullptr;
         if (!IsStandardFont(fontName) && !font->CreateWidths())
             return nullptr;
+        unregister.font = nullptr;
         return font;
     });
 }
