@@ -226,7 +226,7 @@ CPDFArray* CPDFCIDFont::Get_W2() const
 
 // ---- the two descendants
 
-CPDFType0CIDFont::CPDFType0CIDFont() : CPDFCIDFont(1, "Type0") {}
+CPDFType0CIDFont::CPDFType0CIDFont() : CPDFCIDFont(kCIDFontType0, "Type0") {}
 
 CPDFType0CIDFont::~CPDFType0CIDFont() = default;
 
@@ -240,7 +240,7 @@ std::unique_ptr<CPDFObject> CPDFType0CIDFont::Duplicate(CPDFDoc* target, CPDFDoc
     return CPDFTyping::Duplicate(*this, target, source);
 }
 
-CPDFType2CIDFont::CPDFType2CIDFont() : CPDFCIDFont(2, "Type2") {}
+CPDFType2CIDFont::CPDFType2CIDFont() : CPDFCIDFont(kCIDFontType2, "Type2") {}
 
 CPDFType2CIDFont::~CPDFType2CIDFont() = default;
 

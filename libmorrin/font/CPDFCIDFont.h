@@ -48,6 +48,12 @@ private:
 class CPDFCIDFont : public CPDFFont
 {
 public:
+    // The CID font kind of each descendant class.
+    enum CIDFontKind : int32_t {
+        kCIDFontType0 = 1,
+        kCIDFontType2 = 2,
+    };
+
     ~CPDFCIDFont() override;
 
     int32_t GetCIDFontKind() const { return cidKind_; }
