@@ -35,8 +35,13 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
                               CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out)
 {
     out.reset();
-    if (!object)
-        return false;
+    if (!object) {
+        // A reference to an object that the source does not define is the null object.
+        if (!sourceRef.IsValid() || !sourceDoc || sourceDoc->HasObj(sourceRef))
+            return false;
+        out = std::make_unique<CPDFNull>();
+        return true;
+    }
     if (!object->IsCopyable()) {
         if (sourceRef.IsValid())
             out = std::make_unique<CPDFObjRef>(sourceRef);
