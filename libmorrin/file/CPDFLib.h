@@ -10,6 +10,7 @@
 #include "base/TempDict.h"
 #include "base/TempList.h"
 #include "base/TempString.h"
+#include "fontfile/CMapFile.h"
 #include "fontfile/FontFileStandIns.h"
 
 class CPDFDoc;

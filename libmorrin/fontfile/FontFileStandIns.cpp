@@ -38,16 +38,6 @@ bool FontEncoding::DefineByName(const char* /*name*/)
     return false;
 }
 
-bool CMapFile::LoadByName(const char* /*name*/, Exception* /*err*/)
-{
-    return false;
-}
-
-bool CMapFile::DefineByName(const char* /*name*/, Exception* /*err*/)
-{
-    return false;
-}
-
 bool AFMFile::ScanDirectory(Cache* cache, Aliases* aliases, const char* directory)
 {
     return cache && aliases && directory;

@@ -32,24 +32,6 @@ public:
     bool DefineByName(const char* name);
 };
 
-// A CMap; its range caches are guarded by the lock it is built with.
-class CMapFile
-{
-public:
-    explicit CMapFile(Sync* lock) : lock_(lock) {}
-    virtual ~CMapFile() = default;
-
-    Sync* GetLock() const { return lock_; }
-
-    // Stand-in: no CMap file is read yet.
-    bool LoadByName(const char* name, Exception* err);
-    // Stand-in: no built-in CMap is known yet.
-    bool DefineByName(const char* name, Exception* err);
-
-private:
-    Sync* lock_;
-};
-
 // Adobe font metrics of one font.
 class AFMFile
 {
