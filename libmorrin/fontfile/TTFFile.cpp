@@ -35,8 +35,10 @@ const char* ErrorText(Store* stream)
 
 void Seek(Load* stream, int64_t position, const char* method)
 {
-    if (stream->Seek(position) != 0)
-        throw Exception(kClass, method, kRuntimeLibraryError, ErrorText(stream));
+    if (stream->Seek(position) != 0) {
+        const char* text = stream->HasError() ? stream->GetErrorText() : "offset beyond the end of the file";
+        throw Exception(kClass, method, kRuntimeLibraryError, text);
+    }
 }
 
 void Seek(Store* stream, int64_t position, const char* method)
