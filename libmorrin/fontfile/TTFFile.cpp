@@ -10,6 +10,7 @@
 #include "TTFFile_metrics.h"
 #include "TTFFile_name.h"
 #include "Endian.h"
+#include "base/BigEndian.h"
 #include "base/FileUtil.h"
 #include "base/Load.h"
 #include "base/OwnedValue.h"
@@ -501,6 +502,17 @@ void CopyTableBytes(Store* store, Load* input, int64_t count)
     }
 }
 
+// The directory checksum of a table: head is summed with its checkSumAdjustment
+// taken as 0, as the font format defines, so that readers that check agree.
+uint32_t TableChecksum(uint32_t tag, const uint8_t* bytes, int64_t length)
+{
+    constexpr int64_t kAdjustmentOffset = 8;
+    uint32_t sum = TTFFile::CalcTableChecksum(bytes, length);
+    if (tag == TTFFile::MakeTag("head") && length >= kAdjustmentOffset + 4)
+        sum -= ReadBigEndian(bytes + kAdjustmentOffset, 4);
+    return sum;
+}
+
 } // namespace
 
 void TTFFile::StoreTable(Store* store, TDEntry* entry, SharedTables* shared)
@@ -528,7 +540,7 @@ void TTFFile::StoreTable(Store* store, TDEntry* entry, SharedTables* shared)
         int64_t length = entry->data->GetLength();
         if (length > 0 && store->WriteRaw(entry->data->GetText(), length) != length)
             throw Exception(kClass, "StoreTable", kRuntimeLibraryError, ErrorText(store));
-        entry->checkSum = CalcTableChecksum(reinterpret_cast<const uint8_t*>(entry->data->GetText()), length);
+        entry->checkSum = TableChecksum(entry->tag, reinterpret_cast<const uint8_t*>(entry->data->GetText()), length);
         entry->offset = static_cast<uint32_t>(position);
         entry->length = static_cast<uint32_t>(length);
         entry->data.reset();
