@@ -12,6 +12,8 @@
 #include "base/TempString.h"
 #include "fontfile/CMapFile.h"
 #include "fontfile/FontFileStandIns.h"
+#include "fontfile/OldTTFInfo.h"
+#include "fontfile/TTFInfo.h"
 
 class CPDFDoc;
 class Exception;

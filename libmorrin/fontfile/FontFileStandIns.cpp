@@ -57,35 +57,3 @@ bool AFMFile::DefineByName(const char* /*name*/)
 {
     return false;
 }
-
-bool TTFInfo::ScanFontFile(const char* /*path*/, FileIndex* /*index*/)
-{
-    return true;
-}
-
-bool TTFInfo::FindByName(Cache* cache, Aliases* aliases, const char* key, TTFInfo** out)
-{
-    return FindCachedOrAliased(cache, aliases, key, out);
-}
-
-bool TTFInfo::DefineByFile(const FileInfo* /*file*/)
-{
-    return false;
-}
-
-bool TTFInfo::DefineBuiltIn(const char* /*key*/)
-{
-    return false;
-}
-
-TempString OldTTFInfo::NormalizeFontName(const char* name)
-{
-    TempString key;
-    if (!name)
-        return key;
-    for (const char* c = name; *c && *c != ','; ++c) {
-        if (*c != ' ')
-            key.AppendChar(*c);
-    }
-    return key;
-}
