@@ -21,7 +21,7 @@ constexpr uint32_t kCodeStep = 97;
 void UseTables(TTFFile* font)
 {
     for (const char* text : kTags) {
-        uint32_t tag = TTFFile::MakeTag(*reinterpret_cast<const char(*)[5]>(text));
+        uint32_t tag = TTFFile::TagOf(text);
         TTFFile::Table* table = font->GetTable(tag);
         if (!table)
             continue;

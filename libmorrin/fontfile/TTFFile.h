@@ -52,6 +52,16 @@ public:
                (static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8) | static_cast<uint8_t>(text[3]);
     }
 
+    // The tag of the first four bytes of a text (0 for a shorter text).
+    static uint32_t TagOf(const char* text)
+    {
+        if (!text || !text[0] || !text[1] || !text[2] || !text[3])
+            return 0;
+        return (static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8) | static_cast<uint8_t>(text[3]);
+    }
+
     using Directory = TempDict<unsigned long, TDEntry*>;
     using Tables = TempDict<unsigned long, Table*>;
     // Offset of a table in the source file -> position it was written at.

@@ -25,7 +25,7 @@ constexpr uint16_t kPostScriptNameID = 6;
 template <class T>
 T* RequireTable(TTFFile* font, const char* tag, const char* method, const char* message)
 {
-    auto* table = static_cast<T*>(font->GetTable(TTFFile::MakeTag(*reinterpret_cast<const char(*)[5]>(tag))));
+    auto* table = static_cast<T*>(font->GetTable(TTFFile::TagOf(tag)));
     if (!table)
         throw Exception(kClass, method, kInvalidFormat, message);
     return table;

@@ -30,7 +30,7 @@ std::string TagText(uint32_t tag)
 bool HasParser(uint32_t tag)
 {
     for (const char* known : {"cmap", "glyf", "loca", "head", "hhea", "hmtx", "maxp", "post", "OS/2", "name", "CFF "}) {
-        if (tag == TTFFile::MakeTag(*reinterpret_cast<const char(*)[5]>(known)))
+        if (tag == TTFFile::TagOf(known))
             return true;
     }
     return false;
