@@ -580,8 +580,11 @@ TTCFile::~TTCFile()
 void TTCFile::Close()
 {
     header.reset();
-    for (auto& member : members)
-        member->input = nullptr;
+    // A member saved on its own owns the stream on its file; the others borrow ours.
+    for (auto& member : members) {
+        if (!member->ownsInput)
+            member->input = nullptr;
+    }
     members.clear();
     TTFFile::Close();
 }
