@@ -127,9 +127,14 @@ TEST(TTFInfo, TheContextFindsFontsOfItsFontFolderByFullNameAndPostScriptName)
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->postScriptName.ToString(), "MorrinTest-Names");
     EXPECT_EQ(names->familyName.ToString(), "Morrin Mac Family");
-    TTFInfo* plain = lib->GetTTFInfo("Morrin Test OS2v3");
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->familyName.ToString(), "Morrin Test");
+    // The collection is listed after the plain fonts, so its member wins.
+    TTFInfo* member = lib->GetTTFInfo("Morrin Test OS2v3");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->familyName.ToString(), "Morrin Test");
+    EXPECT_EQ(member->file.path.ToString(), testsupport::Fixture("fonts") + "/pair.ttc");
+    EXPECT_EQ(member->file.collectionIndex, 1);
+    ASSERT_TRUE(member->GetAdvanceWidths(codes, 5, widths));
+    EXPECT_EQ(widths[0], 600);
 }
 
 TEST(TTFInfo, BuiltInFontsAnswerWhenNoFileHasTheName)
