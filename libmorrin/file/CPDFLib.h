@@ -10,7 +10,12 @@
 #include "base/TempDict.h"
 #include "base/TempList.h"
 #include "base/TempString.h"
-#include "fontfile/FontFileStandIns.h"
+#include "fontfile/CMapFile.h"
+#include "fontfile/AFMFile.h"
+#include "fontfile/FontDesc.h"
+#include "fontfile/FontEncoding.h"
+#include "fontfile/OldTTFInfo.h"
+#include "fontfile/TTFInfo.h"
 
 class CPDFDoc;
 class Exception;

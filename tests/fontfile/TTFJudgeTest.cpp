@@ -1,0 +1,159 @@
+// Fonts written by the library, judged by fontTools and FreeType: every member
+// of real and synthetic fonts saved by fontcheck loads, keeps its table bytes
+// and checksums, and maps every code to the glyph fontTools finds.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "FontTestSupport.h"
+#include "base/FileUtil.h"
+#include "fontfile/TTFFile.h"
+#include "fontfile/TTFFile_cmap.h"
+#include "fontfile/TTFFile_metrics.h"
+
+namespace {
+
+using namespace fonttest;
+
+const char* const kFonts[] = {
+    "fonts/cmap-formats.ttf",
+    "fonts/loca-short.ttf",
+    "fonts/loca-long.ttf",
+    "fonts/os2-v4.ttf",
+    "fonts/names.ttf",
+    "fonts/cff.otf",
+    "fonts/pair.ttc",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf",
+    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+};
+
+std::string PathOf(const char* font)
+{
+    return font[0] == '/' ? font : testsupport::Fixture(font);
+}
+
+bool HaveFontTools()
+{
+    int status = -1;
+    testsupport::RunCommand("/usr/bin/python3 -c 'import fontTools' 2>/dev/null", &status);
+    return status == 0;
+}
+
+// fontTools' verdict on a file: the first line, and code -> glyph of its best cmap.
+std::string Judge(const std::string& path, std::map<uint32_t, uint32_t>* best)
+{
+    int status = -1;
+    std::string output = testsupport::RunCommand(
+        "/usr/bin/python3 " VESK_TEST_SOURCE "/tools/fontjudge.py '" + path + "' 2>&1", &status);
+    std::istringstream lines(output);
+    std::string verdict;
+    std::getline(lines, verdict);
+    uint32_t code = 0, glyph = 0;
+    while (lines >> code >> glyph)
+        (*best)[code] = glyph;
+    return status == 0 ? verdict : "failed: " + output.substr(0, 400);
+}
+
+// FreeType's glyph count of the file, -1 when it does not load.
+long FreeTypeGlyphs(const std::string& path)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return -1;
+    FT_Face face = nullptr;
+    long glyphs = -1;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        glyphs = face->num_glyphs;
+        if (FT_Load_Glyph(face, static_cast<FT_UInt>(glyphs - 1), FT_LOAD_NO_SCALE) != 0)
+            glyphs = -1;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return glyphs;
+}
+
+Bytes TableBytes(TTFFile::TDEntry* entry)
+{
+    const uint8_t* bytes = nullptr;
+    int64_t length = 0;
+    TTFFile::TDEntry::GetData(entry, &bytes, &length);
+    return Bytes(bytes, bytes + length);
+}
+
+// The members of the font file as the library opens them.
+std::vector<std::unique_ptr<TTFFile>> OpenMembers(const std::string& path, std::unique_ptr<TTCFile>* holder)
+{
+    std::vector<std::unique_ptr<TTFFile>> plain;
+    if (IsTTCFile(path.c_str())) {
+        *holder = std::make_unique<TTCFile>();
+        EXPECT_TRUE((*holder)->Open(path.c_str(), nullptr)) << path;
+        return plain;
+    }
+    plain.push_back(std::make_unique<TTFFile>());
+    EXPECT_TRUE(plain.back()->Open(path.c_str(), nullptr)) << path;
+    return plain;
+}
+
+TEST(TTFJudge, SavedMembersLoadElsewhereWithTheirTablesAndCharacterMaps)
+{
+    if (!HaveFontTools())
+        GTEST_SKIP() << "fontTools is not installed (python3-fonttools)";
+    for (const char* font : kFonts) {
+        std::string path = PathOf(font);
+        if (!FileExists(path.c_str())) {
+            ADD_FAILURE() << "missing font " << path << " (tools/install-deps installs it)";
+            continue;
+        }
+        ScratchDir dir;
+        int status = -1;
+        testsupport::RunCommand(std::string(VESK_TEST_TOOLS) + "/fontcheck '" + path + "' '" + dir.Path() + "'",
+                                &status);
+        ASSERT_EQ(status, 0) << path;
+        std::unique_ptr<TTCFile> collection;
+        std::vector<std::unique_ptr<TTFFile>> plain = OpenMembers(path, &collection);
+        int members = collection ? collection->GetMemberCount() : 1;
+        for (int i = 0; i < members; ++i) {
+            TTFFile* source = collection ? collection->GetMember(i) : plain[0].get();
+            bool cff = source->offsetTable->version == Tag("OTTO");
+            std::string saved = dir.File("member-" + std::to_string(i) + (cff ? ".otf" : ".ttf"));
+            SCOPED_TRACE(path + " member " + std::to_string(i));
+
+            std::map<uint32_t, uint32_t> best;
+            std::string verdict = Judge(saved, &best);
+            ASSERT_EQ(verdict.rfind("ok ", 0), 0u) << verdict;
+            EXPECT_GT(FreeTypeGlyphs(saved), 0);
+
+            TTFFile written;
+            ASSERT_TRUE(written.Open(saved.c_str(), nullptr));
+            ASSERT_EQ(written.directory.GetCount(), source->directory.GetCount());
+            for (auto it = source->directory.Begin(); !it.IsEnd(); ++it) {
+                auto other = written.directory.Find(it.GetKey());
+                ASSERT_FALSE(other.IsEnd());
+                EXPECT_EQ(TableBytes(other.GetValue()), TableBytes(it.GetValue()));
+            }
+
+            auto* cmap = static_cast<TTFFile::Table_cmap*>(written.GetTable(Tag("cmap")));
+            TTFFile::Table_cmap::EncodingTable* unicode = nullptr;
+            ASSERT_TRUE(cmap && cmap->GetEncodingTable(3, 1, &unicode));
+            int differences = 0;
+            for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+                uint16_t glyph = 0;
+                if (!unicode->GetGlyphID(static_cast<uint16_t>(code), &glyph))
+                    glyph = 0;
+                auto expected = best.find(code);
+                uint32_t theirs = expected == best.end() ? 0 : expected->second;
+                if (glyph != theirs && differences++ < 5)
+                    ADD_FAILURE() << "code " << code << ": " << glyph << " but fontTools " << theirs;
+            }
+            EXPECT_EQ(differences, 0);
+        }
+    }
+}
+
+} // namespace
