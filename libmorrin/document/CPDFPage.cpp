@@ -89,6 +89,26 @@ bool CPDFPage::Load(CPDFDoc* doc, CPDFDict& parsed)
 
 // ---- inherited attributes and derived values
 
+CPDFObject* CPDFPage::FindAttr(const char* key, bool inherited, CPDFObjRef* reference) const
+{
+    CPDFDoc* doc = GetOwner();
+    if (!doc)
+        return nullptr;
+    if (CPDFObject* own = doc->ResolveEntry(*this, key, reference); own || !inherited)
+        return own;
+    std::vector<const CPDFDict*> met{this};
+    auto* node = ObjectCast<CPDFDict>(doc->ResolveEntry(*this, "Parent"), kDictionary);
+    while (node && met.size() <= static_cast<size_t>(kMaxNesting)) {
+        if (std::find(met.begin(), met.end(), node) != met.end())
+            return nullptr;
+        met.push_back(node);
+        if (CPDFObject* value = doc->ResolveEntry(*node, key, reference))
+            return value;
+        node = ObjectCast<CPDFDict>(doc->ResolveEntry(*node, "Parent"), kDictionary);
+    }
+    return nullptr;
+}
+
 CPDFObject* CPDFPage::GetInheritedObj(const char* key, CPDFObjRef* reference) const
 {
     CPDFDoc* doc = GetOwner();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/ScopeGuard.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
@@ -33,9 +34,10 @@ const char* SetterName(const char* key)
     return "CPDFAnnotation::Set_Popup()";
 }
 
-[[noreturn]] void ThrowFailed()
+// A step of the copy that failed, named by the call that failed.
+[[noreturn]] void ThrowFailed(const char* failedCall)
 {
-    throw CPDFException("CPDFDoc", kMethod, kInternalError, "");
+    ThrowInternal("CPDFDoc", kMethod, failedCall);
 }
 
 CPDFCatalog& Catalog(const CPDFDoc& doc)
@@ -99,11 +101,20 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage();
-    if (!srcPage_->GetObj(&source_, "MediaBox") && !srcPage_->GetInheritedObj("MediaBox"))
-        ThrowFailed();
+    // Whatever the copy reaches names this page by its copy and no other page of the source.
+    pageMap_[srcPageRef_] = newPageRef_;
+    const CPDFPageRefMap* previousPageMap = source_.GetPageRefMap();
+    source_.SetPageRefMap(&pageMap_);
+    ScopeGuard restorePageMap([&] { source_.SetPageRefMap(previousPageMap); });
+    if (!srcPage_->FindAttr("MediaBox", true))
+        throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr("MediaBox", true);
-    if (!newPage_->Concatenate(*srcPage_))
+    if (!newPage_->Concatenate(*srcPage_)) {
+        // The source's record says why a value of its page could not be loaded.
+        if (source_.GetError().code != 0)
+            target_.RecordError(source_.GetError());
         ThrowMissing("CPDFPage::Concatenate()");
+    }
     CopyAttr("CropBox", true);
     CopyAttr("Rotate", true);
     CopyAttr("Thumb", false);
@@ -121,7 +132,6 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_->DuplicateTo(*newPage_, &target_, &source_, false))
         ThrowMissing("CPDFDict::Duplicate()");
     newPage_->RemoveObj(&target_, "B");
-    pageMap_[srcPageRef_] = newPageRef_;
     srcPage_ = nullptr;
     if (!source_.ReleasePage(position))
         ThrowMissing("CPDFDoc::ReleasePage()");
@@ -138,11 +148,11 @@ void PageMerge::InsertNewPage()
     CPDFPages* root = Catalog(target_).Get_Pages(&rootRef);
     auto page = std::make_unique<CPDFPage>();
     if (!page->Create(CPDFObjRef(), &target_))
-        ThrowFailed();
+        ThrowFailed("CPDFPage::Create()");
     CPDFPage* inserted = page.get();
     CPDFObjRef pageRef;
     if (!root || !root->InsertPage(-1, std::move(page), rootRef, &pageRef))
-        ThrowFailed();
+        ThrowFailed("CPDFPages::InsertPage()");
     newPage_ = inserted;
     newPageRef_ = pageRef;
 }
@@ -150,26 +160,26 @@ void PageMerge::InsertNewPage()
 void PageMerge::CopyAttr(const char* key, bool inherited)
 {
     CPDFObjRef reference;
-    CPDFObject* value = srcPage_->GetObj(&source_, key, &reference);
-    if (!value && inherited)
-        value = srcPage_->GetInheritedObj(key, &reference);
+    CPDFObject* value = srcPage_->FindAttr(key, inherited, &reference);
     if (!value)
         return;
     std::unique_ptr<CPDFObject> copy = value->Duplicate(&target_, &source_);
-    if (!copy || !newPage_->SetObj(&target_, key, std::move(copy), reference.IsValid()))
-        ThrowFailed();
+    if (!copy)
+        ThrowFailed("CPDFObject::Duplicate()");
+    if (!newPage_->SetObj(&target_, key, std::move(copy), reference.IsValid()))
+        ThrowFailed("CPDFPage::SetObj()");
 }
 
 void PageMerge::CopyAnnots()
 {
     CPDFObjRef annotsRef;
-    auto* annots = ObjectCast<CPDFArray>(srcPage_->GetObj(&source_, "Annots", &annotsRef), CPDFObject::kArray);
+    auto* annots = ObjectCast<CPDFArray>(srcPage_->FindAttr("Annots", false, &annotsRef), CPDFObject::kArray);
     if (!annots)
         return;
     auto fresh = std::make_unique<CPDFArray>();
     CPDFArray* copies = fresh.get();
     if (!newPage_->SetObj(&target_, "Annots", std::move(fresh), annotsRef.IsValid()))
-        ThrowFailed();
+        ThrowFailed("CPDFPage::Set_Annots()");
     for (int i = 0; i < annots->GetCount(); ++i)
         CopyAnnot(*annots, *copies, i);
     LinkAnnots(*copies);
@@ -177,17 +187,19 @@ void PageMerge::CopyAnnots()
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
 {
-    if (!annots.GetAtom(index))
-        return;
     CPDFObjRef srcAnnotRef;
-    auto* annot = ObjectCast<CPDFDict>(annots.GetObj(&source_, index, &srcAnnotRef), CPDFObject::kDictionary);
+    CPDFObject* element = source_.ResolveElement(annots, index, &srcAnnotRef);
+    // A null, or an annotation the file does not define, is no annotation.
+    if (!element)
+        return;
+    auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
     if (!annot)
         ThrowMissing("CPDFArray::GetObj()");
     if (AnnotStandIns::IsSignedSignature(&source_, *annot))
         return;
     std::unique_ptr<CPDFDict> copy = AnnotStandIns::Duplicate(&target_, &source_, *annot);
     if (!copy)
-        ThrowFailed();
+        ThrowFailed("CPDFAnnotation::Duplicate()");
     // Source numbers for now; LinkAnnots renumbers them once every copy exists.
     for (const char* key : kAnnotLinks) {
         CPDFObjRef reference = AnnotStandIns::GetRef(*annot, key);
@@ -237,17 +249,15 @@ void PageMerge::CopySeparationInfo()
         CopyAttr("SeparationInfo", false);
         return;
     }
-    // The source list names pages of the template: left out of the copy.
-    std::unique_ptr<CPDFAtom> pages = sepInfo->TakeAtom("Pages");
-    try {
+    {
+        // The source list names pages of the template: left out of the copy.
+        std::unique_ptr<CPDFAtom> pages = sepInfo->TakeAtom("Pages");
+        ScopeGuard giveBack([&] {
+            if (pages)
+                sepInfo->SetAtom(CPDFName("Pages"), std::move(pages));
+        });
         CopyAttr("SeparationInfo", false);
-    } catch (...) {
-        if (pages)
-            sepInfo->SetAtom(CPDFName("Pages"), std::move(pages));
-        throw;
     }
-    if (pages)
-        sepInfo->SetAtom(CPDFName("Pages"), std::move(pages));
     auto* copy = ObjectCast<CPDFDict>(newPage_->GetObj(&target_, "SeparationInfo"), CPDFObject::kDictionary);
     if (!copy)
         ThrowMissing("CPDFPage::Get_SeparationInfo()");
@@ -338,22 +348,19 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
     CPDFObjRefMap* previous = source->GetDupMap();
     if (!previous)
         source->SetDupMap(&ownMap);
+    ScopeGuard restoreMap([&] { source->SetDupMap(previous); });
     PageMerge merge(*this, *source);
-    bool done = false;
     try {
         merge.Run(position);
-        done = true;
+        return true;
     } catch (...) {
-        RecordCaught(kMethod);
-    }
-    if (!done) {
         // The removal runs registry operations that clear the record.
         CPDFException failure = error_;
         merge.RemoveNewPage();
         error_ = failure;
+        RecordCaught(kMethod);
     }
-    source->SetDupMap(previous);
-    return done;
+    return false;
 }
 
 CPDFArray* CPDFDoc::GetLinkDestArray(CPDFDict* annotation)

@@ -230,7 +230,7 @@ std::unique_ptr<CPDFDict> Duplicate(CPDFDoc* target, CPDFDoc* source, CPDFDict& 
     auto copy = std::make_unique<CPDFDict>();
     {
         TakenEntries taken;
-        for (const char* key : {"P", "Popup", "Parent", "Kids"})
+        for (const char* key : {"P", "Popup", "Parent", "IRT", "Kids"})
             taken.Take(annot, key);
         if (dest)
             taken.Take(annot, "Dest");

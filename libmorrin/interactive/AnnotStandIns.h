@@ -26,8 +26,8 @@ uint32_t GetSubtype(CPDFDoc* doc, const CPDFDict& annot);
 bool IsSignedSignature(CPDFDoc* doc, const CPDFDict& annot);
 
 // A new dictionary in target holding a copy of every entry of annot, except
-// those that name objects outside the copy: P, Popup and Parent are left out
-// (the caller sets them), and the page reference that starts an explicit
+// those that name objects outside the copy: P, Popup, Parent and IRT
+// are left out (the caller sets them), and the page reference that starts an explicit
 // destination (Dest, or D of a GoTo action A) keeps the source numbers, for
 // the caller to renumber; such a destination and its action are copied as
 // direct objects of the annotation, so that no later copy shares them. A

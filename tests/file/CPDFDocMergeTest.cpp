@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -207,7 +208,7 @@ TEST(CPDFDocMerge, FailedMergeLeavesNoPageBehind)
     Merge merge(path);
     ASSERT_TRUE(merge.target.CreatePage());
     EXPECT_FALSE(merge.target.MergePage(&merge.source, 0));
-    EXPECT_EQ(ErrorOf(merge.target), "MergePage/5/");
+    EXPECT_EQ(ErrorOf(merge.target), "MergePage/5/The source page has no MediaBox.");
     EXPECT_EQ(merge.target.GetPageCount(), 1);
     EXPECT_EQ(merge.target.GetPage(1), nullptr);
     EXPECT_TRUE(merge.target.CreatePage()) << "the tree stays usable";
@@ -357,6 +358,74 @@ INSTANTIATE_TEST_SUITE_P(Templates, PageCopier,
                              }
                              return name;
                          });
+
+// Occurrences of pattern in text.
+size_t Count(const std::string& text, const std::regex& pattern)
+{
+    return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern),
+                                             std::sregex_iterator()));
+}
+
+// Damaged and unusual templates: the copier either copies every bit of the
+// page (sound, same text, same rendering, one page object and one copy of
+// each annotation per copy) or fails with a message and leaves no output.
+TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
+{
+    for (const char* tool : {"qpdf", "pdftoppm", "pdftotext"}) {
+        if (!Have(tool))
+            GTEST_SKIP() << tool << " is missing";
+    }
+    struct Case
+    {
+        const char* name;
+        const char* message; // empty: the copy succeeds
+        size_t textAnnots;   // per copy
+    };
+    const Case cases[] = {
+        {"merge-lost-contents", "invalidobjref: 4 0", 0},
+        {"merge-lost-attribute", "invalidobjref: 6 0", 0},
+        {"merge-no-mediabox", "The source page has no MediaBox.", 0},
+        {"merge-undefined-refs", "", 0},
+        {"merge-no-resources", "", 0},
+        {"merge-actions-to-pages", "", 2},
+        {"merge-object-streams", "", 2},
+    };
+    const std::regex pageObject("/Type\\s*/Page\\b");
+    const std::regex textAnnot("/Subtype\\s*/Text\\b");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string templatePath = Fixture(std::string(c.name) + ".pdf");
+        std::string output = TempPath(std::string(c.name) + "-faithful.pdf");
+        fs::remove(output);
+        int status = -1;
+        std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(templatePath) + " " +
+                                          Quoted(output) + " 2 2>&1",
+                                      &status);
+        if (*c.message) {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+            EXPECT_FALSE(fs::exists(output));
+            continue;
+        }
+        ASSERT_EQ(status, 0) << said;
+        said = RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+        std::string text = RunCommand("pdftotext -f 1 -l 1 " + Quoted(templatePath) + " - 2>/dev/null");
+        EXPECT_EQ(RunCommand("pdftotext " + Quoted(output) + " - 2>/dev/null"), text + text);
+        std::string prefix = TempPath(std::string(c.name) + "-faithful");
+        RunCommand("pdftoppm -r 36 -png -f 1 -l 1 " + Quoted(templatePath) + " " + Quoted(prefix + "-t") +
+                   " 2>/dev/null");
+        RunCommand("pdftoppm -r 36 -png " + Quoted(output) + " " + Quoted(prefix + "-o") + " 2>/dev/null");
+        std::string expected = ReadFile(prefix + "-t-1.png");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(ReadFile(prefix + "-o-1.png"), expected);
+        EXPECT_EQ(ReadFile(prefix + "-o-2.png"), expected);
+        std::string written = ReadFile(output);
+        EXPECT_EQ(Count(written, pageObject), 2u) << "no other page of the template is dragged along";
+        EXPECT_EQ(Count(written, textAnnot), 2 * c.textAnnots) << "a reply's target is not copied twice";
+    }
+}
 
 TEST(PageCopier, FailsWithTheErrorTextForAMissingTemplate)
 {
