@@ -1,4 +1,6 @@
 // Pages: creation, loading, inherited attributes and the derived boxes.
+// Upward calls: Load types Annots through the annotation factory, and
+// ReleaseAnnots tells popups by the annotation classes' kind bits.
 #include "CPDFPage.h"
 
 #include <algorithm>
@@ -6,6 +8,8 @@
 
 #include "document/CPDFPages.h"
 #include "document/CPDFResDict.h"
+#include "interactive/CPDFAnnotation.h"
+#include "interactive/InteractiveStandIns.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
@@ -26,8 +30,13 @@ void Normalize(float box[4])
 bool IsPopup(CPDFDoc* doc, CPDFObject& annotation)
 {
     auto* dict = ObjectCast<CPDFDict>(&annotation, CPDFObject::kDictionary);
-    auto* subtype = dict ? ObjectCast<CPDFName>(dict->GetObj(doc, "Subtype"), CPDFObject::kName) : nullptr;
-    return subtype && subtype->Is("Popup");
+    return dict && InteractiveStandIns::SubtypeKind(doc, *dict) == CPDFAnnotation::kPopup;
+}
+
+std::unique_ptr<CPDFObject> TypeAnnotation(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
+    return dict ? CPDFAnnotation::CreateAnnotation(doc, *dict) : nullptr;
 }
 
 } // namespace
@@ -81,6 +90,7 @@ bool CPDFPage::Load(CPDFDoc* doc, CPDFDict& parsed)
         CPDFTyping::TypeKey(*this, doc, "Resources", kDictionary, CPDFTyping::Loaded<CPDFResDict>());
         CPDFTyping::TypeKey(*this, doc, "CropBox", kArray, CPDFTyping::RectFromArray);
         CPDFTyping::TypeKey(*this, doc, "Rotate", kNumber, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeElements(*this, doc, "Annots", kDictionary, TypeAnnotation);
         CPDFTyping::TypeKey(*this, doc, "Dur", kNumber, CPDFTyping::RealFromNumber);
         for (const char* box : {"ArtBox", "TrimBox", "BleedBox"})
             CPDFTyping::TypeKey(*this, doc, box, kArray, CPDFTyping::RectFromArray);

@@ -20,6 +20,7 @@
 #include "document/CPDFResDict.h"
 #include "TestSupport.h"
 #include "file/CPDFDoc.h"
+#include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
@@ -242,7 +243,7 @@ TEST(CPDFDocMerge, DropsBeadsAndSignedSignaturesKeepsUnsignedOnes)
     EXPECT_EQ(name->ToString(), "open");
 }
 
-TEST(CPDFDocMerge, WidgetOfAFieldTreeStandsAloneWithItsFullName)
+TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
 {
     std::string path = WritePdf("field-tree.pdf", {
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>",
@@ -256,15 +257,15 @@ TEST(CPDFDocMerge, WidgetOfAFieldTreeStandsAloneWithItsFullName)
     ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
     CPDFPage* page = merge.target.GetPage(0);
     ASSERT_NE(page, nullptr);
-    CPDFDict* widget = merge.Annot(*page, 0);
+    auto* widget = TypedCast<CPDFField>(merge.Annot(*page, 0));
     ASSERT_NE(widget, nullptr);
-    EXPECT_FALSE(widget->HasKey("Parent"));
+    EXPECT_EQ(widget->GetFullName(), "person.name");
     EXPECT_FALSE(widget->HasKey("Kids"));
-    auto* name = ObjectCast<CPDFString>(widget->GetObj(&merge.target, "T"), CPDFObject::kString | CPDFObject::kText);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->ToString(), "person.name");
-    EXPECT_TRUE(widget->HasKey("FT"));
+    EXPECT_TRUE(widget->HasKey("FT")) << "inherited entries become the widget's own";
     EXPECT_TRUE(widget->HasKey("V"));
+    CPDFDict* node = widget->Get_Parent();
+    ASSERT_NE(node, nullptr) << "the widget hangs under a new node of the output's field tree";
+    EXPECT_FALSE(node->HasKey("FT"));
 }
 
 // ---- the page copier, judged by outside tools
