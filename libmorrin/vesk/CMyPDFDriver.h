@@ -24,6 +24,7 @@ class CPDFPage;
 class CPDFResDict;
 class CPDFObject;
 class CPDFDict;
+class CPDFField;
 
 class CMyPDFDriver : public CPDFDriver, public XMLFile::ContentHandler
 {
@@ -171,10 +172,10 @@ private:
 public:
     bool ProcessFields(CPDFArray* annots);
 private:
-    void DropFieldAppearance(CPDFDict& widget);
-    void RemoveFieldValue(CPDFDict& widget);
-    bool SetFieldValue(const CField& field, CPDFDict& widget);
-    bool ApplyFieldLooks(const CField& field, CPDFDict& widget);
+    void DropFieldAppearance(CPDFField& widget);
+    void RemoveFieldValue(CPDFField& widget);
+    bool SetFieldValue(const CField& field, CPDFField& widget);
+    bool ApplyFieldLooks(const CField& field, CPDFField& widget);
 
     // Elements not built yet
     bool NotSupportedBegin(const char* parent, const char* name);

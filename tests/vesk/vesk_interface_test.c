@@ -203,7 +203,7 @@ static void TestBlankPages(void)
 static void TestTemplateRows(void)
 {
     const char* output = WorkPath("rows.pdf");
-    const char* form = FixturePath("form-fields.pdf");
+    const char* form = FixturePath("vesk-form.pdf");
     enum { kRows = 20 };
     VeskHandle handle = VeskCreate(NULL, NULL);
     CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
@@ -311,13 +311,13 @@ static int NotAPdf(VeskHandle handle)
 static int PagePositionZero(VeskHandle handle)
 {
     VeskBeginVesk(handle, WorkPath("position.pdf"), NULL, 0, 0);
-    return VeskBeginPage(handle, FixturePath("form-fields.pdf"), 0, 0, 0);
+    return VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 0, 0, 0);
 }
 
 static int PagePositionBeyond(VeskHandle handle)
 {
     VeskBeginVesk(handle, WorkPath("position.pdf"), NULL, 0, 0);
-    return VeskBeginPage(handle, FixturePath("form-fields.pdf"), 2, 0, 0);
+    return VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 2, 0, 0);
 }
 
 static int UnwritableOutput(VeskHandle handle)
@@ -345,7 +345,7 @@ static void TestFailures(void)
     snprintf(missing, sizeof missing, "file not found: %s", WorkPath("no-such-template.pdf"));
     snprintf(notPdf, sizeof notPdf, "invalid format: %s", WorkPath("picture.jpg"));
     snprintf(unwritable, sizeof unwritable, "cannot save PDF Document: %s", WorkPath("no-such-folder/out.pdf"));
-    snprintf(position, sizeof position, "cannot merge PDF Document: %s", FixturePath("form-fields.pdf"));
+    snprintf(position, sizeof position, "cannot merge PDF Document: %s", FixturePath("vesk-form.pdf"));
     const struct FailureCase cases[] = {
         {"End VESK without Begin", EndVeskWithoutBegin, "Element not found: VESK"},
         {"second VESK", SecondVesk, "Root Element already exist"},
@@ -575,7 +575,7 @@ static void TestErrorRecordLines(void)
     remove(logPath);
     VeskHandle handle = VeskCreate(logPath, NULL);
     VeskBeginVesk(handle, WorkPath("records.pdf"), NULL, 0, 0);
-    VeskBeginPage(handle, FixturePath("form-fields.pdf"), 7, 0, 0);
+    VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 7, 0, 0);
     VeskDelete(handle);
     char text[8192];
     FILE* log = fopen(logPath, "rb");
