@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/Exception.h"
 
@@ -39,6 +41,29 @@ inline std::string ErrorText(const ErrorRecord& error)
         return "";
     return error.className.ToString() + "/" + error.methodName.ToString() + "/" + std::to_string(error.code) + "/" +
            error.message.ToString();
+}
+
+// Writes a PDF of the given objects (object i + 1 is objects[i], "null" for
+// a gap) with the cross-reference offsets computed, catalog 1; returns path.
+inline std::string WritePdf(const std::string& path, const std::vector<std::string>& objects)
+{
+    std::string data = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(data.size());
+        data += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    size_t xref = data.size();
+    data += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        data += line;
+    }
+    data += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
 }
 
 }  // namespace testsupport

@@ -334,13 +334,13 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
 void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
 {
     uint32_t kind = widget.GetFieldKind();
-    if (kind == CPDFField::kText || kind == CPDFField::kChoice || kind == CPDFField::kSignature)
+    if (kind == CPDFField::kTextField || kind == CPDFField::kChoiceField || kind == CPDFField::kSignatureField)
         widget.RemoveAppearance();
 }
 
 void CMyPDFDriver::RemoveFieldValue(CPDFField& widget)
 {
-    if (widget.GetFieldKind() == CPDFField::kChoice) {
+    if (widget.GetFieldKind() == CPDFField::kChoiceField) {
         if (CPDFDict* holder = HolderOf(widget, "I"))
             holder->RemoveObj(doc_.get(), "I");
     }
