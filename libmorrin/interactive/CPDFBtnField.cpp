@@ -80,16 +80,16 @@ long CPDFBtnField::FindOption(const CPDFName& value, CPDFName* state) const
         CPDFObject* option = options->GetObj(doc, index);
         std::string text;
         if (auto* pair = ObjectCast<CPDFArray>(option, kArray)) {
-            if (!HostTextOf(pair->GetObj(doc, 0), text) || !ObjectCast<CPDFObject>(pair->GetObj(doc, 0), CPDFObject::kString | CPDFObject::kText) ||
+            if (!HostTextOf(pair->GetObj(doc, 0), text) || !ObjectCast<CPDFObject>(pair->GetObj(doc, 0), kString | kText) ||
                 text != key)
                 continue;
             std::string stateName;
             CPDFObject* second = pair->GetObj(doc, 1);
-            if (state && second && second->IsA(CPDFObject::kString | CPDFObject::kText) && HostTextOf(second, stateName))
+            if (state && second && second->IsA(kString | kText) && HostTextOf(second, stateName))
                 state->Assign(stateName.data(), static_cast<long>(stateName.size()));
             return index;
         }
-        if (!option || !option->IsA(CPDFObject::kString | CPDFObject::kText) || !HostTextOf(option, text) || text != key)
+        if (!option || !option->IsA(kString | kText) || !HostTextOf(option, text) || text != key)
             continue;
         if (state)
             state->AssignCStr(std::to_string(index).c_str());

@@ -87,7 +87,7 @@ long CPDFChField::FindOption(const CPDFString& value, CPDFString* option) const
         CPDFObject* element = options->GetObj(doc, index);
         if (auto* pair = ObjectCast<CPDFArray>(element, kArray))
             element = pair->GetObj(doc, 0);
-        auto* text = ObjectCast<CPDFString>(element, CPDFObject::kString | CPDFObject::kText);
+        auto* text = ObjectCast<CPDFString>(element, kString | kText);
         std::string candidate;
         if (!text || !HostTextOf(text, candidate) || candidate != key)
             continue;
