@@ -199,6 +199,23 @@ static void TestBlankPages(void)
     CHECK(strstr(qdf, "/MediaBox [\n    0\n    0\n    200\n    100\n  ]") != NULL);
 }
 
+/* The interactive form of a file as qpdf reports it. */
+static char* AcroFormJson(const char* path)
+{
+    static char output[1 << 20];
+    if (Run(output, sizeof output, "qpdf --json --json-key=acroform '%s' 2>/dev/null", path) != 0)
+        output[0] = 0;
+    return output;
+}
+
+static int Occurrences(const char* text, const char* part)
+{
+    int count = 0;
+    for (const char* at = strstr(text, part); at; at = strstr(at + 1, part))
+        ++count;
+    return count;
+}
+
 /* The output of many rows of one template, filled the way the merge program fills them. */
 static void TestTemplateRows(void)
 {
@@ -215,6 +232,14 @@ static void TestTemplateRows(void)
         CHECK(VeskEndField(handle) == 1);
         CHECK(VeskBeginField(handle, "No such field", "ignored") == 1);
         CHECK(VeskEndField(handle) == 1);
+        if (row == kRows) {
+            CHECK(VeskBeginField(handle, "Agree", "Yes") == 1);
+            CHECK(VeskEndField(handle) == 1);
+            CHECK(VeskBeginField(handle, "Choice", "B") == 1);
+            CHECK(VeskEndField(handle) == 1);
+            CHECK(VeskBeginField(handle, "Color", "Green") == 1);
+            CHECK(VeskEndField(handle) == 1);
+        }
         CHECK(VeskEndPage(handle) == 1);
     }
     CHECK(VeskEndVesk(handle) == 1);
@@ -229,13 +254,20 @@ static void TestTemplateRows(void)
     struct stat templateStatus, outputStatus;
     CHECK(stat(form, &templateStatus) == 0 && stat(output, &outputStatus) == 0);
     CHECK(outputStatus.st_size < templateStatus.st_size * kRows / 2);
-    const char* qdf = QdfText(output);
-    /* Every page's fields carry the page number; the value is UTF-16BE with the backslash as yen sign. */
-    CHECK(strstr(qdf, "/T (Name-1)") != NULL);
-    CHECK(strstr(qdf, "/T (Name-20)") != NULL);
-    CHECK(strstr(qdf, "/T (Address-20)") != NULL);
-    CHECK(strstr(qdf, "/T (Name)") == NULL);
-    CHECK(strstr(qdf, "/V <feff0052006f007700200031003000a5>") != NULL);
+    const char* json = AcroFormJson(output);
+    CHECK(strstr(json, "\"needappearances\": true") != NULL);
+    /* Every page's fields carry the page number; the text value has the yen sign for the backslash. */
+    CHECK(Occurrences(json, "\"fullname\": \"Name-") == kRows);
+    CHECK(Occurrences(json, "\"fullname\": \"Choice-20\"") == 2);
+    CHECK(strstr(json, "\"fullname\": \"Name\"") == NULL);
+    CHECK(strstr(json, "\"value\": \"u:Row 1\xc2\xa5\"") != NULL);
+    CHECK(strstr(json, "\"value\": \"u:Row 20\xc2\xa5\"") != NULL);
+    /* Rows without a value keep the template's; the last row's button and choice values. */
+    CHECK(Occurrences(json, "\"value\": \"u:Red\"") == kRows - 1);
+    CHECK(strstr(json, "\"value\": \"u:Green\"") != NULL);
+    CHECK(Occurrences(json, "\"value\": \"/Yes\"") == 1);
+    CHECK(Occurrences(json, "\"value\": \"/B\"") == 2);
+    CHECK(Occurrences(json, "\"appearancestate\": \"/B\"") == 1);
 }
 
 /* ---- failures */
