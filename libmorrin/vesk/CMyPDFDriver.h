@@ -168,10 +168,9 @@ private:
     bool BeginFieldCommon(const char* title, std::unique_ptr<CField> field);
     void LogFieldLine(const char* title, const char* value);
 
-    // Field filling at End PAGE
-public:
+    // Field filling at End PAGE: writes the field cache into the page's
+    // fields and renames them; false only when the walk itself fails.
     bool ProcessFields(CPDFArray* annots);
-private:
     void DropFieldAppearance(CPDFField& widget);
     void RemoveFieldValue(CPDFField& widget);
     bool SetFieldValue(const CField& field, CPDFField& widget);

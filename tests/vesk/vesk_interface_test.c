@@ -608,6 +608,8 @@ static void TestErrorRecordLines(void)
     VeskHandle handle = VeskCreate(logPath, NULL);
     VeskBeginVesk(handle, WorkPath("records.pdf"), NULL, 0, 0);
     VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 7, 0, 0);
+    VeskEndPage(handle);
+    VeskBeginPage(handle, WorkPath("100%s.pdf"), 1, 0, 0);
     VeskDelete(handle);
     char text[8192];
     FILE* log = fopen(logPath, "rb");
@@ -622,6 +624,43 @@ static void TestErrorRecordLines(void)
     CHECK(strstr(text, "\nMethod: ") != NULL);
     CHECK(strstr(text, "\nType  : ") != NULL);
     CHECK(strstr(text, "\nFactor: ") != NULL);
+    /* A message is written as it is, also a percent sign in it; no record lines follow it. */
+    char line[1200];
+    snprintf(line, sizeof line, "%%%%[ error: file not found: %s ]%%%%\n", WorkPath("100%s.pdf"));
+    const char* found = strstr(text, line);
+    CHECK(found != NULL);
+    CHECK(found && found[strlen(line)] == 0);
+}
+
+/* The empty log path writes the call log to the standard error stream. */
+static void TestLogToStandardError(void)
+{
+    const char* capture = WorkPath("stderr.log");
+    fflush(stderr);
+    int saved = dup(2);
+    FILE* file = fopen(capture, "wb");
+    CHECK(file != NULL && saved >= 0);
+    if (!file || saved < 0)
+        return;
+    dup2(fileno(file), 2);
+    VeskHandle handle = VeskCreate("", NULL);
+    VeskBeginVesk(handle, NULL, NULL, 0, 0);
+    VeskEndVesk(handle);
+    VeskDelete(handle);
+    dup2(saved, 2);
+    close(saved);
+    fclose(file);
+    char text[512];
+    file = fopen(capture, "rb");
+    size_t length = file ? fread(text, 1, sizeof text - 1, file) : 0;
+    text[length] = 0;
+    if (file)
+        fclose(file);
+    CheckText(text,
+              "Begin VESK\n\tPDF= VERSION= EMBEDAP=FALSE EMBEDFIELD=FALSE\nEnd VESK\n"
+              "%%[ error: cannot save PDF Document:  ]%%\n"
+              "Module: CPDFDoc\nMethod: Save\nType  : Runtime Library Error\nFactor: No such file or directory\n",
+              "standard error", __LINE__);
 }
 
 int main(int argc, char** argv)
@@ -645,6 +684,7 @@ int main(int argc, char** argv)
     TestFailureState();
     TestCallLog();
     TestErrorRecordLines();
+    TestLogToStandardError();
 
     if (failures)
         fprintf(stderr, "%d check(s) failed\n", failures);
