@@ -1,7 +1,7 @@
 // pagecopy: the page copier. Copies page PAGE (1-based, default 1) of
 // TEMPLATE COUNT times (default 1) into a new OUTPUT, opening the template
-// anew for every copy as the merge does; prints the error and exits non-zero
-// on failure.
+// anew for every copy and releasing each copy's annotations and page as the
+// merge does; prints the error and exits non-zero on failure.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 
 #include "ReaderCheck.h"
 #include "document/CPDFDupObjHintCache.h"
+#include "document/CPDFPage.h"
 #include "file/CPDFDoc.h"
 
 namespace {
@@ -38,7 +39,9 @@ std::string Copy(const char* templatePath, const char* outputPath, long count, l
             return readercheck::Describe(output.GetError());
         source.SetDupMap(nullptr);
         source.Close();
-        if (!output.ReleasePage(static_cast<int32_t>(i)))
+        // As the end of a page does: the annotations first, then the page.
+        CPDFPage* copy = output.GetPage(static_cast<int32_t>(i));
+        if (!copy || !copy->ReleaseAnnots() || !output.ReleasePage(static_cast<int32_t>(i)))
             return readercheck::Describe(output.GetError());
     }
     if (!output.Flush())
