@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, FormCopy,
 TEST(FormCopy, AFieldTheTreeCannotPlaceFailsThePageAndLeavesNoneOfItsFields)
 {
     CPDFDoc target;
-    ASSERT_TRUE(target.Create(nullptr, 1, 7));
+    ASSERT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
     std::string good = testsupport::WritePdf(TempPath("placeable.pdf"), OnePage("4 0 R", {
         "<< /Subtype /Widget /FT /Tx /T (a) /Rect [0 0 1 1] >>",
     }));
@@ -207,7 +207,7 @@ TEST(FormCopy, AReleasedPageTakesItsWidgetsAlongAndLeavesTheFormsResources)
 {
     std::string output = TempPath("released.pdf");
     CPDFDoc target;
-    ASSERT_TRUE(target.Create(nullptr, 1, 7));
+    ASSERT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
     ASSERT_TRUE(target.Save(output.c_str()));
     CPDFDoc source;
     ASSERT_TRUE(source.Open("", nullptr, Fixture("form-fields.pdf").c_str()));

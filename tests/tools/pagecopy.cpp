@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "document/CPDFDupObjHintCache.h"
 #include "document/CPDFPage.h"
 #include "file/CPDFDoc.h"
+#include "file/CPDFLib.h"
 
 namespace {
 
@@ -26,8 +28,12 @@ bool ParseCount(const char* text, long& value)
 // Empty on success, else the error text.
 std::string Copy(const char* templatePath, const char* outputPath, long count, long page)
 {
+    // The output's context: the fonts of a new form come from its metrics.
+    std::unique_ptr<CPDFLib> lib = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    if (!lib)
+        return "no library context";
     CPDFDoc output;
-    if (!output.Create(nullptr, 1, 7) || !output.Save(outputPath))
+    if (!output.Create(lib.get(), 1, 7) || !output.Save(outputPath))
         return readercheck::Describe(output.GetError());
     CPDFDupObjHintCache hints;
     for (long i = 0; i < count; ++i) {
