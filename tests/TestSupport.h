@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Exception.h"
+#include "file/CPDFLib.h"
 
 namespace testsupport {
 
@@ -41,6 +43,14 @@ inline std::string ErrorText(const ErrorRecord& error)
         return "";
     return error.className.ToString() + "/" + error.methodName.ToString() + "/" + std::to_string(error.code) + "/" +
            error.message.ToString();
+}
+
+// A library context for the output documents of a test program, made once:
+// a new form's fonts come from its metrics.
+inline CPDFLib* SharedLib()
+{
+    static std::unique_ptr<CPDFLib> lib = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    return lib.get();
 }
 
 // Writes a PDF of the given objects (object i + 1 is objects[i], "null" for

@@ -33,7 +33,7 @@ CPDFObjRef RefUnder(const CPDFDict& dict, const char* key)
 TEST(CPDFAcroForm, ANewFormHasTheDefaultFontsAndAppearance)
 {
     CPDFDoc doc;
-    ASSERT_TRUE(doc.Create(nullptr, 1, 7));
+    ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
     CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc)), form) << "made once";
@@ -175,7 +175,7 @@ TEST(CPDFAcroForm, AddFieldBuildsTheTreeOfTheDottedNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
         CPDFDoc doc;
-        ASSERT_TRUE(doc.Create(nullptr, 1, 7));
+        ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
         CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
         ASSERT_NE(form, nullptr);
         CPDFFieldNameSet names;
@@ -201,7 +201,7 @@ TEST(CPDFAcroForm, AddFieldBuildsTheTreeOfTheDottedNames)
 TEST(CPDFAcroForm, AddFieldNeverJoinsFieldsBeforeTheStartIndex)
 {
     CPDFDoc doc;
-    ASSERT_TRUE(doc.Create(nullptr, 1, 7));
+    ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
     CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
     for (int page = 0; page < 2; ++page) {
         CPDFFieldNameSet names;

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, FormCopy,
 TEST(FormCopy, AFieldTheTreeCannotPlaceFailsThePageAndLeavesNoneOfItsFields)
 {
     CPDFDoc target;
-    ASSERT_TRUE(target.Create(nullptr, 1, 7));
+    ASSERT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
     std::string good = testsupport::WritePdf(TempPath("placeable.pdf"), OnePage("4 0 R", {
         "<< /Subtype /Widget /FT /Tx /T (a) /Rect [0 0 1 1] >>",
     }));
@@ -201,6 +201,38 @@ TEST(FormCopy, AFieldTheTreeCannotPlaceFailsThePageAndLeavesNoneOfItsFields)
     EXPECT_EQ(fields->GetCount(), 2) << "one field a for each page that was copied";
     for (int i = 0; i < fields->GetCount(); ++i)
         EXPECT_NE(fields->GetObj(&target, i), nullptr);
+}
+
+TEST(FormCopy, AReleasedPageTakesItsWidgetsAlongAndLeavesTheFormsResources)
+{
+    std::string output = TempPath("released.pdf");
+    CPDFDoc target;
+    ASSERT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
+    ASSERT_TRUE(target.Save(output.c_str()));
+    CPDFDoc source;
+    ASSERT_TRUE(source.Open("", nullptr, Fixture("form-fields.pdf").c_str()));
+    ASSERT_TRUE(target.MergePage(&source, 0)) << testsupport::ErrorText(target.GetError());
+    CPDFArray* annots = target.GetPage(0)->Get_Annots();
+    ASSERT_NE(annots, nullptr);
+    std::vector<CPDFObjRef> widgets(static_cast<size_t>(annots->GetCount()));
+    for (int i = 0; i < annots->GetCount(); ++i)
+        ASSERT_NE(annots->GetObj(&target, i, &widgets[static_cast<size_t>(i)]), nullptr);
+    ASSERT_FALSE(widgets.empty());
+    CPDFObjRef resourcesRef;
+    TypedCast<CPDFCatalog>(target.GetTrailer()->Get_Root())->Get_AcroForm()->Get_DR(&resourcesRef);
+
+    EXPECT_NE(target.FindObj(widgets[0], false), nullptr) << "a page release alone keeps annotations";
+    ASSERT_TRUE(target.GetPage(0)->ReleaseAnnots());
+    ASSERT_TRUE(target.ReleasePage(0)) << testsupport::ErrorText(target.GetError());
+    for (const CPDFObjRef& widget : widgets)
+        EXPECT_EQ(target.FindObj(widget, false), nullptr) << widget.objNum << " written and freed";
+    EXPECT_NE(target.FindObj(resourcesRef, false), nullptr) << "the form's resources stay until the end";
+    ASSERT_TRUE(target.Flush()) << testsupport::ErrorText(target.GetError());
+    if (Have("qpdf")) {
+        int status = -1;
+        std::string said = RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+    }
 }
 
 } // namespace
