@@ -1,0 +1,218 @@
+// CField's attribute parsing and value conversion; the FIELD cache.
+#include "vesk/CField.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/CodePage.h"
+
+namespace {
+
+struct NamedColor
+{
+    const char* name;
+    CFieldColor color;
+};
+
+// The colour names of FATTR, compared exactly.
+constexpr NamedColor kColorTable[] = {
+    {"RED", {1, 0, 0}},
+    {"GREEN", {0, 1, 0}},
+    {"CYAN", {0, 1, 1}},
+    {"WHITE", {1, 1, 1}},
+    {"YELLOW", {1, 1, 0}},
+    {"BLUE", {0, 0, 1}},
+    {"MAGENTA", {1, 0, 1}},
+    {"LIGHTGRAY", {0.75293f, 0.75293f, 0.75293f}},
+    {"DARKRED", {0.50195f, 0, 0}},
+    {"DARKGREEN", {0, 0.50195f, 0}},
+    {"DARKCYAN", {0, 0.50195f, 0.50195f}},
+    {"DARKGRAY", {0.50195f, 0.50195f, 0.50195f}},
+    {"DARKYELLOW", {0.50195f, 0.50195f, 0}},
+    {"DARKBLUE", {0, 0, 0.50195f}},
+    {"DARKMAGENTA", {0.50195f, 0, 0.50195f}},
+    {"BLACK", {0, 0, 0}},
+};
+
+constexpr const char* kBorderTypes[] = {"SOLID", "DASHED", "BEVELED", "INSET", "UNDERLINED"};
+constexpr const char* kBorderWidths[] = {"THIN", "NORMAL", "THICK"};
+constexpr const char* kQuaddings[] = {"LEFT", "CENTER", "RIGHT"};
+constexpr const char* kTransparent = "TRANSPARENT";
+// Hexadecimal digits of one "#RRGGBB" colour.
+constexpr size_t kHexColorDigits = 6;
+
+template <size_t N>
+int KeywordIndex(const char* text, const char* const (&keywords)[N])
+{
+    if (!text)
+        return CField::kNotGiven;
+    for (size_t i = 0; i < N; ++i) {
+        if (std::strcmp(text, keywords[i]) == 0)
+            return static_cast<int>(i);
+    }
+    return CField::kNotGiven;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A two-digit hexadecimal component n as (n + 1) / 256, 0 staying 0.
+float ColorComponent(int n)
+{
+    return n == 0 ? 0.0f : static_cast<float>(n + 1) / 256.0f;
+}
+
+// "#RRGGBB" after the '#': three two-digit numbers; the text may go on after them.
+bool ParseHexColor(const char* digits, CFieldColor* color)
+{
+    int values[3];
+    for (size_t i = 0; i < kHexColorDigits; i += 2) {
+        int high = HexDigit(digits[i]);
+        int low = high < 0 ? -1 : HexDigit(digits[i + 1]);
+        if (low < 0)
+            return false;
+        values[i / 2] = high * 16 + low;
+    }
+    *color = {ColorComponent(values[0]), ColorComponent(values[1]), ColorComponent(values[2])};
+    return true;
+}
+
+int CheckedLength(size_t length)
+{
+    if (length > static_cast<size_t>(INT_MAX))
+        throw std::bad_alloc();
+    return static_cast<int>(length);
+}
+
+}  // namespace
+
+void CField::ParseColor(const char* text, std::unique_ptr<CFieldColor>* colour, bool* transparent)
+{
+    if (transparent)
+        *transparent = false;
+    colour->reset();
+    if (!text || !*text)
+        return;
+    if (text[0] == '#') {
+        CFieldColor parsed;
+        if (ParseHexColor(text + 1, &parsed))
+            *colour = std::make_unique<CFieldColor>(parsed);
+        return;
+    }
+    if (std::strcmp(text, kTransparent) == 0) {
+        if (transparent)
+            *transparent = true;
+        return;
+    }
+    for (const NamedColor& named : kColorTable) {
+        if (std::strcmp(text, named.name) == 0) {
+            *colour = std::make_unique<CFieldColor>(named.color);
+            return;
+        }
+    }
+}
+
+void CField::SetBorderType(const char* text)
+{
+    borderType = KeywordIndex(text, kBorderTypes);
+}
+
+void CField::SetBorderWidth(const char* text)
+{
+    borderWidth = KeywordIndex(text, kBorderWidths);
+}
+
+void CField::SetQuadding(const char* text)
+{
+    quadding = KeywordIndex(text, kQuaddings);
+}
+
+void CField::SetHostValue(const char* value)
+{
+    hostValue_.AssignCStr(value ? value : "");
+}
+
+void CField::SetUnicodeFromHost()
+{
+    int length = CheckedLength(static_cast<size_t>(hostValue_.GetLength()));
+    std::vector<uint16_t> converted(static_cast<size_t>(length) + 1, 0);
+    int count = ShiftJISToUnicode(converted.data(), hostValue_.GetText(), length);
+    converted.resize(count < 0 ? 0 : static_cast<size_t>(count));
+    converted.push_back(0);
+    unicodeValue_.swap(converted);
+}
+
+void CField::SetUnicodeValue(const uint16_t* value)
+{
+    size_t length = value ? UnicodeLength(value) : 0;
+    if (length == 0) {
+        unicodeValue_.assign(1, 0);
+        return;
+    }
+    unicodeValue_.assign(value, value + length + 1);
+}
+
+void CField::SetHostFromUnicode()
+{
+    hostValue_ = HostFromUnicode(unicodeValue_.data());
+}
+
+size_t UnicodeLength(const uint16_t* text)
+{
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return length;
+}
+
+TempString HostFromUnicode(const uint16_t* text)
+{
+    TempString host;
+    if (!text)
+        return host;
+    int needed = UnicodeToShiftJIS(nullptr, text, 0);
+    if (needed <= 0)
+        return host;
+    std::vector<char> bytes(static_cast<size_t>(needed) + 1, 0);
+    int written = UnicodeToShiftJIS(bytes.data(), text, needed + 1);
+    if (written > 0)
+        host.Assign(bytes.data(), written);
+    return host;
+}
+
+FieldCache::FieldCache()
+{
+    GetDict().SetDestroyCallback(DeleteField);
+}
+
+FieldCache::~FieldCache()
+{
+    RemoveAll();
+}
+
+void FieldCache::Keep(const char* title, std::unique_ptr<CField> field)
+{
+    Insert(TempString::CreateFromCStr(title), field.get());
+    field.release();
+}
+
+CField* FieldCache::FindField(const TempString& title) const
+{
+    CField* field = nullptr;
+    return Find(title, &field) ? field : nullptr;
+}
+
+void FieldCache::DeleteField(CField** field)
+{
+    delete *field;
+}

@@ -1,0 +1,219 @@
+// CMyPDFDriver: construction, the frame every handler follows, failure
+// recording, character data and the root element VESK.
+#include "vesk/CMyPDFDriver.h"
+
+#include <cstdarg>
+#include <string>
+
+#include "document/CPDFCatalog.h"
+#include "file/CPDFDoc.h"
+#include "interactive/CPDFAcroForm.h"
+#include "file/CPDFFileStruct.h"
+#include "object/CPDFRect.h"
+#include "vesk/CMyPDFDriverFrame.h"
+
+namespace {
+
+// A message kept or logged holds at most this many bytes.
+constexpr size_t kMaxMessage = 4095;
+
+// The elements that collect character data.
+constexpr const char* kTextElements[] = {"JSTREEITEM", "AAACTION", "LABEL", "BARCODE"};
+
+}  // namespace
+
+std::unique_ptr<CMyPDFDriver> CMyPDFDriver::Create(Log* log, const char* tempDir)
+{
+    auto driver = std::make_unique<CMyPDFDriver>(log);
+    if (!driver->Initialize(tempDir, nullptr, nullptr, nullptr, nullptr, -1))
+        return nullptr;
+    return driver;
+}
+
+CMyPDFDriver::CMyPDFDriver(Log* log) : CPDFDriver(log) {}
+
+CMyPDFDriver::~CMyPDFDriver()
+{
+    Close();
+}
+
+bool CMyPDFDriver::Close()
+{
+    DropDocument();
+    currentField_ = nullptr;
+    lib_.reset();
+    return true;
+}
+
+void CMyPDFDriver::Characters(const char* text, long length)
+{
+    const TempList<TempString>& stack = GetElementStack();
+    if (!text || stack.GetCount() == 0)
+        return;
+    const TempString& innermost = stack.GetTail()->GetValue();
+    for (const char* element : kTextElements) {
+        if (TempString::EqualsCStr(innermost, element)) {
+            characters_.Append(text, length);
+            return;
+        }
+    }
+}
+
+// ---- recording failures
+
+void CMyPDFDriver::Fail(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatToString(format, args);
+    va_end(args);
+    if (message.size() > kMaxMessage)
+        message.resize(kMaxMessage);
+    SetError(log_, "%s", message.c_str());
+}
+
+void CMyPDFDriver::FailWithRecord(const ErrorRecord& record, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatToString(format, args);
+    va_end(args);
+    Fail("%s", message.c_str());
+    Log::WriteException(log_, record);
+}
+
+void CMyPDFDriver::FailWithDocRecord(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatToString(format, args);
+    va_end(args);
+    Fail("%s", message.c_str());
+    if (doc_)
+        Log::WriteException(log_, doc_->GetError());
+}
+
+void CMyPDFDriver::LogEnd(const char* line, bool withCharacters)
+{
+    if (!log_)
+        return;
+    if (withCharacters && !characters_.IsEmpty())
+        log_->Info("\t%s", characters_.GetText());
+    log_->Info("%s", line);
+}
+
+void CMyPDFDriver::LogLine(const char* format, ...)
+{
+    if (!log_)
+        return;
+    va_list args;
+    va_start(args, format);
+    log_->InfoV(format, args);
+    va_end(args);
+}
+
+// ---- VESK
+
+bool CMyPDFDriver::BeginVesk(const char* pdf, const char* version, bool embedAP, bool embedField)
+{
+    ClearLastError();
+    LogLine("Begin VESK");
+    LogLine("\tPDF=%s VERSION=%s EMBEDAP=%s EMBEDFIELD=%s", Text(pdf), Text(version), Flag(embedAP),
+            Flag(embedField));
+    return RunBegin(nullptr, "VESK", [&] {
+        outputPath_.AssignCStr(Text(pdf));
+        embedAP_ = false;
+        embedField_ = false;
+        return CreateDocument(version);
+    });
+}
+
+bool CMyPDFDriver::CreateDocument(const char* version)
+{
+    CPDFVersionParser parser;
+    int major = -1;
+    int minor = -1;
+    if (parser.Parse(version)) {
+        major = parser.GetMajor();
+        minor = parser.GetMinor();
+    }
+    // A document left by an earlier failing Begin VESK is dropped, never finished.
+    DropDocument();
+    Exception error;
+    doc_ = lib_ ? lib_->CreateDoc(major, minor, &error) : nullptr;
+    if (!doc_) {
+        FailWithRecord(error, "cannot create PDF Document");
+        return false;
+    }
+    CPDFTrailer* trailer = doc_->GetTrailer();
+    catalog_ = trailer ? dynamic_cast<CPDFCatalog*>(trailer->Get_Root()) : nullptr;
+    if (!catalog_) {
+        FailWithDocRecord("cannot get PDF Catalog");
+        return false;
+    }
+    return true;
+}
+
+bool CMyPDFDriver::EndVesk()
+{
+    LogEnd("End VESK", false);
+    bool finished = false;
+    // Whatever happens below, the document and its caches do not outlive this call.
+    ScopeExit drop([&] {
+        if (!finished)
+            DropDocument();
+    });
+    finished = RunEnd("VESK", [&] { return FinishDocument(); });
+    return finished;
+}
+
+bool CMyPDFDriver::FinishDocument()
+{
+    if (!doc_) {
+        Fail("cannot flush PDF Document: %s", outputPath_.GetText());
+        return false;
+    }
+    if (catalog_ && !SetNeedAppearances()) {
+        FailWithDocRecord("cannot flush PDF Document: %s", outputPath_.GetText());
+        return false;
+    }
+    if (!doc_->IsStreaming() && !doc_->Save(outputPath_.GetText())) {
+        FailWithDocRecord("cannot save PDF Document: %s", outputPath_.GetText());
+        return false;
+    }
+    if (!doc_->Flush()) {
+        FailWithDocRecord("cannot flush PDF Document: %s", outputPath_.GetText());
+        return false;
+    }
+    ClearDocumentCaches();
+    std::unique_ptr<CPDFDoc> finishedDoc = std::move(doc_);
+    catalog_ = nullptr;
+    finishedDoc->Close();
+    return true;
+}
+
+void CMyPDFDriver::ClearDocumentCaches()
+{
+    dupObjHintCache_.RemoveAll();
+    CloseTemplates();
+}
+
+void CMyPDFDriver::DropDocument()
+{
+    ClearDocumentCaches();
+    ResetPage();
+    catalog_ = nullptr;
+    if (!doc_)
+        return;
+    std::unique_ptr<CPDFDoc> dropped = std::move(doc_);
+    if (lib_)
+        lib_->CloseDoc(std::move(dropped));
+    else
+        dropped->Close();
+}
+
+bool CMyPDFDriver::SetNeedAppearances()
+{
+    CPDFAcroForm* form = catalog_->Get_AcroForm();
+    return !form || form->Set_NeedAppearances(std::make_unique<CPDFBool>(true));
+}

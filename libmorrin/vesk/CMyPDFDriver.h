@@ -1,0 +1,206 @@
+// CMyPDFDriver: the object behind a handle of the element interface: the
+// element stack, one handler per Begin and End call, the output document and
+// the caches that later pages reuse.
+//
+// The handlers are split by element over CMyPDFDriver.cpp (frame, VESK),
+// CMyPDFDriverPage.cpp (PAGE), CMyPDFDriverField.cpp (FIELD, FATTR),
+// CMyPDFDriverFill.cpp (field filling at End PAGE), CMyPDFDriverPending.cpp
+// (the elements whose work is not built yet) and CMyPDFDriverTrace.cpp (the
+// calls that only write the call log).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "base/XMLFile.h"
+#include "document/CPDFDupObjHintCache.h"
+#include "file/CPDFDriver.h"
+#include "vesk/CField.h"
+
+class CPDFArray;
+class CPDFCatalog;
+class CPDFDoc;
+class CPDFPage;
+class CPDFResDict;
+class CPDFObject;
+class CPDFDict;
+class CPDFField;
+
+class CMyPDFDriver : public CPDFDriver, public XMLFile::ContentHandler
+{
+public:
+    // Longest VALUE that a FIELD line of the call log shows; longer ones are written "...".
+    static constexpr long kMaxLoggedValue = 256;
+    // The call log's threshold.
+    static constexpr int kLogThreshold = Log::kInfo;
+
+    // A driver writing to log (borrowed) with its library context made in
+    // tempDir (null or empty: the system's); null when the context cannot be made.
+    static std::unique_ptr<CMyPDFDriver> Create(Log* log, const char* tempDir);
+
+    explicit CMyPDFDriver(Log* log);
+    ~CMyPDFDriver() override;
+
+    // Drops an unfinished document (removing its output file), the element
+    // objects and the library context; always true.
+    bool Terminate() override { return Close(); }
+    bool Close();
+
+    // Keeps text for the innermost element when that collects text.
+    void Characters(const char* text, long length);
+
+    bool BeginVesk(const char* pdf, const char* version, bool embedAP, bool embedField);
+    bool EndVesk();
+    bool BeginPage(const char* src, int32_t pos, float width, float height);
+    bool EndPage();
+    bool BeginField(const char* title, const char* value);
+    bool BeginFieldW(const char* title, const uint16_t* value);
+    bool EndField();
+    bool BeginFAttr(const char* borderColor, const char* borderType, const char* borderWidth,
+                    const char* background, const char* textColor, const char* quadding);
+    bool EndFAttr();
+
+    // Elements whose work is not built yet: each writes its lines, checks the
+    // nesting and fails with "not supported yet: ELEMENT".
+    bool BeginSecurity(const char* version, const char* userPassword, const char* ownerPassword);
+    bool EndSecurity();
+    bool BeginPermission(const char* value);
+    bool EndPermission();
+    bool BeginNames();
+    bool EndNames();
+    bool BeginNameTree(const char* type);
+    bool EndNameTree();
+    bool BeginJSTreeItem(const char* name, const char* src);
+    bool EndJSTreeItem();
+    bool BeginAA();
+    bool EndAA();
+    bool BeginAAAction(const char* type, const char* subtype, const char* src);
+    bool EndAAAction();
+    bool BeginFont(const char* subtype, const char* baseFont, const char* name);
+    bool EndFont();
+    bool BeginLabel(const char* font, float size, float x, float y, const char* align, const char* valign,
+                    float angle, const char* fillColor, const char* strokeColor, const char* rendering);
+    bool EndLabel();
+    bool BeginImage(const char* src, float x, float y, const char* width, const char* height, int32_t rotate,
+                    int32_t pos, bool transparent);
+    bool EndImage();
+    bool BeginPlace(const char* src, float x, float y, const char* width, const char* height, int32_t rotate,
+                    int32_t pos, bool transparent, const char* layer, float alpha);
+    bool EndPlace();
+    bool BeginBarcode(const char* type, float x, float y, const char* width, const char* height, int32_t rotate);
+    bool EndBarcode();
+    bool BeginBrcdParam(int32_t checkDigit, int32_t dispChar, bool embedFont, bool transparent);
+    bool EndBrcdParam();
+
+    // Calls that only write their call-log lines.
+    void TraceBeginImpose(const char* src, float x, float y, float width, float height, int32_t rotate,
+                          int32_t pos, const char* align, float offset, float voffset, float scale, float vscale,
+                          const char* bleed);
+    void TraceBeginQRCode(float x, float y, const char* width, const char* height, int32_t rotate,
+                          const char* dataPath);
+    void TraceEndQRCode();
+    void TraceBeginQrcdParam(const char* version, const char* errorCorrect, const char* encoding,
+                             const char* quietZone, const char* cellSize, bool transparent);
+    void TraceGenGState(const char* flatness, const char* lineCap, const char* dash, const char* lineJoin,
+                        const char* lineWidth, const char* miterLimit);
+    void TraceColor(const char* fill, const char* stroke);
+    void TracePoint(const char* operation, float x, float y);
+    void TraceRect(float x, float y, float width, float height);
+    // Writes one line without parameters ("GSAVE", "Begin PATH", ...).
+    void TraceLine(const char* line);
+
+    // Records a failure found by the driver or by the boundary around it:
+    // the error line and the handle's last error.
+    void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // ---- state read by the element handlers and by tests
+    CPDFDoc* GetDoc() const { return doc_.get(); }
+    CPDFPage* GetCurrentPage() const { return page_; }
+    const FieldCache& GetFieldCache() const { return fieldCache_; }
+    const TempString& GetCharacters() const { return characters_; }
+    float GetPageWidth() const { return pageWidth_; }
+    float GetPageHeight() const { return pageHeight_; }
+    int32_t GetPageRotation() const { return pageRotation_; }
+    // Lower-left x, y and upper-right x, y of the visible page rectangle.
+    const float* GetPageBox() const { return pageBox_; }
+
+private:
+    // Runs the nesting check and work of a Begin handler: an error record
+    // raised inside becomes the last error; on any failure the innermost
+    // element is removed when it bears name.
+    template <class Work>
+    bool RunBegin(const char* parent, const char* name, Work work);
+    // Runs the closing check and work of an End handler.
+    template <class Work>
+    bool RunEnd(const char* name, Work work);
+    // Runs work; an error record raised inside becomes the last error and false.
+    template <class Work>
+    bool Attempt(Work work);
+
+    // Records a failure of a library operation: the message, then the lines of record.
+    void FailWithRecord(const ErrorRecord& record, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The same with the output document's record.
+    void FailWithDocRecord(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Writes the collected text line when there is text, then the End line.
+    void LogEnd(const char* line, bool withCharacters);
+    // Writes one trace line at the information level.
+    void LogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // VESK
+    bool CreateDocument(const char* version);
+    bool FinishDocument();
+    // Sets NeedAppearances of the interactive form when the catalog has one.
+    bool SetNeedAppearances();
+    void ClearDocumentCaches();
+    void DropDocument();
+
+    // PAGE
+    bool OpenOutput();
+    bool AddPageFrom(const char* src, int32_t pos);
+    bool MergeTemplatePage(const char* src, int32_t pos);
+    // The template of src, kept open for the rest of the document under the
+    // state of its file; opened when not kept yet. Null with the failure recorded.
+    CPDFDoc* KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key);
+    void CloseTemplates();
+    bool CreateBlankPage(float width, float height);
+    bool GetMediaBox();
+    bool TakeLastPage(const char* format);
+    bool WritePage();
+    void ResetPage();
+
+    // FIELD and FATTR
+    bool BeginFieldCommon(const char* title, std::unique_ptr<CField> field);
+    void LogFieldLine(const char* title, const char* value);
+
+    // Field filling at End PAGE: writes the field cache into the page's
+    // fields and renames them; false only when the walk itself fails.
+    bool ProcessFields(CPDFArray* annots);
+    void DropFieldAppearance(CPDFField& widget);
+    void RemoveFieldValue(CPDFField& widget);
+    bool SetFieldValue(const CField& field, CPDFField& widget);
+    bool ApplyFieldLooks(const CField& field, CPDFField& widget);
+
+    // Elements not built yet
+    bool NotSupportedBegin(const char* parent, const char* name);
+    bool NotSupportedEnd(const char* name, const char* endLine, bool withCharacters);
+
+    std::unique_ptr<CPDFDoc> doc_;
+    CPDFCatalog* catalog_ = nullptr;
+    CPDFPage* page_ = nullptr;
+    float pageBox_[4] = {0, 0, 0, 0};
+    CPDFResDict* pageResources_ = nullptr;
+    int32_t pageRotation_ = 0;
+    float pageWidth_ = 0;
+    float pageHeight_ = 0;
+    TempString outputPath_;
+    CPDFDupObjHintCache dupObjHintCache_;
+    // The templates of the current document, opened once and kept beside
+    // their maps in the duplicate-object hint cache, under the same key.
+    std::map<CPDFDupObjHintCacheKey, std::unique_ptr<CPDFDoc>> templates_;
+    FieldCache fieldCache_;
+    bool embedAP_ = false;
+    bool embedField_ = false;
+    CField* currentField_ = nullptr;
+    TempString characters_;
+};

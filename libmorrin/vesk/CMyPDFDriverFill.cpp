@@ -1,0 +1,384 @@
+// CMyPDFDriver: field filling at End PAGE: the values and looks of the field
+// cache written into the page's form fields, and the fields renamed per page.
+#include <string>
+
+#include "base/Load.h"
+#include "base/Store.h"
+#include "base/TempDict.h"
+#include "content/CPDFGraphObj.h"
+#include "content/CPDFPageDescOp.h"
+#include "document/CPDFCatalog.h"
+#include "document/CPDFDocStruct.h"
+#include "file/CPDFDoc.h"
+#include "interactive/CPDFAppearChar.h"
+#include "interactive/CPDFBorderStyle.h"
+#include "interactive/CPDFBtnField.h"
+#include "interactive/CPDFChField.h"
+#include "interactive/CPDFField.h"
+#include "interactive/CPDFTxField.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
+#include "vesk/CMyPDFDriver.h"
+#include "vesk/CMyPDFDriverFrame.h"
+
+namespace {
+
+// The operator category of colour operators.
+constexpr uint32_t kColorCategory = 4;
+// Ff bit of a push button.
+constexpr int32_t kPushButton = 0x10000;
+// Length of the dash that a DASHED border gets.
+constexpr int32_t kDashLength = 3;
+// S of the border style by border type, and W by border width.
+constexpr const char* kBorderStyleNames[] = {"S", "D", "B", "I", "U"};
+constexpr int32_t kBorderWidths[] = {1, 2, 3};
+constexpr int kDashedBorder = 1;
+constexpr int kLeftQuadding = 0;
+constexpr const char* kOffState = "Off";
+
+template <class T>
+T* As(CPDFObject* object)
+{
+    return dynamic_cast<T*>(object);
+}
+
+// The field, or its nearest ancestor, that holds key; null when none does.
+CPDFDict* HolderOf(CPDFField& field, const char* key)
+{
+    if (field.HasKey(key))
+        return &field;
+    CPDFDict* holder = nullptr;
+    return field.FindInherited(key, nullptr, &holder) ? holder : nullptr;
+}
+
+// The host text of a partial name; false when it cannot be converted.
+bool GetHostText(const CPDFString& name, TempString* out)
+{
+    CPDFText text;
+    text.AssignString(name);
+    const char* host = text.GetHostString();
+    if (!host)
+        return false;
+    out->AssignCStr(host);
+    return true;
+}
+
+TempString FullNameOf(const CPDFField& field)
+{
+    std::string name = field.GetFullName();
+    return TempString::CreateFromChars(name.data(), static_cast<long>(name.size()));
+}
+
+// The array under key of holder, emptied; a new one when there is none.
+CPDFArray* EmptiedArray(CPDFDoc* doc, CPDFDict& holder, const char* key)
+{
+    if (auto* existing = As<CPDFArray>(holder.GetObj(doc, key))) {
+        existing->RemoveAll();
+        return existing;
+    }
+    if (!holder.SetObj(doc, key, std::make_unique<CPDFArray>()))
+        return nullptr;
+    return As<CPDFArray>(holder.GetObj(doc, key));
+}
+
+bool PushColor(CPDFDoc* doc, CPDFArray& array, const CFieldColor& color)
+{
+    for (float component : {color.red, color.green, color.blue}) {
+        if (!array.PushObj(doc, std::make_unique<CPDFNumber>(static_cast<double>(component))))
+            return false;
+    }
+    return true;
+}
+
+// MK of the widget; a new one is stored when it has none.
+CPDFAppearChar* OwnAppearChar(CPDFField& widget)
+{
+    if (CPDFAppearChar* existing = widget.Get_MK())
+        return existing;
+    if (!widget.Set_MK(std::make_unique<CPDFAppearChar>()))
+        return nullptr;
+    return widget.Get_MK();
+}
+
+// BS of the widget; a new one is stored when it has none.
+CPDFBorderStyle* OwnBorderStyle(CPDFField& widget)
+{
+    if (CPDFBorderStyle* existing = widget.Get_BS())
+        return existing;
+    if (!widget.Set_BS(std::make_unique<CPDFBorderStyle>()))
+        return nullptr;
+    return widget.Get_BS();
+}
+
+// BC or BG of MK: the colour, or the entry removed for a transparent one.
+bool ApplyColor(CPDFDoc* doc, CPDFField& widget, const char* key, const CFieldColor* color, bool transparent)
+{
+    if (color) {
+        CPDFAppearChar* characteristics = OwnAppearChar(widget);
+        CPDFArray* array = characteristics ? EmptiedArray(doc, *characteristics, key) : nullptr;
+        return array && PushColor(doc, *array, *color);
+    }
+    if (!transparent)
+        return true;
+    CPDFAppearChar* characteristics = widget.Get_MK();
+    if (characteristics && characteristics->HasKey(key))
+        characteristics->RemoveObj(doc, key);
+    return true;
+}
+
+bool ApplyBorderStyle(CPDFDoc* doc, CPDFField& widget, const CField& field)
+{
+    if (field.borderType != CField::kNotGiven) {
+        CPDFBorderStyle* style = OwnBorderStyle(widget);
+        if (!style || !style->Set_S(CPDFName::CreateFromText(kBorderStyleNames[field.borderType])))
+            return false;
+        if (field.borderType == kDashedBorder) {
+            CPDFArray* dash = EmptiedArray(doc, *style, "D");
+            if (!dash || !dash->PushObj(doc, std::make_unique<CPDFInt>(kDashLength)))
+                return false;
+        }
+    }
+    if (field.borderWidth != CField::kNotGiven) {
+        CPDFBorderStyle* style = OwnBorderStyle(widget);
+        if (!style || !style->Set_W(std::make_unique<CPDFInt>(kBorderWidths[field.borderWidth])))
+            return false;
+    }
+    return true;
+}
+
+// The DA text with its last colour operator set to the colour; false when it cannot be parsed.
+bool RecolorDA(CPDFDoc* doc, CPDFString& da, const CFieldColor& color)
+{
+    CPDFGraphObjs operators;
+    StrLoad input;
+    if (!input.Open(da.GetText(), da.GetLength()))
+        return false;
+    if (!CPDFTyping::Guard([&] { return operators.Parse(input, doc); }))
+        return false;
+    CPDFGraphObj* lastColor = nullptr;
+    for (auto* node = operators.GetHead(); node; node = node->GetNext()) {
+        CPDFGraphObj* element = node->GetValue();
+        if (element->GetCategory() == kColorCategory && element->GetKind() == CPDFGraphObj::kPageDescOp)
+            lastColor = element;
+    }
+    if (auto* op = static_cast<CPDFPageDescOp*>(lastColor)) {
+        if (color.red == 0 && color.green == 0 && color.blue == 0)
+            op->Set_g(0);
+        else
+            op->Set_rg(color.red, color.green, color.blue);
+    }
+    StrStore output;
+    if (!output.Open())
+        return false;
+    operators.Serialize(output);
+    const char* text = output.GetBuffer();
+    if (!text || output.HasError())
+        return false;
+    da.Assign(text, static_cast<long>(output.GetSize()));
+    return true;
+}
+
+bool ApplyTextColor(CPDFDoc* doc, CPDFField& widget, const CFieldColor& color)
+{
+    auto* da = As<CPDFString>(widget.GetObj(doc, "DA"));
+    if (!da) {
+        auto* found = As<CPDFString>(widget.FindDA());
+        if (!found)
+            return true;
+        if (!widget.SetObj(doc, "DA", CPDFString::CreateFromString(*found)))
+            return false;
+        da = As<CPDFString>(widget.GetObj(doc, "DA"));
+        if (!da)
+            return false;
+    }
+    // A DA that cannot be parsed stays as it was.
+    RecolorDA(doc, *da, color);
+    return true;
+}
+
+// AS of one button widget: value when its normal appearance has that state, else Off.
+bool SetAppearanceState(CPDFDoc* doc, CPDFDict& widget, const CPDFName* value)
+{
+    const char* state = kOffState;
+    auto* appearance = As<CPDFDict>(widget.GetObj(doc, "AP"));
+    auto* normal = appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
+    if (value && normal && normal->HasKey(value->GetText()))
+        state = value->GetText();
+    return widget.SetObj(doc, "AS", CPDFName::CreateFromText(state));
+}
+
+bool ApplyButtonStates(CPDFDoc* doc, CPDFBtnField& widget)
+{
+    auto* value = As<CPDFName>(widget.Get_V());
+    CPDFDict* parent = widget.Get_Parent();
+    if (!parent)
+        return SetAppearanceState(doc, widget, value);
+    auto* kids = As<CPDFArray>(parent->GetObj(doc, "Kids"));
+    if (!kids)
+        return false;
+    for (int index = 0; index < kids->GetCount(); ++index) {
+        auto* kid = As<CPDFDict>(kids->GetObj(doc, index));
+        if (kid && !SetAppearanceState(doc, *kid, value))
+            return false;
+    }
+    return true;
+}
+
+bool ApplyQuadding(CPDFDoc* doc, CPDFField& widget, int quadding)
+{
+    if (quadding == CField::kNotGiven)
+        return true;
+    CPDFDict* holder = HolderOf(widget, "Q");
+    if (quadding == kLeftQuadding && !holder)
+        return true;
+    return (holder ? holder : &widget)->SetObj(doc, "Q", std::make_unique<CPDFInt>(quadding));
+}
+
+// The new partial name stored into the name object itself: plain bytes when
+// ASCII, else FE FF and UTF-16BE.
+bool Rename(CPDFString& partialName, int32_t pageNumber)
+{
+    TempString oldName;
+    if (!GetHostText(partialName, &oldName))
+        return false;
+    TempString newName = FormatText("%s-%d", oldName.GetText(), static_cast<int>(pageNumber));
+    bool ascii = true;
+    for (long i = 0; i < newName.GetLength(); ++i)
+        ascii = ascii && static_cast<unsigned char>(newName.GetText()[i]) < 0x80;
+    if (ascii) {
+        partialName.Assign(newName.GetText(), newName.GetLength());
+        return true;
+    }
+    CPDFText text;
+    text.SetHostString(newName.GetText());
+    if (text.IsEmpty())
+        return false;
+    partialName.Assign(text.GetText(), text.GetLength());
+    return true;
+}
+
+// The value of a button: a name of the host value, or the state its option gives; null for a push button.
+std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& field)
+{
+    auto* flags = As<CPDFNumber>(button.Get_Ff());
+    if (flags && (flags->GetInt() & kPushButton))
+        return nullptr;
+    const TempString& host = field.GetHostValue();
+    auto value = std::make_unique<CPDFName>(host.GetText(), host.GetLength());
+    CPDFName state;
+    if (button.FindOption(*value, &state) >= 0)
+        *value = state;
+    return value;
+}
+
+std::unique_ptr<CPDFObject> TextValue(const CField& field)
+{
+    auto text = CPDFText::CreateFromUnicode(field.GetUnicodeValue());
+    CPDFTxField::ConvertYen(*text);
+    return text;
+}
+
+// The value of a choice: the host bytes when they name an option written as
+// a byte string, else the Unicode value.
+std::unique_ptr<CPDFObject> ChoiceValue(CPDFChField& choice, const CField& field)
+{
+    const TempString& host = field.GetHostValue();
+    CPDFText hostText;
+    hostText.Assign(host.GetText(), host.GetLength());
+    CPDFText option;
+    if (choice.FindOption(hostText, &option) >= 0 && !option.IsUnicode())
+        return CPDFText::CreateFromText(host.GetText());
+    return CPDFText::CreateFromUnicode(field.GetUnicodeValue());
+}
+
+}  // namespace
+
+bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
+{
+    if (!annots)
+        return true;
+    CPDFDoc* doc = doc_.get();
+    int32_t pageNumber = doc->GetPageCount();
+    TempDict<TempString, void*> processed;
+    int count = annots->GetCount();
+    for (int index = 0; index < count; ++index) {
+        auto* widget = As<CPDFField>(annots->GetObj(doc, index));
+        CPDFDict* nameHolder = widget ? HolderOf(*widget, "T") : nullptr;
+        auto* partialName = nameHolder ? As<CPDFString>(nameHolder->GetObj(doc, "T")) : nullptr;
+        if (!partialName)
+            continue;
+        TempString fullName = FullNameOf(*widget);
+        CField* field = fieldCache_.FindField(fullName);
+        bool done = !processed.FindConst(fullName).IsEnd();
+        DropFieldAppearance(*widget);
+        if (field) {
+            if (!done && !CPDFTyping::Guard([&] {
+                    RemoveFieldValue(*widget);
+                    return SetFieldValue(*field, *widget);
+                }))
+                continue;
+            if (!CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
+                continue;
+        }
+        if (done)
+            continue;
+        if (!Rename(*partialName, pageNumber))
+            return false;
+        processed.Insert(FullNameOf(*widget), nullptr);
+    }
+    return true;
+}
+
+void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
+{
+    uint32_t kind = widget.GetFieldKind();
+    if (kind == CPDFField::kTextField || kind == CPDFField::kChoiceField || kind == CPDFField::kSignatureField)
+        widget.RemoveAppearance();
+}
+
+void CMyPDFDriver::RemoveFieldValue(CPDFField& widget)
+{
+    if (widget.GetFieldKind() == CPDFField::kChoiceField) {
+        if (CPDFDict* holder = HolderOf(widget, "I"))
+            holder->RemoveObj(doc_.get(), "I");
+    }
+    if (CPDFDict* holder = HolderOf(widget, "V"))
+        holder->RemoveObj(doc_.get(), "V");
+}
+
+bool CMyPDFDriver::SetFieldValue(const CField& field, CPDFField& widget)
+{
+    if (field.GetUnicodeLength() == 0)
+        return true;
+    std::unique_ptr<CPDFObject> value;
+    if (auto* button = As<CPDFBtnField>(&widget))
+        value = ButtonValue(*button, field);
+    else if (As<CPDFTxField>(&widget))
+        value = TextValue(field);
+    else if (auto* choice = As<CPDFChField>(&widget))
+        value = ChoiceValue(*choice, field);
+    if (!value)
+        return true;
+    CPDFDict* holder = HolderOf(widget, "T");
+    return holder && holder->SetObj(doc_.get(), "V", std::move(value));
+}
+
+bool CMyPDFDriver::ApplyFieldLooks(const CField& field, CPDFField& widget)
+{
+    CPDFDoc* doc = doc_.get();
+    if (!ApplyColor(doc, widget, "BC", field.borderColor.get(), field.borderTransparent))
+        return false;
+    if (!ApplyColor(doc, widget, "BG", field.backgroundColor.get(), field.backgroundTransparent))
+        return false;
+    if (!ApplyBorderStyle(doc, widget, field))
+        return false;
+    if (field.textColor && !ApplyTextColor(doc, widget, *field.textColor))
+        return false;
+    if (auto* button = As<CPDFBtnField>(&widget))
+        return ApplyButtonStates(doc, *button);
+    if (As<CPDFTxField>(&widget))
+        return ApplyQuadding(doc, widget, field.quadding);
+    return true;
+}

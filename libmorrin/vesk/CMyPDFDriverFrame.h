@@ -1,0 +1,56 @@
+// The frame of the driver's Begin and End handlers: nesting checks, error
+// records turned into the last error, the element removed on failure.
+#pragma once
+
+#include "base/Exception.h"
+#include "base/ScopeExit.h"
+#include "vesk/CMyPDFDriver.h"
+
+// A NULL text argument is written and used as the empty text.
+inline const char* Text(const char* text)
+{
+    return text ? text : "";
+}
+
+// An int flag as the call log shows it.
+inline const char* Flag(bool value)
+{
+    return value ? "TRUE" : "FALSE";
+}
+
+template <class Work>
+bool CMyPDFDriver::Attempt(Work work)
+{
+    try {
+        return work();
+    } catch (const ErrorRecord& error) {
+        Fail("%s", error.message.GetText());
+        return false;
+    }
+}
+
+template <class Work>
+bool CMyPDFDriver::RunBegin(const char* parent, const char* name, Work work)
+{
+    bool succeeded = false;
+    ScopeExit popOnFailure([&] {
+        if (!succeeded)
+            PopTag(name);
+    });
+    succeeded = Attempt([&] {
+        CheckBeginTag(parent, name);
+        return work();
+    });
+    return succeeded;
+}
+
+template <class Work>
+bool CMyPDFDriver::RunEnd(const char* name, Work work)
+{
+    if (!Attempt([&] {
+            CheckEndTag(name);
+            return true;
+        }))
+        return false;
+    return Attempt(work);
+}

@@ -1,0 +1,219 @@
+// CMyPDFDriver: the PAGE element: the output opened at the first page,
+// template pages copied through the duplicate-object hint cache, blank pages.
+#include <sys/stat.h>
+
+#include "base/FileUtil.h"
+#include "base/Load.h"
+#include "document/CPDFPage.h"
+#include "file/CPDFDoc.h"
+#include "object/CPDFRect.h"
+#include "vesk/CMyPDFDriver.h"
+#include "vesk/CMyPDFDriverFrame.h"
+
+namespace {
+
+// Rotations that swap the page's width and height.
+bool IsQuarterTurn(int rotation)
+{
+    return rotation == 90 || rotation == 270;
+}
+
+}  // namespace
+
+bool CMyPDFDriver::BeginPage(const char* src, int32_t pos, float width, float height)
+{
+    LogLine("Begin PAGE");
+    LogLine("\tSRC=%s POS=%ld WIDTH=%f HEIGHT=%f", Text(src), static_cast<long>(pos), width, height);
+    return RunBegin("VESK", "PAGE", [&] {
+        if (!OpenOutput())
+            return false;
+        bool added = (src && *src) ? AddPageFrom(src, pos) : CreateBlankPage(width, height);
+        return added && GetMediaBox();
+    });
+}
+
+bool CMyPDFDriver::OpenOutput()
+{
+    if (!doc_) {
+        Fail("cannot save PDF Document: %s", outputPath_.GetText());
+        return false;
+    }
+    if (doc_->IsStreaming())
+        return true;
+    if (doc_->Save(outputPath_.GetText()))
+        return true;
+    FailWithDocRecord("cannot save PDF Document: %s", outputPath_.GetText());
+    return false;
+}
+
+bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
+{
+    struct stat status;
+    if (!StatFile(src, &status)) {
+        Fail("file not found: %s", src);
+        return false;
+    }
+    if (IsPDFFile(src))
+        return MergeTemplatePage(src, pos);
+    FileLoad input;
+    if (!input.Open(src, -1, 0) || input.GetSize() < 0) {
+        Fail("cannot open file: %s", input.GetErrorText());
+        return false;
+    }
+    input.Close();
+    Fail("invalid format: %s", src);
+    return false;
+}
+
+bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos)
+{
+    CPDFDupObjHintCacheKey key;
+    std::unique_ptr<CPDFDoc> unkept;
+    CPDFDoc* templateDoc = nullptr;
+    if (CPDFDupObjHintCacheKey::CreateFromFile(src, &key)) {
+        templateDoc = KeptTemplate(src, key);
+    } else {
+        // Without the file's state there is no key: the template lives only
+        // inside this call and every object is copied anew.
+        Exception error;
+        unkept = lib_->OpenDoc(src, &error);
+        templateDoc = unkept.get();
+        if (!templateDoc)
+            FailWithRecord(error, "cannot open PDF Document: %s", src);
+    }
+    if (!templateDoc)
+        return false;
+    ScopeExit closeUnkept([&] {
+        if (unkept)
+            lib_->CloseDoc(std::move(unkept));
+    });
+    templateDoc->SetDupMap(unkept ? nullptr : dupObjHintCache_.GetMap(key));
+    // Positions count from 1; anything below is no page (and must not wrap around).
+    int32_t position = pos > 0 ? pos - 1 : -1;
+    if (!doc_->MergePage(templateDoc, position)) {
+        FailWithDocRecord("cannot merge PDF Document: %s", src);
+        return false;
+    }
+    if (!TakeLastPage("cannot get PDF Page: %ld"))
+        return false;
+    if (!pageResources_) {
+        FailWithDocRecord("cannot get PDF Resources");
+        return false;
+    }
+    return true;
+}
+
+CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key)
+{
+    auto kept = templates_.find(key);
+    if (kept != templates_.end())
+        return kept->second.get();
+    Exception error;
+    std::unique_ptr<CPDFDoc> opened = lib_->OpenDoc(src, &error);
+    if (!opened) {
+        FailWithRecord(error, "cannot open PDF Document: %s", src);
+        return nullptr;
+    }
+    return templates_.emplace(key, std::move(opened)).first->second.get();
+}
+
+void CMyPDFDriver::CloseTemplates()
+{
+    for (auto& kept : templates_) {
+        if (lib_)
+            lib_->CloseDoc(std::move(kept.second));
+    }
+    templates_.clear();
+}
+
+bool CMyPDFDriver::CreateBlankPage(float width, float height)
+{
+    if (!doc_->CreatePage()) {
+        FailWithDocRecord("cannot create PDF Page: %ld", static_cast<long>(doc_->GetPageCount()));
+        return false;
+    }
+    if (!TakeLastPage("cannot create PDF Page: %ld"))
+        return false;
+    auto mediaBox = std::make_unique<CPDFRect>();
+    mediaBox->SetCoords(0, 0, width, height);
+    if (!page_->Set_MediaBox(std::move(mediaBox)))
+        return false;
+    pageResources_ = page_->Get_Resources();
+    if (!pageResources_) {
+        FailWithDocRecord("cannot get PDF Resources");
+        return false;
+    }
+    return true;
+}
+
+// The document's last page becomes the driver's page, with its resources.
+bool CMyPDFDriver::TakeLastPage(const char* format)
+{
+    int32_t count = doc_->GetPageCount();
+    page_ = count > 0 ? doc_->GetPage(count - 1) : nullptr;
+    if (!page_) {
+        FailWithDocRecord(format, static_cast<long>(count));
+        return false;
+    }
+    pageResources_ = page_->Get_Resources();
+    return true;
+}
+
+bool CMyPDFDriver::GetMediaBox()
+{
+    CPDFRect box;
+    if (!page_ || !page_->GetEffectiveBox(box)) {
+        FailWithDocRecord("cannot get PDF MediaBox");
+        return false;
+    }
+    box.GetCoords(pageBox_);
+    pageRotation_ = page_->GetNormalizedRotate();
+    float width = pageBox_[2] - pageBox_[0];
+    float height = pageBox_[3] - pageBox_[1];
+    pageWidth_ = IsQuarterTurn(pageRotation_) ? height : width;
+    pageHeight_ = IsQuarterTurn(pageRotation_) ? width : height;
+    return true;
+}
+
+bool CMyPDFDriver::EndPage()
+{
+    LogEnd("End PAGE", false);
+    // The FIELD objects and the page fields belong to this page only.
+    ScopeExit forgetPage([&] {
+        fieldCache_.RemoveAll();
+        currentField_ = nullptr;
+        ResetPage();
+    });
+    return RunEnd("PAGE", [&] { return WritePage(); });
+}
+
+bool CMyPDFDriver::WritePage()
+{
+    if (!page_ || !doc_)
+        return true;
+    if (!ProcessFields(page_->Get_Annots())) {
+        Fail("cannot process PDF Field");
+        return false;
+    }
+    if (!page_->ReleaseAnnots()) {
+        FailWithDocRecord("cannot release PDF Annotation");
+        return false;
+    }
+    int32_t count = doc_->GetPageCount();
+    if (!doc_->ReleasePage(count - 1)) {
+        FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(count), 1L);
+        return false;
+    }
+    return true;
+}
+
+void CMyPDFDriver::ResetPage()
+{
+    page_ = nullptr;
+    pageResources_ = nullptr;
+    for (float& coordinate : pageBox_)
+        coordinate = 0;
+    pageRotation_ = 0;
+    pageWidth_ = 0;
+    pageHeight_ = 0;
+}
