@@ -31,8 +31,9 @@ Sources:
   79 unencoded ones for the 12 Latin fonts, every character for Symbol and
   ZapfDingbats); the font-level values are the library's own table;
 - widths of HeiseiMin-W3 and HeiseiKakuGo-W5 for CIDs 1 to 230: the W arrays
-  of reportlab.pdfbase._cidfontdata; CIDs 231 to 632 and 8718, 8719 are 500,
-  the others 1000. No public data gives per-CID glyph boxes: every box is
+  of reportlab.pdfbase._cidfontdata (CIDs they leave out are 1000), with the
+  library's own widths of HeiseiKakuGo-W5 CIDs 1 and 34 (278, 667); CIDs 231
+  to 632 and 8718, 8719 are 500, the others 1000. No public data gives per-CID glyph boxes: every box is
   0 0 0 0 but the one of HeiseiMin-W3 CID 4359 (85 -30 965 789).
 """
 
@@ -264,8 +265,14 @@ def reportlab_widths(name):
     return widths
 
 
+# The library's own widths where reportlab's data for HeiseiKakuGo-W5 (from
+# another face) gives others.
+OWN_WIDTHS = {"HeiseiKakuGo-W5": {1: 278, 34: 667}}
+
+
 def heisei_lines(name):
     given = reportlab_widths(name)
+    given.update(OWN_WIDTHS.get(name, {}))
     lines = []
     for cid in range(CID_COUNT):
         if 1 <= cid <= 230:

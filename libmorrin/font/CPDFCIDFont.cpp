@@ -176,6 +176,29 @@ bool CPDFCIDFont::IsSubsetName(const char* name)
     return name && IsSubsetFontName(name, std::strlen(name));
 }
 
+std::string CPDFCIDFont::MakeSubsetName(const char* name, const char* tag)
+{
+    std::string text = name ? name : "";
+    if (IsSubsetName(text.c_str()))
+        return text;
+    return std::string(tag ? tag : "") + "+" + text;
+}
+
+bool CPDFCIDFont::Set_CIDSystemInfo(std::unique_ptr<CPDFCIDSysInfo> sysInfo, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "CIDSystemInfo", std::move(sysInfo), indirect, reference);
+}
+
+bool CPDFCIDFont::Set_DW(int32_t width, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "DW", NewInt(width), indirect, reference);
+}
+
+bool CPDFCIDFont::Set_W(std::unique_ptr<CPDFArray> widths)
+{
+    return Set(*this, GetOwner(), "W", std::move(widths));
+}
+
 CPDFCIDSysInfo* CPDFCIDFont::Get_CIDSystemInfo(CPDFObjRef* reference) const
 {
     return GetTyped<CPDFCIDSysInfo>(*this, GetOwner(), "CIDSystemInfo", reference);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CPDFFont.h"
@@ -68,12 +69,18 @@ public:
     int GetStringWidth(float* widths, const char* cids, int length, float wordSpacing, float charSpacing) override;
 
     static bool IsSubsetName(const char* name);
+    // The name itself when it is a subset name, else tag, "+" and the name.
+    static std::string MakeSubsetName(const char* name, const char* tag);
 
     CPDFCIDSysInfo* Get_CIDSystemInfo(CPDFObjRef* reference = nullptr) const;
     CPDFNumber* Get_DW(CPDFObjRef* reference = nullptr) const;
     CPDFArray* Get_W(CPDFObjRef* reference = nullptr) const;
     CPDFArray* Get_DW2() const;
     CPDFArray* Get_W2() const;
+    bool Set_CIDSystemInfo(std::unique_ptr<CPDFCIDSysInfo> sysInfo, bool indirect, CPDFObjRef* reference = nullptr);
+    bool Set_DW(int32_t width, bool indirect = false, CPDFObjRef* reference = nullptr);
+    // Always direct.
+    bool Set_W(std::unique_ptr<CPDFArray> widths);
 
 protected:
     CPDFCIDFont(int32_t cidKind, const char* cidSubtype);

@@ -155,8 +155,7 @@ std::unique_ptr<CPDFFont> CPDFType0CIDFont::CreateFont(CPDFDoc* doc, const CPDFN
             CPDFFontDesc::CreateFromAFM(doc, CPDFName(metrics->fontName.GetText()), metrics);
         auto descendant = std::make_unique<CPDFType0CIDFont>();
         if (!desc || !descendant->Create(doc, metrics->fontName.GetText(), std::move(sysInfo), std::move(desc)) ||
-            !Set(*descendant, doc, "DW", NewInt(kDefaultWidth)) ||
-            !Set(*descendant, doc, "W", std::make_unique<CPDFArray>()))
+            !descendant->Set_DW(kDefaultWidth) || !descendant->Set_W(std::make_unique<CPDFArray>()))
             return nullptr;
         auto descendants = std::make_unique<CPDFArray>();
         if (!descendants->PushObj(doc, std::move(descendant), true))
@@ -176,7 +175,7 @@ bool CPDFType0CIDFont::Create(CPDFDoc* doc, const char* baseFont, std::unique_pt
 {
     CPDFObjRef sysInfoRef;
     CPDFObjRef descRef;
-    return CPDFFont::Create(doc, baseFont) && Set(*this, doc, "CIDSystemInfo", std::move(sysInfo), true, &sysInfoRef) &&
+    return CPDFFont::Create(doc, baseFont) && Set_CIDSystemInfo(std::move(sysInfo), true, &sysInfoRef) &&
            Set_FontDescriptor(std::move(desc), true, &descRef) && Set_Subtype("CIDFontType0");
 }
 
@@ -189,12 +188,12 @@ bool CPDFType0CIDFont::CreateWidths()
     if (!metrics || !metrics->isCIDFont)
         return false;
     return Report(doc, kClassName, "CreateWidths", false, [&] {
-        if (!Get_DW() && !Set(*this, doc, "DW", NewInt(kDefaultWidth)))
+        if (!Get_DW() && !Set_DW(kDefaultWidth))
             CPDFTyping::ThrowEmpty();
         CPDFObjRef reference;
         CPDFArray* w = Get_W(&reference);
         if (!w) {
-            if (!Set(*this, doc, "W", std::make_unique<CPDFArray>()))
+            if (!Set_W(std::make_unique<CPDFArray>()))
                 CPDFTyping::ThrowEmpty();
             w = Get_W();
         } else {

@@ -1,7 +1,5 @@
 // CPDFFont: the base of every font resource (the font dictionary itself),
 // with the common entries, text measuring and the font factory.
-//
-// Calls up the layers: none; the resource dictionary (document/) calls LoadFont.
 #pragma once
 
 #include <cstddef>

@@ -189,12 +189,47 @@ bool CPDFFontDesc::Set_Type()
     return Set(*this, GetOwner(), "Type", NewName("FontDescriptor"));
 }
 
-bool CPDFFontDesc::Set_XHeight(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
+bool CPDFFontDesc::Put(const char* key, std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference)
 {
-    return Set(*this, GetOwner(), "XHeight", std::move(value), indirect, reference);
+    return Set(*this, GetOwner(), key, std::move(value), indirect, reference);
+}
+
+bool CPDFFontDesc::Set_FontBBox(std::unique_ptr<CPDFRect> value, bool indirect, CPDFObjRef* reference)
+{
+    return Put("FontBBox", std::move(value), indirect, reference);
+}
+
+bool CPDFFontDesc::Set_FontFile(std::unique_ptr<CPDFFontFile> value, bool indirect, CPDFObjRef* reference)
+{
+    return Put("FontFile", std::move(value), indirect, reference);
 }
 
 bool CPDFFontDesc::Set_FontFile2(std::unique_ptr<CPDFFontFile> value, bool indirect, CPDFObjRef* reference)
 {
-    return Set(*this, GetOwner(), "FontFile2", std::move(value), indirect, reference);
+    return Put("FontFile2", std::move(value), indirect, reference);
+}
+
+bool CPDFFontDesc::Set_FontFile3(std::unique_ptr<CPDFFontFile> value, bool indirect, CPDFObjRef* reference)
+{
+    return Put("FontFile3", std::move(value), indirect, reference);
+}
+
+bool CPDFFontDesc::Set_FontName(std::unique_ptr<CPDFName> value)
+{
+    return Put("FontName", std::move(value), false, nullptr);
+}
+
+bool CPDFFontDesc::Set_CharSet(std::unique_ptr<CPDFString> value)
+{
+    return Put("CharSet", std::move(value), false, nullptr);
+}
+
+bool CPDFFontDesc::Set_Style(std::unique_ptr<CPDFDict> value)
+{
+    return Put("Style", std::move(value), false, nullptr);
+}
+
+bool CPDFFontDesc::Set_Language(std::unique_ptr<CPDFName> value)
+{
+    return Put("Language", std::move(value), false, nullptr);
 }

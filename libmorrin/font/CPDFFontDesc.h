@@ -12,6 +12,7 @@ class CPDFFontFile;
 class CPDFName;
 class CPDFNumber;
 class CPDFRect;
+class CPDFString;
 class FontDesc;
 
 class CPDFFontDesc : public CPDFDataStruct, public CPDFDict
@@ -71,10 +72,31 @@ public:
     CPDFDict* Get_FD() const;
 
     bool Set_Type();
-    bool Set_XHeight(std::unique_ptr<CPDFNumber> value, bool indirect = false, CPDFObjRef* reference = nullptr);
-    bool Set_FontFile2(std::unique_ptr<CPDFFontFile> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    // Full setters: registered as an indirect object when asked (under a valid reference, or a new number).
+    bool Set_Ascent(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("Ascent", std::move(v), ind, r); }
+    bool Set_CapHeight(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("CapHeight", std::move(v), ind, r); }
+    bool Set_Descent(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("Descent", std::move(v), ind, r); }
+    bool Set_Flags(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("Flags", std::move(v), ind, r); }
+    bool Set_ItalicAngle(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("ItalicAngle", std::move(v), ind, r); }
+    bool Set_StemV(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("StemV", std::move(v), ind, r); }
+    bool Set_AvgWidth(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("AvgWidth", std::move(v), ind, r); }
+    bool Set_Leading(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("Leading", std::move(v), ind, r); }
+    bool Set_MaxWidth(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("MaxWidth", std::move(v), ind, r); }
+    bool Set_MissingWidth(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("MissingWidth", std::move(v), ind, r); }
+    bool Set_StemH(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("StemH", std::move(v), ind, r); }
+    bool Set_XHeight(std::unique_ptr<CPDFNumber> v, bool ind = false, CPDFObjRef* r = nullptr) { return Put("XHeight", std::move(v), ind, r); }
+    bool Set_FontBBox(std::unique_ptr<CPDFRect> v, bool ind = false, CPDFObjRef* r = nullptr);
+    bool Set_FontFile(std::unique_ptr<CPDFFontFile> v, bool ind = false, CPDFObjRef* r = nullptr);
+    bool Set_FontFile2(std::unique_ptr<CPDFFontFile> v, bool ind = false, CPDFObjRef* r = nullptr);
+    bool Set_FontFile3(std::unique_ptr<CPDFFontFile> v, bool ind = false, CPDFObjRef* r = nullptr);
+    // Direct setters.
+    bool Set_FontName(std::unique_ptr<CPDFName> value);
+    bool Set_CharSet(std::unique_ptr<CPDFString> value);
+    bool Set_Style(std::unique_ptr<CPDFDict> value);
+    bool Set_Language(std::unique_ptr<CPDFName> value);
 
 private:
     CPDFNumber* Number(const char* key, CPDFObjRef* reference) const;
+    bool Put(const char* key, std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference);
     CPDFFontFile* FontFile(const char* key, CPDFObjRef* reference) const;
 };

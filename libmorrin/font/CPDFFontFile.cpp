@@ -82,6 +82,16 @@ bool CPDFFontFile::Set_Length1(std::unique_ptr<CPDFNumber> value, bool indirect,
     return Set(*this, GetOwner(), "Length1", std::move(value), indirect, reference);
 }
 
+bool CPDFFontFile::Set_Length2(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "Length2", std::move(value), indirect, reference);
+}
+
+bool CPDFFontFile::Set_Length3(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "Length3", std::move(value), indirect, reference);
+}
+
 bool CPDFFontFile::Set_Subtype(std::unique_ptr<CPDFName> value)
 {
     return Set(*this, GetOwner(), "Subtype", std::move(value));
@@ -134,4 +144,19 @@ CPDFNumber* CPDFCMap::Get_WMode(CPDFObjRef* reference) const
 CPDFObject* CPDFCMap::Get_UseCMap(CPDFObjRef* reference) const
 {
     return Get(*this, GetOwner(), "UseCMap", reference);
+}
+
+bool CPDFCMap::Set_CIDSystemInfo(std::unique_ptr<CPDFCIDSysInfo> sysInfo, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "CIDSystemInfo", std::move(sysInfo), indirect, reference);
+}
+
+bool CPDFCMap::Set_WMode(std::unique_ptr<CPDFNumber> value, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "WMode", std::move(value), indirect, reference);
+}
+
+bool CPDFCMap::Set_UseCMap(std::unique_ptr<CPDFCMap> cmap, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "UseCMap", std::move(cmap), indirect, reference);
 }

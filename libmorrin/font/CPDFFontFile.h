@@ -7,6 +7,7 @@
 #include "document/CPDFDocStruct.h"
 #include "object/CPDFStream.h"
 
+class CPDFCIDSysInfo;
 class CPDFNumber;
 class CPDFName;
 
@@ -30,6 +31,8 @@ public:
     CPDFNumber* Get_Length2(CPDFObjRef* reference = nullptr) const;
     CPDFNumber* Get_Length3(CPDFObjRef* reference = nullptr) const;
     bool Set_Length1(std::unique_ptr<CPDFNumber> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    bool Set_Length2(std::unique_ptr<CPDFNumber> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    bool Set_Length3(std::unique_ptr<CPDFNumber> value, bool indirect = false, CPDFObjRef* reference = nullptr);
     bool Set_Subtype(std::unique_ptr<CPDFName> value);
 };
 
@@ -53,4 +56,8 @@ public:
     CPDFObject* Get_CIDSystemInfo(CPDFObjRef* reference = nullptr) const;
     CPDFNumber* Get_WMode(CPDFObjRef* reference = nullptr) const;
     CPDFObject* Get_UseCMap(CPDFObjRef* reference = nullptr) const;
+    bool Set_CIDSystemInfo(std::unique_ptr<CPDFCIDSysInfo> sysInfo, bool indirect = false,
+                           CPDFObjRef* reference = nullptr);
+    bool Set_WMode(std::unique_ptr<CPDFNumber> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    bool Set_UseCMap(std::unique_ptr<CPDFCMap> cmap, bool indirect = false, CPDFObjRef* reference = nullptr);
 };

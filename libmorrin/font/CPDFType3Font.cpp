@@ -124,3 +124,18 @@ CPDFResDict* CPDFType3Font::Get_Resources(CPDFObjRef* reference) const
 {
     return GetTyped<CPDFResDict>(*this, GetOwner(), "Resources", reference);
 }
+
+bool CPDFType3Font::Set_FontBBox(std::unique_ptr<CPDFRect> rect, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "FontBBox", std::move(rect), indirect, reference);
+}
+
+bool CPDFType3Font::Set_FontMatrix(std::unique_ptr<CPDFMatrix> matrix, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "FontMatrix", std::move(matrix), indirect, reference);
+}
+
+bool CPDFType3Font::Set_Resources(std::unique_ptr<CPDFResDict> resources, bool indirect, CPDFObjRef* reference)
+{
+    return Set(*this, GetOwner(), "Resources", std::move(resources), indirect, reference);
+}

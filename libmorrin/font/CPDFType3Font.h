@@ -36,4 +36,7 @@ public:
     CPDFRect* Get_FontBBox(CPDFObjRef* reference = nullptr) const;
     CPDFMatrix* Get_FontMatrix(CPDFObjRef* reference = nullptr) const;
     CPDFResDict* Get_Resources(CPDFObjRef* reference = nullptr) const;
+    bool Set_FontBBox(std::unique_ptr<CPDFRect> rect, bool indirect = false, CPDFObjRef* reference = nullptr);
+    bool Set_FontMatrix(std::unique_ptr<CPDFMatrix> matrix, bool indirect = false, CPDFObjRef* reference = nullptr);
+    bool Set_Resources(std::unique_ptr<CPDFResDict> resources, bool indirect = false, CPDFObjRef* reference = nullptr);
 };

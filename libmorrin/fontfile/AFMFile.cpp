@@ -235,8 +235,6 @@ bool AFMFile::LoadByName(const char* name)
     if (!IsBareName(name))
         return false;
     std::string path = GetDirectory() + name + kExtension;
-    if (path.size() + 1 > kMaxPathSize)
-        return false;
     struct stat status;
     if (!StatFile(path.c_str(), &status) || !S_ISREG(status.st_mode))
         return false;

@@ -41,8 +41,6 @@ public:
 
     // Bytes of one line with its zero byte; the rest of a longer line is read as the next line.
     static constexpr long kLineBufferSize = 255;
-    // Room of the joined AFM directory, name and extension with the zero byte.
-    static constexpr size_t kMaxPathSize = 260;
     // Growth step of the metrics by CID.
     static constexpr int kCIDGrowthStep = 1000;
     static constexpr const char* kExtension = ".afm";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "FontDataTables.h"
+#include "object/PDFLexical.h"
 
 namespace {
 
@@ -26,15 +27,9 @@ constexpr int kLastCode = 255;
 // "Gxx" or "Kxx": a letter and two hexadecimal digits.
 constexpr size_t kCodeNameLength = 3;
 
-int HexDigit(char c)
+bool IsHexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return c && std::strchr("0123456789abcdefABCDEF", c);
 }
 
 } // namespace
@@ -105,11 +100,9 @@ bool FontEncoding::GetCode(const FontEncoding* encoding, const char* name, unsig
     }
     if (std::strlen(name) != kCodeNameLength || (name[0] != 'G' && name[0] != 'K'))
         return false;
-    int high = HexDigit(name[1]);
-    int low = HexDigit(name[2]);
-    if (high < 0 || low < 0)
+    if (!IsHexDigit(name[1]) || !IsHexDigit(name[2]))
         return false;
-    *out = static_cast<unsigned char>(high * 16 + low);
+    *out = static_cast<unsigned char>(HexPairToByte(name[1], name[2]));
     return true;
 }
 

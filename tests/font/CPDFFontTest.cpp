@@ -7,6 +7,10 @@
 #include <string>
 
 #include "../object/ObjectTestUtil.h"
+#include "TestSupport.h"
+#include "document/CPDFPage.h"
+#include "document/CPDFResDict.h"
+#include "object/CPDFStream.h"
 #include "file/CPDFLib.h"
 #include "font/CPDFCIDFont.h"
 #include "font/CPDFEncoding.h"
@@ -22,6 +26,7 @@ using objtest::CreatedDoc;
 using objtest::Parse;
 using objtest::ParseAs;
 using objtest::Write;
+using testsupport::RunCommand;
 
 namespace {
 
@@ -201,6 +206,24 @@ TEST_F(FontTest, DuplicateCopiesEachClassIntoAnotherDocument)
     EXPECT_TRUE(descendant->Get_CIDSystemInfo());
     EXPECT_TRUE(copied->IsEmbedded());
     EXPECT_EQ(Write(*copy), Write(*font));
+}
+
+TEST(FontNames, SubsetNamesCarrySixCapitalsAndAPlus)
+{
+    struct Row
+    {
+        const char* name;
+        bool subset;
+    };
+    for (const Row& row : {Row{"ABCDEF+Mincho", true}, Row{"ABCDEF+", false}, Row{"abcdef+Mincho", false},
+                           Row{"ABCDE1+Mincho", false}, Row{"ABCDEF-Mincho", false}, Row{"", false}}) {
+        EXPECT_EQ(CPDFCIDFont::IsSubsetName(row.name), row.subset) << row.name;
+        CPDFType1Font font;
+        EXPECT_TRUE(font.CPDFFont::Create(nullptr, row.name));
+        EXPECT_EQ(font.IsSubset(), row.subset) << row.name;
+    }
+    EXPECT_EQ(CPDFCIDFont::MakeSubsetName("Mincho", "QWERTY"), "QWERTY+Mincho");
+    EXPECT_EQ(CPDFCIDFont::MakeSubsetName("ABCDEF+Mincho", "QWERTY"), "ABCDEF+Mincho");
 }
 
 TEST_F(FontTest, CIDFontsMeasureThroughDWAndW)
@@ -419,6 +442,53 @@ TEST_F(LibFontTest, TheFormsFontsShareOnePDFDocEncoding)
     std::unique_ptr<CPDFFont> win = Standard("Helvetica", "WinAnsiEncoding");
     ASSERT_TRUE(win);
     EXPECT_NE(Write(*win).find("/Encoding /WinAnsiEncoding"), std::string::npos);
+}
+
+TEST_F(LibFontTest, AFormsFontsWrittenIntoADocument)
+{
+    int status = 0;
+    RunCommand("command -v pdffonts qpdf pdftotext >/dev/null 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "pdffonts, qpdf or pdftotext missing";
+    std::string path = folder + "/form-fonts.pdf";
+    ASSERT_TRUE(doc->Save(path.c_str()));
+    ASSERT_TRUE(doc->CreatePage());
+    CPDFPage* page = doc->GetPage(0);
+    ASSERT_TRUE(page);
+    auto box = std::make_unique<CPDFRect>();
+    box->SetCoords(0, 0, 200, 100);
+    ASSERT_TRUE(page->SetObj(doc.get(), "MediaBox", std::move(box)));
+    auto contents = std::make_unique<CPDFStream>();
+    const std::string text = "BT /Helv 12 Tf 10 50 Td (Hello) Tj /ZaDb 12 Tf (4) Tj ET";
+    ASSERT_TRUE(contents->SetDoc(doc.get()) && contents->SetData(text.data(), static_cast<long>(text.size())));
+    ASSERT_TRUE(page->Set_Contents(std::move(contents)));
+
+    CPDFObjRef shared;
+    ASSERT_TRUE(doc->RegistObj(CPDFEncoding::CreatePDFDocEncoding(doc.get()), &shared));
+    std::unique_ptr<CPDFFont> helv = Standard("Helvetica");
+    ASSERT_TRUE(helv && helv->Set_EncodingRef(shared));
+    CPDFResDict* resources = page->Get_Resources();
+    ASSERT_TRUE(resources);
+    CPDFObjRef helvRef;
+    ASSERT_TRUE(resources->AddResource(CPDFName("Helv"), std::move(helv), &helvRef));
+    ASSERT_TRUE(resources->AddResource(CPDFName("ZaDb"), Standard("ZapfDingbats")));
+    ASSERT_TRUE(doc->ReleasePage(0));
+    ASSERT_TRUE(doc->Flush()) << doc->GetError().message.ToString();
+
+    std::string check = RunCommand("qpdf --check '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    std::string fonts = RunCommand("pdffonts '" + path + "' 2>&1");
+    EXPECT_NE(fonts.find("Helvetica                            Type 1            Custom           no  no  no"),
+              std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("ZapfDingbats                         Type 1            ZapfDingbats     no  no  no"),
+              std::string::npos) << fonts;
+    EXPECT_EQ(RunCommand("pdftotext -q '" + path + "' -").substr(0, 5), "Hello");
+    std::string helvText = RunCommand("qpdf --show-object=" + std::to_string(helvRef.objNum) + " '" + path + "'");
+    EXPECT_NE(helvText.find("/Encoding " + std::to_string(shared.objNum) + " 0 R"), std::string::npos) << helvText;
+    std::string encodingText =
+        RunCommand("qpdf --show-object=" + std::to_string(shared.objNum) + " '" + path + "'");
+    EXPECT_NE(encodingText.find("/Differences [ 24 /breve /caron"), std::string::npos) << encodingText;
+    EXPECT_NE(encodingText.find("/ydieresis ]"), std::string::npos) << encodingText;
 }
 
 TEST_F(LibFontTest, OtherAFMFontsGetWidthsAndADescriptor)

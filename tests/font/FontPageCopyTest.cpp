@@ -14,6 +14,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "document/CPDFPage.h"
+#include "document/CPDFResDict.h"
+#include "file/CPDFDoc.h"
+#include "font/CPDFFont.h"
+#include "font/CPDFFontDesc.h"
 
 using testsupport::Fixture;
 using testsupport::RunCommand;
@@ -177,6 +182,50 @@ std::map<std::string, std::string> Metrics(const std::string& pdf, const std::st
     for (const char* key : {"FontBBox", "ItalicAngle", "MissingWidth", "Flags", "Ascent"})
         values[std::string("FontDescriptor.") + key] = Normalized(Resolved(pdf, descriptor, key));
     return values;
+}
+
+TEST(FontPageCopy, TemplateFontsAreTypedByTheirKind)
+{
+    struct Row
+    {
+        const char* fixture;
+        const char* font;
+        int kind;  // 0: left as parsed
+        bool descriptor;
+        bool embedded;
+    };
+    const Row rows[] = {
+        {"font-type1-standard.pdf", "F2", CPDFFont::kType1, false, false},
+        {"font-type1-embedded.pdf", "F2", CPDFFont::kType1, true, true},
+        {"font-truetype-embedded.pdf", nullptr, CPDFFont::kTrueType, true, true},
+        {"font-type3-resources.pdf", "T1", CPDFFont::kType3, false, false},
+        {"font-cid0-heisei.pdf", "F2", CPDFFont::kType0, true, false},
+        {"font-cid2-identity.pdf", nullptr, CPDFFont::kType0, true, true},
+        {"font-broken-descriptor.pdf", "F1", 0, false, false},
+        {"font-broken-descriptor.pdf", "F2", 0, false, false},
+        {"font-fractional-widths.pdf", "F1", CPDFFont::kType1, true, false},
+        {"font-fractional-widths.pdf", "T1", CPDFFont::kType3, false, false},
+    };
+    for (const Row& row : rows) {
+        CPDFDoc doc;
+        ASSERT_TRUE(doc.Open("", nullptr, Fixture(row.fixture).c_str())) << row.fixture;
+        CPDFPage* page = doc.GetPage(0);
+        ASSERT_TRUE(page) << row.fixture;
+        auto* fonts = ObjectCast<CPDFDict>(page->Get_Resources()->Get_Font(), CPDFObject::kDictionary);
+        ASSERT_TRUE(fonts) << row.fixture;
+        // pdftocairo names its fonts itself: the fixture's only font then.
+        CPDFObject* value = row.font ? fonts->GetObj(&doc, row.font) : fonts->GetObj(&doc, fonts->GetEntries().begin()->first);
+        ASSERT_TRUE(value) << row.fixture << " " << row.font;
+        auto* font = TypedCast<CPDFFont>(value);
+        EXPECT_EQ(font ? font->GetFontKind() : 0, row.kind) << row.fixture << " " << row.font;
+        if (font) {
+            EXPECT_EQ(font->IsEmbedded(), row.embedded) << row.fixture;
+            EXPECT_EQ(font->GetFontDescriptor() != nullptr, row.descriptor) << row.fixture;
+        } else {
+            EXPECT_TRUE(value->IsRaw()) << row.fixture;
+        }
+        doc.Close();
+    }
 }
 
 TEST(FontPageCopy, CopiesEveryFontKindAsTheTemplateHasIt)

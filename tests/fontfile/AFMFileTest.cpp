@@ -177,6 +177,17 @@ TEST(AFMFile, BuiltInMetricsOfTheStandardAndJapaneseFonts)
     EXPECT_EQ((*min.GetCIDMetrics().At(4359))->bbox[3], 789);
     EXPECT_EQ((*min.GetCIDMetrics().At(8719))->horizontalAdvance, 500);
     EXPECT_EQ(min.characterSet.ToString(), "Adobe-Japan1-2");
+
+    AFMFile gothic;
+    ASSERT_TRUE(gothic.DefineByName("HeiseiKakuGo-W5"));
+    struct Row
+    {
+        int cid;
+        int width;
+    };
+    for (const Row& row : {Row{0, 1000}, Row{1, 278}, Row{34, 667}, Row{231, 500}, Row{632, 500}, Row{633, 1000},
+                           Row{8717, 1000}, Row{8718, 500}})
+        EXPECT_EQ((*gothic.GetCIDMetrics().At(row.cid))->horizontalAdvance, row.width) << row.cid;
 }
 
 TEST(AFMFile, BuiltInNamesAreExact)
