@@ -7,10 +7,12 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/Load.h"
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
+#include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "document/CPDFCatalog.h"
 #include "file/CPDFEncrypt.h"
@@ -633,7 +635,7 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
         int64_t position = out->Tell();
         out->Printf("%ld %ld obj\r\n", static_cast<long>(reference.objNum), static_cast<long>(reference.genNum));
         if (out->HasError())
-            throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, out->GetErrorText());
+            ThrowOutputError(*out);
         std::vector<uint8_t> material = ObjectKey(encryptKey_, encryptKeyBits_, reference);
         CPDFObjKey key;
         if (!material.empty())
@@ -641,12 +643,18 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
         object.Serialize(*out, key);
         out->InsertString("\r\nendobj\r\n");
         if (out->HasError())
-            throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, out->GetErrorText());
+            ThrowOutputError(*out);
         return position;
     } catch (...) {
         RecordCaught("StoreObj");
         return -1;
     }
+}
+
+void CPDFDoc::ThrowOutputError(Store& out) const
+{
+    std::string message = std::string(outputPath_.GetText()) + ": " + out.GetErrorText();
+    throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, message.c_str());
 }
 
 int64_t CPDFDoc::FindStartXRef()
@@ -746,7 +754,13 @@ bool CPDFDoc::Open(const char* password, CPDFLib* lib, const char* path)
     }
     if (!OpenFrom(password, lib, std::move(input)))
         return false;
+    bool opened = false;
+    ScopeGuard emptyOnFailure([&] {
+        if (!opened)
+            ReleaseInput();
+    });
     sourcePath_.AssignCStr(path);
+    opened = true;
     return true;
 }
 
@@ -755,6 +769,12 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
     ReleaseInput();
     lib_ = lib;
     ClearErrorCode();
+    // A failed open leaves the document empty, also when an allocation failure passes through.
+    bool opened = false;
+    ScopeGuard emptyOnFailure([&] {
+        if (!opened)
+            ReleaseInput();
+    });
     try {
         if (!input || !input->IsOpen())
             throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror");
@@ -776,13 +796,10 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         GetTrailer()->GetDict().RemoveObj(nullptr, "XRefStm");
         OpenSecurity(password);
         CheckRoot();
+        opened = true;
         return true;
-    } catch (const std::bad_alloc&) {
-        ReleaseInput();
-        throw;
     } catch (...) {
         RecordCaught("Open");
-        ReleaseInput();
         return false;
     }
 }

@@ -148,7 +148,9 @@ public:
     bool SetDocInfo();
     // Save ran and Flush has not finished.
     bool IsStreaming() const { return streaming_; }
-    // The file the output is being written to until Flush moves it over the target.
+    // The temporary file the output is being written to until Flush moves it
+    // over the target; empty when none exists. A program that is stopped by a
+    // signal may remove this file (and nothing else) before it ends.
     const TempString& GetOutputPath() const { return outputPath_; }
 
     // ---- file level
@@ -277,6 +279,8 @@ private:
     }
 
     CPDFObject* ResolveStored(CPDFAtom* atom, CPDFObjRef* reference);
+    // Code 1: writing the output failed; the message names the file.
+    [[noreturn]] void ThrowOutputError(Store& out) const;
     // GetObj's steps for one revision; false to go on with the next older one.
     bool GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result);
     CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);

@@ -244,28 +244,26 @@ void PageMerge::MapAnnotRef(CPDFDict& copy, const char* key)
 
 void PageMerge::CopySeparationInfo()
 {
-    auto* sepInfo = ObjectCast<CPDFDict>(srcPage_->GetObj(&source_, "SeparationInfo"), CPDFObject::kDictionary);
+    CPDFObjRef sepInfoRef;
+    auto* sepInfo = ObjectCast<CPDFDict>(srcPage_->FindAttr("SeparationInfo", false, &sepInfoRef),
+                                         CPDFObject::kDictionary);
     if (!sepInfo) {
         CopyAttr("SeparationInfo", false);
         return;
     }
-    {
-        // The source list names pages of the template: left out of the copy.
-        std::unique_ptr<CPDFAtom> pages = sepInfo->TakeAtom("Pages");
-        ScopeGuard giveBack([&] {
-            if (pages)
-                sepInfo->SetAtom(CPDFName("Pages"), std::move(pages));
-        });
-        CopyAttr("SeparationInfo", false);
-    }
-    auto* copy = ObjectCast<CPDFDict>(newPage_->GetObj(&target_, "SeparationInfo"), CPDFObject::kDictionary);
-    if (!copy)
-        ThrowMissing("CPDFPage::Get_SeparationInfo()");
+    // The source's Pages names pages of the template: a placeholder keeps it
+    // out of the copy, and the copy lists the new page instead.
+    auto copy = std::make_unique<CPDFDict>();
+    if (!copy->SetObj(&target_, "Pages", std::make_unique<CPDFNull>()) ||
+        !sepInfo->DuplicateTo(*copy, &target_, &source_, false))
+        ThrowMissing("CPDFDict::Duplicate()");
     auto list = std::make_unique<CPDFArray>();
     if (!list->PushRef(newPageRef_))
         ThrowMissing("CPDFArray::Push_Back()");
     if (!copy->SetObj(&target_, "Pages", std::move(list), true))
         ThrowMissing("CPDFSepInfo::Set_Pages()");
+    if (!newPage_->SetObj(&target_, "SeparationInfo", std::move(copy), sepInfoRef.IsValid()))
+        ThrowMissing("CPDFPage::SetObj()");
 }
 
 void PageMerge::RenumberDests()

@@ -3,6 +3,7 @@
 #include "AnnotStandIns.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,45 +91,23 @@ std::string FullName(CPDFDoc* doc, const std::vector<const CPDFDict*>& chain)
     return name;
 }
 
-// Entries taken out of source dictionaries and arrays for the length of a
-// copy, put back when it ends however it ends.
-class TakenEntries
+// A copy of dict into target without the entries under skipped: each is
+// held by a placeholder while the entries are copied, so that the source is
+// never changed, then the placeholders go again.
+std::unique_ptr<CPDFDict> CopyWithout(CPDFDoc* target, CPDFDoc* source, const CPDFDict& dict,
+                                      std::initializer_list<const char*> skipped)
 {
-public:
-    TakenEntries() = default;
-    TakenEntries(const TakenEntries&) = delete;
-    TakenEntries& operator=(const TakenEntries&) = delete;
-    ~TakenEntries()
-    {
-        for (auto it = keys_.rbegin(); it != keys_.rend(); ++it)
-            it->holder->SetAtom(CPDFName(it->key), std::move(it->atom));
-        for (auto it = firsts_.rbegin(); it != firsts_.rend(); ++it)
-            it->first->PushAtom(std::move(it->second), false);
+    auto copy = std::make_unique<CPDFDict>();
+    for (const char* key : skipped) {
+        if (dict.HasKey(key) && !copy->SetObj(target, key, std::make_unique<CPDFNull>()))
+            return nullptr;
     }
-
-    void Take(CPDFDict& holder, const char* key)
-    {
-        std::unique_ptr<CPDFAtom> atom = holder.TakeAtom(key);
-        if (atom)
-            keys_.push_back({&holder, key, std::move(atom)});
-    }
-    void TakeFirst(CPDFArray& array)
-    {
-        std::unique_ptr<CPDFAtom> atom = array.TakeAtom(0);
-        if (atom)
-            firsts_.emplace_back(&array, std::move(atom));
-    }
-
-private:
-    struct Key
-    {
-        CPDFDict* holder;
-        const char* key;
-        std::unique_ptr<CPDFAtom> atom;
-    };
-    std::vector<Key> keys_;
-    std::vector<std::pair<CPDFArray*, std::unique_ptr<CPDFAtom>>> firsts_;
-};
+    if (!dict.DuplicateTo(*copy, target, source, false))
+        return nullptr;
+    for (const char* key : skipped)
+        copy->TakeAtom(key);
+    return copy;
+}
 
 // A direct copy of a destination array whose first element, a page
 // reference, keeps the source numbers.
@@ -137,15 +116,10 @@ std::unique_ptr<CPDFObject> CopyDest(CPDFDoc* target, CPDFDoc* source, CPDFArray
     CPDFAtom* first = dest.GetAtom(0);
     if (!first || !first->IsRef())
         return dest.Duplicate(target, source);
-    CPDFObjRef page = *static_cast<CPDFObjRef*>(first);
-    std::unique_ptr<CPDFObject> copy;
-    {
-        TakenEntries taken;
-        taken.TakeFirst(dest);
-        copy = dest.Duplicate(target, source);
-    }
-    auto* array = ObjectCast<CPDFArray>(copy.get(), CPDFObject::kArray);
-    if (!array || !array->PushRef(page, false))
+    // The placeholder at 0 keeps the page out of the copy of the other elements.
+    auto copy = std::make_unique<CPDFArray>();
+    if (!copy->PushAtom(std::make_unique<CPDFNull>()) || !dest.DuplicateTo(*copy, target, source, false) ||
+        !copy->SetAtom(0, std::make_unique<CPDFObjRef>(*static_cast<CPDFObjRef*>(first))))
         return nullptr;
     return copy;
 }
@@ -161,15 +135,9 @@ CPDFDict* GoToAction(CPDFDoc* doc, const CPDFDict& annot)
 // A direct copy of a GoTo action whose D is an explicit destination.
 std::unique_ptr<CPDFObject> CopyGoTo(CPDFDoc* target, CPDFDoc* source, CPDFDict& action, CPDFArray& dest)
 {
-    std::unique_ptr<CPDFObject> copy;
-    {
-        TakenEntries taken;
-        taken.Take(action, "D");
-        copy = action.Duplicate(target, source);
-    }
+    std::unique_ptr<CPDFDict> copy = CopyWithout(target, source, action, {"D"});
     std::unique_ptr<CPDFObject> destCopy = CopyDest(target, source, dest);
-    auto* dict = ObjectCast<CPDFDict>(copy.get(), CPDFObject::kDictionary);
-    if (!dict || !destCopy || !dict->SetObj(target, "D", std::move(destCopy)))
+    if (!copy || !destCopy || !copy->SetObj(target, "D", std::move(destCopy)))
         return nullptr;
     return copy;
 }
@@ -227,18 +195,11 @@ std::unique_ptr<CPDFDict> Duplicate(CPDFDoc* target, CPDFDoc* source, CPDFDict& 
     CPDFDict* action = GoToAction(source, annot);
     auto* actionDest = action ? ObjectCast<CPDFArray>(action->GetObj(source, "D"), CPDFObject::kArray) : nullptr;
 
-    auto copy = std::make_unique<CPDFDict>();
-    {
-        TakenEntries taken;
-        for (const char* key : {"P", "Popup", "Parent", "IRT", "Kids"})
-            taken.Take(annot, key);
-        if (dest)
-            taken.Take(annot, "Dest");
-        if (actionDest)
-            taken.Take(annot, "A");
-        if (!annot.DuplicateTo(*copy, target, source, true))
-            return nullptr;
-    }
+    std::unique_ptr<CPDFDict> copy =
+        CopyWithout(target, source, annot, {"P", "Popup", "Parent", "IRT", "Kids", dest ? "Dest" : "",
+                                            actionDest ? "A" : ""});
+    if (!copy)
+        return nullptr;
     if (dest) {
         std::unique_ptr<CPDFObject> destCopy = CopyDest(target, source, *dest);
         if (!destCopy || !copy->SetObj(target, "Dest", std::move(destCopy)))
