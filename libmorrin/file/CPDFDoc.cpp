@@ -112,8 +112,15 @@ CPDFDoc::~CPDFDoc()
 
 void CPDFDoc::RecordError(const ErrorRecord& error)
 {
-    if (error_.code == 0)
-        error_.Assign(error);
+    if (error_.code != 0)
+        return;
+    error_.Assign(error);
+    // No failure is reported without words: one that brings none names the
+    // operation that failed.
+    if (error_.code != 0 && error_.message.IsEmpty()) {
+        std::string message = error_.className.ToString() + "::" + error_.methodName.ToString() + "() failed";
+        error_.message.AssignCStr(message.c_str());
+    }
 }
 
 void CPDFDoc::RecordCaught(const char* method)
