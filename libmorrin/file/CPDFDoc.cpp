@@ -206,6 +206,7 @@ void CPDFDoc::ReleaseInput()
     trailers_.clear();
     xrefs_.clear();
     bodies_.clear();
+    parsedObjStreams_.clear();
     dupMap_ = nullptr;
     lib_ = nullptr;
     if (input_)
@@ -309,17 +310,48 @@ CPDFObject* CPDFDoc::LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, co
     std::unique_ptr<CPDFObject> object = LoadObj(reference, entry.position);
     if (!object)
         ThrowInternal("CPDFDoc", "GetObj", "CPDFDoc::LoadObj()");
-    if (IsObjStream(object.get()))
+    bool objStream = IsObjStream(object.get());
+    if (objStream)
         object = TypeObjStream(this, std::move(object));
-    return KeepLoaded(body, reference, std::move(object));
+    CPDFObject* kept = KeepLoaded(body, reference, std::move(object));
+    if (objStream && dynamic_cast<CPDFObjStream*>(kept))
+        KeepParsedObjStream(reference);
+    return kept;
+}
+
+void CPDFDoc::KeepParsedObjStream(const CPDFObjRef& reference)
+{
+    TouchParsedObjStream(reference);
+    for (size_t i = 0; parsedObjStreams_.size() > kMaxParsedObjStreams && i < parsedObjStreams_.size();) {
+        CPDFObjRef oldest = parsedObjStreams_[i];
+        if (oldest == reference || loading_.count(oldest)) {
+            ++i;
+            continue;
+        }
+        parsedObjStreams_.erase(parsedObjStreams_.begin() + static_cast<std::ptrdiff_t>(i));
+        CPDFBody* holder = nullptr;
+        if (dynamic_cast<CPDFObjStream*>(FindObj(oldest, false, &holder)))
+            holder->RemoveObj(oldest);
+    }
+}
+
+void CPDFDoc::TouchParsedObjStream(const CPDFObjRef& reference)
+{
+    auto found = std::find(parsedObjStreams_.begin(), parsedObjStreams_.end(), reference);
+    if (found != parsedObjStreams_.end())
+        parsedObjStreams_.erase(found);
+    parsedObjStreams_.push_back(reference);
 }
 
 CPDFObject* CPDFDoc::FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference)
 {
     LoadingGuard guard(loading_, reference);
-    CPDFObject* objStream = GetObj(CPDFObjRef(entry.objNum, entry.genNum));
+    CPDFObjRef objStreamRef(entry.objNum, entry.genNum);
+    CPDFObject* objStream = GetObj(objStreamRef);
     if (!objStream)
         ThrowInternal("CPDFDoc", "GetObj", "CPDFDoc::GetObj()");
+    if (dynamic_cast<CPDFObjStream*>(objStream))
+        TouchParsedObjStream(objStreamRef);
     std::unique_ptr<CPDFObject> object = FetchFromObjStream(objStream, entry.position);
     if (!object)
         ThrowInternal("CPDFDoc", "GetObj", "CPDFObjStream::GetObj()");

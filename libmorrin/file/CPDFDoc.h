@@ -230,6 +230,9 @@ public:
     // How many loads may be under way inside one another (an object whose
     // Length is indirect, an object stream, the stream it extends ...).
     static constexpr int kMaxLoadDepth = 64;
+    // How many parsed object streams a document keeps decoded at once; the
+    // one used least recently goes first, to be decoded again when needed.
+    static constexpr size_t kMaxParsedObjStreams = 32;
 
 protected:
     // Records what an operation caught: a library error as it is, anything
@@ -285,6 +288,11 @@ private:
     bool GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result);
     CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
     CPDFObject* FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
+    // Notes a parsed object stream kept in a body, and drops the least
+    // recently used ones beyond kMaxParsedObjStreams (never one being loaded).
+    void KeepParsedObjStream(const CPDFObjRef& reference);
+    // Marks the parsed object stream under reference as used just now.
+    void TouchParsedObjStream(const CPDFObjRef& reference);
     // Caches a loaded object in the body of its revision.
     CPDFObject* KeepLoaded(CPDFBody& body, const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object);
     // LoadObj's frame reading; reference null reads whatever stands there.
@@ -312,6 +320,8 @@ private:
 
     // The references being loaded, so that a load that asks for itself fails.
     std::set<CPDFObjRef> loading_;
+    // The parsed object streams held in the bodies, least recently used first.
+    std::vector<CPDFObjRef> parsedObjStreams_;
 
     // Saving, in the order Save and Flush run them.
     void OpenOutput(const char* path);
