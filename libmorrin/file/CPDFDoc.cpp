@@ -14,7 +14,9 @@
 #include "base/PSLoadFacade.h"
 #include "base/ScopeGuard.h"
 #include "base/Store.h"
+#include "document/CFDFCatalog.h"
 #include "document/CPDFCatalog.h"
+#include "document/CPDFInfo.h"
 #include "file/CPDFEncrypt.h"
 #include "file/CPDFLineaParam.h"
 #include "file/CPDFObjStream.h"
@@ -1100,15 +1102,21 @@ void CPDFDoc::OpenSecurity(const char* password)
     securityMayChange_ = mayChange;
 }
 
-// The catalog must be there. It and the information dictionary keep the
-// form they were read in: no typed catalog class recognises them yet.
+// The catalog must be there. A catalog as read becomes a CPDFCatalog (an FDF
+// root a CFDFCatalog) under its own number, and a PDF document's information
+// dictionary a CPDFInfo; a value the recogniser refuses stays as read, and a
+// failed load fails Open.
 void CPDFDoc::CheckRoot()
 {
     CPDFDict& trailer = GetTrailer()->GetDict();
     if (!trailer.GetObj(this, "Root"))
         ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Get_Root()");
-    // A catalog as read becomes a CPDFCatalog under its own number; a failed load fails Open.
-    if (!IsFDF())
+    if (IsFDF()) {
         CPDFTyping::TypeKey(trailer, this, "Root", CPDFObject::kDictionary,
-                            CPDFTyping::Loaded<CPDFCatalog>(CPDFCatalog::IsCatalog));
+                            CPDFTyping::Loaded<CFDFCatalog>(CFDFCatalog::IsFDFCatalog));
+        return;
+    }
+    CPDFTyping::TypeKey(trailer, this, "Root", CPDFObject::kDictionary,
+                        CPDFTyping::Loaded<CPDFCatalog>(CPDFCatalog::IsCatalog));
+    CPDFTyping::TypeKey(trailer, this, "Info", CPDFObject::kDictionary, CPDFTyping::Loaded<CPDFInfo>());
 }
