@@ -20,6 +20,8 @@ class CPDFDict;
 class CPDFInfo;
 class CPDFLib;
 class CPDFPage;
+class CPDFStdEncrypter;
+class CPDFEncrypt;
 class Load;
 class Store;
 
@@ -152,6 +154,18 @@ public:
     // over the target; empty when none exists. A program that is stopped by a
     // signal may remove this file (and nothing else) before it ends.
     const TempString& GetOutputPath() const { return outputPath_; }
+
+    // ---- security (CPDFDocSecurity.cpp)
+
+    // Gives the document new security with the standard handler: algorithm
+    // version 1 (RC4, 40 bits, revision 2), 2 (RC4, 128 bits, revision 3) or
+    // 4 (RC4 crypt filters, 128 bits, revision 4), and the permission word P.
+    // Empty passwords are allowed, null ones refused. From then on every
+    // object the document stores is encrypted, except the Encrypt
+    // dictionary. On failure (method "SetSecurity") the key stays as it was.
+    bool SetSecurity(const char* userPassword, const char* ownerPassword, int version, int32_t permissions);
+    // SetSecurity's work with a prepared handler.
+    bool ApplySecurity(CPDFStdEncrypter& handler);
 
     // ---- file level
 
@@ -300,6 +314,10 @@ private:
     bool RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
     // Per-object key material for reference from key; empty without a key.
     static std::vector<uint8_t> ObjectKey(const std::vector<uint8_t>& key, int bits, const CPDFObjRef& reference);
+
+    // ApplySecurity's steps.
+    void PrepareSecurityID(CPDFTrailer& trailer);
+    CPDFEncrypt& PrepareEncrypt(CPDFTrailer& trailer, const CPDFStdEncrypter& handler);
 
     // Opening, in the order Open runs them.
     void ReadFDFSection(Load& in);
