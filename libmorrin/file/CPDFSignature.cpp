@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void ThrowLoad()
 {
-    throw CPDFException("CPDFSignature", "Load", kInternalError, nullptr);
+    throw CPDFException("CPDFSignature", "Load", kInternalError, "a value of the signature could not be typed");
 }
 
 bool Has(const CPDFDict& dict, CPDFDoc* doc, const char* key, uint32_t mask)
@@ -44,7 +44,7 @@ bool CPDFSignature::Load(CPDFDoc* doc, CPDFDict& parsed)
     SetOwner(doc);
     Swap(parsed);
     if (!HasKey("ByteRange"))
-        throw CPDFException("CPDFSignature", "Load", kInvalidFormat, nullptr);
+        throw CPDFException("CPDFSignature", "Load", kInvalidFormat, "the signature has no ByteRange");
     try {
         TypeByteRange();
         TypeText("Name");
