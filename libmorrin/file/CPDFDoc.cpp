@@ -761,21 +761,6 @@ std::unique_ptr<CPDFBody> NewBody(CPDFDoc* doc, int32_t count)
     return body;
 }
 
-// True when the line's third token is "obj": the line begins an indirect object.
-bool BeginsObject(const char* line)
-{
-    StrLoad in;
-    if (!in.Open(line, static_cast<int64_t>(strlen(line))))
-        return false;
-    PSLoadFacade facade(&in);
-    char token[PSLoadFacade::kTokenSize];
-    for (int i = 0; i < 3; ++i) {
-        if (!facade.GetToken(token))
-            return false;
-    }
-    return strcmp(token, "obj") == 0;
-}
-
 } // namespace
 
 bool CPDFDoc::Open(const char* password, CPDFLib* lib, const char* path)
@@ -1037,13 +1022,20 @@ void CPDFDoc::TestLinearized()
     if (in.Seek(headerOffset_) != 0)
         IOError("Open");
     int64_t lineStart = 0;
+    // The header's tokens may stand on lines of their own ("1\n0\nobj").
     for (;;) {
         lineStart = in.Tell();
         char line[256];
         if (in.GetLine(line, sizeof line, true, true) <= 0)
             IOError("Open");
-        if (BeginsObject(line))
+        int64_t nextLine = in.Tell();
+        CPDFObjRef header;
+        if (in.Seek(lineStart) != 0)
+            IOError("Open");
+        if (CPDFObjRef::ParseHeader(in, header))
             break;
+        if (in.Seek(nextLine) != 0)
+            IOError("Open");
     }
     std::unique_ptr<CPDFObject> first = LoadObjAt(lineStart - headerOffset_);
     if (!first)
