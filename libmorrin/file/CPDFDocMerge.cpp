@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "base/ScopeGuard.h"
+#include "base/ScopedValue.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
@@ -58,6 +58,8 @@ public:
     PageMerge(CPDFDoc& target, CPDFDoc& source) : target_(target), source_(source) {}
 
     void Run(int32_t position);
+    // The source's pages that the copy may name: the page being copied, once inserted.
+    const CPDFPageRefMap& GetPageMap() const { return pageMap_; }
     // Takes the half-built page out of the page tree again; reports nothing.
     void RemoveNewPage();
 
@@ -80,7 +82,7 @@ private:
     CPDFObjRef srcPageRef_;
     CPDFPage* newPage_ = nullptr;
     CPDFObjRef newPageRef_;
-    std::map<CPDFObjRef, CPDFObjRef> pageMap_;
+    CPDFPageRefMap pageMap_;
     std::map<CPDFObjRef, CPDFObjRef> annotMap_;
 };
 
@@ -101,11 +103,8 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage();
-    // Whatever the copy reaches names this page by its copy and no other page of the source.
+    // From here on whatever the copy reaches names this page by its copy.
     pageMap_[srcPageRef_] = newPageRef_;
-    const CPDFPageRefMap* previousPageMap = source_.GetPageRefMap();
-    source_.SetPageRefMap(&pageMap_);
-    ScopeGuard restorePageMap([&] { source_.SetPageRefMap(previousPageMap); });
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr("MediaBox", true);
@@ -342,12 +341,12 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
         RecordError(CPDFException("CPDFDoc", kMethod, kInternalError, ""));
         return false;
     }
+    // The source copies through the caller's map, else through one of its own for this call.
     CPDFObjRefMap ownMap;
-    CPDFObjRefMap* previous = source->GetDupMap();
-    if (!previous)
-        source->SetDupMap(&ownMap);
-    ScopeGuard restoreMap([&] { source->SetDupMap(previous); });
+    ScopedValue<CPDFObjRefMap*> useMap(source->dupMap_, source->dupMap_ ? source->dupMap_ : &ownMap);
     PageMerge merge(*this, *source);
+    // No copy follows a reference to another page of the source.
+    ScopedValue<const CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
     try {
         merge.Run(position);
         return true;
