@@ -4,7 +4,7 @@
 // Input: one selector byte, then (for the filters that take parameters) a
 // few parameter bytes, then the data:
 //   0 ASCIIHex, 1 ASCII85, 2 RunLength, 3 Flate: decode the data
-//   4 Flate with a predictor: predictor, colors, bits, columns, then the data
+//   4 Flate with a predictor (PNG or TIFF): predictor, colors, bits, columns, then the data
 //   5 DCT: decode the data
 //   6 CCITTFax: K, width, height, then the data
 //   7 encode the data with the four lossless encoders and decode it back
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (size < 4)
             return 0;
         FlateParams params;
-        params.predictor = 10 + data[0] % 6;
+        // 10 to 15: PNG rows; 6 selects the TIFF predictor 2.
+        params.predictor = data[0] % 7 == 6 ? 2 : 10 + data[0] % 7;
         params.colors = 1 + data[1] % 4;
         static const int bits[] = {1, 2, 4, 8, 16};
         params.bitsPerComponent = bits[data[2] % 5];

@@ -33,8 +33,8 @@ std::unique_ptr<CPDFObject> ReadOne(Load& in)
 }
 
 // What the object writes after being read back from text; aborts when the
-// text does not read. In a file an object is always followed by something
-// (a name at the very end of the input does not read), hence the line end.
+// text does not read. In a file an object is always followed by something,
+// hence the line end.
 std::string Rewritten(const std::string& text)
 {
     std::string framed = text + "\r\n";

@@ -82,7 +82,7 @@ void FileMap::MapOpenFile(int64_t size, bool zeroFill)
         memset(view_, 0, static_cast<size_t>(size));
 }
 
-bool FileMap::Resize(int64_t size)
+bool FileMap::Resize(int64_t size, Exception* error)
 {
     try {
         if (!view_ || file_ < 0)
@@ -98,7 +98,9 @@ bool FileMap::Resize(int64_t size)
         view_ = view;
         size_ = size;
         return true;
-    } catch (const Exception&) {
+    } catch (const Exception& caught) {
+        if (error)
+            error->Assign(caught);
         return false;
     }
 }

@@ -24,8 +24,8 @@ public:
     // temporary by Create unlinks path as soon as it is open.
     void DoMap(int64_t size, const char* path, bool zeroFill);
     // Maps the same file again at size bytes; the bytes survive, the view may
-    // move. False (and the map closed) on failure.
-    bool Resize(int64_t size);
+    // move. False (and the map closed) on failure; error (when given) receives the record.
+    bool Resize(int64_t size, Exception* error = nullptr);
     void Close();
 
     void* GetView() const { return view_; }

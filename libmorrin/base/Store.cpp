@@ -3,12 +3,14 @@
 
 #include <cerrno>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileUtil.h"
+#include "PSLoadFacade.h"
 #include "TempHugeString.h"
 
 namespace {
@@ -47,13 +49,12 @@ void InsertInteger(Store& store, T value)
 
 } // namespace
 
-std::string FormatReal(float value, const char* format)
+std::string FormatReal(double value, const char* format)
 {
     int precision = RealPrecision(format);
     // Fixed notation of any double: sign, up to 309 integer digits, point and decimals.
     char text[16 + 309 + kMaxRealPrecision];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                   std::chars_format::fixed, precision);
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
     if (ec != std::errc())
         return std::string();
     std::string result(text, end);
@@ -67,13 +68,25 @@ std::string FormatReal(float value, const char* format)
     return result;
 }
 
-TempString* FormatReal(TempString* buffer, const char* format, float value)
+TempString* FormatReal(TempString* buffer, const char* format, double value)
 {
     if (!buffer)
         return nullptr;
     std::string text = FormatReal(value, format);
     buffer->Assign(text.data(), static_cast<long>(text.size()));
     return buffer;
+}
+
+std::string FormatShortestReal(double value)
+{
+    if (!std::isfinite(value))
+        return std::string();
+    // One byte short of a token buffer: what is written can be read back.
+    char text[PSLoadFacade::kTokenSize - 1];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (ec != std::errc())
+        return std::string();
+    return std::string(text, end);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,9 +13,13 @@ class TempHugeString;
 
 // value with format (null: "%#.4f"; "%#.Nf" takes N decimals, any other
 // format 4) without trailing zeros and a trailing point: 1.5 gives "1.5", 2 "2".
-std::string FormatReal(float value, const char* format = nullptr);
+std::string FormatReal(double value, const char* format = nullptr);
 // The same into buffer; returns buffer, null for a null buffer.
-TempString* FormatReal(TempString* buffer, const char* format, float value);
+TempString* FormatReal(TempString* buffer, const char* format, double value);
+// The shortest text in plain decimal notation (no exponent) that reads back
+// to value; empty when value is not finite or the text would be longer than
+// a token may be.
+std::string FormatShortestReal(double value);
 
 class Store
 {

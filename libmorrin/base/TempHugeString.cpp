@@ -7,7 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "Exception.h"
 #include "FileMap.h"
+#include "FileUtil.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ bool TempHugeString::Reserve(long n)
 {
     if (n <= capacity_)
         return true;
+    errorText_.clear();
     if (fileMap_)
         return GrowMapping(n);
     if (threshold_ < 1 || n <= threshold_)
@@ -74,14 +77,14 @@ long TempHugeString::GrowSize(long n)
     return ((n + heapStep_ - 1) / heapStep_) * heapStep_;
 }
 
-// Makes a mapping of size bytes, or null.
-static FileMap* NewMapping(long size)
+// Makes a mapping of size bytes, or null with the system's text in error.
+static FileMap* NewMapping(long size, Exception& error)
 {
     std::string directory;
     std::string prefix;
     TempHugeString::GetTempDir(&directory, &prefix);
     auto map = std::make_unique<FileMap>();
-    if (!map->Create(directory.c_str(), prefix.c_str(), size, false, nullptr))
+    if (!map->Create(directory.c_str(), prefix.c_str(), size, false, &error))
         return nullptr;
     return map.release();
 }
@@ -90,9 +93,10 @@ static FileMap* NewMapping(long size)
 bool TempHugeString::MoveToMapping(long n)
 {
     long size = GrowSize(n);
-    FileMap* map = size >= n ? NewMapping(size) : nullptr;
+    Exception error;
+    FileMap* map = size >= n ? NewMapping(size, error) : nullptr;
     if (!map)
-        return FailEmpty();
+        return FailEmpty("cannot make a temporary file", error.message.GetText());
     memcpy(map->GetView(), buffer_, static_cast<size_t>(capacity_));
     TempString::Free();
     fileMap_ = map;
@@ -104,9 +108,10 @@ bool TempHugeString::MoveToMapping(long n)
 // A string without a buffer maps exactly n bytes.
 bool TempHugeString::CreateMapping(long n)
 {
-    FileMap* map = NewMapping(n);
+    Exception error;
+    FileMap* map = NewMapping(n, error);
     if (!map)
-        return FailEmpty();
+        return FailEmpty("cannot make a temporary file", error.message.GetText());
     fileMap_ = map;
     buffer_ = static_cast<char*>(map->GetView());
     capacity_ = n;
@@ -116,17 +121,23 @@ bool TempHugeString::CreateMapping(long n)
 bool TempHugeString::GrowMapping(long n)
 {
     long size = GrowSize(n);
-    if (size < n || !fileMap_->Resize(size))
-        return FailEmpty();
+    Exception error;
+    if (size < n || !fileMap_->Resize(size, &error))
+        return FailEmpty("cannot grow a temporary file", size < n ? "too large" : error.message.GetText());
     buffer_ = static_cast<char*>(fileMap_->GetView());
     capacity_ = size;
     return true;
 }
 
 // A failed mapping gives up all storage: no buffer, capacity 0, length 0.
-bool TempHugeString::FailEmpty()
+bool TempHugeString::FailEmpty(const char* what, const char* systemText)
 {
     Free();
     length_ = 0;
+    std::string directory;
+    std::string prefix;
+    GetTempDir(&directory, &prefix);
+    errorText_ = std::string(what) + " in " + GetTempDirectory(directory.c_str()) + ": " +
+                 (systemText && *systemText ? systemText : "unknown error");
     return false;
 }

@@ -21,6 +21,9 @@ public:
     long GrowSize(long n) override;
 
     bool IsMapped() const { return fileMap_ != nullptr; }
+    // Why the last growth into a mapped temporary file failed: the folder and
+    // the system's error text; empty when none failed.
+    const std::string& GetErrorText() const { return errorText_; }
     const FileMap* GetFileMap() const { return fileMap_; }
     long GetThreshold() const { return threshold_; }
     void SetThreshold(long threshold) { threshold_ = threshold; }
@@ -37,9 +40,11 @@ private:
     bool MoveToMapping(long n);
     bool CreateMapping(long n);
     bool GrowMapping(long n);
-    bool FailEmpty();
+    // Gives up all storage and records why (what failed, in which folder).
+    bool FailEmpty(const char* what, const char* systemText);
 
     long heapStep_ = 4096;
     long threshold_ = 40960;
     FileMap* fileMap_ = nullptr;
+    std::string errorText_;
 };

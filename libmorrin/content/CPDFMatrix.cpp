@@ -56,7 +56,7 @@ CPDFMatrix& CPDFMatrix::operator=(const CPDFMatrix& other)
     for (int i = 0; i < kValueCount; ++i) {
         auto number = std::make_unique<CPDFNumber>(0);
         if (const CPDFNumber* source = other.Element(i))
-            number->SetReadings(source->GetInt(), source->GetRealReading());
+            number->CopyValueFrom(*source);
         PushAtom(std::move(number));
     }
     return *this;

@@ -164,6 +164,11 @@ bool CPDFLib::Init(const char* tempDir, const char* cmapDir, const char* afmScan
     return true;
 }
 
+void CPDFLib::SetMaxFilterOutput(int64_t limit)
+{
+    ::SetMaxFilterOutput(limit);
+}
+
 // A failed read leaves the list empty: the font directory then means the current directory.
 void CPDFLib::LoadSystemFontDirs()
 {

@@ -64,6 +64,9 @@ public:
     // Process-wide CMap and AFM directories of the context initialised last
     // (its temporary directory: TempHugeString::GetTempDir; its stream memory
     // limit: CPDFStream::GetMemoryLimit).
+    // The library-wide bound on the bytes one filter operation writes
+    // (process-wide; 0 or below restores the default of 256 MiB).
+    static void SetMaxFilterOutput(int64_t limit);
     static TempString GetProcessCMapDir();
     static TempString GetProcessAFMDir();
 

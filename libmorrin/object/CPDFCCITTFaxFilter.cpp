@@ -3,6 +3,7 @@
 #include "CPDFCCITTFaxFilter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -57,9 +58,12 @@ public:
     // fields of a single-strip fax image.
     bool Create(const char* tempDirectory, const CCITTImage& image)
     {
-        if (!MakeTempFileName(tempDirectory ? tempDirectory : "", "mr", &path_)) {
+        const char* directory = tempDirectory ? tempDirectory : "";
+        if (!MakeTempFileName(directory, "mr", &path_)) {
+            int errorNumber = errno;
             path_.Clear();
-            return run_.Fail(kInternalError, "CPDFLib::GetTempFileName()");
+            return run_.FailFormat(kSystemError, "cannot make a temporary file in %s: %s",
+                                   GetTempDirectory(directory).c_str(), GetSystemErrorText(errorNumber).GetText());
         }
         previousError_ = TIFFSetErrorHandler(SilentHandler);
         previousWarning_ = TIFFSetWarningHandler(SilentHandler);
@@ -128,7 +132,7 @@ bool CheckImage(FilterRun& run, const CCITTImage& image)
 {
     if (image.bitsPerComponent != 1)
         return run.FailFormat(kInvalidFormat, "invalid BitsPerComponent: %d", image.bitsPerComponent);
-    if (image.width < 1 || image.height < 1 || RowBytes(image) * image.height > kFilterMaxImageSize)
+    if (image.width < 1 || image.height < 1 || RowBytes(image) * image.height > run.GetLimit())
         return run.FailFormat(kInvalidFormat, "invalid image size: %d x %d", image.width, image.height);
     return true;
 }

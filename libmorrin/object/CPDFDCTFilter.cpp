@@ -275,7 +275,7 @@ bool CPDFDCTFilter::RunDecode(DecodeJob* job)
     if (!job->CheckData())
         return false;
     uint64_t samples = static_cast<uint64_t>(cinfo->output_width) * cinfo->output_height * cinfo->output_components;
-    if (samples > static_cast<uint64_t>(kFilterMaxImageSize))
+    if (samples > static_cast<uint64_t>(job->run.GetLimit()))
         return job->run.FailFormat(kInvalidFormat, "invalid image size: %u x %u", cinfo->output_width,
                                    cinfo->output_height);
     JDIMENSION rowBytes = cinfo->output_width * static_cast<JDIMENSION>(cinfo->output_components);

@@ -1,14 +1,37 @@
 // The filter frame's helpers: cancel, progress, failures and output growth.
 #include "CPDFFilter.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 
 #include "base/TempHugeString.h"
 
-FilterRun::FilterRun(const FilterFrame& frame, const char* className, const char* methodName)
-    : frame_(frame), className_(className), methodName_(methodName)
+namespace {
+std::atomic<int64_t> maxFilterOutput{kDefaultMaxFilterOutput};
+}
+
+void SetMaxFilterOutput(int64_t limit)
 {
+    maxFilterOutput = limit > 0 ? limit : kDefaultMaxFilterOutput;
+}
+
+int64_t GetMaxFilterOutput()
+{
+    return maxFilterOutput;
+}
+
+FilterRun::FilterRun(const FilterFrame& frame, const char* className, const char* methodName)
+    : frame_(frame), limit_(GetMaxFilterOutput()), className_(className), methodName_(methodName)
+{
+    if (frame.maxOutput > 0 && frame.maxOutput < limit_)
+        limit_ = frame.maxOutput;
+}
+
+bool FilterRun::FailLimit()
+{
+    return FailFormat(kInvalidFormat, "limitcheck: the output would exceed %lld bytes",
+                      static_cast<long long>(limit_));
 }
 
 bool FilterRun::CheckCancel()
@@ -79,21 +102,32 @@ bool FilterRun::Append(TempHugeString& out, const void* bytes, long n)
 {
     if (n <= 0)
         return true;
-    if (out.GetLength() > kFilterMaxOutput - n)
-        return Fail(kInvalidFormat, "limitcheck");
+    if (out.GetLength() > limit_ - n)
+        return FailLimit();
     long before = out.GetLength();
     out.Append(static_cast<const char*>(bytes), n);
     if (out.GetLength() != before + n)
-        return Fail(kInternalError);
+        return FailGrowth(out);
     return true;
+}
+
+bool FilterRun::FailGrowth(const TempHugeString& out)
+{
+    // Output too large for memory moves into a mapped temporary file; when
+    // that cannot be made, say where and why.
+    if (!out.GetErrorText().empty())
+        return Fail(kSystemError, out.GetErrorText().c_str());
+    return Fail(kInternalError, "TempHugeString::Append()");
 }
 
 bool FilterRun::Resize(TempHugeString& out, long n)
 {
-    if (n > kFilterMaxOutput)
-        return Fail(kInvalidFormat, "limitcheck");
-    if (n < 0 || !out.Reserve(n + 1))
-        return Fail(kInternalError);
+    if (n > limit_)
+        return FailLimit();
+    if (n < 0)
+        return Fail(kInternalError, "TempHugeString::Reserve()");
+    if (!out.Reserve(n + 1))
+        return FailGrowth(out);
     out.SetLength(n);
     out.GetBuffer()[n] = 0;
     return true;

@@ -12,14 +12,18 @@
 
 // Filters read their input in pieces of this size.
 constexpr long kFilterPieceSize = 4096;
-// The most bytes an image filter decodes. JPEG with arithmetic coding and
-// fax data can describe a huge empty image in a few bytes, so their output
-// is bounded by this rather than by their input.
-constexpr int64_t kFilterMaxImageSize = int64_t(1) << 29;
+// The most bytes one filter operation writes, unless the library-wide limit
+// is set otherwise: a few bytes of compressed input may describe gigabytes
+// (a zlib bomb, a huge empty JPEG or fax image), which would otherwise fill
+// memory and disk. Image filters check the size an image announces against
+// the same limit before decoding it.
+constexpr int64_t kDefaultMaxFilterOutput = int64_t(256) << 20;
 
-// The most bytes one filter operation writes: a few bytes of compressed
-// input may describe gigabytes, which would otherwise fill the disk.
-constexpr long kFilterMaxOutput = long(1) << 30;
+// The library-wide limit, process-wide like the streams' memory limit (the
+// library context initialised last decides it). A limit of 0 or below
+// restores kDefaultMaxFilterOutput.
+void SetMaxFilterOutput(int64_t limit);
+int64_t GetMaxFilterOutput();
 
 // Progress values run from low to high; user goes back to both callbacks.
 struct FilterRange
@@ -40,6 +44,9 @@ struct FilterFrame
     FilterProgressProc progress = nullptr;
     FilterCancelProc cancel = nullptr;
     FilterRange range;
+    // A caller that knows how much output it needs bounds the operation
+    // tighter than the library-wide limit; 0 (or a larger value) leaves that limit.
+    int64_t maxOutput = 0;
 };
 
 // One filter operation's use of its frame: it names failures after the
@@ -102,9 +109,18 @@ public:
     bool Resize(TempHugeString& out, long n);
 
     const FilterRange& GetRange() const { return frame_.range; }
+    // The most bytes this operation may write: the tighter of the frame's
+    // bound and the library-wide limit.
+    int64_t GetLimit() const { return limit_; }
+    // Records code 4 "limitcheck: ..." naming the limit and returns false.
+    bool FailLimit();
+    // Records why out could not grow (code 2 with the temporary folder and
+    // the system's text when a mapped file failed) and returns false.
+    bool FailGrowth(const TempHugeString& out);
 
 private:
     const FilterFrame& frame_;
+    int64_t limit_;
     const char* className_;
     const char* methodName_;
     int64_t lastReported_ = -1;

@@ -1,6 +1,7 @@
 // Flate coding through zlib in 4096-byte pieces, and the PNG predictors.
 #include "CPDFFlateFilter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,11 @@ namespace {
 
 const char kFlateClass[] = "CPDFFlateFilter";
 constexpr unsigned kZlibBufferSize = 4096;
+// Predictor values: 1 (or less) none, 2 TIFF, 10 and above PNG.
+constexpr int kNoPredictor = 1;
+constexpr int kTiffPredictor = 2;
+constexpr int kFirstPngPredictor = 10;
+constexpr int kMaxTiffBitsPerComponent = 16;
 
 // Owns a zlib stream so that every way out of an operation ends it.
 class ZStream
@@ -192,11 +198,67 @@ bool UnpredictRow(FilterRun& run, int tag, uint8_t* row, const uint8_t* previous
     return true;
 }
 
+// The count bits at bit position bit of row, the first bit the most significant.
+uint32_t GetSample(const uint8_t* row, int64_t bit, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i, ++bit)
+        value = (value << 1) | ((row[bit >> 3] >> (7 - (bit & 7))) & 1u);
+    return value;
+}
+
+void PutSample(uint8_t* row, int64_t bit, int count, uint32_t value)
+{
+    for (int i = count - 1; i >= 0; --i, ++bit) {
+        uint8_t mask = static_cast<uint8_t>(0x80u >> (bit & 7));
+        if ((value >> i) & 1u)
+            row[bit >> 3] |= mask;
+        else
+            row[bit >> 3] &= static_cast<uint8_t>(~mask);
+    }
+}
+
+// Undoes TIFF horizontal differencing (predictor 2): within each row every
+// sample after the first pixel's adds the same component of the pixel
+// before it, modulo 2 to the bits per component (1 to 16). Rows have no tag;
+// the padding bits that end a row stay as they are.
+bool TiffPredictorDecode(FilterRun& run, const uint8_t* data, long length, const FlateParams& params,
+                         TempHugeString& out)
+{
+    if (params.bitsPerComponent > kMaxTiffBitsPerComponent)
+        return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(params.bitsPerComponent));
+    RowLayout layout;
+    if (!GetRowLayout(run, params, layout))
+        return false;
+    if (length % layout.rowLength != 0)
+        return run.Fail(kInvalidFormat, "ioerror");
+    int bits = params.bitsPerComponent;
+    uint32_t mask = (1u << bits) - 1;
+    int64_t samples = static_cast<int64_t>(params.colors) * params.columns;
+    std::unique_ptr<uint8_t[]> row(new uint8_t[static_cast<size_t>(layout.rowLength)]);
+    for (long done = 0; done < length; done += layout.rowLength) {
+        memcpy(row.get(), data + done, static_cast<size_t>(layout.rowLength));
+        for (int64_t sample = params.colors; sample < samples; ++sample) {
+            int64_t bit = sample * bits;
+            uint32_t left = GetSample(row.get(), bit - static_cast<int64_t>(params.colors) * bits, bits);
+            PutSample(row.get(), bit, bits, (GetSample(row.get(), bit, bits) + left) & mask);
+        }
+        if (!run.Append(out, row.get(), layout.rowLength))
+            return false;
+    }
+    return true;
+}
+
 bool PredictorDecode(FilterRun& run, const uint8_t* data, long length, const FlateParams& params,
                      TempHugeString& out)
 {
-    if (params.predictor < 10)
+    if (params.predictor <= kNoPredictor)
         return run.Append(out, data, length);
+    if (params.predictor == kTiffPredictor)
+        return TiffPredictorDecode(run, data, length, params, out);
+    // 3 to 9 name no prediction: the data cannot be handed out as decoded.
+    if (params.predictor < kFirstPngPredictor)
+        return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(params.predictor));
     RowLayout layout;
     if (!GetRowLayout(run, params, layout))
         return false;
@@ -221,6 +283,23 @@ bool PredictorDecode(FilterRun& run, const uint8_t* data, long length, const Fla
     return true;
 }
 
+// The bound of the inflated data when the predicted data is bounded by
+// maxOutput: PNG rows carry a tag byte each on top.
+int64_t InflatedBound(int64_t maxOutput, const FlateParams& params)
+{
+    if (maxOutput <= 0 || params.predictor < kFirstPngPredictor)
+        return maxOutput;
+    // Parameters the predictor refuses give a bound as wide as for one-byte rows.
+    int64_t rowLength = 1;
+    if (params.bitsPerComponent > 0 && params.colors > 0 && params.columns > 0) {
+        int64_t pixelBits = static_cast<int64_t>(params.bitsPerComponent) * params.colors;
+        int64_t rowBits = pixelBits > INT64_MAX / params.columns ? INT64_MAX - 7 : pixelBits * params.columns;
+        rowLength = std::min<int64_t>((rowBits + 7) / 8, maxOutput);
+    }
+    int64_t rows = (maxOutput + rowLength - 1) / rowLength;
+    return maxOutput > INT64_MAX - rows ? INT64_MAX : maxOutput + rows;
+}
+
 } // namespace
 
 bool CPDFFlateFilter::Encode(const uint8_t* data, long length, TempHugeString& out, const FilterFrame& frame)
@@ -232,14 +311,16 @@ bool CPDFFlateFilter::Encode(const uint8_t* data, long length, TempHugeString& o
 bool CPDFFlateFilter::Decode(const uint8_t* data, long length, const FlateParams* params, TempHugeString& out,
                              const FilterFrame& frame)
 {
-    if (!params || params->predictor < 10) {
+    if (!params || params->predictor <= kNoPredictor) {
         FilterRun run(frame, kFlateClass, "Decode");
         return run.Run(length, out, [&] { return FlateDecode(run, data, length, out); });
     }
     out.Clear();
     TempHugeString inflated;
     inflated.SetThreshold(out.GetThreshold());
-    FilterRun run(frame, kFlateClass, "Decode");
+    FilterFrame inflating = frame;
+    inflating.maxOutput = InflatedBound(frame.maxOutput, *params);
+    FilterRun run(inflating, kFlateClass, "Decode");
     if (!run.Run(length, inflated, [&] { return FlateDecode(run, data, length, inflated); }))
         return false;
     return DecodePredictor(reinterpret_cast<const uint8_t*>(inflated.GetText()), inflated.GetLength(), *params, out,

@@ -7,9 +7,10 @@
 
 class TempHugeString;
 
-// The decode parameters of FlateDecode. A predictor of 10 or more means PNG
-// prediction, each row choosing its own function by its tag byte; below 10
-// (the TIFF predictor 2 included) the data is left as inflated.
+// The decode parameters of FlateDecode. A predictor of 1 or less means none;
+// 2 means TIFF horizontal differencing; 10 or more means PNG prediction, each
+// row choosing its own function by its tag byte. Other values are refused:
+// data still predicted is never handed out as decoded.
 struct FlateParams
 {
     int predictor = 1;
@@ -31,9 +32,10 @@ public:
     // bytes after the end of the zlib stream are ignored.
     static bool Decode(const uint8_t* data, long length, const FlateParams* params, TempHugeString& out,
                        const FilterFrame& frame);
-    // Undoes PNG prediction on inflated data. A short last row fails with
-    // "ioerror"; a tag above 4, or parameters below 1 or whose row does not
-    // fit in 32 bits, with "invaliddata: %ld".
+    // Undoes the predictor on inflated data. A short last row fails with
+    // "ioerror"; a tag above 4, a predictor from 3 to 9, TIFF samples of more
+    // than 16 bits, or parameters below 1 or whose row does not fit in 32
+    // bits, with "invaliddata: %ld".
     static bool DecodePredictor(const uint8_t* data, long length, const FlateParams& params, TempHugeString& out,
                                 const FilterFrame& frame);
 };

@@ -98,10 +98,10 @@ void CPDFName::Parse(Load& in)
     char piece[256];
     int filled = 0;
     for (;;) {
+        // The end of the data ends a name as white space does (the last
+        // value of an object stream may be a name).
         int c = in.Peek();
-        if (c < 0)
-            throw CPDFException("CPDFName", "Serialize", kInvalidFormat, "ioerror");
-        if (EndsName(c))
+        if (c < 0 || EndsName(c))
             break;
         piece[filled++] = static_cast<char>(in.Get());
         if (filled == sizeof piece) {

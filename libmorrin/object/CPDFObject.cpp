@@ -13,6 +13,7 @@
 #include "CPDFName.h"
 #include "CPDFString.h"
 #include "base/Load.h"
+#include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
 #include "file/CPDFDoc.h"
@@ -60,6 +61,39 @@ std::unique_ptr<CPDFObjRef> CPDFObjRef::Parse(Load& in)
     // Moving back inside the buffer spares the refill a seek would cost.
     in.Back(in.Tell() - start);
     return nullptr;
+}
+
+// The value of a token of decimal digits only; -1 for any other token or
+// one beyond 32 bits.
+static int64_t UnsignedValue(const char* token)
+{
+    int64_t value = 0;
+    for (const char* p = token; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return -1;
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX)
+            return -1;
+    }
+    return *token ? value : -1;
+}
+
+bool CPDFObjRef::ParseHeader(Load& in, CPDFObjRef& header)
+{
+    int64_t start = in.Tell();
+    PSLoadFacade tokens(&in);
+    char first[PSLoadFacade::kTokenSize], second[PSLoadFacade::kTokenSize], keyword[PSLoadFacade::kTokenSize];
+    if (tokens.GetToken(first) && tokens.GetToken(second) && tokens.GetToken(keyword) &&
+        strcmp(keyword, "obj") == 0) {
+        int64_t objNum = UnsignedValue(first);
+        int64_t genNum = UnsignedValue(second);
+        if (objNum >= 0 && genNum >= 0) {
+            header = CPDFObjRef(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
+            return true;
+        }
+    }
+    in.Seek(start);
+    return false;
 }
 
 // ---- direct objects
@@ -265,18 +299,28 @@ CPDFNumber::CPDFNumber(double real) : CPDFNumber(kNumber, "Number")
         integer_ = INT32_MIN;
     else if (real == real)
         integer_ = static_cast<int32_t>(real);
-    real_ = static_cast<float>(real);
+    real_ = real;
 }
 
 CPDFNumber::CPDFNumber(int32_t integer) : CPDFNumber(kNumber, "Number")
 {
     integer_ = integer;
-    real_ = static_cast<float>(integer);
+    real_ = integer;
+}
+
+int64_t CPDFNumber::GetInt64() const
+{
+    // 2^63 as a double: the first value that no longer fits.
+    constexpr double kInt64Bound = 9223372036854775808.0;
+    bool saturated = integer_ == INT32_MAX || integer_ == INT32_MIN;
+    if (!saturated || !std::isfinite(real_) || std::fabs(real_) >= kInt64Bound)
+        return integer_;
+    return static_cast<int64_t>(real_);
 }
 
 float CPDFNumber::GetReal() const
 {
-    return IsSmall() ? real_ : static_cast<float>(integer_);
+    return IsSmall() ? static_cast<float>(real_) : static_cast<float>(integer_);
 }
 
 void CPDFNumber::WriteText(Store& out, const char* text) const
@@ -285,16 +329,30 @@ void CPDFNumber::WriteText(Store& out, const char* text) const
     CheckWritten(out, static_cast<long>(out.Write(text, length)), length);
 }
 
-static std::string IntegerText(int32_t value)
+void CPDFNumber::WriteReal(Store& out) const
 {
-    char text[16];
+    if (!std::isfinite(real_))
+        throw CPDFException(GetClassName(), "Serialize", kInvalidFormat, "undefinedresult");
+    std::string text = asRead_ ? FormatShortestReal(real_) : std::string();
+    WriteText(out, (text.empty() ? FormatReal(real_) : text).c_str());
+}
+
+static std::string IntegerText(int64_t value)
+{
+    char text[24];
     auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
 
 void CPDFNumber::Serialize(Store& out, const CPDFObjKey&) const
 {
-    WriteText(out, (IsSmall() ? FormatReal(real_) : IntegerText(integer_)).c_str());
+    // A number as read keeps its real reading, which also holds the whole
+    // numbers beyond 32 bits that the integer reading cuts. A value that is
+    // not finite goes there too, to be refused.
+    if (IsSmall() || asRead_ || !std::isfinite(real_))
+        WriteReal(out);
+    else
+        WriteText(out, IntegerText(integer_).c_str());
 }
 
 std::unique_ptr<CPDFObject> CPDFNumber::Duplicate(CPDFDoc*, CPDFDoc*) const
@@ -306,47 +364,26 @@ std::unique_ptr<CPDFObject> CPDFNumber::Duplicate(CPDFDoc*, CPDFDoc*) const
 // the point, saturated to the 32-bit range.
 static int32_t IntegerReading(const char* token)
 {
-    const char* p = token;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > static_cast<long long>(INT32_MAX) + 1)
-            break;
-    }
-    value = negative ? -value : value;
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    int32_t value = 0;
+    NumberText::ScanInteger(token, value);
+    return value;
 }
 
 // The real reading: sign, digits, point, exponent; stops at the first byte
-// that does not fit, independent of the C locale. Values beyond the float
-// range saturate, values too small for it read 0.
-static float RealReading(const char* token)
+// that does not fit, independent of the C locale. Magnitudes beyond the
+// largest float saturate there, values too small for a double read 0.
+static double RealReading(const char* token)
 {
     const char* p = token;
-    bool negative = false;
     if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+        ++p;
     // Only digits and a point may follow the sign: "inf" and "nan" are no numbers here.
     if (!((*p >= '0' && *p <= '9') || *p == '.'))
-        return 0.0f;
-    double value = 0;
-    auto result = std::from_chars(p, p + strlen(p), value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        const char* exponent = strpbrk(p, "eE");
-        value = exponent && exponent[1] == '-' ? 0.0 : FLT_MAX;
-    } else if (result.ec != std::errc()) {
-        value = 0;
-    }
-    if (value > FLT_MAX)
-        value = FLT_MAX;
-    return static_cast<float>(negative ? -value : value);
+        return 0.0;
+    double value = NumberText::ScanReal(token);
+    if (std::fabs(value) > FLT_MAX)
+        return value < 0 ? -FLT_MAX : FLT_MAX;
+    return value;
 }
 
 void CPDFNumber::Parse(Load& in)
@@ -355,6 +392,7 @@ void CPDFNumber::Parse(Load& in)
     TakeToken(in, token, "CPDFNumber");
     integer_ = IntegerReading(token);
     real_ = RealReading(token);
+    asRead_ = true;
     SetRaw(true);
 }
 
@@ -368,18 +406,17 @@ std::unique_ptr<CPDFNumber> CPDFNumber::SerializeObject(Load& in)
 CPDFInt::CPDFInt(int32_t value) : CPDFInt()
 {
     integer_ = value;
-    real_ = static_cast<float>(value);
+    real_ = value;
 }
 
 CPDFInt::CPDFInt(const CPDFNumber& number) : CPDFInt()
 {
-    integer_ = number.GetInt();
-    real_ = number.GetRealReading();
+    CopyValueFrom(number);
 }
 
 void CPDFInt::Serialize(Store& out, const CPDFObjKey&) const
 {
-    WriteText(out, IntegerText(integer_).c_str());
+    WriteText(out, IntegerText(asRead_ ? GetInt64() : integer_).c_str());
 }
 
 std::unique_ptr<CPDFObject> CPDFInt::Duplicate(CPDFDoc*, CPDFDoc*) const
@@ -390,19 +427,17 @@ std::unique_ptr<CPDFObject> CPDFInt::Duplicate(CPDFDoc*, CPDFDoc*) const
 CPDFReal::CPDFReal(double value) : CPDFReal()
 {
     CPDFNumber number(value);
-    integer_ = number.GetInt();
-    real_ = number.GetRealReading();
+    CopyValueFrom(number);
 }
 
 CPDFReal::CPDFReal(const CPDFNumber& number) : CPDFReal()
 {
-    integer_ = number.GetInt();
-    real_ = number.GetRealReading();
+    CopyValueFrom(number);
 }
 
 void CPDFReal::Serialize(Store& out, const CPDFObjKey&) const
 {
-    WriteText(out, FormatReal(real_).c_str());
+    WriteReal(out);
 }
 
 std::unique_ptr<CPDFObject> CPDFReal::Duplicate(CPDFDoc*, CPDFDoc*) const

@@ -62,6 +62,12 @@ public:
     // Reads "n g R" when the next three tokens form one; otherwise moves the
     // input back and returns null.
     static std::unique_ptr<CPDFObjRef> Parse(Load& in);
+    // Reads the header "n g obj" of an indirect object at the input's
+    // position: two unsigned decimal numbers within 32 bits and the keyword,
+    // separated by any white space (line ends and NUL included) or comments.
+    // On success header receives the numbers and the input is left right
+    // after "obj"; otherwise the input is moved back and false is returned.
+    static bool ParseHeader(Load& in, CPDFObjRef& header);
 
     bool operator<(const CPDFObjRef& other) const
     {
@@ -193,7 +199,11 @@ public:
     void Parse(Load& in);
 };
 
-// A number with an integer and a real reading of one value.
+// A number with an integer and a real reading of one value. A number read
+// from a file remembers that it was read: until a setter changes it, it is
+// written as the shortest text that reads back to its real reading, so a
+// copied value keeps its precision (0.00048828125 stays that). Numbers the
+// library computes are written with four decimals.
 class CPDFNumber : public CPDFObject
 {
 public:
@@ -205,15 +215,29 @@ public:
     explicit CPDFNumber(int32_t integer);
 
     int32_t GetInt() const { return integer_; }
-    float GetRealReading() const { return real_; }
+    // The integer reading without the 32-bit saturation: a whole number beyond
+    // 32 bits (a file offset past 2 GiB) is taken from the real reading, exact
+    // up to 2^53.
+    int64_t GetInt64() const;
+    double GetRealReading() const { return real_; }
     // The value as a real quantity: the real reading for small integer
     // readings, else the integer reading.
     float GetReal() const;
     bool IsSmall() const { return integer_ >= -kSmallLimit && integer_ <= kSmallLimit; }
-    void SetReadings(int32_t integer, float real)
+    // True while the number holds the value it was read with.
+    bool IsAsRead() const { return asRead_; }
+    void SetReadings(int32_t integer, double real)
     {
         integer_ = integer;
         real_ = real;
+        asRead_ = false;
+    }
+    // Takes both readings of other and whether they are as read.
+    void CopyValueFrom(const CPDFNumber& other)
+    {
+        integer_ = other.integer_;
+        real_ = other.real_;
+        asRead_ = other.asRead_;
     }
 
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
@@ -225,9 +249,13 @@ protected:
     CPDFNumber(uint32_t typeMask, const char* typeName) : CPDFObject(typeMask, typeName) {}
     // Writes text and checks the count the store took.
     void WriteText(Store& out, const char* text) const;
+    // Writes the real reading: as read when it is, else with four decimals.
+    // A value that is not finite is refused with code 4 "undefinedresult".
+    void WriteReal(Store& out) const;
 
     int32_t integer_ = 0;
-    float real_ = 0.0f;
+    double real_ = 0.0;
+    bool asRead_ = false;
 };
 
 // A number always written as its integer reading.

@@ -32,7 +32,7 @@ CPDFRect& CPDFRect::operator=(const CPDFRect& other)
     for (int i = 0; i < 4; ++i) {
         auto number = std::make_unique<CPDFNumber>(0);
         if (const CPDFNumber* source = other.Element(i))
-            number->SetReadings(source->GetInt(), source->GetRealReading());
+            number->CopyValueFrom(*source);
         PushAtom(std::move(number));
     }
     return *this;
@@ -112,10 +112,10 @@ void CPDFRect::NormalizeAxis(int low, int high)
     // Both readings must agree that the corners are the wrong way round.
     if (lower->GetInt() <= upper->GetInt() || upper->GetRealReading() >= lower->GetRealReading())
         return;
-    int32_t lowerInt = lower->GetInt();
-    float lowerReal = lower->GetRealReading();
-    SetValue(low, upper->GetReal());
-    upper->SetReadings(lowerInt, lowerReal);
+    CPDFNumber lowerValue;
+    lowerValue.CopyValueFrom(*lower);
+    lower->CopyValueFrom(*upper);
+    upper->CopyValueFrom(lowerValue);
 }
 
 void CPDFRect::Normalize()

@@ -56,6 +56,17 @@ bool NextTokenIs(Load& in, const char* text)
     return facade.GetToken(token) && strcmp(token, text) == 0;
 }
 
+// True when the input holds the keyword "endstream" right here, ended by
+// white space, a delimiter or the end of the input; the input is left after it.
+bool AtEndStream(Load& in)
+{
+    char keyword[kEndStreamLength];
+    if (in.Read(keyword, kEndStreamLength) != kEndStreamLength || memcmp(keyword, kEndStream, kEndStreamLength) != 0)
+        return false;
+    int next = in.Peek();
+    return next < 0 || !PSLoadFacade::IsRegular(next);
+}
+
 // Takes the keyword "stream".
 void TakeStreamKeyword(Load& in)
 {
@@ -67,10 +78,13 @@ void TakeStreamKeyword(Load& in)
         ThrowFormat("CPDFStream", "Serialize", "invalidtoken: %s", token);
 }
 
-// Takes the end of line after "stream": CR LF, LF or a lone CR.
+// Takes the end of line after "stream": CR LF, LF or a lone CR. Blanks and
+// tabs before it are passed over, as some producers write them.
 void TakeStreamLineEnd(Load& in)
 {
     int next = in.Peek();
+    while (next == ' ' || next == '\t')
+        next = in.SkipAndPeek();
     if (next < 0)
         ThrowStream(kInvalidFormat, "ioerror");
     if (next == '\n') {
@@ -207,28 +221,35 @@ void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey&
 
 int64_t CPDFStream::FindDataEnd(Load& in, int64_t start, const CPDFNumber* length, int64_t* after)
 {
-    int64_t count = length ? length->GetInt() : 0;
-    if (count < 0)
-        ThrowStream(kInvalidFormat, "rangecheck");
-    // The usual case: Length bytes, an end of line, "endstream".
-    if (length && start + count <= in.GetSize() && in.Seek(start + count) == 0) {
-        SkipBlanks(in);
-        if (NextTokenIs(in, kEndStream)) {
-            *after = in.Tell();
-            return start + count;
-        }
-    }
-    // Otherwise the first "endstream" that ends the object frames the data,
-    // and Length may only cut it short.
+    if (length)
+        return EndByLength(in, start, length->GetInt64(), after);
+    // Without Length the first "endstream" that ends the object frames the data.
     int64_t endStream = FindEndStream(in, start);
     if (endStream < 0)
         ThrowStream(kInvalidFormat, "ioerror");
     *after = endStream + kEndStreamLength;
-    if (!length)
-        return DataEndBefore(in, start, endStream);
-    if (start + count > endStream)
+    return DataEndBefore(in, start, endStream);
+}
+
+int64_t CPDFStream::EndByLength(Load& in, int64_t start, int64_t count, int64_t* after)
+{
+    if (count < 0)
         ThrowStream(kInvalidFormat, "rangecheck");
-    return start + count;
+    // Length bytes, white space (the end of line), "endstream". Comments are
+    // not passed: "%" right after the data would hide the rest of it.
+    if (count <= in.GetSize() - start && in.Seek(start + count) == 0) {
+        PSLoadFacade(&in).SkipWhiteSpace();
+        if (AtEndStream(in)) {
+            *after = in.Tell();
+            return start + count;
+        }
+    }
+    // A Length that does not end at "endstream" is damage, whether it falls
+    // short (cutting the data) or runs past it; with no "endstream" at all
+    // the input ends inside the stream.
+    if (FindEndStream(in, start) < 0)
+        ThrowStream(kInvalidFormat, "ioerror");
+    ThrowStream(kInvalidFormat, "rangecheck");
 }
 
 bool CPDFStream::CanDefer(Load& in) const

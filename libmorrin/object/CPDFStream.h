@@ -170,10 +170,17 @@ public:
                       const FilterRange* range = nullptr);
     // Decodes the filter applied last (the first of Filter) and removes it
     // and its parameters; the stream stays unchanged when decoding fails.
+    // maxOutput above 0 bounds the decoded data tighter than the library-wide
+    // limit (SetMaxFilterOutput); beyond it the decode fails with code 4.
     bool DecodeLastFilter(bool isInline = false, CPDFException* error = nullptr, FilterProgressProc progress = nullptr,
-                          FilterCancelProc cancel = nullptr, const FilterRange* range = nullptr);
-    // Decodes every filter; the first failure stops the chain.
-    bool DecodeFilters(CPDFException* error = nullptr);
+                          FilterCancelProc cancel = nullptr, const FilterRange* range = nullptr,
+                          int64_t maxOutput = 0);
+    // Decodes every filter; the first failure stops the chain. A caller that
+    // knows how many bytes the data must hold (the entries an object or
+    // cross-reference stream declares) passes that as maxOutput: the last
+    // filter then fails with code 4 "limitcheck: ..." rather than write more.
+    // Every filter is held to the library-wide limit.
+    bool DecodeFilters(CPDFException* error = nullptr, int64_t maxOutput = 0);
 
 private:
     using ByteFilterProc = bool (*)(const uint8_t* data, long length, TempHugeString& out, const FilterFrame& frame);
@@ -182,6 +189,8 @@ private:
     // Where the data ends; after receives the position behind "endstream".
     // Throws when Length cannot frame the data.
     int64_t FindDataEnd(Load& in, int64_t start, const CPDFNumber* length, int64_t* after);
+    // The data end that Length gives when "endstream" follows it after white space only.
+    static int64_t EndByLength(Load& in, int64_t start, int64_t count, int64_t* after);
     // True when the data may stay in in's file: the document reads it again from its source path.
     bool CanDefer(Load& in) const;
     void ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey& key);
@@ -227,6 +236,8 @@ private:
 
     CPDFDoc* doc_ = nullptr;
     std::unique_ptr<TempHugeString> data_;
+    // The bound of the decode under way, set by DecodeLastFilter for its call; 0 for none.
+    int64_t decodeBound_ = 0;
     mutable int64_t fileOffset_ = -1;
     mutable int64_t fileLength_ = 0;
 };

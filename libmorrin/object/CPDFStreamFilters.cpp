@@ -13,6 +13,7 @@
 #include "CPDFFlateFilter.h"
 #include "CPDFName.h"
 #include "CPDFStream.h"
+#include "base/ScopedValue.h"
 #include "base/TempHugeString.h"
 #include "file/CPDFDoc.h"
 #include "file/CPDFLib.h"
@@ -71,7 +72,7 @@ const char kFaxClass[] = "CPDFCCITTFaxFilter";
 const uint32_t kNumberMask = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 
 FilterFrame MakeFrame(CPDFException* error, FilterProgressProc progress, FilterCancelProc cancel,
-                      const FilterRange* range)
+                      const FilterRange* range, int64_t maxOutput = 0)
 {
     FilterFrame frame;
     frame.error = error;
@@ -79,6 +80,7 @@ FilterFrame MakeFrame(CPDFException* error, FilterProgressProc progress, FilterC
     frame.cancel = cancel;
     if (range)
         frame.range = *range;
+    frame.maxOutput = maxOutput;
     return frame;
 }
 
@@ -296,8 +298,9 @@ bool CPDFStream::DecodeFilter(const CPDFName& name, const CPDFObject* params, bo
 }
 
 bool CPDFStream::DecodeLastFilter(bool isInline, CPDFException* error, FilterProgressProc progress,
-                                  FilterCancelProc cancel, const FilterRange* range)
+                                  FilterCancelProc cancel, const FilterRange* range, int64_t maxOutput)
 {
+    ScopedValue<int64_t> bound(decodeBound_, maxOutput);
     return Guard(error, [&] {
         const char* filterKey = FilterKey(isInline);
         const char* parmsKey = ParmsKey(isInline);
@@ -341,7 +344,7 @@ bool CPDFStream::DecodeLastFilter(bool isInline, CPDFException* error, FilterPro
     });
 }
 
-bool CPDFStream::DecodeFilters(CPDFException* error)
+bool CPDFStream::DecodeFilters(CPDFException* error, int64_t maxOutput)
 {
     return Guard(error, [&] {
         CPDFObject* filter = GetObj(doc_, "Filter");
@@ -350,8 +353,10 @@ bool CPDFStream::DecodeFilters(CPDFException* error)
             count = 1;
         else if (filter && filter->IsA(kArray))
             count = static_cast<CPDFArray*>(filter)->GetCount();
+        // Only the last filter gives the data handed out; the ones before it
+        // may legitimately write more (ASCIIHex text of Flate data, say).
         for (int i = 0; i < count; ++i) {
-            if (!DecodeLastFilter(false, error))
+            if (!DecodeLastFilter(false, error, nullptr, nullptr, nullptr, i == count - 1 ? maxOutput : 0))
                 return false;
         }
         return true;
@@ -430,14 +435,14 @@ bool CPDFStream::EncodeCrypt(CPDFException* error, FilterProgressProc, FilterCan
 bool CPDFStream::DecodeASCIIHex(const CPDFObject*, bool, CPDFException* error, FilterProgressProc progress,
                                 FilterCancelProc cancel, const FilterRange* range)
 {
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
+    FilterFrame frame = MakeFrame(error, progress, cancel, range, decodeBound_);
     return Guard(error, [&] { return RunByteFilter(CPDFASCIIHexFilter::Decode, "CPDFASCIIHexFilter", "Decode", frame); });
 }
 
 bool CPDFStream::DecodeASCII85(const CPDFObject*, bool, CPDFException* error, FilterProgressProc progress,
                                FilterCancelProc cancel, const FilterRange* range)
 {
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
+    FilterFrame frame = MakeFrame(error, progress, cancel, range, decodeBound_);
     return Guard(error, [&] { return RunByteFilter(CPDFASCII85Filter::Decode, "CPDFASCII85Filter", "Decode", frame); });
 }
 
@@ -452,7 +457,7 @@ bool CPDFStream::DecodeLZW(const CPDFObject*, bool, CPDFException* error, Filter
 bool CPDFStream::DecodeFlate(const CPDFObject* params, bool, CPDFException* error, FilterProgressProc progress,
                              FilterCancelProc cancel, const FilterRange* range)
 {
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
+    FilterFrame frame = MakeFrame(error, progress, cancel, range, decodeBound_);
     return Guard(error, [&] {
         FlateParams flate;
         const FlateParams* given = nullptr;
@@ -471,7 +476,7 @@ bool CPDFStream::DecodeFlate(const CPDFObject* params, bool, CPDFException* erro
 bool CPDFStream::DecodeRunLength(const CPDFObject*, bool, CPDFException* error, FilterProgressProc progress,
                                  FilterCancelProc cancel, const FilterRange* range)
 {
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
+    FilterFrame frame = MakeFrame(error, progress, cancel, range, decodeBound_);
     return Guard(error,
                  [&] { return RunByteFilter(CPDFRunLengthFilter::Decode, "CPDFRunLengthFilter", "Decode", frame); });
 }
@@ -481,7 +486,7 @@ bool CPDFStream::DecodeCCITTFax(const CPDFObject* params, bool isInline, CPDFExc
 {
     if (!params)
         return false;
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
+    FilterFrame frame = MakeFrame(error, progress, cancel, range, decodeBound_);
     return Guard(error, [&] {
         if (!params->IsA(kDictionary))
             ThrowFormat("CPDFStream", "CCITTFaxDecode", "typecheck: %s", params->GetTypeName());
@@ -492,7 +497,7 @@ bool CPDFStream::DecodeCCITTFax(const CPDFObject* params, bool isInline, CPDFExc
 bool CPDFStream::DecodeDCT(const CPDFObject*, bool isInline, CPDFException* error, FilterProgressProc progress,
                            FilterCancelProc cancel, const FilterRange* range)
 {
-    FilterFrame frame = MakeFrame(error, progress, cancel, range);
+    FilterFrame frame = MakeFrame(error, progress, cancel, range, decodeBound_);
     return Guard(error, [&] { return DecodeJpeg(isInline, frame); });
 }
 

@@ -18,6 +18,11 @@ int HexValue(int c)
     return 0;
 }
 
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
 bool IsNameRegular(unsigned char c)
 {
     if (c < 33 || c > 126)
@@ -157,12 +162,11 @@ std::string DecodePDFName(const char* text, long length)
     std::string out;
     out.reserve(static_cast<size_t>(length));
     for (long i = 1; i < length; ++i) {
-        if (text[i] != '#') {
+        bool escape = text[i] == '#' && length - i >= 3 && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]);
+        if (!escape) {
             out += text[i];
             continue;
         }
-        if (length - i < 3)
-            break;
         out += static_cast<char>(HexPairToByte(text[i + 1], text[i + 2]));
         i += 2;
     }

@@ -14,9 +14,9 @@ int HexPairToByte(int high, int low);
 
 // "/" and each byte through the name escape table; a length below 1 gives "/" alone.
 std::string EncodePDFName(const char* text, long length);
-// A name in file form ("/" first, at least two bytes) to its bytes: #xx
-// becomes a byte, a "#" with fewer than two bytes after it ends the name.
-// Anything else gives the empty name.
+// A name in file form ("/" first, at least two bytes) to its bytes: "#" and
+// two hexadecimal digits become a byte; any other "#" stands for itself, so
+// "/Im#1" is the name Im#1. Anything else gives the empty name.
 std::string DecodePDFName(const char* text, long length);
 // "(", the zero-terminated text with \b \t \n \f \r and \( \) \\ escapes, ")".
 std::string EscapePDFLiteral(const char* text);

@@ -162,6 +162,8 @@ TEST_F(TempHugeStringTest, MissingTemporaryFolderFailsAndLeavesTheStringEmpty)
     EXPECT_EQ(onHeap.GetCapacity(), 0);
     EXPECT_STREQ(onHeap.GetText(), "");
     EXPECT_FALSE(onHeap.IsMapped());
+    EXPECT_EQ(onHeap.GetErrorText(),
+              "cannot make a temporary file in " + directory_ + "/missing: No such file or directory");
 
     TempHugeString empty;
     empty.AppendChars(100000, 'b');
@@ -171,6 +173,7 @@ TEST_F(TempHugeStringTest, MissingTemporaryFolderFailsAndLeavesTheStringEmpty)
     // Small data still lives on the heap.
     empty.AppendChars(100, 'c');
     EXPECT_EQ(empty.GetLength(), 100);
+    EXPECT_EQ(empty.GetErrorText(), "");
 }
 
 TEST_F(TempHugeStringTest, ThresholdBelowOneKeepsEverythingOnTheHeap)

@@ -176,6 +176,20 @@ TEST(CPDFCCITTFaxFilter, RemovesItsTemporaryFileOnEveryWayOut)
     }
 }
 
+TEST(CPDFCCITTFaxFilter, SaysWhyItCannotMakeItsTemporaryFile)
+{
+    TempFolder folder("ccitt-filter-test");
+    std::string missing = folder.Path() + "/missing";
+    std::string result;
+    CPDFException error;
+    EXPECT_FALSE(Decode(ReadFixture("ccitt.g4"), Image(-1), result, error, missing.c_str()));
+    ExpectError(error, "CPDFCCITTFaxFilter", "Decode", 2,
+                "cannot make a temporary file in " + missing + ": No such file or directory");
+    EXPECT_FALSE(Encode(PNMSamples(ReadFixture("ccitt.pbm")), Image(-1), result, error, missing.c_str()));
+    ExpectError(error, "CPDFCCITTFaxFilter", "Encode", 2,
+                "cannot make a temporary file in " + missing + ": No such file or directory");
+}
+
 TEST(CPDFCCITTFaxFilter, ReportsProgressAtItsTwoSteps)
 {
     std::string bitmap = PNMSamples(ReadFixture("ccitt.pbm"));

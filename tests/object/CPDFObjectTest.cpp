@@ -2,27 +2,39 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 #include "ObjectTestUtil.h"
 
 using namespace objtest;
+using namespace std::string_literals;
 
-TEST(CPDFNumber, ReadsTwoReadingsAndWritesByTheValueRule)
+TEST(CPDFNumber, ReadsTwoReadingsAndWritesWhatItRead)
 {
-    const struct { const char* text; int32_t integer; float real; const char* written; } cases[] = {
-        {"40000.5", 40000, 40000.5f, "40000"},
-        {"12.75", 12, 12.75f, "12.75"},
-        {"-.5", 0, -0.5f, "-0.5"},
-        {"7", 7, 7.0f, "7"},
-        {"1e3", 1, 1000.0f, "1000"},
-        {"+3.25", 3, 3.25f, "3.25"},
-        {"0.12345", 0, 0.12345f, "0.1235"},
-        {"99999999999", INT32_MAX, 99999999999.0f, "2147483647"},
-        {"-99999999999", INT32_MIN, -99999999999.0f, "-2147483648"},
+    // Every form of number: the written text reads back to the same value.
+    const struct { const char* text; int32_t integer; double real; const char* written; } cases[] = {
+        {"40000.5", 40000, 40000.5, "40000.5"},
+        {"12.75", 12, 12.75, "12.75"},
+        {"-.5", 0, -0.5, "-0.5"},
+        {".5", 0, 0.5, "0.5"},
+        {"0.", 0, 0.0, "0"},
+        {"-0.", 0, -0.0, "-0"},
+        {"+3", 3, 3.0, "3"},
+        {"7", 7, 7.0, "7"},
+        {"1e3", 1, 1000.0, "1000"},
+        {"+3.25", 3, 3.25, "3.25"},
+        {"0.12345", 0, 0.12345, "0.12345"},
+        {"0.00048828125", 0, 0.00048828125, "0.00048828125"},
+        {"595.303937", 595, 595.303937, "595.303937"},
+        {"-0.1000", 0, -0.1, "-0.1"},
+        {"99999999999", INT32_MAX, 99999999999.0, "99999999999"},
+        {"-99999999999", INT32_MIN, -99999999999.0, "-99999999999"},
         {"1e999", 1, FLT_MAX, nullptr},
-        {"1e-999", 1, 0.0f, "0"},
-        {"-inf", 0, 0.0f, "0"},
-        {"-nan", 0, 0.0f, "0"},
+        {"1e-999", 1, 0.0, "0"},
+        // Far below a token's precision: the text would be too long, four decimals stand in.
+        {"1e-300", 1, 1e-300, "0"},
+        {"-inf", 0, 0.0, "0"},
+        {"-nan", 0, 0.0, "0"},
     };
     for (const auto& c : cases) {
         auto number = ParseAs<CPDFNumber>(c.text, CPDFObject::kNumber);
@@ -32,7 +44,54 @@ TEST(CPDFNumber, ReadsTwoReadingsAndWritesByTheValueRule)
         EXPECT_EQ(number->GetRealReading(), c.real) << c.text;
         if (c.written) {
             EXPECT_EQ(Write(*number), c.written) << c.text;
+            EXPECT_EQ(Write(*number->Duplicate(nullptr, nullptr)), c.written) << c.text;
+            EXPECT_EQ(Write(CPDFReal(*number)), c.written) << c.text;
         }
+    }
+}
+
+TEST(CPDFNumber, ChangedAndComputedNumbersWriteFourDecimals)
+{
+    auto number = ParseAs<CPDFNumber>("0.00048828125", CPDFObject::kNumber);
+    ASSERT_TRUE(number);
+    EXPECT_TRUE(number->IsAsRead());
+    number->SetReadings(0, 0.00048828125);
+    EXPECT_FALSE(number->IsAsRead());
+    EXPECT_EQ(Write(*number), "0.0005");
+    EXPECT_EQ(Write(CPDFNumber(595.303937)), "595.3039");
+    EXPECT_EQ(Write(CPDFReal(1.0 / 3)), "0.3333");
+    // The value rule still holds for built numbers: big integer readings are written as integers.
+    EXPECT_EQ(Write(CPDFNumber(40000.5)), "40000");
+}
+
+TEST(CPDFNumber, WholeNumbersBeyond32BitsKeepTheirValue)
+{
+    const struct { const char* text; int64_t value; } cases[] = {
+        {"3000000000", 3000000000LL},       {"-3000000000", -3000000000LL}, {"4294967296.7", 4294967296LL},
+        {"9007199254740992", 1LL << 53}, {"2147483647", INT32_MAX},      {"12", 12},
+        {"1e10", 1},
+    };
+    for (const auto& c : cases) {
+        auto number = ParseAs<CPDFNumber>(c.text, CPDFObject::kNumber);
+        ASSERT_TRUE(number) << c.text;
+        EXPECT_EQ(number->GetInt64(), c.value) << c.text;
+        EXPECT_EQ(Write(CPDFInt(*number)), std::to_string(c.value)) << c.text;
+    }
+    // A built integer is its integer reading.
+    EXPECT_EQ(CPDFNumber(int32_t(-7)).GetInt64(), -7);
+}
+
+TEST(CPDFNumber, ValuesThatAreNotFiniteAreRefused)
+{
+    const double values[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double value : values) {
+        ErrorFields number = Thrown([&] { Write(CPDFNumber(value)); });
+        EXPECT_EQ(number.className, "CPDFNumber");
+        EXPECT_EQ(number.code, 4);
+        EXPECT_EQ(number.message, "undefinedresult");
+        ErrorFields real = Thrown([&] { Write(CPDFReal(value)); });
+        EXPECT_EQ(real.className, "CPDFReal");
+        EXPECT_EQ(real.code, 4);
     }
 }
 
@@ -106,6 +165,39 @@ TEST(CPDFObjRef, LookaheadTakesOnlyThreeTokensEndingInR)
         EXPECT_EQ(reference->objNum, c.number);
         EXPECT_EQ(reference->genNum, c.generation);
         EXPECT_EQ(in.Tell(), c.left) << c.text;
+    }
+}
+
+TEST(CPDFObjRef, ReadsAnObjectHeaderAcrossAnyWhiteSpace)
+{
+    const struct { std::string text; bool header; int32_t objNum; int32_t genNum; } cases[] = {
+        {"12 0 obj", true, 12, 0},
+        {"1\n0\nobj\n<<>>", true, 1, 0},
+        {"1\r\n0\r\nobj", true, 1, 0},
+        {"7\0" "3\0obj"s, true, 7, 3},
+        {"  5 % note\n 1 obj<<", true, 5, 1},
+        {"2147483647 65535 obj", true, INT32_MAX, 65535},
+        {"2147483648 0 obj", false, 0, 0},
+        {"-1 0 obj", false, 0, 0},
+        {"+1 0 obj", false, 0, 0},
+        {"1.0 0 obj", false, 0, 0},
+        {"1 0 R", false, 0, 0},
+        {"1 0 objx", false, 0, 0},
+        {"1 0", false, 0, 0},
+        {"trailer", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        StrLoad in;
+        in.Open(c.text.data(), static_cast<int64_t>(c.text.size()));
+        CPDFObjRef header;
+        EXPECT_EQ(CPDFObjRef::ParseHeader(in, header), c.header) << c.text;
+        if (!c.header) {
+            EXPECT_EQ(in.Tell(), 0) << c.text;
+            continue;
+        }
+        EXPECT_EQ(header, CPDFObjRef(c.objNum, c.genNum)) << c.text;
+        // The input is left right after "obj".
+        EXPECT_EQ(c.text.substr(static_cast<size_t>(in.Tell()) - 3, 3), "obj") << c.text;
     }
 }
 

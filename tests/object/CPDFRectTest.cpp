@@ -38,6 +38,22 @@ TEST(CPDFRect, LargeIntegerReadingsAreTheValue)
     EXPECT_EQ(rect->GetCount(), 4);
 }
 
+TEST(CPDFRect, ReadCornersKeepTheirTextThroughCopiesAndNormalizing)
+{
+    auto parsed = ParseAs<CPDFArray>("[595.303937 0 0 841.889764]", CPDFObject::kArray);
+    CPDFRect adopted;
+    adopted.Swap(*parsed);
+    adopted.Normalize();
+    const char written[] = "[0 0 595.303937 841.889764]";
+    EXPECT_EQ(Write(adopted), written);
+    CPDFRect copy(adopted);
+    EXPECT_EQ(Write(copy), written);
+    EXPECT_EQ(Write(*adopted.Duplicate(nullptr, nullptr)), written);
+    // Corners the library moves are computed values.
+    copy.Offset(1, 0);
+    EXPECT_EQ(Write(copy), "[1 0 596.304 841.8898]");
+}
+
 TEST(CPDFRect, OffsetsAndTestsForZero)
 {
     auto rect = CPDFRect::CreateFromFloats(0, 0, 100, 100);

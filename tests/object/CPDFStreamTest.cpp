@@ -126,8 +126,11 @@ TEST(CPDFStream, ReadsExactlyLengthBytes)
         {"<</Length 11>>stream\r\nendstream\r\n\r\nendstream endobj", "endstream\r\n"},
         {"<</Length 8>>stream\n\0\r\n\xFF\x80\x01()\nendstream"s, "\0\r\n\xFF\x80\x01()"s},
         {"<</Length 5.0>>stream\r\nhello\r\nendstream", "hello"},
-        // A Length that falls short is trusted; the data ends at "endstream".
-        {"<</Length 3>>stream\r\nhello\r\nendstream\r\nendobj", "hel"},
+        // Blanks and tabs before the keyword's end of line, as producers write them.
+        {"<</Length 5>>stream \t \r\nhello\r\nendstream", "hello"},
+        {"<</Length 5>>stream\t\nhello\nendstream", "hello"},
+        // White space of any length between the data and "endstream".
+        {"<</Length 5>>stream\r\nhello \r\n\r\n\0endstream"s, "hello"},
     };
     for (const auto& c : cases) {
         auto stream = ParseStream(c.text);
@@ -144,7 +147,7 @@ TEST(CPDFStream, ReadsExactlyLengthBytes)
 TEST(CPDFStream, LeavesTheInputAfterEndstream)
 {
     for (const char* text : {"<</Length 5>>stream\r\nhello\r\nendstream\r\nendobj",
-                             "<</Length 2>>stream\r\nhello\r\nendstream\r\nendobj",
+                             "<</Length 5>>stream\r\nhello \r\n\r\nendstream\r\nendobj",
                              "<</Length 5>>stream\r\nhello\r\nendstream endobj\r\nendstream\r\nendobj"}) {
         StrLoad in;
         in.Open(text, static_cast<int64_t>(strlen(text)));
@@ -159,18 +162,22 @@ TEST(CPDFStream, LeavesTheInputAfterEndstream)
 TEST(CPDFStream, FramingErrors)
 {
     const struct { std::string text; int code; const char* message; } cases[] = {
-        {"<</Length 5>>stream hello\r\nendstream", 4, "invalidtoken:  "},
+        {"<</Length 5>>stream hello\r\nendstream", 4, "invalidtoken: h"},
         {"<</Length 5>>stream<hello\r\nendstream", 4, "invalidtoken: <"},
         {"<</Length 5>>streams\r\nhello\r\nendstream", 4, "invalidtoken: streams"},
         {"<</Length 5>>stream", 4, "ioerror"},
         {"<</Length 5>>stream\r", 4, "ioerror"},
         {"<</Length 5>>stream\r\nhello", 4, "ioerror"},
         {"<</Length 5>>stream\r\nhello endstreams", 4, "ioerror"},
-        // Length negative, past "endstream", or past the end of the input.
+        // Length negative, short of "endstream", past it, or past the end of the input.
+        {"<</Length 3>>stream\r\nhello\r\nendstream\r\nendobj", 4, "rangecheck"},
+        // Short by bytes that a comment would swallow.
+        {"<</Length 4>>stream\r\nhell%o\nendstream\r\nendobj", 4, "rangecheck"},
         {"<</Length -1>>stream\r\nhello\r\nendstream", 4, "rangecheck"},
         {"<</Length 9>>stream\r\nhello\r\nendstream\r\nendobj", 4, "rangecheck"},
         {"<</Length 50>>stream\r\nhello\r\nendstream\r\nendobj", 4, "rangecheck"},
         {"<</Length 2147483647>>stream\r\nhello\r\nendstream", 4, "rangecheck"},
+        {"<</Length 9223372036854774000>>stream\r\nhello\r\nendstream", 4, "rangecheck"},
         {"<</Length /Five>>stream\r\nhello\r\nendstream", 4, "typecheck: Name"},
         // Without Length the data is read, then the stream is refused.
         {"<<>>stream\r\nhello\r\nendstream", 5, ""},
@@ -188,11 +195,11 @@ TEST(CPDFStream, FramingErrors)
 TEST(CPDFStream, ResolvesAnIndirectLengthAndKeepsItIndirect)
 {
     TestDoc doc;
-    CPDFObjRef reference = doc.Add(Parse("5"));
+    CPDFObjRef reference = doc.Add(Parse("12"));
     std::string text = "<</Length " + std::to_string(reference.objNum) + " 0 R>>stream\r\nhello, world\r\nendstream";
     auto stream = ParseStream(text, &doc);
     ASSERT_TRUE(stream);
-    EXPECT_EQ(Data(*stream), "hello");
+    EXPECT_EQ(Data(*stream), "hello, world");
     EXPECT_EQ(stream->GetDoc(), &doc);
     CPDFObjRef out;
     CPDFObject* length = stream->Get_Length(&out);
@@ -533,6 +540,37 @@ TEST(CPDFStreamFilters, EncodingTwiceRecordsBothFiltersAndDecodingUndoesThem)
     EXPECT_EQ(Entry(stream, "Filter"), "-");
     EXPECT_EQ(Entry(stream, "DecodeParms"), "-");
     EXPECT_EQ(stream.GetLength(), 5000);
+}
+
+TEST(CPDFStreamFilters, ACallerBoundsTheDataTheChainHandsOut)
+{
+    std::string data(100000, '\0');
+    uint32_t seed = 1;
+    for (char& byte : data) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 16);
+    }
+    CPDFException error;
+    CPDFStream encoded;
+    ASSERT_TRUE(encoded.SetData(data.data(), static_cast<long>(data.size())));
+    ASSERT_TRUE(encoded.EncodeFlate(false, &error));
+    // The hexadecimal text before the last filter is longer than the bound: only the data handed out counts.
+    ASSERT_TRUE(encoded.EncodeASCIIHex(false, &error));
+    const std::string filtered(encoded.GetData(), static_cast<size_t>(encoded.GetDataLength()));
+    ASSERT_GT(filtered.size(), data.size());
+
+    CPDFStream stream;
+    stream.SetData(filtered.data(), static_cast<long>(filtered.size()));
+    stream.Set_Filter(ParseAs<CPDFArray>("[/ASCIIHexDecode /FlateDecode]", CPDFObject::kArray));
+    EXPECT_FALSE(stream.DecodeFilters(&error, static_cast<int64_t>(data.size()) - 1));
+    EXPECT_EQ(Fields(error).className, "CPDFFlateFilter");
+    EXPECT_EQ(error.code, 4);
+    EXPECT_EQ(Fields(error).message, "limitcheck: the output would exceed 99999 bytes");
+    // The failing filter is still recorded, its input kept.
+    EXPECT_EQ(Entry(stream, "Filter"), "[/FlateDecode]");
+
+    ASSERT_TRUE(stream.DecodeFilters(&error, static_cast<int64_t>(data.size()))) << error.message.GetText();
+    EXPECT_EQ(Data(stream), data);
 }
 
 TEST(CPDFStreamFilters, RecordingAFilterKeepsDecodeParmsInStep)

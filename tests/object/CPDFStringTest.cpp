@@ -1,6 +1,8 @@
 // Names, strings and text strings: reading, writing, encryption and host text.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "ObjectTestUtil.h"
@@ -19,8 +21,11 @@ TEST(CPDFName, WritesEscapedBytes)
 TEST(CPDFName, ReadsUpToWhiteSpaceOrDelimiter)
 {
     const struct { std::string text; std::string name; } cases[] = {
-        {"/A#20B ", "A B"}, {"/A#2 ", "A"}, {"/ x", ""}, {"/#zz ", "\0"s}, {"/Ab/Cd", "Ab"}, {"/a%c\n", "a"},
+        {"/A#20B ", "A B"}, {"/A#2 ", "A#2"}, {"/ x", ""}, {"/#zz ", "#zz"}, {"/Ab/Cd", "Ab"}, {"/a%c\n", "a"},
+        {"/a\0b"s, "a"},
         {"/" + std::string(1000, 'n') + " ", std::string(1000, 'n')},
+        // The end of the data ends the name, as it ends a number.
+        {"/Type", "Type"}, {"/", ""}, {"/Im#1", "Im#1"},
     };
     for (const auto& c : cases) {
         auto name = ParseAs<CPDFName>(c.text, CPDFObject::kName);
@@ -28,9 +33,24 @@ TEST(CPDFName, ReadsUpToWhiteSpaceOrDelimiter)
         EXPECT_EQ(name->ToString(), c.name) << c.text;
         EXPECT_TRUE(name->IsRaw());
     }
-    ErrorFields error = ParseError("/Type");
-    EXPECT_EQ(error.className, "CPDFName");
-    EXPECT_EQ(error.message, "ioerror");
+}
+
+TEST(CPDFName, NamesThatDifferInTheFileStayApartAndReadBackAsWritten)
+{
+    const char* const texts[] = {"/Im#1", "/Im#", "/Im", "/Im#31", "/A#20B", "/#2F#25#28", "/#80#00x"};
+    std::set<std::string> names;
+    for (const char* text : texts) {
+        auto name = ParseAs<CPDFName>(text, CPDFObject::kName);
+        ASSERT_TRUE(name) << text;
+        std::string written = Write(*name);
+        auto again = ParseAs<CPDFName>(written, CPDFObject::kName);
+        ASSERT_TRUE(again) << written;
+        EXPECT_EQ(again->ToString(), name->ToString()) << text << " written " << written;
+        names.insert(name->ToString());
+    }
+    EXPECT_EQ(names.size(), std::size(texts));
+    // The escaped "#" is the same name as the bare one.
+    EXPECT_EQ(ParseAs<CPDFName>("/Im#231", CPDFObject::kName)->ToString(), "Im#1");
 }
 
 TEST(CPDFName, CopiesAndCodesItsBytes)

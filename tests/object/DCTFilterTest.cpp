@@ -170,6 +170,22 @@ TEST(CPDFDCTFilter, RefusesCorruptJPEGData)
     ExpectError(error, "CPDFDCTFilter", "Decode", 4, "Not a JPEG file: starts with 0x6e 0x6f");
 }
 
+TEST(CPDFDCTFilter, RefusesAnImageLargerThanTheOutputBound)
+{
+    // 37 x 23 pixels of three components: 2553 bytes.
+    std::string jpeg = ReadFixture("dct-rgb.jpg");
+    for (int64_t bound : {int64_t(2553), int64_t(2552)}) {
+        CPDFException error;
+        TempHugeString out;
+        FilterFrame frame = ErrorFrame(&error);
+        frame.maxOutput = bound;
+        bool decoded = CPDFDCTFilter::Decode(Bytes(jpeg), Length(jpeg), 8, out, frame);
+        EXPECT_EQ(decoded, bound == 2553);
+        if (!decoded)
+            ExpectError(error, "CPDFDCTFilter", "Decode", 4, "invalid image size: 37 x 23");
+    }
+}
+
 TEST(CPDFDCTFilter, DecodesOnlyEightBitComponents)
 {
     ExpectError(DecodeFailure(ReadFixture("dct-rgb.jpg"), 1), "CPDFDCTFilter", "Decode", 4,

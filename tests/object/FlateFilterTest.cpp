@@ -7,6 +7,7 @@
 #include "FilterTestSupport.h"
 
 using namespace filtertest;
+using namespace std::string_literals;
 
 namespace {
 
@@ -149,13 +150,47 @@ TEST(CPDFFlateFilter, AddsTheRowAboveForUpRows)
     EXPECT_EQ(Decode(Compress(rows), &params), std::string("\x01\x02\x03\x04\x02\x03\x04\x03\x09\x09\x09\x09", 12));
 }
 
-TEST(CPDFFlateFilter, LeavesDataBelowPredictorTenAsInflated)
+TEST(CPDFFlateFilter, LeavesDataWithoutPredictorAsInflated)
 {
     std::string rows = std::string("\x02\x01\x02\x03\x04\x05", 6);
-    for (int predictor : {1, 2}) {
+    for (int predictor : {1, 0, -2}) {
         FlateParams params = Params(predictor, 1, 8, 4);
         EXPECT_EQ(Decode(Compress(rows), &params), rows) << predictor;
     }
+}
+
+TEST(CPDFFlateFilter, UndoesLibtiffsHorizontalDifferencing)
+{
+    FlateParams rgb = Params(2, 3, 8, 13);
+    EXPECT_EQ(Decode(ReadFixture("predictor-rgb-tiff2.zlib"), &rgb), ReadFixture("predictor-rgb.raw"));
+    FlateParams gray16 = Params(2, 1, 16, 9);
+    EXPECT_EQ(Decode(ReadFixture("predictor-gray16-tiff2.zlib"), &gray16), ReadFixture("predictor-gray16.raw"));
+}
+
+TEST(CPDFFlateFilter, UndoesTiffHorizontalDifferencing)
+{
+    struct Case {
+        std::string rows;
+        FlateParams params;
+        std::string expected;
+    } cases[] = {
+        // 8 bits: each byte adds the byte one pixel to the left, modulo 256.
+        {"\x01\x01\x01\xFF"s, Params(2, 1, 8, 4), "\x01\x02\x03\x02"s},
+        {"\x0A\x14\x1E\x01\x02\x03"s, Params(2, 3, 8, 2), "\x0A\x14\x1E\x0B\x16\x21"s},
+        // Rows are independent: the second starts again from its own first pixel.
+        {"\x05\x01\x07\x01"s, Params(2, 1, 8, 2), "\x05\x06\x07\x08"s},
+        // 16 bits, big-endian: 0x01FF + 0x0002 = 0x0201, 0xFFFF + 0x0002 wraps to 0x0001.
+        {"\x01\xFF\x00\x02\xFF\xFF\x00\x02"s, Params(2, 1, 16, 2), "\x01\xFF\x02\x01\xFF\xFF\x00\x01"s},
+        // 1 bit: a running exclusive or along the row.
+        {"\x80"s, Params(2, 1, 1, 8), "\xFF"s},
+        {"\xA0"s, Params(2, 1, 1, 8), "\xC0"s},
+        // 4 bits, three samples F 2 1 -> F 1 2; the row's padding nibble is kept.
+        {"\xF2\x13"s, Params(2, 1, 4, 3), "\xF1\x23"s},
+        // 2 bits, two components: (3,1) (1,1) -> (3,1) (0,2).
+        {"\xD5"s, Params(2, 2, 2, 2), "\xD2"s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(Compress(c.rows), &c.params), c.expected) << c.params.bitsPerComponent;
 }
 
 TEST(CPDFFlateFilter, RefusesBadPredictorRows)
@@ -172,6 +207,11 @@ TEST(CPDFFlateFilter, RefusesBadPredictorRows)
         {std::string("\x00\x01", 2), Params(12, 0, 8, 1), "invaliddata: 0"},
         {std::string("\x00\x01", 2), Params(12, 1, 8, -4), "invaliddata: -4"},
         {std::string("\x00\x01", 2), Params(12, 32, 16, 0x7FFFFFFF), "invaliddata: 2147483647"},
+        // Predictors that name no known prediction, TIFF rows cut short or too wide a sample.
+        {std::string("\x00\x01", 2), Params(5, 1, 8, 1), "invaliddata: 5"},
+        {std::string("\x00\x01\x02", 3), Params(2, 1, 8, 2), "ioerror"},
+        {std::string("\x00\x01\x02\x03", 4), Params(2, 1, 32, 1), "invaliddata: 32"},
+        {std::string("\x00\x01", 2), Params(2, 0, 8, 1), "invaliddata: 0"},
     };
     for (const Case& c : cases) {
         CPDFException error = DecodeFailure(Compress(c.rows), &c.params);
@@ -194,4 +234,72 @@ TEST(CPDFFlateFilter, ReportsProgressAndStopsWhenCanceled)
     EXPECT_FALSE(CPDFFlateFilter::Decode(Bytes(encoded), Length(encoded), nullptr, out, canceling.Frame(&error)));
     ExpectError(error, "CPDFFlateFilter", "Decode", 3, "canceled by user");
     EXPECT_TRUE(canceling.progress.empty());
+}
+
+namespace {
+
+// Sets the library-wide output limit for one test.
+class FilterLimitScope
+{
+public:
+    explicit FilterLimitScope(int64_t limit) { SetMaxFilterOutput(limit); }
+    ~FilterLimitScope() { SetMaxFilterOutput(0); }
+};
+
+} // namespace
+
+TEST(CPDFFlateFilter, OutputIsBoundedByTheCallerAndByTheLibrary)
+{
+    const std::string zeros(1 << 20, '\0');
+    const std::string bomb = Compress(zeros);
+    ASSERT_LT(bomb.size(), 2000u);
+    const std::string rows = std::string("\x02\x01\x02\x03\x04", 5) + std::string("\x02\x01\x01\x01\x01", 5);
+    struct Case {
+        const char* what;
+        std::string data;
+        FlateParams params;
+        int64_t maxOutput;
+        int64_t libraryLimit;
+        const char* failure;  // null: the decode succeeds
+    } cases[] = {
+        {"caller's bound met exactly", bomb, Params(1, 1, 8, 1), 1 << 20, 0, nullptr},
+        {"caller's bound one short", bomb, Params(1, 1, 8, 1), (1 << 20) - 1, 0,
+         "limitcheck: the output would exceed 1048575 bytes"},
+        {"library limit", bomb, Params(1, 1, 8, 1), 0, 65536, "limitcheck: the output would exceed 65536 bytes"},
+        {"the tighter of both", bomb, Params(1, 1, 8, 1), 1 << 30, 4096,
+         "limitcheck: the output would exceed 4096 bytes"},
+        // PNG rows carry a tag byte each on top of the data the bound counts.
+        {"PNG rows", Compress(rows), Params(12, 1, 8, 4), 8, 0, nullptr},
+        // The inflated rows are held to the bound and one tag per row of it: 7 + 2.
+        {"PNG rows one short", Compress(rows), Params(12, 1, 8, 4), 7, 0,
+         "limitcheck: the output would exceed 9 bytes"},
+    };
+    for (const Case& c : cases) {
+        FilterLimitScope limit(c.libraryLimit);
+        CPDFException error;
+        TempHugeString out;
+        FilterFrame frame = ErrorFrame(&error);
+        frame.maxOutput = c.maxOutput;
+        bool decoded = CPDFFlateFilter::Decode(Bytes(c.data), Length(c.data), &c.params, out, frame);
+        EXPECT_EQ(decoded, c.failure == nullptr) << c.what;
+        if (c.failure) {
+            EXPECT_EQ(error.code, 4) << c.what;
+            EXPECT_EQ(error.message.ToString(), c.failure) << c.what;
+            EXPECT_EQ(out.GetLength(), 0) << c.what;
+        }
+    }
+    EXPECT_EQ(GetMaxFilterOutput(), kDefaultMaxFilterOutput);
+}
+
+TEST(CPDFFlateFilter, SaysWhyItCannotMakeATemporaryFileForLargeOutput)
+{
+    std::string missing = std::string(VESK_TEST_FIXTURES) + "/no-such-folder";
+    TempHugeString::SetTempDir(missing.c_str(), "mr");
+    const std::string data = Compress(std::string(100000, 'x'));
+    CPDFException error;
+    TempHugeString out;
+    EXPECT_FALSE(CPDFFlateFilter::Decode(Bytes(data), Length(data), nullptr, out, ErrorFrame(&error)));
+    TempHugeString::SetTempDir("", "mr");
+    ExpectError(error, "CPDFFlateFilter", "Decode", 2,
+                "cannot make a temporary file in " + missing + ": No such file or directory");
 }

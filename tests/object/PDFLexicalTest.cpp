@@ -36,11 +36,17 @@ TEST(PDFLexical, DecodesNames)
 {
     const struct { std::string file; std::string plain; } cases[] = {
         {"/A#20B", "A B"},
-        {"/A#2", "A"},
-        {"/#zz", "\0"s},
+        {"/#4a#4A", "JJ"},
         {"/", ""},
         {"Type", ""},
-        {"/a#41#", "aA"},
+        // A "#" without two hexadecimal digits after it is the byte "#".
+        {"/A#2", "A#2"},
+        {"/#zz", "#zz"},
+        {"/A#g0", "A#g0"},
+        {"/a#41#", "aA#"},
+        {"/Im#1", "Im#1"},
+        {"/Im#", "Im#"},
+        {"/Im", "Im"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodePDFName(c.file.data(), static_cast<long>(c.file.size())), c.plain) << c.file;
