@@ -98,7 +98,8 @@ public:
     void Run(int32_t position);
     // The source's pages that the copy may name: the page being copied, once inserted.
     const CPDFPageRefMap& GetPageMap() const { return pageMap_; }
-    // Takes the half-built page out of the page tree again; reports nothing.
+    // Takes the half-built page out of the page tree again and its fields out
+    // of the form; reports nothing.
     void RemoveNewPage();
 
 private:
@@ -527,10 +528,10 @@ void PageMerge::RenumberDests()
 
 void PageMerge::RemoveNewPage()
 {
-    RemoveNewFields();
-    if (!newPageRef_.IsValid())
-        return;
     try {
+        RemoveNewFields();
+        if (!newPageRef_.IsValid())
+            return;
         auto* page = ObjectCast<CPDFDict>(target_.GetObj(newPageRef_), CPDFObject::kDictionary);
         CPDFObjRef nodeRef = page ? RefUnder(*page, "Parent") : CPDFObjRef();
         CPDFObjRef childRef = newPageRef_;
