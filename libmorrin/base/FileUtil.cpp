@@ -301,8 +301,14 @@ bool MakeTempPath(TempString* path, TempString* nameTemplate)
     if (file < 0)
         return false;
     close(file);
-    nameTemplate->Assign(buffer.data() + directory.size(), static_cast<long>(templateText.size()));
-    path->Assign(buffer.data(), static_cast<long>(candidate.size()));
+    try {
+        nameTemplate->Assign(buffer.data() + directory.size(), static_cast<long>(templateText.size()));
+        path->Assign(buffer.data(), static_cast<long>(candidate.size()));
+    } catch (...) {
+        // Nobody would know the file's name: it goes again.
+        unlink(buffer.data());
+        throw;
+    }
     return true;
 }
 

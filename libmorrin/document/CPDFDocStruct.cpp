@@ -2,12 +2,15 @@
 // and the make steps for numbers and rectangles.
 #include "CPDFDocStruct.h"
 
+#include <string>
+
 #include "object/CPDFRect.h"
 #include "object/CPDFStream.h"
 
 void CPDFTyping::ThrowFailed(const char* className, const char* method)
 {
-    throw CPDFException(className, method, kInternalError, "");
+    std::string message = std::string(className) + "::" + method + "() failed";
+    throw CPDFException(className, method, kInternalError, message.c_str());
 }
 
 // An error record without a code: whoever records it reports a plain failure of its own.

@@ -7,12 +7,16 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/Load.h"
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
+#include "base/ScopeGuard.h"
 #include "base/Store.h"
+#include "document/CFDFCatalog.h"
 #include "document/CPDFCatalog.h"
+#include "document/CPDFInfo.h"
 #include "file/CPDFEncrypt.h"
 #include "file/CPDFLineaParam.h"
 #include "file/CPDFObjStream.h"
@@ -110,8 +114,15 @@ CPDFDoc::~CPDFDoc()
 
 void CPDFDoc::RecordError(const ErrorRecord& error)
 {
-    if (error_.code == 0)
-        error_.Assign(error);
+    if (error_.code != 0)
+        return;
+    error_.Assign(error);
+    // No failure is reported without words: one that brings none names the
+    // operation that failed.
+    if (error_.code != 0 && error_.message.IsEmpty()) {
+        std::string message = error_.className.ToString() + "::" + error_.methodName.ToString() + "() failed";
+        error_.message.AssignCStr(message.c_str());
+    }
 }
 
 void CPDFDoc::RecordCaught(const char* method)
@@ -197,6 +208,7 @@ void CPDFDoc::ReleaseInput()
     trailers_.clear();
     xrefs_.clear();
     bodies_.clear();
+    parsedObjStreams_.clear();
     dupMap_ = nullptr;
     lib_ = nullptr;
     if (input_)
@@ -300,17 +312,48 @@ CPDFObject* CPDFDoc::LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, co
     std::unique_ptr<CPDFObject> object = LoadObj(reference, entry.position);
     if (!object)
         ThrowInternal("CPDFDoc", "GetObj", "CPDFDoc::LoadObj()");
-    if (IsObjStream(object.get()))
+    bool objStream = IsObjStream(object.get());
+    if (objStream)
         object = TypeObjStream(this, std::move(object));
-    return KeepLoaded(body, reference, std::move(object));
+    CPDFObject* kept = KeepLoaded(body, reference, std::move(object));
+    if (objStream && dynamic_cast<CPDFObjStream*>(kept))
+        KeepParsedObjStream(reference);
+    return kept;
+}
+
+void CPDFDoc::KeepParsedObjStream(const CPDFObjRef& reference)
+{
+    TouchParsedObjStream(reference);
+    for (size_t i = 0; parsedObjStreams_.size() > kMaxParsedObjStreams && i < parsedObjStreams_.size();) {
+        CPDFObjRef oldest = parsedObjStreams_[i];
+        if (oldest == reference || loading_.count(oldest)) {
+            ++i;
+            continue;
+        }
+        parsedObjStreams_.erase(parsedObjStreams_.begin() + static_cast<std::ptrdiff_t>(i));
+        CPDFBody* holder = nullptr;
+        if (dynamic_cast<CPDFObjStream*>(FindObj(oldest, false, &holder)))
+            holder->RemoveObj(oldest);
+    }
+}
+
+void CPDFDoc::TouchParsedObjStream(const CPDFObjRef& reference)
+{
+    auto found = std::find(parsedObjStreams_.begin(), parsedObjStreams_.end(), reference);
+    if (found != parsedObjStreams_.end())
+        parsedObjStreams_.erase(found);
+    parsedObjStreams_.push_back(reference);
 }
 
 CPDFObject* CPDFDoc::FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference)
 {
     LoadingGuard guard(loading_, reference);
-    CPDFObject* objStream = GetObj(CPDFObjRef(entry.objNum, entry.genNum));
+    CPDFObjRef objStreamRef(entry.objNum, entry.genNum);
+    CPDFObject* objStream = GetObj(objStreamRef);
     if (!objStream)
         ThrowInternal("CPDFDoc", "GetObj", "CPDFDoc::GetObj()");
+    if (dynamic_cast<CPDFObjStream*>(objStream))
+        TouchParsedObjStream(objStreamRef);
     std::unique_ptr<CPDFObject> object = FetchFromObjStream(objStream, entry.position);
     if (!object)
         ThrowInternal("CPDFDoc", "GetObj", "CPDFObjStream::GetObj()");
@@ -633,7 +676,7 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
         int64_t position = out->Tell();
         out->Printf("%ld %ld obj\r\n", static_cast<long>(reference.objNum), static_cast<long>(reference.genNum));
         if (out->HasError())
-            throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, out->GetErrorText());
+            ThrowOutputError(*out);
         std::vector<uint8_t> material = ObjectKey(encryptKey_, encryptKeyBits_, reference);
         CPDFObjKey key;
         if (!material.empty())
@@ -641,12 +684,18 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
         object.Serialize(*out, key);
         out->InsertString("\r\nendobj\r\n");
         if (out->HasError())
-            throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, out->GetErrorText());
+            ThrowOutputError(*out);
         return position;
     } catch (...) {
         RecordCaught("StoreObj");
         return -1;
     }
+}
+
+void CPDFDoc::ThrowOutputError(Store& out) const
+{
+    std::string message = std::string(outputPath_.GetText()) + ": " + out.GetErrorText();
+    throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, message.c_str());
 }
 
 int64_t CPDFDoc::FindStartXRef()
@@ -731,7 +780,13 @@ bool CPDFDoc::Open(const char* password, CPDFLib* lib, const char* path)
     }
     if (!OpenFrom(password, lib, std::move(input)))
         return false;
+    bool opened = false;
+    ScopeGuard emptyOnFailure([&] {
+        if (!opened)
+            ReleaseInput();
+    });
     sourcePath_.AssignCStr(path);
+    opened = true;
     return true;
 }
 
@@ -740,6 +795,12 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
     ReleaseInput();
     lib_ = lib;
     ClearErrorCode();
+    // A failed open leaves the document empty, also when an allocation failure passes through.
+    bool opened = false;
+    ScopeGuard emptyOnFailure([&] {
+        if (!opened)
+            ReleaseInput();
+    });
     try {
         if (!input || !input->IsOpen())
             throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror");
@@ -761,13 +822,10 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         GetTrailer()->GetDict().RemoveObj(nullptr, "XRefStm");
         OpenSecurity(password);
         CheckRoot();
+        opened = true;
         return true;
-    } catch (const std::bad_alloc&) {
-        ReleaseInput();
-        throw;
     } catch (...) {
         RecordCaught("Open");
-        ReleaseInput();
         return false;
     }
 }
@@ -1036,15 +1094,21 @@ void CPDFDoc::OpenSecurity(const char* password)
     securityMayChange_ = mayChange;
 }
 
-// The catalog must be there. It and the information dictionary keep the
-// form they were read in: no typed catalog class recognises them yet.
+// The catalog must be there. A catalog as read becomes a CPDFCatalog (an FDF
+// root a CFDFCatalog) under its own number, and a PDF document's information
+// dictionary a CPDFInfo; a value the recogniser refuses stays as read, and a
+// failed load fails Open.
 void CPDFDoc::CheckRoot()
 {
     CPDFDict& trailer = GetTrailer()->GetDict();
     if (!trailer.GetObj(this, "Root"))
         ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Get_Root()");
-    // A catalog as read becomes a CPDFCatalog under its own number; a failed load fails Open.
-    if (!IsFDF())
+    if (IsFDF()) {
         CPDFTyping::TypeKey(trailer, this, "Root", CPDFObject::kDictionary,
-                            CPDFTyping::Loaded<CPDFCatalog>(CPDFCatalog::IsCatalog));
+                            CPDFTyping::Loaded<CFDFCatalog>(CFDFCatalog::IsFDFCatalog));
+        return;
+    }
+    CPDFTyping::TypeKey(trailer, this, "Root", CPDFObject::kDictionary,
+                        CPDFTyping::Loaded<CPDFCatalog>(CPDFCatalog::IsCatalog));
+    CPDFTyping::TypeKey(trailer, this, "Info", CPDFObject::kDictionary, CPDFTyping::Loaded<CPDFInfo>());
 }

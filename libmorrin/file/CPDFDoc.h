@@ -20,6 +20,8 @@ class CPDFDict;
 class CPDFInfo;
 class CPDFLib;
 class CPDFPage;
+class CPDFStdEncrypter;
+class CPDFEncrypt;
 class Load;
 class Store;
 
@@ -148,8 +150,22 @@ public:
     bool SetDocInfo();
     // Save ran and Flush has not finished.
     bool IsStreaming() const { return streaming_; }
-    // The file the output is being written to until Flush moves it over the target.
+    // The temporary file the output is being written to until Flush moves it
+    // over the target; empty when none exists. A program that is stopped by a
+    // signal may remove this file (and nothing else) before it ends.
     const TempString& GetOutputPath() const { return outputPath_; }
+
+    // ---- security (CPDFDocSecurity.cpp)
+
+    // Gives the document new security with the standard handler: algorithm
+    // version 1 (RC4, 40 bits, revision 2), 2 (RC4, 128 bits, revision 3) or
+    // 4 (RC4 crypt filters, 128 bits, revision 4), and the permission word P.
+    // Empty passwords are allowed, null ones refused. From then on every
+    // object the document stores is encrypted, except the Encrypt
+    // dictionary. On failure (method "SetSecurity") the key stays as it was.
+    bool SetSecurity(const char* userPassword, const char* ownerPassword, int version, int32_t permissions);
+    // SetSecurity's work with a prepared handler.
+    bool ApplySecurity(CPDFStdEncrypter& handler);
 
     // ---- file level
 
@@ -228,6 +244,9 @@ public:
     // How many loads may be under way inside one another (an object whose
     // Length is indirect, an object stream, the stream it extends ...).
     static constexpr int kMaxLoadDepth = 64;
+    // How many parsed object streams a document keeps decoded at once; the
+    // one used least recently goes first, to be decoded again when needed.
+    static constexpr size_t kMaxParsedObjStreams = 32;
 
 protected:
     // Records what an operation caught: a library error as it is, anything
@@ -277,10 +296,17 @@ private:
     }
 
     CPDFObject* ResolveStored(CPDFAtom* atom, CPDFObjRef* reference);
+    // Code 1: writing the output failed; the message names the file.
+    [[noreturn]] void ThrowOutputError(Store& out) const;
     // GetObj's steps for one revision; false to go on with the next older one.
     bool GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result);
     CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
     CPDFObject* FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
+    // Notes a parsed object stream kept in a body, and drops the least
+    // recently used ones beyond kMaxParsedObjStreams (never one being loaded).
+    void KeepParsedObjStream(const CPDFObjRef& reference);
+    // Marks the parsed object stream under reference as used just now.
+    void TouchParsedObjStream(const CPDFObjRef& reference);
     // Caches a loaded object in the body of its revision.
     CPDFObject* KeepLoaded(CPDFBody& body, const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object);
     // LoadObj's frame reading; reference null reads whatever stands there.
@@ -288,6 +314,10 @@ private:
     bool RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
     // Per-object key material for reference from key; empty without a key.
     static std::vector<uint8_t> ObjectKey(const std::vector<uint8_t>& key, int bits, const CPDFObjRef& reference);
+
+    // ApplySecurity's steps.
+    void PrepareSecurityID(CPDFTrailer& trailer);
+    CPDFEncrypt& PrepareEncrypt(CPDFTrailer& trailer, const CPDFStdEncrypter& handler);
 
     // Opening, in the order Open runs them.
     void ReadFDFSection(Load& in);
@@ -308,6 +338,8 @@ private:
 
     // The references being loaded, so that a load that asks for itself fails.
     std::set<CPDFObjRef> loading_;
+    // The parsed object streams held in the bodies, least recently used first.
+    std::vector<CPDFObjRef> parsedObjStreams_;
 
     // Saving, in the order Save and Flush run them.
     void OpenOutput(const char* path);

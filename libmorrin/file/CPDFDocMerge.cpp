@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/ScopeGuard.h"
+#include "base/ScopedValue.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
@@ -18,6 +18,7 @@
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFSigField.h"
+#include "interactive/CPDFUnknownAnnot.h"
 #include "interactive/InteractiveStandIns.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
@@ -38,45 +39,22 @@ CPDFObjRef RefUnder(const CPDFDict& dict, const char* key)
     return RefOf(dict.GetAtom(key));
 }
 
-// Entries taken out of source dictionaries and arrays for the length of a
-// copy, put back when it ends however it ends.
-class TakenEntries
+// A copy of dict into target without the entries under skipped: each is
+// held by a placeholder while the entries are copied, so that the source is
+// never changed, then the placeholders go again. copy is empty, of dict's class.
+bool CopyWithout(CPDFDoc* target, CPDFDoc* source, const CPDFDict& dict, CPDFDict& copy,
+                 const std::vector<const char*>& skipped)
 {
-public:
-    TakenEntries() = default;
-    TakenEntries(const TakenEntries&) = delete;
-    TakenEntries& operator=(const TakenEntries&) = delete;
-    ~TakenEntries()
-    {
-        for (auto it = keys_.rbegin(); it != keys_.rend(); ++it)
-            it->holder->SetAtom(CPDFName(it->key), std::move(it->atom));
-        for (auto it = firsts_.rbegin(); it != firsts_.rend(); ++it)
-            it->first->PushAtom(std::move(it->second), false);
+    for (const char* key : skipped) {
+        if (dict.HasKey(key) && !copy.SetObj(target, key, std::make_unique<CPDFNull>()))
+            return false;
     }
-
-    void Take(CPDFDict& holder, const char* key)
-    {
-        std::unique_ptr<CPDFAtom> atom = holder.TakeAtom(key);
-        if (atom)
-            keys_.push_back({&holder, key, std::move(atom)});
-    }
-    void TakeFirst(CPDFArray& array)
-    {
-        std::unique_ptr<CPDFAtom> atom = array.TakeAtom(0);
-        if (atom)
-            firsts_.emplace_back(&array, std::move(atom));
-    }
-
-private:
-    struct Key
-    {
-        CPDFDict* holder;
-        const char* key;
-        std::unique_ptr<CPDFAtom> atom;
-    };
-    std::vector<Key> keys_;
-    std::vector<std::pair<CPDFArray*, std::unique_ptr<CPDFAtom>>> firsts_;
-};
+    if (!dict.DuplicateTo(copy, target, source, false))
+        return false;
+    for (const char* key : skipped)
+        copy.TakeAtom(key);
+    return true;
+}
 
 [[noreturn]] void ThrowMissing(const char* failedCall)
 {
@@ -118,7 +96,10 @@ public:
     PageMerge(CPDFDoc& target, CPDFDoc& source) : target_(target), source_(source) {}
 
     void Run(int32_t position);
-    // Takes the half-built page out of the page tree again; reports nothing.
+    // The source's pages that the copy may name: the page being copied, once inserted.
+    const CPDFPageRefMap& GetPageMap() const { return pageMap_; }
+    // Takes the half-built page out of the page tree again and its fields out
+    // of the form; reports nothing.
     void RemoveNewPage();
 
 private:
@@ -136,6 +117,7 @@ private:
     // Places the copy in the form's field tree; fails naming the field.
     void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef);
     std::unique_ptr<CPDFObject> DuplicateAnnot(CPDFDict& annot);
+    static std::unique_ptr<CPDFObject> EmptyCopyOf(const CPDFDict& annot);
     CPDFDict* GoToAction(const CPDFDict& annot);
     std::unique_ptr<CPDFObject> CopyDest(CPDFArray& dest);
     std::unique_ptr<CPDFObject> CopyGoTo(CPDFDict& action, CPDFArray& dest);
@@ -154,7 +136,7 @@ private:
     CPDFObjRef srcPageRef_;
     CPDFPage* newPage_ = nullptr;
     CPDFObjRef newPageRef_;
-    std::map<CPDFObjRef, CPDFObjRef> pageMap_;
+    CPDFPageRefMap pageMap_;
     std::map<CPDFObjRef, CPDFObjRef> annotMap_;
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
@@ -178,11 +160,8 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage();
-    // Whatever the copy reaches names this page by its copy and no other page of the source.
+    // From here on whatever the copy reaches names this page by its copy.
     pageMap_[srcPageRef_] = newPageRef_;
-    const CPDFPageRefMap* previousPageMap = source_.GetPageRefMap();
-    source_.SetPageRefMap(&pageMap_);
-    ScopeGuard restorePageMap([&] { source_.SetPageRefMap(previousPageMap); });
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr("MediaBox", true);
@@ -346,27 +325,33 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateAnnot(CPDFDict& annot)
     CPDFArray* dest = ObjectCast<CPDFArray>(annot.GetObj(&source_, "Dest"), CPDFObject::kArray);
     CPDFDict* action = GoToAction(annot);
     auto* actionDest = action ? ObjectCast<CPDFArray>(action->GetObj(&source_, "D"), CPDFObject::kArray) : nullptr;
-    std::unique_ptr<CPDFObject> copy;
-    {
-        // Entries that name objects outside the copy are set by the caller;
-        // explicit destinations are copied apart below.
-        TakenEntries taken;
-        for (const char* key : {"P", "Popup", "Parent", "IRT", "Kids"})
-            taken.Take(annot, key);
-        if (dest)
-            taken.Take(annot, "Dest");
-        if (actionDest)
-            taken.Take(annot, "A");
-        copy = annot.Duplicate(&target_, &source_);
-    }
-    auto* dict = ObjectCast<CPDFDict>(copy.get(), CPDFObject::kDictionary);
-    if (!dict)
+    // Entries that name objects outside the copy are set by the caller;
+    // explicit destinations are copied apart below.
+    std::vector<const char*> skipped = {"P", "Popup", "Parent", "IRT", "Kids"};
+    if (dest)
+        skipped.push_back("Dest");
+    if (actionDest)
+        skipped.push_back("A");
+    std::unique_ptr<CPDFObject> copy = EmptyCopyOf(annot);
+    auto* dict = static_cast<CPDFDict*>(copy.get());
+    if (auto* typed = TypedCast<CPDFAnnotation>(dict))
+        typed->SetOwner(&target_);
+    if (!CopyWithout(&target_, &source_, annot, *dict, skipped))
         ThrowFailed("CPDFAnnotation::Duplicate()");
     if (dest && !dict->SetObj(&target_, "Dest", CopyDest(*dest)))
         ThrowFailed("CPDFAnnotation::Duplicate()");
     if (actionDest && !dict->SetObj(&target_, "A", CopyGoTo(*action, *actionDest)))
         ThrowFailed("CPDFAnnotation::Duplicate()");
     return copy;
+}
+
+// An empty annotation of the class of annot (those not typed yet: a plain
+// dictionary), for the copy to fill.
+std::unique_ptr<CPDFObject> PageMerge::EmptyCopyOf(const CPDFDict& annot)
+{
+    if (TypedCast<const CPDFUnknownAnnot>(&annot))
+        return std::make_unique<CPDFUnknownAnnot>();
+    return std::make_unique<CPDFDict>();
 }
 
 CPDFDict* PageMerge::GoToAction(const CPDFDict& annot)
@@ -383,15 +368,10 @@ std::unique_ptr<CPDFObject> PageMerge::CopyDest(CPDFArray& dest)
     CPDFAtom* first = dest.GetAtom(0);
     if (!first || !first->IsRef())
         return dest.Duplicate(&target_, &source_);
-    CPDFObjRef page = *static_cast<CPDFObjRef*>(first);
-    std::unique_ptr<CPDFObject> copy;
-    {
-        TakenEntries taken;
-        taken.TakeFirst(dest);
-        copy = dest.Duplicate(&target_, &source_);
-    }
-    auto* array = ObjectCast<CPDFArray>(copy.get(), CPDFObject::kArray);
-    if (!array || !array->PushRef(page, false))
+    // The placeholder at 0 keeps the page out of the copy of the other elements.
+    auto copy = std::make_unique<CPDFArray>();
+    if (!copy->PushAtom(std::make_unique<CPDFNull>()) || !dest.DuplicateTo(*copy, &target_, &source_, false) ||
+        !copy->SetAtom(0, std::make_unique<CPDFObjRef>(*static_cast<CPDFObjRef*>(first))))
         return nullptr;
     return copy;
 }
@@ -399,15 +379,10 @@ std::unique_ptr<CPDFObject> PageMerge::CopyDest(CPDFArray& dest)
 // A direct copy of a GoTo action whose D is an explicit destination.
 std::unique_ptr<CPDFObject> PageMerge::CopyGoTo(CPDFDict& action, CPDFArray& dest)
 {
-    std::unique_ptr<CPDFObject> copy;
-    {
-        TakenEntries taken;
-        taken.Take(action, "D");
-        copy = action.Duplicate(&target_, &source_);
-    }
+    auto copy = std::make_unique<CPDFDict>();
     std::unique_ptr<CPDFObject> destCopy = CopyDest(dest);
-    auto* dict = ObjectCast<CPDFDict>(copy.get(), CPDFObject::kDictionary);
-    if (!dict || !destCopy || !dict->SetObj(&target_, "D", std::move(destCopy)))
+    if (!CopyWithout(&target_, &source_, action, *copy, {"D"}) || !destCopy ||
+        !copy->SetObj(&target_, "D", std::move(destCopy)))
         return nullptr;
     return copy;
 }
@@ -505,28 +480,26 @@ void PageMerge::DeleteFieldTree(const CPDFObjRef& reference, int depth)
 
 void PageMerge::CopySeparationInfo()
 {
-    auto* sepInfo = ObjectCast<CPDFDict>(srcPage_->GetObj(&source_, "SeparationInfo"), CPDFObject::kDictionary);
+    CPDFObjRef sepInfoRef;
+    auto* sepInfo = ObjectCast<CPDFDict>(srcPage_->FindAttr("SeparationInfo", false, &sepInfoRef),
+                                         CPDFObject::kDictionary);
     if (!sepInfo) {
         CopyAttr("SeparationInfo", false);
         return;
     }
-    {
-        // The source list names pages of the template: left out of the copy.
-        std::unique_ptr<CPDFAtom> pages = sepInfo->TakeAtom("Pages");
-        ScopeGuard giveBack([&] {
-            if (pages)
-                sepInfo->SetAtom(CPDFName("Pages"), std::move(pages));
-        });
-        CopyAttr("SeparationInfo", false);
-    }
-    auto* copy = ObjectCast<CPDFDict>(newPage_->GetObj(&target_, "SeparationInfo"), CPDFObject::kDictionary);
-    if (!copy)
-        ThrowMissing("CPDFPage::Get_SeparationInfo()");
+    // The source's Pages names pages of the template: a placeholder keeps it
+    // out of the copy, and the copy lists the new page instead.
+    auto copy = std::make_unique<CPDFDict>();
+    if (!copy->SetObj(&target_, "Pages", std::make_unique<CPDFNull>()) ||
+        !sepInfo->DuplicateTo(*copy, &target_, &source_, false))
+        ThrowMissing("CPDFDict::Duplicate()");
     auto list = std::make_unique<CPDFArray>();
     if (!list->PushRef(newPageRef_))
         ThrowMissing("CPDFArray::Push_Back()");
     if (!copy->SetObj(&target_, "Pages", std::move(list), true))
         ThrowMissing("CPDFSepInfo::Set_Pages()");
+    if (!newPage_->SetObj(&target_, "SeparationInfo", std::move(copy), sepInfoRef.IsValid()))
+        ThrowMissing("CPDFPage::SetObj()");
 }
 
 void PageMerge::RenumberDests()
@@ -555,10 +528,10 @@ void PageMerge::RenumberDests()
 
 void PageMerge::RemoveNewPage()
 {
-    RemoveNewFields();
-    if (!newPageRef_.IsValid())
-        return;
     try {
+        RemoveNewFields();
+        if (!newPageRef_.IsValid())
+            return;
         auto* page = ObjectCast<CPDFDict>(target_.GetObj(newPageRef_), CPDFObject::kDictionary);
         CPDFObjRef nodeRef = page ? RefUnder(*page, "Parent") : CPDFObjRef();
         CPDFObjRef childRef = newPageRef_;
@@ -606,12 +579,12 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
         RecordError(CPDFException("CPDFDoc", kMethod, kInternalError, ""));
         return false;
     }
+    // The source copies through the caller's map, else through one of its own for this call.
     CPDFObjRefMap ownMap;
-    CPDFObjRefMap* previous = source->GetDupMap();
-    if (!previous)
-        source->SetDupMap(&ownMap);
-    ScopeGuard restoreMap([&] { source->SetDupMap(previous); });
+    ScopedValue<CPDFObjRefMap*> useMap(source->dupMap_, source->dupMap_ ? source->dupMap_ : &ownMap);
     PageMerge merge(*this, *source);
+    // No copy follows a reference to another page of the source.
+    ScopedValue<const CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
     try {
         merge.Run(position);
         return true;

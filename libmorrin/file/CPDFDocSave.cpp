@@ -17,6 +17,7 @@
 
 #include "base/FileUtil.h"
 #include "base/Load.h"
+#include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "document/CPDFDate.h"
 #include "document/CPDFInfo.h"
@@ -35,9 +36,25 @@ const char kProducer[] = "libmorrin++";
 // stream keeps, and that mean nothing behind a classic table.
 const char* const kStreamKeys[] = {"Length", "Filter", "DecodeParms", "F", "FFilter", "FDecodeParms", "DL"};
 
-[[noreturn]] void ThrowSystem(const char* method)
+// Code 1 with the system's text of errno behind the path it concerns.
+[[noreturn]] void ThrowSystem(const char* method, const char* path)
 {
-    throw CPDFException("CPDFDoc", method, kRuntimeLibraryError);
+    std::string message = std::string(path) + ": " + GetSystemErrorText(errno).GetText();
+    throw CPDFException("CPDFDoc", method, kRuntimeLibraryError, message.c_str());
+}
+
+// Code 1: writing the output at path failed with text.
+[[noreturn]] void ThrowWrite(const char* method, const char* path, const char* text)
+{
+    std::string message = std::string(path) + ": " + (text ? text : "write error");
+    throw CPDFException("CPDFDoc", method, kRuntimeLibraryError, message.c_str());
+}
+
+// Code 3: the output cannot go to path.
+[[noreturn]] void ThrowTarget(const char* path, const char* reason)
+{
+    std::string message = std::string("The output ") + path + " " + reason;
+    throw CPDFException("CPDFDoc", "Save", kUserError, message.c_str());
 }
 
 // The process's file-creation mask, read without changing it.
@@ -66,19 +83,41 @@ mode_t OutputMode(const struct stat* existing)
     return 0666 & ~CurrentUmask();
 }
 
-// The output goes where the file would go: a directory or a file that may not
-// be written is refused as opening it for writing would refuse it.
+// The output replaces a regular file or makes a new one. A directory, or a
+// file that may not be written, is refused as opening it for writing would
+// refuse it; a symbolic link, a device, a FIFO or a socket is refused too:
+// the finished output is renamed over the target, which would replace the
+// link or the device node itself (/dev/null among them) by a plain file.
 void CheckTarget(const char* target, struct stat& status, bool& exists)
 {
-    exists = stat(target, &status) == 0;
+    exists = lstat(target, &status) == 0;
     if (!exists)
         return;
     if (S_ISDIR(status.st_mode)) {
         errno = EISDIR;
-        ThrowSystem("Save");
+        ThrowSystem("Save", target);
     }
+    if (S_ISLNK(status.st_mode))
+        ThrowTarget(target, "is a symbolic link; give the path of the file itself.");
+    if (!S_ISREG(status.st_mode))
+        ThrowTarget(target, "is not a regular file (a device, a FIFO or a socket).");
     if (access(target, W_OK) != 0)
-        ThrowSystem("Save");
+        ThrowSystem("Save", target);
+}
+
+// The temporary output's name: the target's name behind a dot, a unique
+// part and its extension (".out.Ab12Cd.pdf" beside "out.pdf"), so that a
+// file left behind by a crash shows which output it was.
+TempString TempNameTemplate(const TempString& target)
+{
+    std::string name = target.GetText();
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return TempString::CreateFromCStr(("." + name + ".XXXXXX").c_str());
 }
 
 // Forces the file's data to the disk, so that the rename never puts an empty
@@ -87,13 +126,13 @@ void SyncFile(const char* path)
 {
     int file = open(path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
-        ThrowSystem("Flush");
+        ThrowSystem("Flush", path);
     int result = fsync(file);
     int error = errno;
     close(file);
     if (result != 0) {
         errno = error;
-        ThrowSystem("Flush");
+        ThrowSystem("Flush", path);
     }
 }
 
@@ -167,25 +206,25 @@ void CPDFDoc::OpenOutput(const char* path)
 {
     if (path && *path)
         targetPath_.AssignCStr(path);
-    if (targetPath_.IsEmpty()) {
-        errno = ENOENT;
-        ThrowSystem("Save");
-    }
+    if (targetPath_.IsEmpty())
+        throw CPDFException("CPDFDoc", "Save", kUserError, "No output path was given.");
     struct stat existing = {};
     bool exists = false;
     CheckTarget(targetPath_.GetText(), existing, exists);
-    TempString tempPath = targetPath_;
-    TempString nameTemplate = TempString::CreateFromCStr("mrXXXXXX");
-    if (!MakeTempPath(&tempPath, &nameTemplate))
-        ThrowSystem("Save");
-    outputPath_ = tempPath;
+    TempString nameTemplate = TempNameTemplate(targetPath_);
+    outputPath_ = targetPath_;
+    // The file exists as soon as the call returns: it is owned (and removed
+    // on failure) from then on, before anything else may fail.
+    if (!MakeTempPath(&outputPath_, &nameTemplate)) {
+        outputPath_.Clear();
+        ThrowSystem("Save", targetPath_.GetText());
+    }
     outputCreated_ = true;
     // Permissions only: a failure leaves the file private, which is no reason to stop.
     chmod(outputPath_.GetText(), OutputMode(exists ? &existing : nullptr));
     auto store = std::make_unique<FileStore>();
     if (!store->Open(outputPath_.GetText(), "wb", Store::kBufferSize))
-        throw CPDFException("CPDFDoc", "Save", kRuntimeLibraryError,
-                            store->HasError() ? store->GetErrorText() : nullptr);
+        ThrowSystem("Save", outputPath_.GetText());
     output_ = std::move(store);
 }
 
@@ -239,10 +278,10 @@ bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
     }
     ClearErrorCode();
     releasing_ = true;
-    auto finish = [this] {
+    ScopeGuard finish([this] {
         releasing_ = false;
         pendingReleases_.clear();
-    };
+    });
     try {
         ReleaseOne(reference, *holder);
         for (size_t next = 0; next < pendingReleases_.size(); ++next) {
@@ -251,10 +290,8 @@ bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
             if (object && (queuedForced || object->IsReleasable()))
                 ReleaseOne(queued, *holder);
         }
-        finish();
         return true;
     } catch (...) {
-        finish();
         RecordCaught("ReleaseObj");
         return false;
     }
@@ -344,10 +381,10 @@ void CPDFDoc::CloseOutput()
 {
     output_->Flush();
     if (output_->HasError())
-        throw CPDFException("CPDFDoc", "Flush", kRuntimeLibraryError, output_->GetErrorText());
+        ThrowWrite("Flush", outputPath_.GetText(), output_->GetErrorText());
     output_->Close();
     if (output_->HasError())
-        throw CPDFException("CPDFDoc", "Flush", kRuntimeLibraryError, output_->GetErrorText());
+        ThrowWrite("Flush", outputPath_.GetText(), output_->GetErrorText());
     output_.reset();
     SyncFile(outputPath_.GetText());
 }
@@ -355,7 +392,7 @@ void CPDFDoc::CloseOutput()
 void CPDFDoc::MoveOutputIntoPlace()
 {
     if (rename(outputPath_.GetText(), targetPath_.GetText()) != 0)
-        ThrowSystem("Flush");
+        ThrowSystem("Flush", targetPath_.GetText());
     outputCreated_ = false;
     sourcePath_ = targetPath_;
 }

@@ -15,7 +15,7 @@ bool IsDirect(const CPDFDict& dict, const char* key, uint32_t mask)
 
 [[noreturn]] void ThrowLoad()
 {
-    throw CPDFException("CPDFLineaParam", "Load", kInternalError, nullptr);
+    throw CPDFException("CPDFLineaParam", "Load", kInternalError, "a linearization parameter could not be typed");
 }
 
 } // namespace

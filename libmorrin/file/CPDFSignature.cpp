@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "document/CPDFDate.h"
+#include "file/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFException.h"
 #include "object/CPDFString.h"
@@ -11,7 +13,7 @@ namespace {
 
 [[noreturn]] void ThrowLoad()
 {
-    throw CPDFException("CPDFSignature", "Load", kInternalError, nullptr);
+    throw CPDFException("CPDFSignature", "Load", kInternalError, "a value of the signature could not be typed");
 }
 
 bool Has(const CPDFDict& dict, CPDFDoc* doc, const char* key, uint32_t mask)
@@ -42,12 +44,13 @@ bool CPDFSignature::Load(CPDFDoc* doc, CPDFDict& parsed)
     SetOwner(doc);
     Swap(parsed);
     if (!HasKey("ByteRange"))
-        throw CPDFException("CPDFSignature", "Load", kInvalidFormat, nullptr);
+        throw CPDFException("CPDFSignature", "Load", kInvalidFormat, "the signature has no ByteRange");
     try {
         TypeByteRange();
         TypeText("Name");
         TypeText("Location");
         TypeText("Reason");
+        TypeDate("M");
         TypeInt("V");
         TypeInt("R");
         return true;
@@ -68,8 +71,11 @@ void CPDFSignature::TypeByteRange()
             continue;
         CPDFObjRef reference;
         CPDFObject* element = range->GetObj(GetOwner(), i, &reference);
-        if (!element)
+        // An object the file does not define is a null; one that cannot be loaded fails.
+        if (!element && (!GetOwner() || GetOwner()->GetError().code != 0))
             ThrowLoad();
+        if (!element)
+            continue;
         if (!element->IsA(kNumber))
             continue;
         auto typed = std::make_unique<CPDFInt>(*static_cast<CPDFNumber*>(element));
@@ -89,6 +95,19 @@ void CPDFSignature::TypeText(const char* key)
     if (!text->AssignString(*static_cast<CPDFString*>(value)))
         ThrowLoad();
     StoreTyped(key, std::move(text), reference);
+}
+
+void CPDFSignature::TypeDate(const char* key)
+{
+    CPDFObjRef reference;
+    auto* value = ObjectCast<CPDFString>(GetObj(GetOwner(), key, &reference), kString);
+    if (!value || !value->IsRaw() || !CPDFDate::IsDate(*value))
+        return;
+    auto date = std::make_unique<CPDFDate>();
+    date->SetOwner(GetOwner());
+    if (!date->Load(*value))
+        ThrowLoad();
+    StoreTyped(key, std::move(date), reference);
 }
 
 void CPDFSignature::TypeInt(const char* key)
@@ -136,6 +155,11 @@ CPDFText* CPDFSignature::Get_Reason(CPDFObjRef* reference) const
     return ObjectCast<CPDFText>(GetObj(GetOwner(), "Reason", reference), kText);
 }
 
+CPDFDate* CPDFSignature::Get_M(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFDate>(GetObj(GetOwner(), "M", reference));
+}
+
 CPDFInt* CPDFSignature::Get_V(CPDFObjRef* reference) const
 {
     return ObjectCast<CPDFInt>(GetObj(GetOwner(), "V", reference), kInteger);
@@ -159,6 +183,13 @@ bool CPDFSignature::Set_Location(std::unique_ptr<CPDFText> value, bool indirect)
 bool CPDFSignature::Set_Reason(std::unique_ptr<CPDFText> value, bool indirect)
 {
     return SetObj(GetOwner(), "Reason", std::move(value), indirect);
+}
+
+bool CPDFSignature::Set_M(std::unique_ptr<CPDFDate> value, bool indirect)
+{
+    if (value)
+        value->SetOwner(GetOwner());
+    return SetObj(GetOwner(), "M", std::move(value), indirect);
 }
 
 bool CPDFSignature::Set_V(std::unique_ptr<CPDFInt> value, bool indirect)

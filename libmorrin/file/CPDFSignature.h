@@ -8,6 +8,7 @@
 #include "object/CPDFDict.h"
 
 class CPDFArray;
+class CPDFDate;
 class CPDFText;
 
 // The library never signs: it reads, types and copies signature dictionaries.
@@ -24,7 +25,8 @@ public:
     static bool IsSignature(const CPDFDict& dict, CPDFDoc* doc);
 
     // Takes over parsed's entries (parsed is left empty) and types ByteRange,
-    // Name, Location, Reason, V and R; values of other types stay as read.
+    // Name, Location, Reason, M (a string that begins with "D:"), V and R;
+    // values of other types stay as read.
     // Throws CPDFException of class CPDFSignature when ByteRange is missing;
     // false when a value cannot be typed.
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
@@ -39,6 +41,8 @@ public:
     CPDFText* Get_Name(CPDFObjRef* reference = nullptr) const;
     CPDFText* Get_Location(CPDFObjRef* reference = nullptr) const;
     CPDFText* Get_Reason(CPDFObjRef* reference = nullptr) const;
+    // The time of signing; null when M is missing or is no date.
+    CPDFDate* Get_M(CPDFObjRef* reference = nullptr) const;
     CPDFInt* Get_V(CPDFObjRef* reference = nullptr) const;
     CPDFInt* Get_R(CPDFObjRef* reference = nullptr) const;
 
@@ -46,14 +50,15 @@ public:
     bool Set_Name(std::unique_ptr<CPDFText> value, bool indirect);
     bool Set_Location(std::unique_ptr<CPDFText> value, bool indirect);
     bool Set_Reason(std::unique_ptr<CPDFText> value, bool indirect);
+    bool Set_M(std::unique_ptr<CPDFDate> value, bool indirect);
     bool Set_V(std::unique_ptr<CPDFInt> value, bool indirect);
     bool Set_R(std::unique_ptr<CPDFInt> value, bool indirect);
 
 private:
     void TypeByteRange();
     void TypeText(const char* key);
+    void TypeDate(const char* key);
     void TypeInt(const char* key);
     // Stores a typed value under key, in place of the referenced object when reference is valid.
     void StoreTyped(const char* key, std::unique_ptr<CPDFObject> value, CPDFObjRef& reference);
-
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "file/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
@@ -37,6 +38,25 @@ const AlgorithmSettings* FindAlgorithm(int version)
     return nullptr;
 }
 
+// Which handler an Encrypt dictionary that is not a usable standard one asks for.
+std::string UnsupportedHandler(const CPDFEncrypt& encrypt)
+{
+    CPDFName* filter = encrypt.Get_Filter();
+    if (filter && !filter->Is("Standard"))
+        return "the security handler " + filter->ToString() + " is not supported";
+    CPDFNumber* version = encrypt.Get_V();
+    CPDFNumber* revision = encrypt.Get_R();
+    if (!filter || !version || !revision || !encrypt.Get_O() || !encrypt.Get_U() || !encrypt.Get_P())
+        return "the Encrypt dictionary lacks an entry it needs or holds one of the wrong kind";
+    if (revision->GetInt() >= 5) {
+        return FormatText("revision %d of the standard security handler (AES-256) is not supported; "
+                          "only 2, 3 and 4 are",
+                          revision->GetInt())
+            .GetText();
+    }
+    return FormatText("version %d with revision %d is not supported", version->GetInt(), revision->GetInt()).GetText();
+}
+
 [[noreturn]] void Refuse(const char* message)
 {
     throw CPDFException(kParseClass, kParseMethod, kUserError, message);
@@ -45,7 +65,8 @@ const AlgorithmSettings* FindAlgorithm(int version)
 // A value that could not be stored.
 [[noreturn]] void FailToStore()
 {
-    throw CPDFException(kCreateClass, kCreateMethod, kInternalError, "");
+    throw CPDFException(kCreateClass, kCreateMethod, kInternalError,
+                        "a value of the Encrypt dictionary could not be stored");
 }
 
 // Each Store* helper overwrites the value under key in place when it has the
@@ -257,16 +278,22 @@ bool CPDFStdEncrypter::ParseEncryptDict(CPDFDoc* doc, CPDFEncrypt& encrypt, cons
 void CPDFStdEncrypter::CheckEncryptDict(CPDFEncrypt& encrypt, const CPDFString* firstID, uint8_t* key,
                                         int& keyBits, bool& mayChangeSecurity) const
 {
+    if (!encrypt.IsValid())
+        Refuse(("invalid security handler: " + UnsupportedHandler(encrypt)).c_str());
     // A key length the algorithms cannot handle is refused rather than clamped.
-    if (!encrypt.IsValid() || !CPDFSecurityEndec::IsValidKeyBits(encrypt.GetKeyLength()))
-        Refuse("invalid security handler");
+    if (!CPDFSecurityEndec::IsValidKeyBits(encrypt.GetKeyLength())) {
+        Refuse(FormatText("invalid security handler: a key of %d bits is not supported", encrypt.GetKeyLength())
+                   .GetText());
+    }
     for (const char* entry : {"StmF", "StrF", "EFF"}) {
         CPDFName method = GetCryptFilterMethod(encrypt, entry);
-        if (!method.Is("None") && !method.Is("V2"))
-            Refuse("invalid encrypt filter");
+        if (method.Is("None") || method.Is("V2"))
+            continue;
+        std::string what = method.Is("AESV2") || method.Is("AESV3") ? " (AES encryption)" : "";
+        Refuse(("invalid encrypt filter: " + method.ToString() + what + " is not supported; only RC4 is").c_str());
     }
     if (!key)
-        throw CPDFException(kParseClass, kParseMethod, kInternalError, "");
+        throw CPDFException(kParseClass, kParseMethod, kInternalError, "no key buffer");
 
     const char* given = hasPassword_ ? password_.GetText() : nullptr;
     uint8_t userKey[CPDFSecurityEndec::kMaxKeyBytes];

@@ -8,6 +8,7 @@
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
+#include "document/CFDFCatalog.h"
 #include "document/CPDFCatalog.h"
 #include "file/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
@@ -30,13 +31,12 @@ void NextToken(Load& in, char* token)
 }
 
 // A new document's catalog with its page tree (registered here; the caller
-// registers the catalog). Until typed FDF catalogs exist, an FDF document's
-// root is a plain dictionary holding an empty /FDF dictionary.
+// registers the catalog), or an FDF document's root.
 std::unique_ptr<CPDFDict> MakeNewCatalog(CPDFDoc* doc, bool fdf)
 {
     if (fdf) {
-        auto root = std::make_unique<CPDFDict>();
-        if (!root->SetObj(doc, "FDF", std::make_unique<CPDFDict>()))
+        auto root = std::make_unique<CFDFCatalog>();
+        if (!root->Create(doc))
             return nullptr;
         return root;
     }

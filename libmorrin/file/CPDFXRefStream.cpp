@@ -77,7 +77,7 @@ void CPDFXRefStream::ReadSection(CPDFDoc* doc, std::unique_ptr<CPDFObject> loade
         ThrowInternal("CPDFDoc", "Open", "");
     loaded.reset();
     CPDFException error;
-    if (!xref->DecodeFilters(&error))
+    if (!xref->DecodeFilters(&error, xref->GetDecodeBound()))
         throw error;
     if (!xref->Parse(target))
         ThrowInternal("CPDFDoc", "Open", "CPDFXRefStream::Parse()");
@@ -108,6 +108,21 @@ bool CPDFXRefStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
 }
 
 // ---- decoding the entries
+
+int64_t CPDFXRefStream::GetDecodeBound() const
+{
+    Layout layout;
+    try {
+        layout = ReadLayout(INT64_MAX);
+    } catch (const ErrorRecord&) {
+        // An unusable declaration is reported by Parse, with the data at hand.
+        return 0;
+    }
+    int64_t entries = 0;
+    for (const auto& subsection : layout.subsections)
+        entries += subsection.second;
+    return entries * layout.entryWidth + kDecodeSlack;
+}
 
 bool CPDFXRefStream::Parse(CPDFXRef& target)
 {

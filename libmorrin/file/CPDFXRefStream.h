@@ -57,6 +57,14 @@ public:
     // throws CPDFException when copying fails.
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 
+    // The most bytes the decoded data may hold: what the entries that Size
+    // or Index and W declare take, and kDecodeSlack more for writers that
+    // pad. Decoding stops there, so a small stream cannot inflate without
+    // end. 0 (the library-wide limit alone) when the declaration itself is
+    // unusable, which Parse then reports.
+    int64_t GetDecodeBound() const;
+    static constexpr int64_t kDecodeSlack = 65536;
+
 private:
     // The subsections and field widths, checked against the data.
     struct Layout

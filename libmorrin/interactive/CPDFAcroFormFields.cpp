@@ -184,7 +184,9 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
         if (!lone || (parent && (!parentRef.IsValid() || !KidsOf(doc, *parent))))
             return false;
         CPDFArray* container = parent ? KidsOf(doc, *parent) : Get_Fields();
-        for (int i = 0; i < container->GetCount(); ++i) {
+        // From the end: found joined the container while this page was copied,
+        // and a form's Fields grows with every page.
+        for (int i = container->GetCount() - 1; i >= 0; --i) {
             CPDFAtom* atom = container->GetAtom(i);
             if (atom && atom->IsRef() && *static_cast<CPDFObjRef*>(atom) == foundRef) {
                 container->TakeAtom(i);

@@ -3,6 +3,7 @@
 // output as qpdf, pdffonts, pdfimages and pdftoppm judge it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -425,6 +426,33 @@ TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
         std::string written = ReadFile(output);
         EXPECT_EQ(Count(written, pageObject), 2u) << "no other page of the template is dragged along";
         EXPECT_EQ(Count(written, textAnnot), 2 * c.textAnnots) << "a reply's target is not copied twice";
+    }
+}
+
+// A copier stopped by a signal removes its unfinished output and ends by that signal.
+TEST(PageCopier, RemovesItsUnfinishedOutputWhenStopped)
+{
+    const std::pair<const char*, int> signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    for (const auto& [signalName, signalNumber] : signals) {
+        SCOPED_TRACE(signalName);
+        fs::path folder = TempPath(std::string("stopped-") + signalName);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::string script = "d=" + Quoted(folder.string()) + "; " + VESK_TEST_TOOLS + "/pagecopy " +
+                             Quoted(Fixture("object-text.pdf")) + " \"$d/out.pdf\" 1000000 2>/dev/null & pid=$!; " +
+                             "i=0; while [ -z \"$(ls -A \"$d\")\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); " +
+                             "done; ls -A \"$d\"; kill -" + signalName + " $pid; wait $pid; echo \"status $?\"; ls -A \"$d\"";
+        std::string said = RunCommand("sh -c " + Quoted(script) + " 2>/dev/null");
+        std::istringstream lines(said);
+        std::string before;
+        std::string status;
+        std::getline(lines, before);
+        std::getline(lines, status);
+        EXPECT_EQ(before.compare(0, 5, ".out."), 0) << said;
+        EXPECT_EQ(status, "status " + std::to_string(128 + signalNumber)) << said;
+        std::string rest;
+        EXPECT_FALSE(std::getline(lines, rest)) << "left behind: " << rest;
+        fs::remove_all(folder);
     }
 }
 

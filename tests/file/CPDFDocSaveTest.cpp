@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,7 +127,7 @@ public:
         std::vector<std::string> names;
         for (const auto& item : fs::directory_iterator(path_)) {
             std::string name = item.path().filename().string();
-            if (name.compare(0, 2, "mr") == 0)
+            if (name.compare(0, 1, ".") == 0)
                 names.push_back(name);
         }
         return names;
@@ -639,8 +641,9 @@ TEST(CPDFDocSave, TheTargetAppearsOnlyWhenFlushSucceeds)
     std::vector<std::string> temps = folder.TempFiles();
     ASSERT_EQ(temps.size(), 1u);
     EXPECT_EQ(doc.GetOutputPath().ToString(), folder / temps[0]);
-    EXPECT_EQ(temps[0].size(), 12u) << "mr, six characters and the target's extension";
-    EXPECT_EQ(temps[0].substr(8), ".pdf");
+    EXPECT_EQ(temps[0].size(), 16u) << "a dot, the target's name, six characters and its extension";
+    EXPECT_EQ(temps[0].substr(0, 6), ".late.");
+    EXPECT_EQ(temps[0].substr(12), ".pdf");
     ASSERT_TRUE(doc.Flush()) << ErrorOf(doc);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"late.pdf"});
     ExpectSound(target, 1);
@@ -720,31 +723,48 @@ TEST(CPDFDocSave, AFailedFlushRemovesTheTemporaryFileAndLeavesTheTarget)
 TEST(CPDFDocSave, SaveRefusesTargetsThatCannotBeWritten)
 {
     Folder folder;
+    fs::create_directories(folder / "real");
+    std::ofstream(folder / "real/file.pdf") << "kept";
+    fs::create_symlink(folder / "real/file.pdf", folder / "link.pdf");
+    ASSERT_EQ(mkfifo((folder / "fifo.pdf").c_str(), 0600), 0);
     const struct
     {
         std::string target;
-        const char* what;
+        int code;
+        std::string message; // the message holds this text
     } cases[] = {
-        {folder / "missing/out.pdf", "a folder that does not exist"},
-        {folder / "", "a folder"},
-        {"", "no path"},
+        {folder / "missing/out.pdf", 1, folder / "missing/out.pdf"},
+        {folder / "", 1, folder / ""},
+        {"", 3, "No output path was given."},
+        {folder / "link.pdf", 3, "The output " + folder / "link.pdf" + " is a symbolic link"},
+        {folder / "fifo.pdf", 3, "The output " + folder / "fifo.pdf" + " is not a regular file"},
+        {"/dev/null", 3, "The output /dev/null is not a regular file"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
         CPDFDoc doc;
         ASSERT_TRUE(doc.Create(nullptr, 1, 7));
-        EXPECT_FALSE(doc.Save(c.target.c_str())) << c.what;
-        EXPECT_EQ(doc.GetError().code, 1) << c.what << ": " << ErrorOf(doc);
-        EXPECT_EQ(doc.GetError().methodName.ToString(), "Save") << c.what;
-        EXPECT_FALSE(doc.IsStreaming()) << c.what;
+        EXPECT_FALSE(doc.Save(c.target.c_str()));
+        EXPECT_EQ(doc.GetError().code, c.code) << ErrorOf(doc);
+        EXPECT_NE(doc.GetError().message.ToString().find(c.message), std::string::npos) << ErrorOf(doc);
+        EXPECT_EQ(doc.GetError().methodName.ToString(), "Save");
+        EXPECT_FALSE(doc.IsStreaming());
     }
-    EXPECT_TRUE(folder.Names().empty());
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo.pdf", "link.pdf", "real"}));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.pdf"));
+    EXPECT_EQ(ReadFile(folder / "real/file.pdf"), "kept");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
     CPDFDoc twice;
     ASSERT_TRUE(StartNew(twice, folder / "once.pdf")) << ErrorOf(twice);
     EXPECT_FALSE(twice.Save((folder / "twice.pdf").c_str()));
     EXPECT_TRUE(twice.IsStreaming()) << "the first output stays open";
     ASSERT_TRUE(twice.Flush()) << ErrorOf(twice);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"once.pdf"});
+    EXPECT_TRUE(fs::exists(folder / "once.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "twice.pdf"));
+    EXPECT_TRUE(folder.TempFiles().empty());
     ExpectSound(folder / "once.pdf", 0);
 }
 

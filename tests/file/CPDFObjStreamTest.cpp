@@ -462,3 +462,66 @@ TEST(CPDFObjStream, TheLastObjectMayEndAtTheEndOfTheData)
         EXPECT_EQ(std::string(out.GetBuffer(), static_cast<size_t>(out.GetSize())), last[0] == '-' ? "-0.5" : last);
     }
 }
+
+namespace {
+
+// A file of count object streams (objects 1 to count), each holding one
+// dictionary << /K n >> as object count + n, behind a cross-reference stream.
+std::string ManyObjectStreams(int count)
+{
+    using filetest::PDFWriter;
+    PDFWriter pdf;
+    for (int n = 1; n <= count; ++n) {
+        std::string object = std::to_string(count + n) + " 0 << /K " + std::to_string(n) + " >>";
+        pdf.Add(n, PDFWriter::Stream("/Type /ObjStm /N 1 /First " + std::to_string(object.find('<')), object));
+    }
+    const int xrefNumber = 2 * count + 1;
+    int64_t xrefOffset = pdf.Size();
+    std::string data;
+    auto row = [&data](int kind, int second, int third) {
+        data += static_cast<char>(kind);
+        data += static_cast<char>(second >> 8);
+        data += static_cast<char>(second & 0xFF);
+        data += static_cast<char>(third);
+    };
+    row(0, 0, 0);
+    for (int n = 1; n <= count; ++n)
+        row(1, static_cast<int>(pdf.OffsetOf(n)), 0);
+    for (int n = 1; n <= count; ++n)
+        row(2, n, 0);
+    row(1, static_cast<int>(xrefOffset), 0);
+    pdf.Add(xrefNumber, PDFWriter::Stream("/Type /XRef /Size " + std::to_string(xrefNumber + 1) + " /W [1 2 1]", data));
+    return pdf.Finish(xrefOffset);
+}
+
+} // namespace
+
+// Every object stream is decoded once while it stays in use, and no more of
+// them stay decoded at once than the document's bound; one dropped is decoded
+// again when one of its objects is asked for.
+TEST(CPDFObjStream, ADocumentKeepsABoundedNumberOfParsedStreams)
+{
+    const int count = static_cast<int>(CPDFDoc::kMaxParsedObjStreams) + 8;
+    HandOpenedDoc doc;
+    doc.ReadFile(filetest::WriteTempFile("objstm-many.pdf", ManyObjectStreams(count)));
+    auto parsedStreams = [&] {
+        int parsed = 0;
+        for (int n = 1; n <= count; ++n)
+            parsed += dynamic_cast<CPDFObjStream*>(doc.FindObj(CPDFObjRef(n, 0), false)) ? 1 : 0;
+        return parsed;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 1; n <= count; ++n) {
+            auto* object = ObjectCast<CPDFDict>(doc.GetObj(CPDFObjRef(count + n, 0)), CPDFObject::kDictionary);
+            ASSERT_TRUE(object) << n << ": " << doc.GetError().message.GetText();
+            auto* k = ObjectCast<CPDFNumber>(object->GetObj(&doc, "K"), CPDFObject::kNumber);
+            ASSERT_TRUE(k);
+            EXPECT_EQ(k->GetInt(), n);
+            EXPECT_LE(parsedStreams(), static_cast<int>(CPDFDoc::kMaxParsedObjStreams));
+            // Forgotten, so that the next round loads it from its stream again.
+            for (int revision = 0; revision < doc.GetRevisionCount(); ++revision)
+                doc.GetBodyAt(revision)->RemoveObj(CPDFObjRef(count + n, 0));
+        }
+    }
+    EXPECT_EQ(parsedStreams(), static_cast<int>(CPDFDoc::kMaxParsedObjStreams));
+}

@@ -1,6 +1,8 @@
 // Signature dictionaries: the recogniser, the typing loader, copies and accessors.
 #include <gtest/gtest.h>
 
+#include "document/CPDFDate.h"
+
 #include <string>
 
 #include "../object/ObjectTestUtil.h"
@@ -115,6 +117,8 @@ TEST(CPDFSignature, LoadTypesTheKnownKeysAndKeepsTheRest)
         ASSERT_TRUE(text.value) << text.expected;
         EXPECT_EQ(text.value->ToString(), text.expected);
     }
+    ASSERT_TRUE(signature.Get_M());
+    EXPECT_EQ(signature.Get_M()->ToString(), "D:20240101120000Z");
     ASSERT_TRUE(signature.Get_V());
     EXPECT_EQ(signature.Get_V()->GetInt(), 2);
     ASSERT_TRUE(signature.Get_R());
@@ -171,13 +175,14 @@ TEST(CPDFSignature, ValuesOfAnotherTypeStayAsRead)
     EXPECT_EQ(signature.Get_V(), nullptr);
     EXPECT_TRUE(ObjectCast<CPDFString>(signature.GetAtom("V"), CPDFObject::kString));
     EXPECT_TRUE(ObjectCast<CPDFString>(signature.GetAtom("M"), CPDFObject::kString));
+    EXPECT_EQ(signature.Get_M(), nullptr) << "a string without D: is no date";
     CPDFArray* range = signature.Get_ByteRange();
     ASSERT_TRUE(range);
     EXPECT_TRUE(ObjectCast<CPDFName>(range->GetAtom(1), CPDFObject::kName));
     EXPECT_EQ(IntAt(*range, 3), 30);
 }
 
-TEST(CPDFSignature, LoadFailsOnAMissingByteRangeOrAnElementThatCannotBeFetched)
+TEST(CPDFSignature, LoadFailsOnAMissingByteRangeAndReadsAnUndefinedElementAsNull)
 {
     std::unique_ptr<CPDFDict> noRange = ParseDict("<</Filter/Adobe.PPKLite/Contents<00>>>");
     ASSERT_TRUE(noRange);
@@ -191,7 +196,10 @@ TEST(CPDFSignature, LoadFailsOnAMissingByteRangeOrAnElementThatCannotBeFetched)
     std::unique_ptr<CPDFDict> dangling = ParseDict("<</Filter/Adobe.PPKLite/ByteRange[0 9 0 R]/Contents<00>>>");
     ASSERT_TRUE(dangling);
     CPDFSignature second;
-    EXPECT_FALSE(second.Load(doc.get(), *dangling));
+    ASSERT_TRUE(second.Load(doc.get(), *dangling));
+    CPDFArray* range = second.Get_ByteRange();
+    ASSERT_TRUE(range);
+    EXPECT_TRUE(range->GetAtom(1)->IsRef()) << "an object the document does not define is left a null";
 }
 
 TEST(CPDFSignature, DuplicateCopiesEveryEntryIntoTheTargetDocument)

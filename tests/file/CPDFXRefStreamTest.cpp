@@ -2,6 +2,8 @@
 // checks that come before any allocation, and the trailer's entries.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -362,3 +364,56 @@ TEST(CPDFXRefStream, FixturesReadAsQpdfReadsThem)
 }
 
 } // namespace
+
+namespace {
+
+// A file whose cross-reference stream declares entries of extra bytes and
+// holds Flate data that inflates to inflated bytes: the entries (object 1,
+// the catalog, and the stream itself), then zeros.
+std::string InflatingXRefFile(size_t inflated)
+{
+    filetest::PDFWriter pdf;
+    pdf.Add(1, "<< /Type /Catalog >>");
+    int64_t xrefOffset = pdf.Size();
+    std::string plain = Bytes({0, 0, 0, 0}) + Bytes({1, 0, static_cast<int>(pdf.OffsetOf(1)), 0}) +
+                        Bytes({1, static_cast<int>(xrefOffset >> 8), static_cast<int>(xrefOffset & 0xFF), 0});
+    plain.resize(inflated, '\0');
+    uLongf packedLength = compressBound(static_cast<uLong>(plain.size()));
+    std::string packed(packedLength, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedLength,
+                        reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()), 9),
+              Z_OK);
+    packed.resize(packedLength);
+    pdf.Add(2, filetest::PDFWriter::Stream("/Type /XRef /Size 3 /W [1 2 1] /Root 1 0 R /Filter /FlateDecode", packed));
+    return pdf.Finish(xrefOffset);
+}
+
+} // namespace
+
+// Decoding stops a little beyond what the declared entries take: a small
+// stream cannot inflate into a large allocation.
+TEST(CPDFXRefStream, DecodingIsBoundedByTheDeclaredEntries)
+{
+    const size_t declared = 3 * 4;
+    struct Case
+    {
+        size_t inflated;
+        bool opens;
+    };
+    const Case cases[] = {
+        {declared, true},
+        {declared + CPDFXRefStream::kDecodeSlack, true},
+        {declared + CPDFXRefStream::kDecodeSlack + 1, false},
+        {64 << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inflated);
+        CPDFDoc doc;
+        std::string path = filetest::WriteTempFile("xref-inflating.pdf", InflatingXRefFile(c.inflated));
+        EXPECT_EQ(doc.Open("", nullptr, path.c_str()), c.opens) << doc.GetError().message.GetText();
+        if (!c.opens) {
+            EXPECT_EQ(doc.GetError().message.ToString().rfind("limitcheck", 0), 0u)
+                << doc.GetError().message.GetText();
+        }
+    }
+}

@@ -276,8 +276,8 @@ TEST(StandardSecurityHandler, RefusesAESAndUserPasswordFilesWithTheirMessages)
         const char* message;
     };
     const Case cases[] = {
-        {"encrypted-aes.pdf", "", "invalid encrypt filter"},
-        {"encrypted-aes.pdf", kOwnerPassword, "invalid encrypt filter"},
+        {"encrypted-aes.pdf", "", "invalid encrypt filter: AESV2 (AES encryption) is not supported; only RC4 is"},
+        {"encrypted-aes.pdf", kOwnerPassword, "invalid encrypt filter: AESV2 (AES encryption) is not supported; only RC4 is"},
         {"encrypted-rc4-user-password.pdf", "", "incorrect password"},
         {"encrypted-rc4-user-password.pdf", nullptr, "encrypted document"},
     };
@@ -306,20 +306,22 @@ TEST(StandardSecurityHandler, ChecksTheDictionaryBeforeAnyPassword)
         const char* message;  // null: opens
     };
     const Case cases[] = {
-        {"/Filter /Standard", "/Filter /Other", "invalid security handler"},
-        {"/V 2", "/V 3", "invalid security handler"},
-        {"/V 2", "/V 4", "invalid security handler"},
-        {"/R 3", "/R 5", "invalid security handler"},
-        {"/V 2", "", "invalid security handler"},
-        {"/P -2092", "/P (x)", "invalid security handler"},
+        {"/Filter /Standard", "/Filter /Other", "invalid security handler: the security handler Other is not supported"},
+        {"/V 2", "/V 3", "invalid security handler: version 3 with revision 3 is not supported"},
+        {"/V 2", "/V 4", "invalid security handler: version 4 with revision 3 is not supported"},
+        {"/R 3", "/R 5",
+         "invalid security handler: revision 5 of the standard security handler (AES-256) is not supported; only 2, "
+         "3 and 4 are"},
+        {"/V 2", "", "invalid security handler: the Encrypt dictionary lacks an entry it needs or holds one of the wrong kind"},
+        {"/P -2092", "/P (x)", "invalid security handler: the Encrypt dictionary lacks an entry it needs or holds one of the wrong kind"},
         // Key lengths the algorithms cannot handle are refused, not clamped.
-        {"/Length 128", "/Length 136", "invalid security handler"},
-        {"/Length 128", "/Length 32", "invalid security handler"},
-        {"/Length 128", "/Length 100", "invalid security handler"},
-        {"/Length 128", "/Length -8", "invalid security handler"},
-        {"/Length 128", "/StmF /StdCF /CF << /StdCF << /CFM /AESV2 >> >> /Length 128", "invalid encrypt filter"},
-        {"/Length 128", "/StrF /Other /CF << /Other << /CFM /AESV3 >> >> /Length 128", "invalid encrypt filter"},
-        {"/Length 128", "/EFF /StdCF /CF << /StdCF << /CFM /AESV2 >> >> /Length 128", "invalid encrypt filter"},
+        {"/Length 128", "/Length 136", "invalid security handler: a key of 136 bits is not supported"},
+        {"/Length 128", "/Length 32", "invalid security handler: a key of 32 bits is not supported"},
+        {"/Length 128", "/Length 100", "invalid security handler: a key of 100 bits is not supported"},
+        {"/Length 128", "/Length -8", "invalid security handler: a key of -8 bits is not supported"},
+        {"/Length 128", "/StmF /StdCF /CF << /StdCF << /CFM /AESV2 >> >> /Length 128", "invalid encrypt filter: AESV2 (AES encryption) is not supported; only RC4 is"},
+        {"/Length 128", "/StrF /Other /CF << /Other << /CFM /AESV3 >> >> /Length 128", "invalid encrypt filter: AESV3 (AES encryption) is not supported; only RC4 is"},
+        {"/Length 128", "/EFF /StdCF /CF << /StdCF << /CFM /AESV2 >> >> /Length 128", "invalid encrypt filter: AESV2 (AES encryption) is not supported; only RC4 is"},
         {"/Length 128", "/StmF /Identity /StrF /StdCF /CF << /StdCF << /CFM /V2 >> >> /Length 128", nullptr},
         {"/Length 128", "/StmF /Missing /StrF /StdCF /CF << /StdCF << /CFM /None >> >> /Length 128", nullptr},
         // A 40-bit key under R 3 is still a valid handler.

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "FormTestSupport.h"
+#include "document/CPDFCatalog.h"
+#include "document/CPDFResDict.h"
+#include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFBtnField.h"
@@ -325,6 +328,68 @@ TEST(CPDFField, MergeIntoParentMovesTheFieldWideEntriesThatAgree)
         EXPECT_EQ(widget->MergeIntoParent(), c.merged);
         EXPECT_EQ(KeysOf(*widget) + "|" + KeysOf(*widget->Get_Parent()), c.after) << "widget|parent";
     }
+}
+
+TEST(CPDFField, DuplicateMakesAFlatWidgetOfTheEffectiveValues)
+{
+    std::vector<std::string> objects = OnePage("4 0 R", {
+        "<< /Subtype /Widget /T (c) /Parent 5 0 R /Rect [0 0 1 1] /MK << /CA (ok) >> >>",
+        "<< /T (a) /FT /Ch /Ff 131072 /Opt [(x) (y)] /TI 1 /DA (/Helv 9 Tf 0 g) /Q 2 /DR 6 0 R /Kids [4 0 R] >>",
+        "<< /Font << /F9 7 0 R >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+    }, "/AcroForm << /Fields [5 0 R] /DR 6 0 R >>");
+    Template t("duplicate.pdf", objects);
+    auto* field = t.Annot<CPDFChField>(0);
+    ASSERT_NE(field, nullptr);
+
+    CPDFDoc empty;
+    EXPECT_EQ(field->Duplicate(&empty, &t.doc), nullptr) << "a document without a catalog takes no field";
+
+    CPDFDoc target;
+    ASSERT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
+    std::unique_ptr<CPDFObject> copy = field->Duplicate(&target, &t.doc);
+    auto* widget = dynamic_cast<CPDFChField*>(copy.get());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->GetOwner(), &target);
+    EXPECT_EQ(widget->GetFullName(), "a.c");
+    for (const char* key : {"FT", "Ff", "Opt", "TI", "DA", "Q", "MK", "Rect"})
+        EXPECT_TRUE(widget->HasKey(key)) << key;
+    EXPECT_FALSE(widget->HasKey("Parent"));
+    EXPECT_FALSE(widget->HasKey("Kids"));
+    CPDFObjRef formResources;
+    auto* catalog = TypedCast<CPDFCatalog>(target.GetTrailer()->Get_Root());
+    ASSERT_NE(catalog->Get_AcroForm(), nullptr) << "the copy of a field with DR makes the form";
+    catalog->Get_AcroForm()->Get_DR(&formResources);
+    CPDFAtom* resources = widget->GetAtom("DR");
+    ASSERT_TRUE(resources && resources->IsRef());
+    EXPECT_EQ(*static_cast<CPDFObjRef*>(resources), formResources) << "both indirect: the form's DR is shared";
+}
+
+TEST(CPDFField, ThePageCopyAddsTheTemplatesDefaultResourcesToTheForms)
+{
+    std::vector<std::string> objects = OnePage("4 0 R", {
+        "<< /Subtype /Widget /FT /Tx /T (t) /Rect [0 0 1 1] >>",
+        "<< /Font << /F9 6 0 R /Helv 6 0 R >> /ColorSpace << /CS0 /DeviceRGB >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+    }, "/AcroForm << /Fields [4 0 R] /DR 5 0 R >>");
+    std::string path = testsupport::WritePdf(formtest::TempPath("default-resources.pdf"), objects);
+    CPDFDoc target;
+    ASSERT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
+    CPDFDoc source;
+    ASSERT_TRUE(source.Open("", nullptr, path.c_str()));
+    ASSERT_TRUE(target.MergePage(&source, 0)) << testsupport::ErrorText(target.GetError());
+    auto* catalog = TypedCast<CPDFCatalog>(target.GetTrailer()->Get_Root());
+    CPDFResDict* resources = catalog->Get_AcroForm()->Get_DR();
+    ASSERT_NE(resources, nullptr);
+    auto* fonts = ObjectCast<CPDFDict>(resources->GetObj(&target, "Font"), CPDFObject::kDictionary);
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_TRUE(fonts->HasKey("F9"));
+    auto* helv = ObjectCast<CPDFDict>(fonts->GetObj(&target, "Helv"), CPDFObject::kDictionary);
+    ASSERT_NE(helv, nullptr);
+    auto* base = ObjectCast<CPDFName>(helv->GetObj(&target, "BaseFont"), CPDFObject::kName);
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->Is("Helvetica")) << "the form's own Helv stays";
+    EXPECT_TRUE(resources->HasKey("ColorSpace")) << "a category the form lacks is copied";
 }
 
 } // namespace

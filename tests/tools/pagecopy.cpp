@@ -1,7 +1,11 @@
 // pagecopy: the page copier. Copies page PAGE (1-based, default 1) of
 // TEMPLATE COUNT times (default 1) into a new OUTPUT, opening the template
 // anew for every copy and releasing each copy's annotations and page as the
-// merge does; prints the error and exits non-zero on failure.
+// merge does; prints the error and exits non-zero on failure. Stopped by
+// SIGINT, SIGTERM or SIGHUP, it removes its unfinished output before it ends.
+#include <signal.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +21,41 @@
 #include "file/CPDFLib.h"
 
 namespace {
+
+// The unfinished output, for the signal handler: written before the flag is set.
+char unfinishedOutput[4096];
+volatile sig_atomic_t haveUnfinishedOutput = 0;
+
+// Removes the unfinished output and ends as the signal would have ended the
+// program; async-signal-safe.
+void StopOnSignal(int signalNumber)
+{
+    if (haveUnfinishedOutput)
+        unlink(unfinishedOutput);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+void InstallStopHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = StopOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signalNumber, &action, nullptr);
+}
+
+// Names the output that a signal is to remove; an empty path names none.
+void SetUnfinishedOutput(const TempString& path)
+{
+    haveUnfinishedOutput = 0;
+    size_t length = static_cast<size_t>(path.GetLength());
+    if (length == 0 || length >= sizeof unfinishedOutput)
+        return;
+    memcpy(unfinishedOutput, path.GetText(), length);
+    unfinishedOutput[length] = 0;
+    haveUnfinishedOutput = 1;
+}
 
 bool ParseCount(const char* text, long& value)
 {
@@ -35,6 +74,7 @@ std::string Copy(const char* templatePath, const char* outputPath, long count, l
     CPDFDoc output;
     if (!output.Create(lib.get(), 1, 7) || !output.Save(outputPath))
         return readercheck::Describe(output.GetError());
+    SetUnfinishedOutput(output.GetOutputPath());
     CPDFDupObjHintCache hints;
     for (long i = 0; i < count; ++i) {
         CPDFDoc source;
@@ -50,7 +90,9 @@ std::string Copy(const char* templatePath, const char* outputPath, long count, l
         if (!copy || !copy->ReleaseAnnots() || !output.ReleasePage(static_cast<int32_t>(i)))
             return readercheck::Describe(output.GetError());
     }
-    if (!output.Flush())
+    bool finished = output.Flush();
+    SetUnfinishedOutput(TempString());
+    if (!finished)
         return readercheck::Describe(output.GetError());
     return "";
 }
@@ -66,6 +108,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: pagecopy TEMPLATE OUTPUT [COUNT [PAGE]]\n");
         return 2;
     }
+    InstallStopHandlers();
     std::string message;
     try {
         message = Copy(argv[1], argv[2], count, page);

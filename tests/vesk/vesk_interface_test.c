@@ -659,7 +659,7 @@ static void TestLogToStandardError(void)
     CheckText(text,
               "Begin VESK\n\tPDF= VERSION= EMBEDAP=FALSE EMBEDFIELD=FALSE\nEnd VESK\n"
               "%%[ error: cannot save PDF Document:  ]%%\n"
-              "Module: CPDFDoc\nMethod: Save\nType  : Runtime Library Error\nFactor: No such file or directory\n",
+              "Module: CPDFDoc\nMethod: Save\nType  : User Error\nFactor: No output path was given.\n",
               "standard error", __LINE__);
 }
 
