@@ -179,6 +179,26 @@ TEST(CPDFField, ParentChainsThatComeBackEnd)
     }
 }
 
+TEST(CPDFField, WalksStopBeyondTheDepthLimit)
+{
+    // A widget below a chain of nodes, FT on the topmost only.
+    for (int depth : {10, 400}) {
+        SCOPED_TRACE(depth);
+        std::vector<std::string> objects = {"<< /Subtype /Widget /T (w) /Rect [0 0 1 1] /Parent 5 0 R >>"};
+        for (int i = 0; i < depth; ++i) {
+            std::string parent = i + 1 < depth ? " /Parent " + std::to_string(6 + i) + " 0 R" : " /FT /Tx";
+            objects.push_back("<< /T (n" + std::to_string(i) + ")" + parent + " >>");
+        }
+        Template t("deep.pdf", OnePage("4 0 R", objects));
+        ASSERT_NE(t.page, nullptr);
+        auto* field = t.Annot<CPDFField>(0);
+        EXPECT_EQ(field != nullptr, depth == 10);
+        auto* element = ObjectCast<CPDFDict>(t.Element(0), CPDFObject::kDictionary);
+        ASSERT_NE(element, nullptr);
+        EXPECT_TRUE(element->HasKey("Parent"));
+    }
+}
+
 TEST(CPDFField, FindInheritedStartsAtTheParent)
 {
     Template t("inherited.pdf", OnePage("4 0 R 6 0 R", {
