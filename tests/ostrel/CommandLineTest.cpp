@@ -1,0 +1,232 @@
+// Tests of the merge program run from the command line, as a user's script runs it: exit
+// status, standard error, and the pages of the output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OstrelTestSupport.h"
+
+using ostreltest::ReadFile;
+using ostreltest::ScratchFolder;
+using ostreltest::WriteFile;
+
+namespace {
+
+const std::string kSo = "\x83\x5C";   // ソ in Shift-JIS
+const std::string kHyo = "\x95\x5C";  // 表 in Shift-JIS
+const std::string kUTF8So = "\xE3\x82\xBD";
+const std::string kUTF8Hyo = "\xE8\xA1\xA8";
+const std::string kBOM = "\xEF\xBB\xBF";
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct RunResult
+{
+    int status = -1;
+    std::string errors;
+};
+
+// Runs the program without a display, with its own runtime and settings folders.
+RunResult RunOstrel(const ScratchFolder& folder, const std::vector<std::string>& arguments)
+{
+    std::string command = "env -u DISPLAY XDG_RUNTIME_DIR=" + Quote(folder.Path()) +
+                          " XDG_CONFIG_HOME=" + Quote(folder / "config") + " " + Quote(OSTREL_PROGRAM);
+    for (const std::string& argument : arguments)
+        command += " " + Quote(argument);
+    command += " 2>" + Quote(folder / "stderr.txt");
+    RunResult run;
+    testsupport::RunCommand(command, &run.status);
+    run.errors = ReadFile(folder / "stderr.txt");
+    return run;
+}
+
+int PageCount(const std::string& pdf)
+{
+    int status = -1;
+    const std::string pages = testsupport::RunCommand("qpdf --show-npages " + Quote(pdf) + " 2>/dev/null", &status);
+    return status == 0 ? std::stoi(pages) : -1;
+}
+
+bool IsSoundPDF(const std::string& pdf)
+{
+    int status = -1;
+    testsupport::RunCommand("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1", &status);
+    return status == 0;
+}
+
+std::string Text(int code)
+{
+    static const char* const kTexts[] = {"処理が正常に終了しました", "テンプレートがPDFではありません",
+                                         "テンプレートファイルがありません", "出力にはPDFを指定してください",
+                                         "差込ファイルがCSVではありません", "差込ファイルがありません",
+                                         "差込ファイル読込エラー", "PDFの作成に失敗しました",
+                                         "出力ファイルがテンプレートまたは差込ファイルと同じです"};
+    return code == 10 ? "キャンセルしました" : kTexts[code];
+}
+
+// One run: the inset file written as rows.csv (unless csv is null), the arguments with
+// "{T}" the template fixture and "{D}" the scratch folder.
+struct Case
+{
+    const char* what;
+    const char* csv;
+    std::vector<std::string> arguments;
+    int status;
+    std::string errors;  // the whole standard error, or a prefix when it ends with "*"
+    int pages;  // -1: no output file
+};
+
+std::string Expand(const std::string& argument, const ScratchFolder& folder)
+{
+    std::string result = argument;
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"{T}", std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"},
+          std::pair<std::string, std::string>{"{D}", folder.Path()}}) {
+        for (size_t at = result.find(token); at != std::string::npos; at = result.find(token))
+            result.replace(at, token.size(), value);
+    }
+    return result;
+}
+
+const std::string kTwoRows = "name,age\nTaro,20\nHanako,31\n";
+
+TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
+{
+    const std::string t = "{T}", csv = "{D}/rows.csv", out = "{D}/out.pdf";
+    const Case cases[] = {
+        {"success", kTwoRows.c_str(), {t, csv, out}, 0, "", 2},
+        {"template not a pdf name", kTwoRows.c_str(), {"{D}/form.txt", csv, out}, 1, Text(1) + "\n", -1},
+        {"template missing", kTwoRows.c_str(), {"{D}/none.pdf", csv, out}, 2, Text(2) + "\n", -1},
+        {"template is a folder", kTwoRows.c_str(), {"{D}/config.pdf", csv, out}, 2, Text(2) + "\n", -1},
+        {"output not a pdf name", kTwoRows.c_str(), {t, csv, "{D}/out.txt"}, 3, Text(3) + "\n", -1},
+        {"inset not a csv name", kTwoRows.c_str(), {t, "{D}/rows.txt", out}, 4, Text(4) + "\n", -1},
+        {"inset missing", nullptr, {t, csv, out}, 5, Text(5) + "\n", -1},
+        {"title row alone", "name,age\n", {t, csv, out}, 6, Text(6) + "\n", -1},
+        {"empty inset", "", {t, csv, out}, 6, Text(6) + "\n", -1},
+        {"title that cannot be converted", "\xEF\xBB\xBFname,\xF0\x9F\x98\x80\n1,2\n", {t, csv, out}, 6,
+         Text(6) + ": 1行目 2列目の文字を変換できません\n", -1},
+        {"template that is not a pdf", kTwoRows.c_str(), {"{D}/rows.pdf", csv, out}, 7, Text(7) + ": *", -1},
+        {"output folder missing", kTwoRows.c_str(), {t, csv, "{D}/no/out.pdf"}, 7, Text(7) + ": *", -1},
+        {"output is the template", kTwoRows.c_str(), {"{D}/copy.pdf", csv, "{D}/copy.pdf"}, 8, Text(8) + "\n", -2},
+        {"output is the inset file", kTwoRows.c_str(), {t, csv, "{D}/hard.pdf"}, 8, Text(8) + "\n", -2},
+        {"blank and comment lines", "#c,d\n\nname,age\n\n# 1,2\nx;y\nTaro,20\n\n", {t, csv, out}, 0, "", 1},
+        {"too many and too few values", "name,age,note\nTaro,20,x,extra,more\nHanako,31\nJiro\n", {t, csv, out}, 0, "", 2},
+        {"lower-case names", kTwoRows.c_str(), {"{D}/Copy.Pdf", "{D}/rows.csv", "{D}/out.pDf"}, 0, "", 2},
+    };
+    for (const Case& item : cases) {
+        ScratchFolder folder;
+        ASSERT_EQ(mkdir((folder / "config.pdf").c_str(), 0700), 0);
+        if (item.csv)
+            WriteFile(folder / "rows.csv", item.csv);
+        WriteFile(folder / "rows.pdf", kTwoRows);
+        WriteFile(folder / "copy.pdf", ReadFile(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"));
+        WriteFile(folder / "Copy.Pdf", ReadFile(folder / "copy.pdf"));
+        if (item.csv) {
+            ASSERT_EQ(link((folder / "rows.csv").c_str(), (folder / "hard.pdf").c_str()), 0);
+        }
+        std::vector<std::string> arguments;
+        for (const std::string& argument : item.arguments)
+            arguments.push_back(Expand(argument, folder));
+        const RunResult run = RunOstrel(folder, arguments);
+        EXPECT_EQ(run.status, item.status) << item.what;
+        if (!item.errors.empty() && item.errors.back() == '*') {
+            const std::string prefix = item.errors.substr(0, item.errors.size() - 1);
+            EXPECT_EQ(run.errors.rfind(prefix, 0), 0u) << item.what << ": " << run.errors;
+            EXPECT_GT(run.errors.size(), prefix.size() + 1) << item.what << ": the library's text is missing";
+        } else {
+            EXPECT_EQ(run.errors, item.errors) << item.what;
+        }
+        if (item.pages == -1) {
+            EXPECT_NE(access(arguments[2].c_str(), F_OK), 0) << item.what << ": an output was left";
+            continue;
+        }
+        if (item.pages == -2) {
+            // The refused output is one of the inputs: it is unchanged.
+            EXPECT_EQ(ReadFile(arguments[2]), ReadFile(arguments[2] == arguments[0] ? arguments[0] : arguments[1]))
+                << item.what;
+            EXPECT_EQ(ReadFile(folder / "copy.pdf"), ReadFile(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"));
+            EXPECT_EQ(ReadFile(folder / "rows.csv"), item.csv);
+            continue;
+        }
+        EXPECT_EQ(PageCount(arguments[2]), item.pages) << item.what;
+        EXPECT_TRUE(IsSoundPDF(arguments[2])) << item.what;
+    }
+}
+
+TEST(OstrelCommandLine, ReadsInsetFilesOfEveryKindToTheSamePages)
+{
+    const std::string longValue(20000, 'x');
+    struct InsetCase
+    {
+        const char* what;
+        std::string csv;
+        int pages;
+    };
+    const InsetCase cases[] = {
+        {"shift-jis with so and hyo before commas", "name,note\r\n" + kSo + "," + kHyo + "\r\n" + kHyo + "," + kSo + "\r\n", 2},
+        {"utf-8 with a byte-order mark", kBOM + "name,note\n" + kUTF8So + "," + kUTF8Hyo + "\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2},
+        {"utf-8 without a byte-order mark", "name,note\n" + kUTF8So + "," + kUTF8Hyo + "\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2},
+        {"quoted and escaped commas", "name,note\n\"a,b\",c\\,d\n'e,f',g\n", 2},
+        {"a line of 20000 bytes", "name,note\n" + longValue + "," + longValue + "\n", 1},
+    };
+    for (const InsetCase& item : cases) {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", item.csv);
+        const std::string output = folder / "out.pdf";
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", output});
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, "") << item.what;
+        EXPECT_EQ(PageCount(output), item.pages) << item.what;
+        EXPECT_TRUE(IsSoundPDF(output)) << item.what;
+    }
+}
+
+TEST(OstrelCommandLine, LeavesAnEarlierOutputUntouchedOnAFailure)
+{
+    ScratchFolder folder;
+    WriteFile(folder / "rows.csv", kTwoRows);
+    WriteFile(folder / "bad.pdf", "not a pdf");
+    WriteFile(folder / "out.pdf", "earlier output");
+    const RunResult failed = RunOstrel(folder, {folder / "bad.pdf", folder / "rows.csv", folder / "out.pdf"});
+    EXPECT_EQ(failed.status, 7);
+    EXPECT_EQ(ReadFile(folder / "out.pdf"), "earlier output");
+    const RunResult replaced = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", folder / "out.pdf"});
+    EXPECT_EQ(replaced.status, 0) << replaced.errors;
+    EXPECT_EQ(PageCount(folder / "out.pdf"), 2);
+}
+
+TEST(OstrelCommandLine, RunsWhileAWindowHoldsTheInstanceLock)
+{
+    ScratchFolder folder;
+    WriteFile(folder / "rows.csv", kTwoRows);
+    // flock(1) holds the window's lock for the length of the merge.
+    int status = -1;
+    const std::string command = "flock " + Quote(folder / "ostrel.lock") + " env -u DISPLAY XDG_RUNTIME_DIR=" +
+                                Quote(folder.Path()) + " " + Quote(OSTREL_PROGRAM) + " " +
+                                Quote(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf") + " " +
+                                Quote(folder / "rows.csv") + " " + Quote(folder / "out.pdf");
+    testsupport::RunCommand(command, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(PageCount(folder / "out.pdf"), 2);
+}
+
+TEST(OstrelCommandLine, PrintsTheUsageText)
+{
+    for (const char* usageSwitch : {"/?", "/h", "/H", "-h"}) {
+        ScratchFolder folder;
+        int status = -1;
+        const std::string usage = testsupport::RunCommand("env -u DISPLAY " + Quote(OSTREL_PROGRAM) + " " + Quote(usageSwitch), &status);
+        EXPECT_EQ(status, 0) << usageSwitch;
+        EXPECT_EQ(usage.rfind("Usage : Ostrel Template.pdf Inset.csv Output.pdf\n", 0), 0u) << usageSwitch;
+        EXPECT_NE(usage.find(" 8 … " + Text(8)), std::string::npos) << usageSwitch;
+    }
+}
+
+}  // namespace
