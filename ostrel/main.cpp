@@ -16,7 +16,9 @@ namespace {
 
 constexpr size_t kMergeArguments = 3;
 const char* const kUsageSwitches[] = {"/?", "/H", "-H"};
-const char* const kWindowFont = "IPAGothic";
+// FLTK's Xft font names begin with their style: ' ' plain, 'B' bold.
+const char* const kWindowFont = " IPAPGothic";
+const char* const kWindowBoldFont = "BIPAPGothic";
 
 bool IsUsageSwitch(const std::string& argument)
 {
@@ -46,7 +48,7 @@ int RunWindow()
     // The viewer of the user's guide is never waited for; the system reaps it.
     std::signal(SIGCHLD, SIG_IGN);
     Fl::set_font(FL_HELVETICA, kWindowFont);
-    Fl::set_font(FL_HELVETICA_BOLD, kWindowFont);
+    Fl::set_font(FL_HELVETICA_BOLD, kWindowBoldFont);
     ostrel::TOstrelMainForm form(ostrel::MakeFileDialogs());
     form.Show();
     Fl::run();
