@@ -161,7 +161,7 @@ public:
     virtual ~TempList() { RemoveAll(); }
 
     // Called with the address of an element that the list releases: by
-    // RemoveAll and the destructor; never by Pop_Back.
+    // RemoveAll and the destructor; never by Pop_Back or Pop_Front.
     void SetDestroyCallback(DestroyCallback callback) { destroy_ = callback; }
     DestroyCallback GetDestroyCallback() const { return destroy_; }
 
@@ -202,6 +202,21 @@ public:
             tail_->next_ = nullptr;
         else
             head_ = nullptr;
+        --count_;
+        delete node;
+    }
+
+    // Deletes the head node without calling the callback; nothing on an empty list.
+    void Pop_Front()
+    {
+        Node* node = head_;
+        if (!node)
+            return;
+        head_ = node->next_;
+        if (head_)
+            head_->prev_ = nullptr;
+        else
+            tail_ = nullptr;
         --count_;
         delete node;
     }

@@ -1,14 +1,11 @@
-// Content-stream elements, their owning lists, the list writer and UpdateContents.
+// Content-stream elements: the operator base, the owning lists, content objects and the list writer.
 #include "content/CPDFGraphObj.h"
 
-#include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "base/Store.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
-#include "object/CPDFStream.h"
 
 CPDFGraphObj::~CPDFGraphObj() = default;
 
@@ -21,15 +18,17 @@ CPDFGraphOp::CPDFGraphOp(uint32_t kind, const char* kindName, const char* classN
 
 CPDFGraphOp::~CPDFGraphOp()
 {
-    DeleteOperands();
+    ClearOperands();
 }
 
-void CPDFGraphOp::DeleteOperands()
+void CPDFGraphOp::ClearOperands()
 {
     for (CPDFObject*& operand : operands_) {
         delete operand;
         operand = nullptr;
     }
+    code_ = -1;
+    std::memset(mnemonic_, 0, sizeof(mnemonic_));
 }
 
 CPDFObject* CPDFGraphOp::GetOperand(int index) const
@@ -47,13 +46,54 @@ int CPDFGraphOp::GetOperandCount() const
 
 void CPDFGraphOp::SetOperator(int32_t code, const char* mnemonic, std::unique_ptr<CPDFObject>* operands, int count)
 {
-    DeleteOperands();
+    ClearOperands();
     code_ = code;
-    std::memset(mnemonic_, 0, sizeof(mnemonic_));
     if (mnemonic)
         std::strncpy(mnemonic_, mnemonic, sizeof(mnemonic_) - 1);
     for (int i = 0; operands && i < count && i < kMaxOperands; ++i)
         operands_[i] = operands[i].release();
+}
+
+void CPDFGraphOp::SetOperand(int index, std::unique_ptr<CPDFObject> value)
+{
+    if (index < 0 || index >= kMaxOperands)
+        return;
+    delete operands_[index];
+    operands_[index] = value.release();
+}
+
+std::unique_ptr<CPDFNumber> CPDFGraphOp::MakeNumber(float value)
+{
+    return std::make_unique<CPDFNumber>(static_cast<double>(value));
+}
+
+void CPDFGraphOp::WriteOperand(Store& out, int index) const
+{
+    if (const CPDFObject* operand = GetOperand(index))
+        operand->Serialize(out);
+}
+
+void CPDFGraphOp::WriteSpaced(Store& out, int index) const
+{
+    if (!GetOperand(index))
+        return;
+    out.InsertChar(' ');
+    WriteOperand(out, index);
+}
+
+void CPDFGraphOp::WriteOperandsAndMnemonic(Store& out, int first, int last) const
+{
+    WriteOperand(out, first);
+    for (int index = first + 1; index <= last; ++index)
+        WriteSpaced(out, index);
+    out.InsertChar(' ');
+    out.InsertString(mnemonic_);
+}
+
+void CPDFGraphOp::CheckStore(Store& out) const
+{
+    if (out.HasError())
+        throw CPDFException(className_, "Serialize", kRuntimeLibraryError, out.GetErrorText());
 }
 
 void CPDFGraphOp::Serialize(Store& out) const
@@ -70,8 +110,7 @@ void CPDFGraphOp::Serialize(Store& out) const
     if (!first)
         out.InsertChar(' ');
     out.InsertString(mnemonic_);
-    if (out.HasError())
-        throw CPDFException(className_, "Serialize", kRuntimeLibraryError, out.GetErrorText());
+    CheckStore(out);
 }
 
 void CPDFGraphOp::Execute(void* context, CPDFResDict* resources, CPDFContentHandler& handler) const
@@ -82,20 +121,6 @@ void CPDFGraphOp::Execute(void* context, CPDFResDict* resources, CPDFContentHand
         if (operand)
             present[count++] = operand;
     handler.Operator(context, resources, mnemonic_, present, count);
-}
-
-CPDFPageDescOp::CPDFPageDescOp() : CPDFGraphOp(kPageDescOp, "Page-Description Operator", "CPDFPageDescOp") {}
-
-uint32_t CPDFPageDescOp::GetCategory() const
-{
-    switch (GetCode()) {
-    case k_q:
-    case k_Q:
-    case k_cm:
-        return 1;
-    default:
-        return 0;
-    }
 }
 
 // ---- lists
@@ -111,6 +136,12 @@ void CPDFGraphObjList::DeleteElement(CPDFGraphObj** element)
 {
     delete *element;
     *element = nullptr;
+}
+
+CPDFGraphObj* CPDFGraphObjList::Append(std::unique_ptr<CPDFGraphObj> element)
+{
+    Push_Back(element.get());
+    return element.release();
 }
 
 void CPDFGraphObjList::Serialize(Store& out) const
@@ -130,86 +161,24 @@ void CPDFGraphObjList::Execute(void* context, CPDFResDict* resources, CPDFConten
         element->Execute(context, resources, handler);
 }
 
-CPDFGraphObjs::~CPDFGraphObjs()
+// ---- content objects
+
+CPDFContentObj::~CPDFContentObj()
 {
     RemoveAll();
 }
 
-CPDFGraphObjs& CPDFGraphObjs::Append(std::unique_ptr<CPDFGraphObj> element)
+void CPDFContentObj::Serialize(Store& out) const
 {
-    if (Push_Back(element.get()))
-        element.release();
-    return *this;
+    CPDFGraphObjList::Serialize(out);
 }
 
-CPDFGraphObjs& CPDFGraphObjs::Add_q()
+void CPDFContentObj::Execute(void* context, CPDFResDict* resources, CPDFContentHandler& handler) const
 {
-    auto op = std::make_unique<CPDFPageDescOp>();
-    op->SetOperator(CPDFPageDescOp::k_q, "q");
-    return Append(std::move(op));
+    CPDFGraphObjList::Execute(context, resources, handler);
 }
 
-CPDFGraphObjs& CPDFGraphObjs::Add_Q()
+CPDFGraphObjs::~CPDFGraphObjs()
 {
-    auto op = std::make_unique<CPDFPageDescOp>();
-    op->SetOperator(CPDFPageDescOp::k_Q, "Q");
-    return Append(std::move(op));
-}
-
-CPDFGraphObjs& CPDFGraphObjs::Add_cm(float a, float b, float c, float d, float e, float f)
-{
-    std::unique_ptr<CPDFObject> operands[6];
-    const float values[6] = {a, b, c, d, e, f};
-    for (int i = 0; i < 6; ++i)
-        operands[i] = std::make_unique<CPDFNumber>(static_cast<double>(values[i]));
-    auto op = std::make_unique<CPDFPageDescOp>();
-    op->SetOperator(CPDFPageDescOp::k_cm, "cm", operands, 6);
-    return Append(std::move(op));
-}
-
-// ---- storing a list into a stream
-
-namespace {
-
-// Drops Filter and DecodeParms without touching what they may reference:
-// on empty data that is all decoding every filter would do.
-void DropFilters(CPDFStream& stream)
-{
-    stream.TakeAtom("Filter");
-    stream.TakeAtom("DecodeParms");
-}
-
-} // namespace
-
-bool CPDFGraphObjs::UpdateContents(CPDFException* error, CPDFStream& stream) const
-{
-    StrStore store;
-    try {
-        if (!stream.SetData(nullptr, 0))
-            throw CPDFException("CPDFGraphObjs", "UpdateContents", kRuntimeLibraryError, "");
-        DropFilters(stream);
-        if (!store.Open())
-            throw CPDFException("CPDFGraphObjs", "UpdateContents", kRuntimeLibraryError, "");
-        Serialize(store);
-        int64_t size = store.GetSize();
-        const char* bytes = store.GetBuffer();
-        if (store.HasError() || !bytes || size < 0 || size > INT32_MAX)
-            throw CPDFException("CPDFGraphObjs", "UpdateContents", kRuntimeLibraryError, store.GetErrorText());
-        if (!stream.SetData(bytes, static_cast<long>(size)))
-            throw CPDFException("CPDFGraphObjs", "UpdateContents", kRuntimeLibraryError, "");
-        store.Close();
-        return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const CPDFException& caught) {
-        if (error)
-            error->Assign(caught);
-    } catch (...) {
-        if (error)
-            error->Set("CPDFGraphObjs", "UpdateContents", kInternalError, "");
-    }
-    store.Close();
-    stream.SetData(nullptr, 0);
-    DropFilters(stream);
-    return false;
+    RemoveAll();
 }

@@ -6,10 +6,12 @@
 #include "document/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
+class CPDFAcroForm;
 class CPDFPages;
 
-// Load types the page-tree root under Pages (required). The other keys of a
-// catalog stay as read until the classes that type them exist.
+// Load types the page-tree root under Pages (required) and the interactive
+// form under AcroForm. The other keys of a catalog stay as read until the
+// classes that type them exist.
 class CPDFCatalog : public CPDFDocStruct, public CPDFDict
 {
 public:
@@ -33,6 +35,8 @@ public:
     // no page-tree node.
     CPDFPages* Get_Pages(CPDFObjRef* reference = nullptr) const;
     bool Set_Pages(std::unique_ptr<CPDFPages> pages, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFAcroForm* Get_AcroForm(CPDFObjRef* reference = nullptr) const;
+    bool Set_AcroForm(std::unique_ptr<CPDFAcroForm> form, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFObject* Get_Dests() const;
     CPDFObject* Get_Threads() const;
     CPDFObject* Get_OpenAction(CPDFObjRef* reference = nullptr) const;

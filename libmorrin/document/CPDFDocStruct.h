@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "file/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFException.h"
@@ -130,7 +131,8 @@ public:
     static void TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_t types, Make make,
                         bool required = false);
     // The same for each element of the array under key of holder, stored
-    // back at the element's index; an element that resolves to nothing fails.
+    // back at the element's index; an element that cannot be loaded fails, a
+    // reference to an object the file does not define is a null and skipped.
     template <class Make>
     static void TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make);
     // The same for each entry of the dictionary under key of holder, stored
@@ -203,9 +205,10 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
             return;
         CPDFObjRef reference;
         CPDFObject* value = array->GetObj(doc, index, &reference);
-        if (!value)
+        // An object the file does not define is the null object; one that fails to load fails.
+        if (!value && (!doc || doc->GetError().code != 0))
             ThrowEmpty();
-        if (!value->IsRaw() || !value->IsA(types))
+        if (!value || !value->IsRaw() || !value->IsA(types))
             continue;
         std::unique_ptr<CPDFObject> child = make(doc, *value);
         if (!child)

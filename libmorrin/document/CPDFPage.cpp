@@ -1,4 +1,6 @@
 // Pages: creation, loading, inherited attributes and the derived boxes.
+// Upward calls: Load types Annots through the annotation factory, and
+// ReleaseAnnots tells popups by the annotation classes' kind bits.
 #include "CPDFPage.h"
 
 #include <algorithm>
@@ -6,6 +8,8 @@
 
 #include "document/CPDFPages.h"
 #include "document/CPDFResDict.h"
+#include "interactive/CPDFAnnotation.h"
+#include "interactive/InteractiveStandIns.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
@@ -26,8 +30,13 @@ void Normalize(float box[4])
 bool IsPopup(CPDFDoc* doc, CPDFObject& annotation)
 {
     auto* dict = ObjectCast<CPDFDict>(&annotation, CPDFObject::kDictionary);
-    auto* subtype = dict ? ObjectCast<CPDFName>(dict->GetObj(doc, "Subtype"), CPDFObject::kName) : nullptr;
-    return subtype && subtype->Is("Popup");
+    return dict && InteractiveStandIns::SubtypeKind(doc, *dict) == CPDFAnnotation::kPopup;
+}
+
+std::unique_ptr<CPDFObject> TypeAnnotation(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
+    return dict ? CPDFAnnotation::CreateAnnotation(doc, *dict) : nullptr;
 }
 
 } // namespace
@@ -81,6 +90,7 @@ bool CPDFPage::Load(CPDFDoc* doc, CPDFDict& parsed)
         CPDFTyping::TypeKey(*this, doc, "Resources", kDictionary, CPDFTyping::Loaded<CPDFResDict>());
         CPDFTyping::TypeKey(*this, doc, "CropBox", kArray, CPDFTyping::RectFromArray);
         CPDFTyping::TypeKey(*this, doc, "Rotate", kNumber, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeElements(*this, doc, "Annots", kDictionary, TypeAnnotation);
         CPDFTyping::TypeKey(*this, doc, "Dur", kNumber, CPDFTyping::RealFromNumber);
         for (const char* box : {"ArtBox", "TrimBox", "BleedBox"})
             CPDFTyping::TypeKey(*this, doc, box, kArray, CPDFTyping::RectFromArray);
@@ -88,6 +98,26 @@ bool CPDFPage::Load(CPDFDoc* doc, CPDFDict& parsed)
 }
 
 // ---- inherited attributes and derived values
+
+CPDFObject* CPDFPage::FindAttr(const char* key, bool inherited, CPDFObjRef* reference) const
+{
+    CPDFDoc* doc = GetOwner();
+    if (!doc)
+        return nullptr;
+    if (CPDFObject* own = doc->ResolveEntry(*this, key, reference); own || !inherited)
+        return own;
+    std::vector<const CPDFDict*> met{this};
+    auto* node = ObjectCast<CPDFDict>(doc->ResolveEntry(*this, "Parent"), kDictionary);
+    while (node && met.size() <= static_cast<size_t>(kMaxNesting)) {
+        if (std::find(met.begin(), met.end(), node) != met.end())
+            return nullptr;
+        met.push_back(node);
+        if (CPDFObject* value = doc->ResolveEntry(*node, key, reference))
+            return value;
+        node = ObjectCast<CPDFDict>(doc->ResolveEntry(*node, "Parent"), kDictionary);
+    }
+    return nullptr;
+}
 
 CPDFObject* CPDFPage::GetInheritedObj(const char* key, CPDFObjRef* reference) const
 {

@@ -42,6 +42,12 @@ public:
     // to reference when indirect. Null at the end of the chain, at a node
     // met before and beyond CPDFObject::kMaxNesting steps.
     CPDFObject* GetInheritedObj(const char* key, CPDFObjRef* reference = nullptr) const;
+    // The page's attribute under key as a copy of the page must see it: its
+    // own value, else (inherited) the nearest ancestor's. Null only when no
+    // node holds a value: an absent entry, a null, or a reference to an
+    // object the file does not define. A value that cannot be loaded throws
+    // the failure, so that it is never taken for an absent one.
+    CPDFObject* FindAttr(const char* key, bool inherited, CPDFObjRef* reference = nullptr) const;
     // The visible rectangle: MediaBox, normalised, cut by CropBox when there
     // is one; false (box unchanged) without MediaBox.
     bool GetEffectiveBox(CPDFRect& box) const;

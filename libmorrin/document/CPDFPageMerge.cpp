@@ -2,6 +2,7 @@
 // fresh page, adding a content stream, and the decoded content as one stream.
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "content/CPDFGraphObj.h"
 #include "document/CPDFPage.h"
@@ -24,6 +25,31 @@ CPDFDict* FindResources(const CPDFPage& page, CPDFObjRef* reference)
     if (!own)
         own = page.GetInheritedObj("Resources", reference);
     return ObjectCast<CPDFDict>(own, CPDFObject::kDictionary);
+}
+
+// The content streams of page in order: its single stream or the elements
+// of its array. A null, or an object the file does not define, holds no
+// content; a value that cannot be loaded, or is no stream, throws.
+std::vector<CPDFObject*> SourceContents(const CPDFPage& page)
+{
+    std::vector<CPDFObject*> streams;
+    CPDFObject* contents = page.FindAttr("Contents", false);
+    if (!contents)
+        return streams;
+    auto* array = ObjectCast<CPDFArray>(contents, CPDFObject::kArray);
+    if (!array) {
+        streams.push_back(contents);
+    } else {
+        for (int i = 0; i < array->GetCount(); ++i) {
+            if (CPDFObject* element = page.GetOwner()->ResolveElement(*array, i))
+                streams.push_back(element);
+        }
+    }
+    for (CPDFObject* stream : streams) {
+        if (!stream->IsA(CPDFObject::kStream))
+            CPDFTyping::ThrowFailed("CPDFPage", "Concatenate");
+    }
+    return streams;
 }
 
 // A new stream of doc holding the single operator q (or Q), pushed behind
@@ -82,8 +108,7 @@ bool CPDFPage::Concatenate(const CPDFPage& source)
 {
     CPDFDoc* doc = GetOwner();
     CPDFDoc* sourceDoc = source.GetOwner();
-    CPDFDict* sourceResources = FindResources(source, nullptr);
-    if (!sourceResources || !doc)
+    if (!doc || !sourceDoc)
         return false;
     CPDFObjRef resourcesRef;
     CPDFDict* resources = FindResources(*this, &resourcesRef);
@@ -92,27 +117,22 @@ bool CPDFPage::Concatenate(const CPDFPage& source)
     if (resourcesRef.IsValid() && !doc->UpdateObj(resourcesRef))
         return false;
     return CPDFTyping::Guard([&] {
+        // Everything is looked up before anything is built: a value that is
+        // there but cannot be loaded throws, and lost content is a failure,
+        // never a blank page. A page without Resources anywhere has an empty
+        // resource dictionary.
+        auto* sourceResources = ObjectCast<CPDFDict>(source.FindAttr("Resources", true), kDictionary);
+        std::vector<CPDFObject*> sourceStreams = SourceContents(source);
         if (!Get_Contents() && !Set_Contents(std::make_unique<CPDFArray>()))
             CPDFTyping::ThrowFailed("CPDFPage", "Concatenate");
         auto* contents = ObjectCast<CPDFArray>(Get_Contents(), kArray);
         if (!contents)
             CPDFTyping::ThrowFailed("CPDFPage", "Concatenate");
         PushBracket(doc, *contents, true);
-        if (!sourceResources->DuplicateTo(*resources, doc, sourceDoc, true))
+        if (sourceResources && !sourceResources->DuplicateTo(*resources, doc, sourceDoc, true))
             CPDFTyping::ThrowFailed("CPDFPage", "Concatenate");
-        CPDFObject* sourceContents = source.Get_Contents();
-        if (sourceContents && sourceContents->IsA(kStream)) {
-            PushCopy(doc, sourceDoc, *sourceContents, *contents);
-        } else if (auto* array = ObjectCast<CPDFArray>(sourceContents, kArray)) {
-            for (int i = 0; i < array->GetCount(); ++i) {
-                CPDFObject* element = array->GetObj(sourceDoc, i);
-                if (!element)
-                    CPDFTyping::ThrowEmpty();
-                PushCopy(doc, sourceDoc, *element, *contents);
-            }
-        } else if (sourceContents) {
-            CPDFTyping::ThrowFailed("CPDFPage", "Concatenate");
-        }
+        for (CPDFObject* stream : sourceStreams)
+            PushCopy(doc, sourceDoc, *stream, *contents);
         PushBracket(doc, *contents, false);
         return true;
     });

@@ -327,6 +327,41 @@ CPDFObject* CPDFDoc::KeepLoaded(CPDFBody& body, const CPDFObjRef& reference, std
     return kept;
 }
 
+CPDFObject* CPDFDoc::Resolve(const CPDFObjRef& reference)
+{
+    CPDFObject* object = GetObj(reference);
+    if (!object && error_.code != 0)
+        throw CPDFException(error_);
+    return object;
+}
+
+CPDFObject* CPDFDoc::ResolveStored(CPDFAtom* atom, CPDFObjRef* reference)
+{
+    if (reference)
+        reference->Reset();
+    CPDFObject* object = nullptr;
+    if (atom && atom->IsObject()) {
+        object = static_cast<CPDFObject*>(atom);
+    } else if (atom && atom->IsRef()) {
+        const CPDFObjRef& target = *static_cast<CPDFObjRef*>(atom);
+        if (reference)
+            *reference = target;
+        object = Resolve(target);
+    }
+    // A null stands for no value.
+    return object && object->IsA(CPDFObject::kNull) ? nullptr : object;
+}
+
+CPDFObject* CPDFDoc::ResolveEntry(const CPDFDict& dict, const char* key, CPDFObjRef* reference)
+{
+    return ResolveStored(dict.GetAtom(key), reference);
+}
+
+CPDFObject* CPDFDoc::ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference)
+{
+    return ResolveStored(array.GetAtom(index), reference);
+}
+
 bool CPDFDoc::HasObj(const CPDFObjRef& reference) const
 {
     if (!reference.IsValid())

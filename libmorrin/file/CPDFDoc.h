@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -24,6 +25,8 @@ class Store;
 
 // Source reference to the reference of its copy in another document.
 using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
+// Page of a source document to the page that copies it in the target.
+using CPDFPageRefMap = std::map<CPDFObjRef, CPDFObjRef>;
 
 // The revisions of the file are held newest first; revision 0 is the current
 // one, which receives every registration, update and deletion. Every offset
@@ -68,6 +71,16 @@ public:
     // untouched) when there is none, null with code 3 for an invalid reference.
     CPDFObject* GetObj(const CPDFObjRef& reference);
     bool HasObj(const CPDFObjRef& reference) const;
+    // The object under reference as the reading rules of PDF have it: null
+    // when the file does not define it (no entry in any section, or a free
+    // one), which is the null object; an object that is defined but cannot
+    // be loaded throws its failure (recorded as by GetObj).
+    CPDFObject* Resolve(const CPDFObjRef& reference);
+    // The value stored under key of dict (at index of array): a direct value
+    // as it is, a reference resolved by Resolve; its reference to reference.
+    // Null for an absent entry, a null value and an undefined object.
+    CPDFObject* ResolveEntry(const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr);
+    CPDFObject* ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference = nullptr);
     // The object held in memory under reference, searched newest first (the
     // current revision left out with skipCurrent); its body goes to body.
     CPDFObject* FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body = nullptr) const;
@@ -172,6 +185,11 @@ public:
     // References already copied from this document into another; borrowed.
     CPDFObjRefMap* GetDupMap() const { return dupMap_; }
     void SetDupMap(CPDFObjRefMap* map) { dupMap_ = map; }
+    // While a page of this document is copied: the pages a copy may name.
+    // Copies never follow a reference to a page or page-tree node then
+    // (see CPDFCopyScope); borrowed.
+    const CPDFPageRefMap* GetPageRefMap() const { return pageRefMap_; }
+    void SetPageRefMap(const CPDFPageRefMap* map) { pageRefMap_ = map; }
 
     CPDFLib* GetLib() const { return lib_; }
     const TempString& GetSourcePath() const { return sourcePath_; }
@@ -228,6 +246,7 @@ protected:
     std::vector<std::unique_ptr<CPDFXRef>> xrefs_;
     std::vector<std::unique_ptr<CPDFTrailer>> trailers_;
     CPDFObjRefMap* dupMap_ = nullptr;
+    const CPDFPageRefMap* pageRefMap_ = nullptr;
     CPDFLib* lib_ = nullptr;
     TempString sourcePath_;
     std::unique_ptr<Load> input_;
@@ -257,6 +276,7 @@ private:
         return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get() : nullptr;
     }
 
+    CPDFObject* ResolveStored(CPDFAtom* atom, CPDFObjRef* reference);
     // GetObj's steps for one revision; false to go on with the next older one.
     bool GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result);
     CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);

@@ -1,21 +1,82 @@
 // CPDFDoc's page copy: a page of another document appended to this one with
-// its content, resources, attributes and annotations.
+// its content, resources, attributes, annotations and form fields.
+// Upward calls: the annotation and field classes copy the annotations, and
+// the interactive form places the copied fields in its field tree.
 #include "CPDFDoc.h"
 
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/ScopeGuard.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
-#include "interactive/AnnotStandIns.h"
+#include "document/CPDFResDict.h"
+#include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFField.h"
+#include "interactive/CPDFSigField.h"
+#include "interactive/InteractiveStandIns.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 
 namespace {
 
 const char kMethod[] = "MergePage";
+
+// The reference an atom is; unset for a direct value or none.
+CPDFObjRef RefOf(CPDFAtom* atom)
+{
+    return atom && atom->IsRef() ? *static_cast<CPDFObjRef*>(atom) : CPDFObjRef();
+}
+
+// The reference stored under key; unset when the entry is absent or direct.
+CPDFObjRef RefUnder(const CPDFDict& dict, const char* key)
+{
+    return RefOf(dict.GetAtom(key));
+}
+
+// Entries taken out of source dictionaries and arrays for the length of a
+// copy, put back when it ends however it ends.
+class TakenEntries
+{
+public:
+    TakenEntries() = default;
+    TakenEntries(const TakenEntries&) = delete;
+    TakenEntries& operator=(const TakenEntries&) = delete;
+    ~TakenEntries()
+    {
+        for (auto it = keys_.rbegin(); it != keys_.rend(); ++it)
+            it->holder->SetAtom(CPDFName(it->key), std::move(it->atom));
+        for (auto it = firsts_.rbegin(); it != firsts_.rend(); ++it)
+            it->first->PushAtom(std::move(it->second), false);
+    }
+
+    void Take(CPDFDict& holder, const char* key)
+    {
+        std::unique_ptr<CPDFAtom> atom = holder.TakeAtom(key);
+        if (atom)
+            keys_.push_back({&holder, key, std::move(atom)});
+    }
+    void TakeFirst(CPDFArray& array)
+    {
+        std::unique_ptr<CPDFAtom> atom = array.TakeAtom(0);
+        if (atom)
+            firsts_.emplace_back(&array, std::move(atom));
+    }
+
+private:
+    struct Key
+    {
+        CPDFDict* holder;
+        const char* key;
+        std::unique_ptr<CPDFAtom> atom;
+    };
+    std::vector<Key> keys_;
+    std::vector<std::pair<CPDFArray*, std::unique_ptr<CPDFAtom>>> firsts_;
+};
 
 [[noreturn]] void ThrowMissing(const char* failedCall)
 {
@@ -33,9 +94,10 @@ const char* SetterName(const char* key)
     return "CPDFAnnotation::Set_Popup()";
 }
 
-[[noreturn]] void ThrowFailed()
+// A step of the copy that failed, named by the call that failed.
+[[noreturn]] void ThrowFailed(const char* failedCall)
 {
-    throw CPDFException("CPDFDoc", kMethod, kInternalError, "");
+    ThrowInternal("CPDFDoc", kMethod, failedCall);
 }
 
 CPDFCatalog& Catalog(const CPDFDoc& doc)
@@ -66,9 +128,23 @@ private:
     void CopyAttr(const char* key, bool inherited);
     void CopyAnnots();
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
+    // A signature field whose V, own or inherited, is found: left out.
+    static bool IsSigned(const CPDFField& field);
+    // The output's form, made at the first field; the start index of this page's fields.
+    CPDFAcroForm& Form();
+    std::unique_ptr<CPDFObject> DuplicateField(const CPDFField& field);
+    // Places the copy in the form's field tree; fails naming the field.
+    void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef);
+    std::unique_ptr<CPDFObject> DuplicateAnnot(CPDFDict& annot);
+    CPDFDict* GoToAction(const CPDFDict& annot);
+    std::unique_ptr<CPDFObject> CopyDest(CPDFArray& dest);
+    std::unique_ptr<CPDFObject> CopyGoTo(CPDFDict& action, CPDFArray& dest);
     void LinkAnnots(CPDFArray& copies);
     // A reference under key of copy renumbered through annotMap_, or removed.
     void MapAnnotRef(CPDFDict& copy, const char* key);
+    void MergeDefaultResources();
+    void RemoveNewFields();
+    void DeleteFieldTree(const CPDFObjRef& reference, int depth);
     void CopySeparationInfo();
     void RenumberDests();
 
@@ -80,6 +156,9 @@ private:
     CPDFObjRef newPageRef_;
     std::map<CPDFObjRef, CPDFObjRef> pageMap_;
     std::map<CPDFObjRef, CPDFObjRef> annotMap_;
+    CPDFAcroForm* form_ = nullptr;
+    int fieldStart_ = -1;
+    CPDFFieldNameSet fieldNames_;
 };
 
 void PageMerge::Run(int32_t position)
@@ -99,11 +178,20 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage();
-    if (!srcPage_->GetObj(&source_, "MediaBox") && !srcPage_->GetInheritedObj("MediaBox"))
-        ThrowFailed();
+    // Whatever the copy reaches names this page by its copy and no other page of the source.
+    pageMap_[srcPageRef_] = newPageRef_;
+    const CPDFPageRefMap* previousPageMap = source_.GetPageRefMap();
+    source_.SetPageRefMap(&pageMap_);
+    ScopeGuard restorePageMap([&] { source_.SetPageRefMap(previousPageMap); });
+    if (!srcPage_->FindAttr("MediaBox", true))
+        throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr("MediaBox", true);
-    if (!newPage_->Concatenate(*srcPage_))
+    if (!newPage_->Concatenate(*srcPage_)) {
+        // The source's record says why a value of its page could not be loaded.
+        if (source_.GetError().code != 0)
+            target_.RecordError(source_.GetError());
         ThrowMissing("CPDFPage::Concatenate()");
+    }
     CopyAttr("CropBox", true);
     CopyAttr("Rotate", true);
     CopyAttr("Thumb", false);
@@ -121,7 +209,6 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_->DuplicateTo(*newPage_, &target_, &source_, false))
         ThrowMissing("CPDFDict::Duplicate()");
     newPage_->RemoveObj(&target_, "B");
-    pageMap_[srcPageRef_] = newPageRef_;
     srcPage_ = nullptr;
     if (!source_.ReleasePage(position))
         ThrowMissing("CPDFDoc::ReleasePage()");
@@ -138,11 +225,11 @@ void PageMerge::InsertNewPage()
     CPDFPages* root = Catalog(target_).Get_Pages(&rootRef);
     auto page = std::make_unique<CPDFPage>();
     if (!page->Create(CPDFObjRef(), &target_))
-        ThrowFailed();
+        ThrowFailed("CPDFPage::Create()");
     CPDFPage* inserted = page.get();
     CPDFObjRef pageRef;
     if (!root || !root->InsertPage(-1, std::move(page), rootRef, &pageRef))
-        ThrowFailed();
+        ThrowFailed("CPDFPages::InsertPage()");
     newPage_ = inserted;
     newPageRef_ = pageRef;
 }
@@ -150,58 +237,179 @@ void PageMerge::InsertNewPage()
 void PageMerge::CopyAttr(const char* key, bool inherited)
 {
     CPDFObjRef reference;
-    CPDFObject* value = srcPage_->GetObj(&source_, key, &reference);
-    if (!value && inherited)
-        value = srcPage_->GetInheritedObj(key, &reference);
+    CPDFObject* value = srcPage_->FindAttr(key, inherited, &reference);
     if (!value)
         return;
     std::unique_ptr<CPDFObject> copy = value->Duplicate(&target_, &source_);
-    if (!copy || !newPage_->SetObj(&target_, key, std::move(copy), reference.IsValid()))
-        ThrowFailed();
+    if (!copy)
+        ThrowFailed("CPDFObject::Duplicate()");
+    if (!newPage_->SetObj(&target_, key, std::move(copy), reference.IsValid()))
+        ThrowFailed("CPDFPage::SetObj()");
 }
 
 void PageMerge::CopyAnnots()
 {
     CPDFObjRef annotsRef;
-    auto* annots = ObjectCast<CPDFArray>(srcPage_->GetObj(&source_, "Annots", &annotsRef), CPDFObject::kArray);
+    auto* annots = ObjectCast<CPDFArray>(srcPage_->FindAttr("Annots", false, &annotsRef), CPDFObject::kArray);
     if (!annots)
         return;
     auto fresh = std::make_unique<CPDFArray>();
     CPDFArray* copies = fresh.get();
     if (!newPage_->SetObj(&target_, "Annots", std::move(fresh), annotsRef.IsValid()))
-        ThrowFailed();
+        ThrowFailed("CPDFPage::Set_Annots()");
     for (int i = 0; i < annots->GetCount(); ++i)
         CopyAnnot(*annots, *copies, i);
     LinkAnnots(*copies);
+    if (form_)
+        MergeDefaultResources();
 }
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
 {
-    if (!annots.GetAtom(index))
-        return;
     CPDFObjRef srcAnnotRef;
-    auto* annot = ObjectCast<CPDFDict>(annots.GetObj(&source_, index, &srcAnnotRef), CPDFObject::kDictionary);
+    CPDFObject* element = source_.ResolveElement(annots, index, &srcAnnotRef);
+    // A null, or an annotation the file does not define, is no annotation.
+    if (!element)
+        return;
+    auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
     if (!annot)
         ThrowMissing("CPDFArray::GetObj()");
-    if (AnnotStandIns::IsSignedSignature(&source_, *annot))
+    auto* field = TypedCast<CPDFField>(annot);
+    if (field && IsSigned(*field))
         return;
-    std::unique_ptr<CPDFDict> copy = AnnotStandIns::Duplicate(&target_, &source_, *annot);
-    if (!copy)
-        ThrowFailed();
+    std::unique_ptr<CPDFObject> copy = field ? DuplicateField(*field) : DuplicateAnnot(*annot);
+    auto& copyDict = static_cast<CPDFDict&>(*copy);
     // Source numbers for now; LinkAnnots renumbers them once every copy exists.
     for (const char* key : kAnnotLinks) {
-        CPDFObjRef reference = AnnotStandIns::GetRef(*annot, key);
-        if (reference.IsValid() && !AnnotStandIns::SetRef(*copy, key, reference))
+        CPDFObjRef reference = RefUnder(*annot, key);
+        // A field's Parent is its node in the source's field tree: AddField gives it a new one.
+        if (field && std::string_view(key) == "Parent")
+            continue;
+        if (reference.IsValid() && !copyDict.SetRef(key, reference))
             ThrowMissing(SetterName(key));
     }
     // A popup is given the new page as well: its source P would name the template's page.
-    if (!AnnotStandIns::SetRef(*copy, "P", newPageRef_))
+    if (!copyDict.SetRef("P", newPageRef_))
         ThrowMissing("CPDFAnnotation::Set_P()");
     CPDFObjRef copyRef;
-    if (!copies.PushObj(&target_, std::move(copy), true, &copyRef))
+    if (field)
+        AddField(std::unique_ptr<CPDFField>(static_cast<CPDFField*>(copy.release())), copyRef);
+    bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
+    if (!pushed)
         ThrowMissing("CPDFArray::PushObj()");
     if (srcAnnotRef.IsValid())
         annotMap_[srcAnnotRef] = copyRef;
+}
+
+bool PageMerge::IsSigned(const CPDFField& field)
+{
+    return field.GetFieldKind() == CPDFField::kSignature && static_cast<const CPDFSigField&>(field).Get_V();
+}
+
+std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
+{
+    Form();
+    std::unique_ptr<CPDFObject> copy = field.Duplicate(&target_, &source_);
+    if (!copy)
+        ThrowMissing("CPDFField::Duplicate()");
+    return copy;
+}
+
+void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef)
+{
+    std::string name = copy->GetFullName();
+    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_)) {
+        std::string message = "CPDFAcroForm::AddField(): " + name;
+        throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());
+    }
+}
+
+CPDFAcroForm& PageMerge::Form()
+{
+    if (form_)
+        return *form_;
+    CPDFCatalog& catalog = Catalog(target_);
+    bool existed = catalog.Get_AcroForm() != nullptr;
+    CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&target_, catalog);
+    if (!form)
+        ThrowFailed("CPDFAcroForm::Create()");
+    CPDFArray* fields = form->Get_Fields();
+    if (!fields)
+        ThrowMissing(existed ? "CPDFAcroForm::Get_Fields()" : "CPDFAcroForm::Create()");
+    form_ = form;
+    fieldStart_ = fields->GetCount();
+    return *form_;
+}
+
+std::unique_ptr<CPDFObject> PageMerge::DuplicateAnnot(CPDFDict& annot)
+{
+    CPDFArray* dest = ObjectCast<CPDFArray>(annot.GetObj(&source_, "Dest"), CPDFObject::kArray);
+    CPDFDict* action = GoToAction(annot);
+    auto* actionDest = action ? ObjectCast<CPDFArray>(action->GetObj(&source_, "D"), CPDFObject::kArray) : nullptr;
+    std::unique_ptr<CPDFObject> copy;
+    {
+        // Entries that name objects outside the copy are set by the caller;
+        // explicit destinations are copied apart below.
+        TakenEntries taken;
+        for (const char* key : {"P", "Popup", "Parent", "IRT", "Kids"})
+            taken.Take(annot, key);
+        if (dest)
+            taken.Take(annot, "Dest");
+        if (actionDest)
+            taken.Take(annot, "A");
+        copy = annot.Duplicate(&target_, &source_);
+    }
+    auto* dict = ObjectCast<CPDFDict>(copy.get(), CPDFObject::kDictionary);
+    if (!dict)
+        ThrowFailed("CPDFAnnotation::Duplicate()");
+    if (dest && !dict->SetObj(&target_, "Dest", CopyDest(*dest)))
+        ThrowFailed("CPDFAnnotation::Duplicate()");
+    if (actionDest && !dict->SetObj(&target_, "A", CopyGoTo(*action, *actionDest)))
+        ThrowFailed("CPDFAnnotation::Duplicate()");
+    return copy;
+}
+
+CPDFDict* PageMerge::GoToAction(const CPDFDict& annot)
+{
+    auto* action = ObjectCast<CPDFDict>(annot.GetObj(&source_, "A"), CPDFObject::kDictionary);
+    auto* kind = action ? ObjectCast<CPDFName>(action->GetObj(&source_, "S"), CPDFObject::kName) : nullptr;
+    return kind && kind->Is("GoTo") ? action : nullptr;
+}
+
+// A direct copy of a destination array whose first element, a page
+// reference, keeps the source numbers for RenumberDests.
+std::unique_ptr<CPDFObject> PageMerge::CopyDest(CPDFArray& dest)
+{
+    CPDFAtom* first = dest.GetAtom(0);
+    if (!first || !first->IsRef())
+        return dest.Duplicate(&target_, &source_);
+    CPDFObjRef page = *static_cast<CPDFObjRef*>(first);
+    std::unique_ptr<CPDFObject> copy;
+    {
+        TakenEntries taken;
+        taken.TakeFirst(dest);
+        copy = dest.Duplicate(&target_, &source_);
+    }
+    auto* array = ObjectCast<CPDFArray>(copy.get(), CPDFObject::kArray);
+    if (!array || !array->PushRef(page, false))
+        return nullptr;
+    return copy;
+}
+
+// A direct copy of a GoTo action whose D is an explicit destination.
+std::unique_ptr<CPDFObject> PageMerge::CopyGoTo(CPDFDict& action, CPDFArray& dest)
+{
+    std::unique_ptr<CPDFObject> copy;
+    {
+        TakenEntries taken;
+        taken.Take(action, "D");
+        copy = action.Duplicate(&target_, &source_);
+    }
+    std::unique_ptr<CPDFObject> destCopy = CopyDest(dest);
+    auto* dict = ObjectCast<CPDFDict>(copy.get(), CPDFObject::kDictionary);
+    if (!dict || !destCopy || !dict->SetObj(&target_, "D", std::move(destCopy)))
+        return nullptr;
+    return copy;
 }
 
 void PageMerge::LinkAnnots(CPDFArray& copies)
@@ -210,14 +418,17 @@ void PageMerge::LinkAnnots(CPDFArray& copies)
         auto* copy = ObjectCast<CPDFDict>(copies.GetObj(&target_, i), CPDFObject::kDictionary);
         if (!copy)
             ThrowMissing("CPDFArray::GetObj()");
-        for (const char* key : kAnnotLinks)
-            MapAnnotRef(*copy, key);
+        bool field = TypedCast<CPDFField>(copy) != nullptr;
+        for (const char* key : kAnnotLinks) {
+            if (!(field && std::string_view(key) == "Parent"))
+                MapAnnotRef(*copy, key);
+        }
     }
 }
 
 void PageMerge::MapAnnotRef(CPDFDict& copy, const char* key)
 {
-    CPDFObjRef reference = AnnotStandIns::GetRef(copy, key);
+    CPDFObjRef reference = RefUnder(copy, key);
     if (!reference.IsValid())
         return;
     auto mapped = annotMap_.find(reference);
@@ -226,8 +437,70 @@ void PageMerge::MapAnnotRef(CPDFDict& copy, const char* key)
         copy.TakeAtom(key);
         return;
     }
-    if (!AnnotStandIns::SetRef(copy, key, mapped->second))
+    if (!copy.SetRef(key, mapped->second))
         ThrowMissing(SetterName(key));
+}
+
+// The source form's default resources join the output form's: categories
+// it lacks are copied, missing entries of the ones both have are added.
+void PageMerge::MergeDefaultResources()
+{
+    CPDFAcroForm* sourceForm = Catalog(source_).Get_AcroForm();
+    auto* sourceDR = sourceForm ? ObjectCast<CPDFDict>(sourceForm->GetObj(&source_, "DR"), CPDFObject::kDictionary)
+                                : nullptr;
+    CPDFResDict* targetDR = form_->Get_DR();
+    if (!sourceDR || !targetDR)
+        return;
+    for (const auto& entry : sourceDR->GetEntries()) {
+        CPDFObjRef reference;
+        CPDFObject* value = sourceDR->GetObj(&source_, entry.first, &reference);
+        if (!value)
+            ThrowMissing("CPDFResDict::GetObj()");
+        if (!targetDR->GetAtom(entry.first)) {
+            std::unique_ptr<CPDFObject> copy = value->Duplicate(&target_, &source_);
+            if (!copy)
+                ThrowFailed("CPDFObject::Duplicate()");
+            if (!targetDR->SetObj(&target_, entry.first, std::move(copy), reference.IsValid()))
+                ThrowFailed("CPDFResDict::SetObj()");
+            continue;
+        }
+        auto* sourceCategory = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
+        auto* targetCategory = ObjectCast<CPDFDict>(targetDR->GetObj(&target_, entry.first), CPDFObject::kDictionary);
+        if (sourceCategory && targetCategory && !sourceCategory->DuplicateTo(*targetCategory, &target_, &source_, false))
+            ThrowMissing("CPDFDict::Duplicate()");
+    }
+}
+
+// The fields this call added to the form leave it again with their nodes.
+void PageMerge::RemoveNewFields()
+{
+    CPDFArray* fields = form_ && fieldStart_ >= 0 ? form_->Get_Fields() : nullptr;
+    while (fields && fields->GetCount() > fieldStart_) {
+        CPDFObjRef top = RefOf(fields->GetAtom(fields->GetCount() - 1));
+        fields->TakeAtom(fields->GetCount() - 1);
+        DeleteFieldTree(top, 0);
+    }
+}
+
+void PageMerge::DeleteFieldTree(const CPDFObjRef& reference, int depth)
+{
+    if (!reference.IsValid() || depth > CPDFObject::kMaxNesting)
+        return;
+    auto* node = ObjectCast<CPDFDict>(target_.GetObj(reference), CPDFObject::kDictionary);
+    if (!node)
+        return;
+    if (auto* kids = ObjectCast<CPDFArray>(node->GetObj(&target_, "Kids"), CPDFObject::kArray)) {
+        // Taken out first, so that a kid naming its node again meets nothing.
+        std::vector<CPDFObjRef> kidRefs;
+        for (int i = 0; i < kids->GetCount(); ++i)
+            kidRefs.push_back(RefOf(kids->GetAtom(i)));
+        kids->RemoveAll();
+        target_.DeleteObj(reference);
+        for (const CPDFObjRef& kid : kidRefs)
+            DeleteFieldTree(kid, depth + 1);
+        return;
+    }
+    target_.DeleteObj(reference);
 }
 
 void PageMerge::CopySeparationInfo()
@@ -237,17 +510,15 @@ void PageMerge::CopySeparationInfo()
         CopyAttr("SeparationInfo", false);
         return;
     }
-    // The source list names pages of the template: left out of the copy.
-    std::unique_ptr<CPDFAtom> pages = sepInfo->TakeAtom("Pages");
-    try {
+    {
+        // The source list names pages of the template: left out of the copy.
+        std::unique_ptr<CPDFAtom> pages = sepInfo->TakeAtom("Pages");
+        ScopeGuard giveBack([&] {
+            if (pages)
+                sepInfo->SetAtom(CPDFName("Pages"), std::move(pages));
+        });
         CopyAttr("SeparationInfo", false);
-    } catch (...) {
-        if (pages)
-            sepInfo->SetAtom(CPDFName("Pages"), std::move(pages));
-        throw;
     }
-    if (pages)
-        sepInfo->SetAtom(CPDFName("Pages"), std::move(pages));
     auto* copy = ObjectCast<CPDFDict>(newPage_->GetObj(&target_, "SeparationInfo"), CPDFObject::kDictionary);
     if (!copy)
         ThrowMissing("CPDFPage::Get_SeparationInfo()");
@@ -284,11 +555,12 @@ void PageMerge::RenumberDests()
 
 void PageMerge::RemoveNewPage()
 {
+    RemoveNewFields();
     if (!newPageRef_.IsValid())
         return;
     try {
         auto* page = ObjectCast<CPDFDict>(target_.GetObj(newPageRef_), CPDFObject::kDictionary);
-        CPDFObjRef nodeRef = page ? AnnotStandIns::GetRef(*page, "Parent") : CPDFObjRef();
+        CPDFObjRef nodeRef = page ? RefUnder(*page, "Parent") : CPDFObjRef();
         CPDFObjRef childRef = newPageRef_;
         for (int depth = 0; nodeRef.IsValid() && depth <= CPDFObject::kMaxNesting; ++depth) {
             auto* node = TypedCast<CPDFPages>(target_.GetObj(nodeRef));
@@ -307,7 +579,7 @@ void PageMerge::RemoveNewPage()
                 node->Set_Count(std::make_unique<CPDFNumber>(count->GetInt() - 1));
             target_.UpdateObj(nodeRef);
             childRef = nodeRef;
-            nodeRef = AnnotStandIns::GetRef(*node, "Parent");
+            nodeRef = RefUnder(*node, "Parent");
         }
         if (page) {
             // What this page alone holds: its annotations and content streams.
@@ -338,25 +610,22 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
     CPDFObjRefMap* previous = source->GetDupMap();
     if (!previous)
         source->SetDupMap(&ownMap);
+    ScopeGuard restoreMap([&] { source->SetDupMap(previous); });
     PageMerge merge(*this, *source);
-    bool done = false;
     try {
         merge.Run(position);
-        done = true;
+        return true;
     } catch (...) {
-        RecordCaught(kMethod);
-    }
-    if (!done) {
         // The removal runs registry operations that clear the record.
         CPDFException failure = error_;
         merge.RemoveNewPage();
         error_ = failure;
+        RecordCaught(kMethod);
     }
-    source->SetDupMap(previous);
-    return done;
+    return false;
 }
 
 CPDFArray* CPDFDoc::GetLinkDestArray(CPDFDict* annotation)
 {
-    return annotation ? AnnotStandIns::GetDestArray(this, *annotation) : nullptr;
+    return annotation ? InteractiveStandIns::GetLinkDestArray(this, *annotation) : nullptr;
 }

@@ -1,6 +1,8 @@
 // The per-level bookkeeping of copies between documents: depth, copy map, reserved numbers.
 #include "CPDFCopyScope.h"
 
+#include "CPDFDict.h"
+#include "CPDFName.h"
 #include "CPDFObject.h"
 
 namespace {
@@ -36,7 +38,9 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
 {
     out.reset();
     if (!object)
-        return false;
+        return CopyUndefined(sourceRef, sourceDoc, out);
+    if (sourceRef.IsValid() && sourceDoc && sourceDoc->GetPageRefMap() && IsPageObject(sourceDoc, *object))
+        return CopyPageRef(sourceRef, *sourceDoc->GetPageRefMap(), out);
     if (!object->IsCopyable()) {
         if (sourceRef.IsValid())
             out = std::make_unique<CPDFObjRef>(sourceRef);
@@ -55,6 +59,36 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     if (!copy)
         return false;
     out = std::move(copy);
+    return true;
+}
+
+// A reference that resolved to nothing: the null object when the source
+// document does not define the object, a failed copy when it could not load it.
+bool CPDFCopyScope::CopyUndefined(const CPDFObjRef& sourceRef, CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out)
+{
+    if (!sourceRef.IsValid() || !sourceDoc || sourceDoc->GetError().code != 0)
+        return false;
+    out = std::make_unique<CPDFNull>();
+    return true;
+}
+
+bool CPDFCopyScope::IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object)
+{
+    auto* dict = ObjectCast<CPDFDict>(const_cast<CPDFObject*>(&object), CPDFObject::kDictionary);
+    if (!dict)
+        return false;
+    auto* type = ObjectCast<CPDFName>(dict->GetObj(sourceDoc, "Type"), CPDFObject::kName);
+    return type && (type->Is("Page") || type->Is("Pages"));
+}
+
+bool CPDFCopyScope::CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,
+                                std::unique_ptr<CPDFAtom>& out)
+{
+    auto mapped = pageMap.find(sourceRef);
+    if (mapped != pageMap.end())
+        out = std::make_unique<CPDFObjRef>(mapped->second);
+    else
+        out = std::make_unique<CPDFNull>();
     return true;
 }
 

@@ -42,11 +42,18 @@ public:
     // The copy of one container value: object as fetched from the source,
     // sourceRef valid when the value was a reference. out becomes the atom to
     // store in the target, or stays null when nothing is stored. False when
-    // the copy fails.
+    // the copy fails. A reference to an object the source does not define
+    // becomes the null object. While the source document has a page map, a
+    // reference to a page or page-tree node is never followed: it becomes
+    // the mapped reference, or the null object when the page is not mapped.
     bool CopyValue(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
                    std::unique_ptr<CPDFAtom>& out);
 
 private:
+    static bool CopyUndefined(const CPDFObjRef& sourceRef, CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out);
+    static bool IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object);
+    static bool CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,
+                            std::unique_ptr<CPDFAtom>& out);
     // Copies a referenced object into targetDoc under a number reserved
     // before the copy starts, so that references back to it meet the map.
     bool CopyIndirect(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,

@@ -174,6 +174,9 @@ bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* source
             std::unique_ptr<CPDFAtom> copy;
             if (!scope.CopyValue(value, sourceRef, targetDoc, sourceDoc, copy))
                 return false;
+            // A null value is as good as no entry: left out of the copy.
+            if (copy && copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(kNull))
+                continue;
             if (copy && !target.SetAtom(entry.first, std::move(copy)))
                 return false;
         }

@@ -17,7 +17,19 @@ struct VeskDriver
     std::unique_ptr<CMyPDFDriver> driver;
 };
 
+// The library's application object: made when the library is loaded and
+// destroyed when it is unloaded; it keeps a log without output and a text,
+// which nothing reads.
+class CVeskApp
+{
+private:
+    CPDFLog log_{CMyPDFDriver::kLogThreshold};
+    TempString text_;
+};
+
 namespace {
+
+CVeskApp theApp;
 
 // Longest error text VeskGetError copies, without its NUL.
 constexpr size_t kMaxErrorText = VESK_ERROR_SIZE - 1;

@@ -168,7 +168,6 @@ TEST_F(TypingTest, AFailedLoadGivesTheParsedEntriesBack)
         {"required key missing", "<< /Opt << /Type /Leaf >> /Keep 1 >>"},
         {"required key unresolvable", "<< /Child " + Ref(missing) + " /Keep 1 >>"},
         {"child fails to load", "<< /Child << /Broken true >> /Keep 1 >>"},
-        {"array element unresolvable", "<< /Child << >> /Items [" + Ref(missing) + "] /Keep 1 >>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +185,13 @@ TEST_F(TypingTest, AFailedLoadGivesTheParsedEntriesBack)
 TEST_F(TypingTest, UnresolvableEntriesAreSkippedOrFailAsAsked)
 {
     CPDFObjRef missing(90, 0);
-    ASSERT_TRUE(LoadFrom("<< /Child << >> /Map << /Gone " + Ref(missing) + " /Here << >> >> >>"));
+    // An object the file does not define is the null object: skipped, never a failure.
+    ASSERT_TRUE(LoadFrom("<< /Child << >> /Map << /Gone " + Ref(missing) + " /Here << >> >> /Items [" +
+                         Ref(missing) + " << >>] >>"));
+    auto* items = ObjectCast<CPDFArray>(holder.GetObj(&doc, "Items"), CPDFObject::kArray);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->GetCount(), 2);
+    EXPECT_TRUE(TypedCast<Leaf>(items->GetObj(&doc, 1)));
     auto* map = ObjectCast<CPDFDict>(holder.GetObj(&doc, "Map"), CPDFObject::kDictionary);
     ASSERT_TRUE(map);
     EXPECT_TRUE(TypedCast<Leaf>(map->GetObj(&doc, "Here")));

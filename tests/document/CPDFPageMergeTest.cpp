@@ -205,7 +205,7 @@ TEST_F(PageMerge, WithoutAMapOrAfterTheCopyIsGoneObjectsAreCopiedAgain)
     EXPECT_TRUE(out.GetObj(copied));
 }
 
-TEST(PageMergeFailure, ATemplateWithoutResourcesCannotBeMerged)
+TEST(PageMergeFailure, ATemplateWithoutResourcesGetsAnEmptyResourceDictionary)
 {
     OpenedDoc source;
     ASSERT_TRUE(source.OpenBytes(PdfOf({
@@ -220,26 +220,54 @@ TEST(PageMergeFailure, ATemplateWithoutResourcesCannotBeMerged)
     ASSERT_TRUE(out.CreatePage());
     CPDFPage* page = out.GetPage(0);
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->Concatenate(*from));
-    EXPECT_FALSE(page->Get_Contents());
+    ASSERT_TRUE(page->Concatenate(*from));
+    ASSERT_TRUE(page->Get_Resources());
+    EXPECT_TRUE(page->Get_Resources()->IsEmpty());
+    auto* contents = ObjectCast<CPDFArray>(page->Get_Contents(), CPDFObject::kArray);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->GetCount(), 3);
 }
 
-TEST(PageMergeFailure, AContentElementThatResolvesToNothingFailsTheMerge)
+// Content that is there but cannot be loaded fails the merge: it is never
+// copied as an empty page. A reference to an object the file does not define
+// is the null object and holds no content.
+TEST(PageMergeFailure, ContentThatCannotBeLoadedFailsTheMergeUndefinedContentIsNone)
 {
-    OpenedDoc source;
-    ASSERT_TRUE(source.OpenBytes(PdfOf({
-        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-        {3, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents [4 0 R 9 0 R] >>"},
-        {4, Stream("", "q Q")},
-    })));
-    CPDFPage* from = source.Root()->GetPage(0);
-    ASSERT_TRUE(from);
-    CreatedDoc out;
-    ASSERT_TRUE(out.CreatePage());
-    CPDFPage* page = out.GetPage(0);
-    ASSERT_TRUE(page);
-    EXPECT_FALSE(page->Concatenate(*from));
+    struct Case
+    {
+        const char* name;
+        const char* contents;
+        bool merges;
+        int elements;
+    };
+    const Case cases[] = {
+        {"single stream that cannot be loaded", "9 0 R", false, 0},
+        {"array element that cannot be loaded", "[4 0 R 9 0 R]", false, 0},
+        {"resources that cannot be loaded", "4 0 R /Resources 9 0 R", false, 0},
+        {"undefined single stream", "20 0 R", true, 2},
+        {"undefined array element", "[4 0 R 20 0 R]", true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedDoc source;
+        ASSERT_TRUE(source.OpenBytes(PdfOf({
+            {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {3, std::string("<< /Type /Page /Parent 2 0 R /Contents ") + c.contents + " >>"},
+            {4, Stream("", "q Q")},
+            // Defined, but no object can be read there.
+            {9, "<< /Length 3 /Broken"},
+        })));
+        CPDFPage* from = source.Root()->GetPage(0);
+        ASSERT_TRUE(from);
+        CreatedDoc out;
+        ASSERT_TRUE(out.CreatePage());
+        CPDFPage* page = out.GetPage(0);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->Concatenate(*from), c.merges);
+        auto* contents = ObjectCast<CPDFArray>(page->Get_Contents(), CPDFObject::kArray);
+        EXPECT_EQ(contents ? contents->GetCount() : 0, c.elements);
+    }
 }
 
 // ---- adding content and reading it back

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "document/CPDFResDict.h"
 #include "TestSupport.h"
 #include "file/CPDFDoc.h"
+#include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
@@ -207,7 +209,7 @@ TEST(CPDFDocMerge, FailedMergeLeavesNoPageBehind)
     Merge merge(path);
     ASSERT_TRUE(merge.target.CreatePage());
     EXPECT_FALSE(merge.target.MergePage(&merge.source, 0));
-    EXPECT_EQ(ErrorOf(merge.target), "MergePage/5/");
+    EXPECT_EQ(ErrorOf(merge.target), "MergePage/5/The source page has no MediaBox.");
     EXPECT_EQ(merge.target.GetPageCount(), 1);
     EXPECT_EQ(merge.target.GetPage(1), nullptr);
     EXPECT_TRUE(merge.target.CreatePage()) << "the tree stays usable";
@@ -241,7 +243,7 @@ TEST(CPDFDocMerge, DropsBeadsAndSignedSignaturesKeepsUnsignedOnes)
     EXPECT_EQ(name->ToString(), "open");
 }
 
-TEST(CPDFDocMerge, WidgetOfAFieldTreeStandsAloneWithItsFullName)
+TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
 {
     std::string path = WritePdf("field-tree.pdf", {
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>",
@@ -255,15 +257,15 @@ TEST(CPDFDocMerge, WidgetOfAFieldTreeStandsAloneWithItsFullName)
     ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
     CPDFPage* page = merge.target.GetPage(0);
     ASSERT_NE(page, nullptr);
-    CPDFDict* widget = merge.Annot(*page, 0);
+    auto* widget = TypedCast<CPDFField>(merge.Annot(*page, 0));
     ASSERT_NE(widget, nullptr);
-    EXPECT_FALSE(widget->HasKey("Parent"));
+    EXPECT_EQ(widget->GetFullName(), "person.name");
     EXPECT_FALSE(widget->HasKey("Kids"));
-    auto* name = ObjectCast<CPDFString>(widget->GetObj(&merge.target, "T"), CPDFObject::kString | CPDFObject::kText);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->ToString(), "person.name");
-    EXPECT_TRUE(widget->HasKey("FT"));
+    EXPECT_TRUE(widget->HasKey("FT")) << "inherited entries become the widget's own";
     EXPECT_TRUE(widget->HasKey("V"));
+    CPDFDict* node = widget->Get_Parent();
+    ASSERT_NE(node, nullptr) << "the widget hangs under a new node of the output's field tree";
+    EXPECT_FALSE(node->HasKey("FT"));
 }
 
 // ---- the page copier, judged by outside tools
@@ -357,6 +359,74 @@ INSTANTIATE_TEST_SUITE_P(Templates, PageCopier,
                              }
                              return name;
                          });
+
+// Occurrences of pattern in text.
+size_t Count(const std::string& text, const std::regex& pattern)
+{
+    return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern),
+                                             std::sregex_iterator()));
+}
+
+// Damaged and unusual templates: the copier either copies every bit of the
+// page (sound, same text, same rendering, one page object and one copy of
+// each annotation per copy) or fails with a message and leaves no output.
+TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
+{
+    for (const char* tool : {"qpdf", "pdftoppm", "pdftotext"}) {
+        if (!Have(tool))
+            GTEST_SKIP() << tool << " is missing";
+    }
+    struct Case
+    {
+        const char* name;
+        const char* message; // empty: the copy succeeds
+        size_t textAnnots;   // per copy
+    };
+    const Case cases[] = {
+        {"merge-lost-contents", "invalidobjref: 4 0", 0},
+        {"merge-lost-attribute", "invalidobjref: 6 0", 0},
+        {"merge-no-mediabox", "The source page has no MediaBox.", 0},
+        {"merge-undefined-refs", "", 0},
+        {"merge-no-resources", "", 0},
+        {"merge-actions-to-pages", "", 2},
+        {"merge-object-streams", "", 2},
+    };
+    const std::regex pageObject("/Type\\s*/Page\\b");
+    const std::regex textAnnot("/Subtype\\s*/Text\\b");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string templatePath = Fixture(std::string(c.name) + ".pdf");
+        std::string output = TempPath(std::string(c.name) + "-faithful.pdf");
+        fs::remove(output);
+        int status = -1;
+        std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(templatePath) + " " +
+                                          Quoted(output) + " 2 2>&1",
+                                      &status);
+        if (*c.message) {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+            EXPECT_FALSE(fs::exists(output));
+            continue;
+        }
+        ASSERT_EQ(status, 0) << said;
+        said = RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+        std::string text = RunCommand("pdftotext -f 1 -l 1 " + Quoted(templatePath) + " - 2>/dev/null");
+        EXPECT_EQ(RunCommand("pdftotext " + Quoted(output) + " - 2>/dev/null"), text + text);
+        std::string prefix = TempPath(std::string(c.name) + "-faithful");
+        RunCommand("pdftoppm -r 36 -png -f 1 -l 1 " + Quoted(templatePath) + " " + Quoted(prefix + "-t") +
+                   " 2>/dev/null");
+        RunCommand("pdftoppm -r 36 -png " + Quoted(output) + " " + Quoted(prefix + "-o") + " 2>/dev/null");
+        std::string expected = ReadFile(prefix + "-t-1.png");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(ReadFile(prefix + "-o-1.png"), expected);
+        EXPECT_EQ(ReadFile(prefix + "-o-2.png"), expected);
+        std::string written = ReadFile(output);
+        EXPECT_EQ(Count(written, pageObject), 2u) << "no other page of the template is dragged along";
+        EXPECT_EQ(Count(written, textAnnot), 2 * c.textAnnots) << "a reply's target is not copied twice";
+    }
+}
 
 TEST(PageCopier, FailsWithTheErrorTextForAMissingTemplate)
 {

@@ -1,0 +1,99 @@
+// The content parser's operand stack: pushing, peeking and the typed pops.
+#include "content/CPDFOpStack.h"
+
+#include "object/CPDFArray.h"
+#include "object/CPDFException.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
+
+CPDFOpStack::CPDFOpStack()
+{
+    SetDestroyCallback(DeleteOperand);
+}
+
+CPDFOpStack::~CPDFOpStack()
+{
+    RemoveAll();
+}
+
+void CPDFOpStack::DeleteOperand(CPDFObject** operand)
+{
+    delete *operand;
+    *operand = nullptr;
+}
+
+void CPDFOpStack::Push(std::unique_ptr<CPDFObject> operand)
+{
+    if (!operand)
+        return;
+    Push_Back(operand.get());
+    operand.release();
+}
+
+CPDFObject* CPDFOpStack::Top() const
+{
+    return GetTail() ? GetTail()->GetValue() : nullptr;
+}
+
+CPDFObject* CPDFOpStack::Bottom() const
+{
+    return GetHead() ? GetHead()->GetValue() : nullptr;
+}
+
+std::unique_ptr<CPDFObject> CPDFOpStack::PopTop()
+{
+    std::unique_ptr<CPDFObject> operand(Top());
+    Pop_Back();
+    return operand;
+}
+
+std::unique_ptr<CPDFObject> CPDFOpStack::PopBottom()
+{
+    std::unique_ptr<CPDFObject> operand(Bottom());
+    Pop_Front();
+    return operand;
+}
+
+void CPDFOpStack::ThrowUnderflow(const char* className, const char* methodName)
+{
+    throw CPDFException(className, methodName, kInvalidFormat, "stackunderflow");
+}
+
+void CPDFOpStack::ThrowTypecheck(const char* className, const char* methodName, const CPDFObject& operand)
+{
+    ThrowFormat(className, methodName, "typecheck: %s", operand.GetTypeName());
+}
+
+std::unique_ptr<CPDFObject> CPDFOpStack::PopTyped(uint32_t mask)
+{
+    CPDFObject* top = Top();
+    if (!top)
+        ThrowUnderflow("CPDFOpStack", "operator>>");
+    if (top->GetType() != mask)
+        ThrowTypecheck("CPDFOpStack", "operator>>", *top);
+    return PopTop();
+}
+
+CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFNumber>& number)
+{
+    number.reset(static_cast<CPDFNumber*>(PopTyped(CPDFObject::kNumber).release()));
+    return *this;
+}
+
+CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFString>& string)
+{
+    string.reset(static_cast<CPDFString*>(PopTyped(CPDFObject::kString).release()));
+    return *this;
+}
+
+CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFName>& name)
+{
+    name.reset(static_cast<CPDFName*>(PopTyped(CPDFObject::kName).release()));
+    return *this;
+}
+
+CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFArray>& array)
+{
+    array.reset(static_cast<CPDFArray*>(PopTyped(CPDFObject::kArray).release()));
+    return *this;
+}

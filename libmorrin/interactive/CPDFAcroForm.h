@@ -1,0 +1,79 @@
+// CPDFAcroForm: the interactive form of a document and its field tree
+// (the tree merge lives in CPDFAcroFormFields.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/Cache.h"
+#include "document/CPDFDocStruct.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFString.h"
+
+class CPDFArray;
+class CPDFBool;
+class CPDFCatalog;
+class CPDFField;
+class CPDFResDict;
+
+// The undotted field names added while one page is copied.
+using CPDFFieldNameSet = Cache<CPDFText, void*>;
+
+// Fields holds references to the top-level field nodes; DR the default
+// resources, which stay in memory until the document is finished.
+class CPDFAcroForm : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 27;
+    // The default appearance of a new form.
+    static constexpr const char* kDefaultDA = "/Helv 0 Tf 0 g ";
+
+    CPDFAcroForm();
+    ~CPDFAcroForm() override;
+
+    // Fields present and an array.
+    static bool IsAcroForm(CPDFDoc* doc, const CPDFDict& dict);
+    // A new form of doc: fields as Fields, DR with the default fonts (an
+    // indirect object, as are its fonts and encoding), DA kDefaultDA.
+    bool Create(CPDFDoc* doc, std::unique_ptr<CPDFArray> fields);
+    // Takes over a form as read; types SigFlags and DR and keeps DR and its
+    // resources in memory. False when DR cannot be typed (parsed then keeps
+    // its entries).
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    // Helv and ZaDb in DR's fonts, Helv with the PDFDocEncoding differences.
+    bool CreateDefaultResources();
+    // The form of catalog, a new one (Create, empty Fields, stored as an
+    // indirect object) when it has none; null when that fails.
+    static CPDFAcroForm* GetOrCreate(CPDFDoc* doc, CPDFCatalog& catalog);
+
+    CPDFArray* Get_Fields(CPDFObjRef* reference = nullptr) const;
+    bool Set_Fields(std::unique_ptr<CPDFArray> fields);
+    CPDFResDict* Get_DR(CPDFObjRef* reference = nullptr) const;
+    bool Set_DR(std::unique_ptr<CPDFResDict> resources, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_DA(CPDFObjRef* reference = nullptr) const;
+    bool Set_DA(std::unique_ptr<CPDFObject> appearance);
+    CPDFObject* Get_SigFlags(CPDFObjRef* reference = nullptr) const;
+    bool Set_SigFlags(std::unique_ptr<CPDFObject> flags, bool indirect = false, CPDFObjRef* reference = nullptr);
+    bool Set_NeedAppearances(std::unique_ptr<CPDFBool> value);
+
+    // Registers widget, a flat copy whose T is its full dotted name, and
+    // places it in the field tree: under a node of the same path, joined to
+    // a field of the same name, or below new chain nodes. Only top-level
+    // fields from index start on are searched (-1: none), an undotted name
+    // only when names holds it. Nothing changes when the name cannot be
+    // placed (another FT under that name, a name continuing below a field,
+    // the name of a node). reference receives the widget's reference.
+    bool AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start, CPDFFieldNameSet* names);
+    // Below the top-level node: the terminal field named name, or the
+    // deepest node on its path; node's Parent (the form when it has none)
+    // when node's T is not name's first component; null when the search fails.
+    CPDFDict* FindField(CPDFDict& node, const std::string& name, CPDFObjRef* reference, int depth = 0);
+
+private:
+    bool PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, CPDFField* widget,
+                         std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const std::string& leaf);
+    bool PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
+                        CPDFObjRef& widgetRef, const std::vector<std::string>& components);
+    bool PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef,
+                  const std::vector<std::string>& components);
+};

@@ -1,0 +1,312 @@
+// Annotations: the factory, the base loader, the walks along Parent, the
+// shared copy and the accessors of the shared entries.
+#include "CPDFAnnotation.h"
+
+#include <string_view>
+#include <vector>
+
+#include "document/CPDFDate.h"
+#include "file/CPDFDoc.h"
+#include "interactive/CPDFAppearDict.h"
+#include "interactive/CPDFBorderStyle.h"
+#include "interactive/CPDFExData.h"
+#include "interactive/CPDFField.h"
+#include "interactive/CPDFUnknownAnnot.h"
+#include "interactive/InteractiveStandIns.h"
+#include "interactive/InteractiveTyping.h"
+#include "object/CPDFName.h"
+#include "object/CPDFRect.h"
+
+namespace {
+
+// The annotation subtypes in the order the factory tries their classes,
+// with the kind bit of each class.
+struct SubtypeRow
+{
+    const char* subtype;
+    uint32_t kind;
+};
+
+constexpr SubtypeRow kSubtypes[] = {
+    {"Text", 0x1},        {"Link", 0x2},           {"FreeText", 0x4},   {"Line", 0x8},
+    {"Square", 0x10},     {"Circle", 0x20},        {"Polygon", 0x40},   {"PolyLine", 0x80},
+    {"Highlight", 0x100}, {"Underline", 0x200},    {"Squiggly", 0x400}, {"StrikeOut", 0x800},
+    {"Stamp", 0x1000},    {"Caret", 0x2000},       {"Ink", 0x4000},     {"Popup", 0x8000},
+    {"FileAttachment", 0x10000}, {"Sound", 0x20000}, {"Movie", 0x40000}, {"Screen", 0x100000},
+    {"Redact", 0x200000}, {"3D", 0x400000},
+};
+
+constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
+
+using InteractiveTyping::DateFromString;
+using InteractiveTyping::TextFromString;
+
+std::unique_ptr<CPDFObject> LoadAddActions(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
+    return dict ? InteractiveStandIns::LoadAddActDict(doc, *dict) : nullptr;
+}
+
+std::unique_ptr<CPDFObject> LoadExData(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
+    return dict ? CPDFExData::CreateExData(doc, *dict) : nullptr;
+}
+
+auto LoadAppearance(bool lenientForms)
+{
+    return [lenientForms](CPDFDoc* doc, CPDFObject& parsed) -> std::unique_ptr<CPDFObject> {
+        auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
+        if (!dict || !CPDFAppearDict::IsAppearDict(doc, *dict))
+            return nullptr;
+        auto appearance = std::make_unique<CPDFAppearDict>();
+        if (!appearance->Load(doc, *dict, lenientForms))
+            CPDFTyping::ThrowEmpty();
+        return appearance;
+    };
+}
+
+} // namespace
+
+CPDFAnnotation::CPDFAnnotation(uint32_t kind, const char* subtypeName)
+    : CPDFDocStruct(kStructId), kind_(kind), subtypeName_(subtypeName)
+{
+    ClearCopyAndRelease(*this, true);
+}
+
+CPDFAnnotation::~CPDFAnnotation() = default;
+
+uint32_t CPDFAnnotation::GetSubtypeKind(const char* subtype)
+{
+    if (!subtype)
+        return 0;
+    for (const SubtypeRow& row : kSubtypes) {
+        if (std::string_view(row.subtype) == subtype)
+            return row.kind;
+    }
+    return 0;
+}
+
+// ---- the factory
+
+std::unique_ptr<CPDFAnnotation> CPDFAnnotation::CreateAnnotation(CPDFDoc* doc, CPDFDict& parsed)
+{
+    if (std::unique_ptr<CPDFField> field = CPDFField::CreateField(doc, parsed))
+        return field;
+    // The classes of the named subtypes are not built yet: every other
+    // annotation is typed by its shared entries alone.
+    if (!IsAnnotation(doc, parsed))
+        return nullptr;
+    auto annotation = std::make_unique<CPDFUnknownAnnot>();
+    if (!annotation->Load(doc, parsed))
+        return nullptr;
+    return annotation;
+}
+
+bool CPDFAnnotation::IsAnnotation(CPDFDoc* doc, const CPDFDict& dict)
+{
+    if (CPDFObject* type = dict.GetObj(doc, "Type")) {
+        auto* name = ObjectCast<CPDFName>(type, kName);
+        if (!name || !name->Is("Annot"))
+            return false;
+    }
+    CPDFObject* rect = dict.GetObj(doc, "Rect");
+    if (!rect || !rect->IsA(kArray))
+        return false;
+    CPDFObject* page = dict.GetObj(doc, "Page");
+    if (page)
+        return page->IsA(kNumberTypes);
+    return !(doc && doc->IsFDF());
+}
+
+bool CPDFAnnotation::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
+{
+    return CPDFTyping::Load(*this, doc, parsed, [&] {
+        CPDFTyping::TypeKey(*this, doc, "Rect", kArray, CPDFTyping::RectFromArray, true);
+        CPDFTyping::TypeKey(*this, doc, "Rotate", kNumberTypes, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeKey(*this, doc, "T", kString, TextFromString);
+        CPDFTyping::TypeKey(*this, doc, "M", kString, DateFromString);
+        CPDFTyping::TypeKey(*this, doc, "F", kNumberTypes, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeKey(*this, doc, "BS", kDictionary,
+                            CPDFTyping::Loaded<CPDFBorderStyle>(CPDFBorderStyle::IsBorderStyle));
+        CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, LoadAddActions);
+        CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, LoadAppearance(lenientForms));
+        CPDFTyping::TypeKey(*this, doc, "Contents", kString, TextFromString);
+        CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && doc->IsFDF());
+        for (const char* key : {"NM", "RC"})
+            CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
+        CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, DateFromString);
+        for (const char* key : {"Subj", "IRT"})
+            CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
+        CPDFTyping::TypeKey(*this, doc, "ExData", kDictionary, LoadExData);
+    });
+}
+
+void CPDFAnnotation::RemoveAppearance()
+{
+    CPDFDoc* doc = GetOwner();
+    CPDFObject* appearance = GetObj(doc, "AP");
+    if (!appearance)
+        return;
+    if (auto* ap = ObjectCast<CPDFDict>(appearance, kDictionary)) {
+        std::vector<CPDFName> keys;
+        for (const auto& entry : ap->GetEntries())
+            keys.push_back(entry.first);
+        for (const CPDFName& key : keys) {
+            if (auto* states = ObjectCast<CPDFDict>(ap->GetObj(doc, key), kDictionary)) {
+                while (!states->IsEmpty()) {
+                    CPDFName state = states->GetEntries().ConstBegin().GetKey();
+                    states->RemoveObj(doc, state);
+                }
+            }
+            ap->RemoveObj(doc, key);
+        }
+    }
+    RemoveObj(doc, "AP");
+}
+
+// ---- walks along Parent
+
+CPDFObject* CPDFAnnotation::FindInherited(const char* key, CPDFObjRef* reference, CPDFDict** holder) const
+{
+    CPDFDoc* doc = GetOwner();
+    CPDFObject* found = nullptr;
+    CPDFDict* node = InteractiveTyping::WalkParents(doc, *this, [&](CPDFDict& ancestor, const CPDFObjRef&) {
+        found = ancestor.GetObj(doc, key, reference);
+        return found != nullptr;
+    });
+    if (holder)
+        *holder = node;
+    return node ? found : nullptr;
+}
+
+CPDFDict* CPDFAnnotation::GetRootParent(CPDFObjRef* reference) const
+{
+    CPDFDict* last = nullptr;
+    CPDFObjRef lastRef;
+    bool ended = false;
+    InteractiveTyping::WalkParents(
+        GetOwner(), *this,
+        [&](CPDFDict& ancestor, const CPDFObjRef& ancestorRef) {
+            last = &ancestor;
+            lastRef = ancestorRef;
+            return false;
+        },
+        &ended);
+    if (!ended)
+        return nullptr;
+    if (reference)
+        *reference = lastRef;
+    return last;
+}
+
+bool CPDFAnnotation::DuplicateAnnot(CPDFAnnotation& copy, const CPDFAnnotation& source, CPDFDoc* target,
+                                    CPDFDoc* sourceDoc)
+{
+    copy.SetOwner(target);
+    return CPDFTyping::Guard([&] { return source.DuplicateTo(copy, target, sourceDoc, false); });
+}
+
+// ---- accessors
+
+CPDFRect* CPDFAnnotation::Get_Rect(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFRect>(GetObj(GetOwner(), "Rect", reference));
+}
+
+bool CPDFAnnotation::Set_Rect(std::unique_ptr<CPDFRect> rect, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "Rect", std::move(rect), indirect, reference);
+}
+
+CPDFObject* CPDFAnnotation::Get_T() const
+{
+    if (CPDFObject* own = GetObj(GetOwner(), "T"))
+        return own;
+    return FindInherited("T");
+}
+
+bool CPDFAnnotation::Set_T(std::unique_ptr<CPDFObject> text)
+{
+    return SetObj(GetOwner(), "T", std::move(text));
+}
+
+CPDFDate* CPDFAnnotation::Get_M(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFDate>(GetObj(GetOwner(), "M", reference));
+}
+
+CPDFObject* CPDFAnnotation::Get_F(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "F", reference);
+}
+
+bool CPDFAnnotation::Set_F(std::unique_ptr<CPDFObject> flags, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "F", std::move(flags), indirect, reference);
+}
+
+CPDFBorderStyle* CPDFAnnotation::Get_BS(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFBorderStyle>(GetObj(GetOwner(), "BS", reference));
+}
+
+bool CPDFAnnotation::Set_BS(std::unique_ptr<CPDFBorderStyle> style, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "BS", std::move(style), indirect, reference);
+}
+
+CPDFAppearDict* CPDFAnnotation::Get_AP(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFAppearDict>(GetObj(GetOwner(), "AP", reference));
+}
+
+bool CPDFAnnotation::Set_AP(std::unique_ptr<CPDFAppearDict> appearance, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "AP", std::move(appearance), indirect, reference);
+}
+
+CPDFObject* CPDFAnnotation::Get_AS() const
+{
+    return GetObj(GetOwner(), "AS");
+}
+
+bool CPDFAnnotation::Set_AS(std::unique_ptr<CPDFObject> state)
+{
+    return SetObj(GetOwner(), "AS", std::move(state));
+}
+
+CPDFObject* CPDFAnnotation::Get_Contents(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "Contents", reference);
+}
+
+CPDFObject* CPDFAnnotation::Get_RC(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "RC", reference);
+}
+
+CPDFAnnotation* CPDFAnnotation::Get_Popup(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFAnnotation>(GetObj(GetOwner(), "Popup", reference));
+}
+
+bool CPDFAnnotation::Set_Popup(const CPDFObjRef& popup)
+{
+    return SetRef("Popup", popup);
+}
+
+bool CPDFAnnotation::Set_P(const CPDFObjRef& page)
+{
+    return SetRef("P", page);
+}
+
+CPDFDate* CPDFAnnotation::Get_CreationDate(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFDate>(GetObj(GetOwner(), "CreationDate", reference));
+}
+
+CPDFExData* CPDFAnnotation::Get_ExData(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFExData>(GetObj(GetOwner(), "ExData", reference));
+}

@@ -1,0 +1,75 @@
+// Appearance dictionaries of annotations.
+#include "CPDFAppearDict.h"
+
+#include "interactive/InteractiveStandIns.h"
+#include "object/CPDFStream.h"
+
+CPDFAppearDict::CPDFAppearDict() : CPDFDocStruct(kStructId) {}
+
+CPDFAppearDict::~CPDFAppearDict() = default;
+
+bool CPDFAppearDict::IsAppearDict(CPDFDoc* doc, const CPDFDict& dict)
+{
+    CPDFObject* normal = dict.GetObj(doc, "N");
+    return normal && normal->IsA(kDictionary | kStream);
+}
+
+bool CPDFAppearDict::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
+{
+    return CPDFTyping::Load(*this, doc, parsed, [&] {
+        if (!HasKey("N"))
+            CPDFTyping::ThrowEmpty();
+        for (const char* key : {"N", "R", "D"})
+            TypeAppearance(doc, key, lenientForms);
+    });
+}
+
+void CPDFAppearDict::TypeAppearance(CPDFDoc* doc, const char* key, bool lenientForms)
+{
+    auto makeForm = [lenientForms](CPDFDoc* owner, CPDFObject& value) -> std::unique_ptr<CPDFObject> {
+        auto* stream = ObjectCast<CPDFStream>(&value, kStream);
+        return stream ? InteractiveStandIns::LoadAppearanceForm(owner, *stream, lenientForms) : nullptr;
+    };
+    CPDFObject* value = GetObj(doc, key);
+    if (value && value->IsA(kStream)) {
+        CPDFTyping::TypeKey(*this, doc, key, kStream, makeForm);
+        return;
+    }
+    if (value && value->IsA(kDictionary))
+        CPDFTyping::TypeEntries(*this, doc, key, kStream, makeForm, CPDFTyping::kFailUnresolved);
+}
+
+std::unique_ptr<CPDFObject> CPDFAppearDict::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    return CPDFTyping::Duplicate(*this, target, source);
+}
+
+CPDFObject* CPDFAppearDict::Get_N(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "N", reference);
+}
+
+CPDFObject* CPDFAppearDict::Get_R(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "R", reference);
+}
+
+CPDFObject* CPDFAppearDict::Get_D(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "D", reference);
+}
+
+bool CPDFAppearDict::Set_N(std::unique_ptr<CPDFObject> appearance, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "N", std::move(appearance), indirect, reference);
+}
+
+bool CPDFAppearDict::Set_R(std::unique_ptr<CPDFObject> appearance, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "R", std::move(appearance), indirect, reference);
+}
+
+bool CPDFAppearDict::Set_D(std::unique_ptr<CPDFObject> appearance, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "D", std::move(appearance), indirect, reference);
+}

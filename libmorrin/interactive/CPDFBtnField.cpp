@@ -1,0 +1,114 @@
+// Button fields.
+#include "CPDFBtnField.h"
+
+#include <string>
+
+#include "interactive/InteractiveTyping.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFName.h"
+
+CPDFBtnField::CPDFBtnField() : CPDFField(kButton) {}
+
+CPDFBtnField::~CPDFBtnField() = default;
+
+bool CPDFBtnField::IsBtnField(const CPDFDict& dict, CPDFDoc* doc)
+{
+    return IsWidgetOfType(doc, dict, "Btn");
+}
+
+bool CPDFBtnField::Load(CPDFDoc* doc, CPDFDict& field)
+{
+    return LoadNode(doc, field, 0);
+}
+
+bool CPDFBtnField::LoadNode(CPDFDoc* doc, CPDFDict& node, int depth)
+{
+    LoadParent(doc, node, depth, LoadNode);
+    if (!LoadFieldKeys(node, doc))
+        return false;
+    if (auto* options = ObjectCast<CPDFArray>(node.GetObj(doc, "Opt"), kArray))
+        TypeStringElements(doc, *options, true);
+    return true;
+}
+
+std::unique_ptr<CPDFObject> CPDFBtnField::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    auto copy = std::make_unique<CPDFBtnField>();
+    bool copied = CPDFTyping::Guard([&] {
+        DuplicateKeys(*copy, {"Opt", "V", "DV"}, target, source);
+        return DuplicateField(target, *this, *copy, source);
+    });
+    if (!copied)
+        return nullptr;
+    return copy;
+}
+
+bool CPDFBtnField::MergeIntoParent()
+{
+    if (!CPDFField::MergeIntoParent())
+        return false;
+    CPDFDict* parent = Get_Parent();
+    if (!parent)
+        return false;
+    auto absent = [](CPDFObject*, CPDFObject* theirs) { return !theirs; };
+    auto absentOrSameText = [](CPDFObject* own, CPDFObject* theirs) {
+        return !theirs || InteractiveTyping::SameText(own, theirs);
+    };
+    return MoveUp(*parent, "Opt", absent) && MoveUp(*parent, "V", absentOrSameText) &&
+           MoveUp(*parent, "DV", absentOrSameText);
+}
+
+const char* CPDFBtnField::GetTypeName() const
+{
+    auto* flags = ObjectCast<CPDFNumber>(Get_Ff(), kNumber | kInteger | kReal);
+    uint32_t bits = flags ? static_cast<uint32_t>(flags->GetInt()) : 0;
+    if (bits & kRadio)
+        return "Radio Button";
+    if (bits & kPushButton)
+        return "Button";
+    return "Check Box";
+}
+
+long CPDFBtnField::FindOption(const CPDFName& value, CPDFName* state) const
+{
+    CPDFDoc* doc = GetOwner();
+    auto* options = ObjectCast<CPDFArray>(Get_Opt(), kArray);
+    if (!options)
+        return -1;
+    std::string key = value.ToString();
+    for (int index = 0; index < options->GetCount(); ++index) {
+        CPDFObject* option = options->GetObj(doc, index);
+        std::string text;
+        if (auto* pair = ObjectCast<CPDFArray>(option, kArray)) {
+            if (!HostTextOf(pair->GetObj(doc, 0), text) || !ObjectCast<CPDFObject>(pair->GetObj(doc, 0), kString | kText) ||
+                text != key)
+                continue;
+            std::string stateName;
+            CPDFObject* second = pair->GetObj(doc, 1);
+            if (state && second && second->IsA(kString | kText) && HostTextOf(second, stateName))
+                state->Assign(stateName.data(), static_cast<long>(stateName.size()));
+            return index;
+        }
+        if (!option || !option->IsA(kString | kText) || !HostTextOf(option, text) || text != key)
+            continue;
+        if (state)
+            state->AssignCStr(std::to_string(index).c_str());
+        return index;
+    }
+    return -1;
+}
+
+CPDFObject* CPDFBtnField::Get_Opt(CPDFObjRef* reference) const
+{
+    return GetInherited("Opt", reference);
+}
+
+CPDFObject* CPDFBtnField::Get_V(CPDFObjRef* reference) const
+{
+    return GetInherited("V", reference);
+}
+
+CPDFObject* CPDFBtnField::Get_DV(CPDFObjRef* reference) const
+{
+    return GetInherited("DV", reference);
+}

@@ -1,0 +1,379 @@
+// Form fields: the factory, the common entries, the full name, the merge
+// into a parent field and the common part of the field copy.
+#include "CPDFField.h"
+
+#include "document/CPDFCatalog.h"
+#include "document/CPDFResDict.h"
+#include "file/CPDFDoc.h"
+#include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFAppearChar.h"
+#include "interactive/CPDFBtnField.h"
+#include "interactive/CPDFChField.h"
+#include "interactive/CPDFSigField.h"
+#include "interactive/CPDFTxField.h"
+#include "interactive/InteractiveTyping.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
+
+namespace {
+
+constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
+
+// Builds a Field from parsed: the annotation's load, then the class's.
+template <class Field>
+std::unique_ptr<CPDFField> Build(CPDFDoc* doc, CPDFDict& parsed)
+{
+    bool wasRaw = parsed.IsRaw();
+    auto field = std::make_unique<Field>();
+    if (!field->CPDFAnnotation::Load(doc, parsed, true))
+        return nullptr;
+    if (CPDFTyping::Guard([&] { return field->Load(doc, *field); }))
+        return field;
+    // The document keeps the parsed dictionary: it gets its entries back.
+    CPDFDict& entries = *field;
+    parsed.Swap(entries);
+    parsed.SetRaw(wasRaw);
+    return nullptr;
+}
+
+} // namespace
+
+CPDFField::CPDFField(uint32_t fieldKind) : CPDFAnnotation(kWidget, "Widget"), fieldKind_(fieldKind) {}
+
+CPDFField::~CPDFField() = default;
+
+// ---- the factory
+
+std::unique_ptr<CPDFField> CPDFField::CreateField(CPDFDoc* doc, CPDFDict& parsed)
+{
+    if (CPDFBtnField::IsBtnField(parsed, doc))
+        return Build<CPDFBtnField>(doc, parsed);
+    if (CPDFChField::IsChField(parsed, doc))
+        return Build<CPDFChField>(doc, parsed);
+    if (CPDFTxField::IsTxField(parsed, doc))
+        return Build<CPDFTxField>(doc, parsed);
+    if (CPDFSigField::IsSigField(parsed, doc))
+        return Build<CPDFSigField>(doc, parsed);
+    return nullptr;
+}
+
+bool CPDFField::IsWidget(CPDFDoc* doc, const CPDFDict& dict)
+{
+    if (!IsAnnotation(doc, dict))
+        return false;
+    auto* subtype = ObjectCast<CPDFName>(dict.GetObj(doc, "Subtype"), kName);
+    return subtype && subtype->Is("Widget");
+}
+
+bool CPDFField::IsWidgetOfType(CPDFDoc* doc, const CPDFDict& dict, const char* type)
+{
+    if (!IsWidget(doc, dict))
+        return false;
+    auto* name = ObjectCast<CPDFName>(InteractiveTyping::FindOwnOrInherited(doc, dict, "FT"), kName);
+    return name && name->Is(type);
+}
+
+bool CPDFField::LoadFieldKeys(CPDFDict& field, CPDFDoc* doc)
+{
+    return CPDFTyping::Guard([&] {
+        using InteractiveTyping::TextFromString;
+        CPDFTyping::TypeKey(field, doc, "T", kString, TextFromString);
+        CPDFTyping::TypeKey(field, doc, "Ff", kNumberTypes, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeKey(field, doc, "TU", kString, TextFromString);
+        CPDFTyping::TypeKey(field, doc, "TM", kString, TextFromString);
+        CPDFTyping::TypeKey(field, doc, "DR", kDictionary, CPDFTyping::Loaded<CPDFResDict>());
+        CPDFTyping::TypeKey(field, doc, "Q", kNumberTypes, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeKey(field, doc, "OH", kNumberTypes, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeKey(field, doc, "MK", kDictionary, CPDFTyping::Loaded<CPDFAppearChar>());
+        return true;
+    });
+}
+
+void CPDFField::TypeStringElements(CPDFDoc* doc, CPDFArray& array, bool nested)
+{
+    for (int index = 0; index < array.GetCount(); ++index) {
+        CPDFObjRef reference;
+        CPDFObject* element = array.GetObj(doc, index, &reference);
+        if (!element)
+            CPDFTyping::ThrowEmpty();
+        if (nested && element->IsA(kArray)) {
+            TypeStringElements(doc, static_cast<CPDFArray&>(*element), false);
+            continue;
+        }
+        if (!element->IsRaw() || !element->IsA(kString))
+            continue;
+        std::unique_ptr<CPDFObject> text = InteractiveTyping::TextFromString(doc, *element);
+        if (!array.SetObj(doc, index, std::move(text), reference.IsValid(), &reference))
+            CPDFTyping::ThrowEmpty();
+    }
+}
+
+// ---- accessors
+
+CPDFObject* CPDFField::GetInherited(const char* key, CPDFObjRef* reference) const
+{
+    return InteractiveTyping::FindOwnOrInherited(GetOwner(), *this, key, reference);
+}
+
+CPDFName* CPDFField::Get_FT() const
+{
+    return ObjectCast<CPDFName>(GetInherited("FT"), kName);
+}
+
+CPDFObject* CPDFField::Get_Ff(CPDFObjRef* reference) const
+{
+    return GetInherited("Ff", reference);
+}
+
+bool CPDFField::Set_Ff(std::unique_ptr<CPDFObject> flags, bool indirect)
+{
+    return SetObj(GetOwner(), "Ff", std::move(flags), indirect);
+}
+
+CPDFObject* CPDFField::Get_TU(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "TU", reference);
+}
+
+bool CPDFField::Set_TU(std::unique_ptr<CPDFObject> text, bool indirect)
+{
+    return SetObj(GetOwner(), "TU", std::move(text), indirect);
+}
+
+CPDFObject* CPDFField::Get_TM(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "TM", reference);
+}
+
+bool CPDFField::Set_TM(std::unique_ptr<CPDFObject> text, bool indirect)
+{
+    return SetObj(GetOwner(), "TM", std::move(text), indirect);
+}
+
+CPDFResDict* CPDFField::Get_DR(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFResDict>(GetInherited("DR", reference));
+}
+
+bool CPDFField::Set_DR(std::unique_ptr<CPDFResDict> resources, bool indirect)
+{
+    return SetObj(GetOwner(), "DR", std::move(resources), indirect);
+}
+
+CPDFObject* CPDFField::Get_DA(CPDFObjRef* reference) const
+{
+    return GetInherited("DA", reference);
+}
+
+bool CPDFField::Set_DA(std::unique_ptr<CPDFObject> appearance, bool indirect)
+{
+    return SetObj(GetOwner(), "DA", std::move(appearance), indirect);
+}
+
+CPDFObject* CPDFField::Get_Q(CPDFObjRef* reference) const
+{
+    return GetInherited("Q", reference);
+}
+
+bool CPDFField::Set_Q(std::unique_ptr<CPDFObject> quadding, bool indirect)
+{
+    return SetObj(GetOwner(), "Q", std::move(quadding), indirect);
+}
+
+CPDFObject* CPDFField::Get_OH(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "OH", reference);
+}
+
+bool CPDFField::Set_OH(std::unique_ptr<CPDFObject> height, bool indirect)
+{
+    return SetObj(GetOwner(), "OH", std::move(height), indirect);
+}
+
+CPDFAppearChar* CPDFField::Get_MK(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFAppearChar>(GetObj(GetOwner(), "MK", reference));
+}
+
+bool CPDFField::Set_MK(std::unique_ptr<CPDFAppearChar> look, bool indirect)
+{
+    return SetObj(GetOwner(), "MK", std::move(look), indirect);
+}
+
+CPDFDict* CPDFField::Get_Parent() const
+{
+    return InteractiveTyping::ParentOf(GetOwner(), *this);
+}
+
+CPDFObject* CPDFField::FindDA() const
+{
+    if (CPDFObject* own = Get_DA())
+        return own;
+    CPDFTrailer* trailer = GetOwner() ? GetOwner()->GetTrailer() : nullptr;
+    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
+    return form ? form->Get_DA() : nullptr;
+}
+
+// ---- names
+
+bool CPDFField::HostTextOf(const CPDFObject* value, std::string& text)
+{
+    const TempString* bytes = InteractiveTyping::TextOf(value);
+    if (!bytes)
+        return false;
+    if (value->IsA(kName) || bytes->GetLength() < 2 || bytes->GetText()[0] != '\xFE' || bytes->GetText()[1] != '\xFF') {
+        text = bytes->ToString();
+        return true;
+    }
+    CPDFText unicode;
+    unicode.Assign(bytes->GetText(), bytes->GetLength());
+    const char* host = unicode.GetHostString();
+    if (!host)
+        return false;
+    text = host;
+    return true;
+}
+
+std::string CPDFField::GetFullName() const
+{
+    CPDFDoc* doc = GetOwner();
+    // A T that cannot be converted to host text enters with its bytes as they are.
+    auto partOf = [](const CPDFObject* t) {
+        std::string part;
+        if (!HostTextOf(t, part) && InteractiveTyping::TextOf(t))
+            part = InteractiveTyping::TextOf(t)->ToString();
+        return part;
+    };
+    std::string name;
+    if (CPDFObject* own = GetObj(doc, "T"))
+        name = partOf(own);
+    InteractiveTyping::WalkParents(doc, *this, [&](CPDFDict& node, const CPDFObjRef&) {
+        CPDFObject* t = node.GetObj(doc, "T");
+        if (!t)
+            return false;
+        std::string part = partOf(t);
+        name = name.empty() ? part : part + "." + name;
+        return false;
+    });
+    return name;
+}
+
+std::string CPDFField::PopNameComponent(std::string& name)
+{
+    size_t stop = name.find('.');
+    if (stop == std::string::npos) {
+        std::string whole;
+        whole.swap(name);
+        return whole;
+    }
+    std::string head = name.substr(0, stop);
+    name.erase(0, stop + 1);
+    return head;
+}
+
+// ---- merge and copy
+
+bool CPDFField::MergeIntoParent()
+{
+    CPDFDoc* doc = GetOwner();
+    CPDFDict* parent = Get_Parent();
+    if (!parent || GetFieldKind() == 0)
+        return false;
+    return CPDFTyping::Guard([&] {
+        auto* type = ObjectCast<CPDFName>(GetObj(doc, "FT"), kName);
+        if (!type || !InteractiveTyping::SameText(type, parent->GetObj(doc, "FT")))
+            return false;
+        if (!InteractiveTyping::SameText(GetObj(doc, "T"), parent->GetObj(doc, "T")))
+            return false;
+        TakeAtom("T");
+        auto absentOrSameInt = [](CPDFObject* own, CPDFObject* theirs) {
+            return !theirs || InteractiveTyping::SameInt(own, theirs);
+        };
+        auto absentOrSameText = [](CPDFObject* own, CPDFObject* theirs) {
+            return !theirs || InteractiveTyping::SameText(own, theirs);
+        };
+        auto absent = [](CPDFObject*, CPDFObject* theirs) { return !theirs; };
+        return MoveUp(*parent, "FT", absentOrSameText) && MoveUp(*parent, "Ff", absentOrSameInt) &&
+               MoveUp(*parent, "DR", absent) && MoveUp(*parent, "DA", absentOrSameText) &&
+               MoveUp(*parent, "Q", absentOrSameInt);
+    });
+}
+
+void CPDFField::DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
+                              CPDFDoc* sourceDoc) const
+{
+    for (const char* key : keys) {
+        CPDFObjRef reference;
+        CPDFObject* value = GetInherited(key, &reference);
+        if (!value)
+            continue;
+        std::unique_ptr<CPDFObject> duplicate = value->Duplicate(target, sourceDoc);
+        if (!duplicate || !copy.SetObj(target, key, std::move(duplicate), reference.IsValid()))
+            CPDFTyping::ThrowEmpty();
+    }
+}
+
+bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
+                              CPDFDoc* sourceDoc)
+{
+    CPDFObjRef sourceRef;
+    CPDFObject* resources = source.GetInherited("DR", &sourceRef);
+    if (!resources)
+        return true;
+    CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(target, catalog);
+    if (!form)
+        return false;
+    CPDFObjRef formRef;
+    form->Get_DR(&formRef);
+    if (sourceRef.IsValid() && formRef.IsValid())
+        return copy.SetRef("DR", formRef);
+    std::unique_ptr<CPDFObject> duplicate = resources->Duplicate(target, sourceDoc);
+    return duplicate && copy.SetObj(target, "DR", std::move(duplicate), sourceRef.IsValid());
+}
+
+bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc)
+{
+    copy.SetOwner(target);
+    CPDFTrailer* trailer = target ? target->GetTrailer() : nullptr;
+    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    if (!catalog)
+        return false;
+    return CPDFTyping::Guard([&] {
+        CPDFName* type = source.Get_FT();
+        if (!type || !copy.SetObj(target, "FT", type->Duplicate(target, sourceDoc)))
+            return false;
+        std::string fullName = source.GetFullName();
+        auto name = std::make_unique<CPDFText>();
+        name->Assign(fullName.data(), static_cast<long>(fullName.size()));
+        if (!copy.Set_T(std::move(name)))
+            return false;
+        source.DuplicateKeys(copy, {"Ff"}, target, sourceDoc);
+        // Placeholders, so that the whole-dictionary copies below leave these out.
+        for (const char* key : {"Kids", "Parent"}) {
+            if (!copy.SetObj(target, key, std::make_unique<CPDFNull>()))
+                return false;
+        }
+        for (const char* key : {"TU", "TM"}) {
+            if (source.GetObj(sourceDoc, key))
+                source.DuplicateKeys(copy, {key}, target, sourceDoc);
+        }
+        if (!CopyResources(target, *catalog, source, copy, sourceDoc))
+            return false;
+        source.DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc);
+        for (const char* key : {"OH", "MK"}) {
+            if (source.GetObj(sourceDoc, key))
+                source.DuplicateKeys(copy, {key}, target, sourceDoc);
+        }
+        if (CPDFDict* root = source.GetRootParent()) {
+            if (!root->DuplicateTo(copy, target, sourceDoc, false))
+                return false;
+        }
+        if (!DuplicateAnnot(copy, source, target, sourceDoc))
+            return false;
+        copy.TakeAtom("Kids");
+        copy.TakeAtom("Parent");
+        return true;
+    });
+}

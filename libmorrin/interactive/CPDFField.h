@@ -1,0 +1,139 @@
+// CPDFField: the base of the four form-field classes: the field factory, the
+// common field entries with their inheritance, the fully qualified name, the
+// move of field-wide entries up to a parent field, and the field copy.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "interactive/CPDFAnnotation.h"
+
+class CPDFAppearChar;
+class CPDFCatalog;
+class CPDFName;
+class CPDFResDict;
+class CPDFString;
+class CPDFText;
+
+// A field is a widget annotation whose dictionary is also the field's. The
+// field kind is one bit per class: button 1, text 2, choice 4, signature 8.
+class CPDFField : public CPDFAnnotation
+{
+public:
+    enum FieldKind : uint32_t { kButton = 1, kText = 2, kChoice = 4, kSignature = 8 };
+
+    ~CPDFField() override;
+
+    uint32_t GetFieldKind() const { return fieldKind_; }
+
+    // The field of the first class (button, choice, text, signature) whose
+    // type the dictionary's FT, own or inherited, names; null when none
+    // does or the field cannot be loaded (parsed then keeps its entries).
+    static std::unique_ptr<CPDFField> CreateField(CPDFDoc* doc, CPDFDict& parsed);
+    // An annotation whose Subtype is Widget.
+    static bool IsWidget(CPDFDoc* doc, const CPDFDict& dict);
+    // A widget whose nearest FT along Parent is the name type.
+    static bool IsWidgetOfType(CPDFDoc* doc, const CPDFDict& dict, const char* type);
+    // Types T, Ff, TU, TM, DR, Q, OH and MK of a field or a field node.
+    static bool LoadFieldKeys(CPDFDict& field, CPDFDoc* doc);
+
+    // Getters resolve references and write the reference of an indirect
+    // value; the inherited ones look along Parent when the field lacks the key.
+    CPDFName* Get_FT() const;
+    CPDFObject* Get_Ff(CPDFObjRef* reference = nullptr) const;
+    bool Set_Ff(std::unique_ptr<CPDFObject> flags, bool indirect = false);
+    CPDFObject* Get_TU(CPDFObjRef* reference = nullptr) const;
+    bool Set_TU(std::unique_ptr<CPDFObject> text, bool indirect = false);
+    CPDFObject* Get_TM(CPDFObjRef* reference = nullptr) const;
+    bool Set_TM(std::unique_ptr<CPDFObject> text, bool indirect = false);
+    CPDFResDict* Get_DR(CPDFObjRef* reference = nullptr) const;
+    bool Set_DR(std::unique_ptr<CPDFResDict> resources, bool indirect = false);
+    CPDFObject* Get_DA(CPDFObjRef* reference = nullptr) const;
+    bool Set_DA(std::unique_ptr<CPDFObject> appearance, bool indirect = false);
+    CPDFObject* Get_Q(CPDFObjRef* reference = nullptr) const;
+    bool Set_Q(std::unique_ptr<CPDFObject> quadding, bool indirect = false);
+    CPDFObject* Get_OH(CPDFObjRef* reference = nullptr) const;
+    bool Set_OH(std::unique_ptr<CPDFObject> height, bool indirect = false);
+    CPDFAppearChar* Get_MK(CPDFObjRef* reference = nullptr) const;
+    bool Set_MK(std::unique_ptr<CPDFAppearChar> look, bool indirect = false);
+    CPDFDict* Get_Parent() const;
+    // The DA of the field or its nearest ancestor, else the form's; null without any.
+    CPDFObject* FindDA() const;
+
+    // The dotted name of the T of the field and its ancestors, in host text.
+    std::string GetFullName() const;
+    // Called on a widget whose Parent is the field node it has just joined:
+    // T leaves the widget and the field-wide entries move up. False when the
+    // widget and the node disagree on FT or T.
+    virtual bool MergeIntoParent();
+    virtual const char* GetTypeName() const = 0;
+
+    // The first component of name, cut off name with the full stop behind it.
+    static std::string PopNameComponent(std::string& name);
+
+protected:
+    explicit CPDFField(uint32_t fieldKind);
+
+    // The common part of each class's Duplicate: copy, empty, becomes a flat
+    // widget of target whose T is source's full name and whose field
+    // entries are source's effective values. False when it cannot be made.
+    static bool DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc);
+    // Copies the value of each key, own or inherited, into copy (indirect
+    // when it was); raises a failure signal when a copy or store fails.
+    void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
+                       CPDFDoc* sourceDoc) const;
+    // The value under key of this field, else of its nearest ancestor.
+    CPDFObject* GetInherited(const char* key, CPDFObjRef* reference = nullptr) const;
+
+    // A Parent of node still as read is loaded in place by loadNode, so the
+    // chain up from a field has typed entries; the walk ends at a node met
+    // before or beyond the depth cap (a failure).
+    template <class LoadNode>
+    static void LoadParent(CPDFDoc* doc, CPDFDict& node, int depth, LoadNode loadNode);
+    // Replaces each string as read in array, and in the arrays it holds, by a
+    // text string with the same bytes; an element that resolves to nothing fails.
+    static void TypeStringElements(CPDFDoc* doc, CPDFArray& array, bool nested);
+    // Moves key up to parent when the widget has it and keep(widgetValue,
+    // parentValue or null) holds.
+    template <class Keep>
+    bool MoveUp(CPDFDict& parent, const char* key, Keep keep);
+
+    // Host text of a name or a string: its bytes, or converted from UTF-16
+    // behind FE FF; false when it is neither or cannot be converted.
+    static bool HostTextOf(const CPDFObject* value, std::string& text);
+
+private:
+    // DR, own or inherited: the form's DR by reference when both are
+    // indirect objects (the form made when target has none), else a copy.
+    static bool CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
+                              CPDFDoc* sourceDoc);
+
+    uint32_t fieldKind_;
+};
+
+template <class LoadNode>
+void CPDFField::LoadParent(CPDFDoc* doc, CPDFDict& node, int depth, LoadNode loadNode)
+{
+    CPDFDict* parent = ObjectCast<CPDFDict>(node.GetObj(doc, "Parent"), kDictionary);
+    if (!parent || !parent->IsRaw())
+        return;
+    if (depth >= CPDFObject::kMaxNesting)
+        CPDFTyping::ThrowEmpty();
+    // Cleared first, so that a chain that comes back here stops.
+    parent->SetRaw(false);
+    if (!loadNode(doc, *parent, depth + 1))
+        CPDFTyping::ThrowEmpty();
+}
+
+template <class Keep>
+bool CPDFField::MoveUp(CPDFDict& parent, const char* key, Keep keep)
+{
+    CPDFDoc* doc = GetOwner();
+    CPDFObject* own = GetObj(doc, key);
+    if (!own || !keep(own, parent.GetObj(doc, key)))
+        return true;
+    std::unique_ptr<CPDFAtom> value = TakeAtom(key);
+    return parent.SetAtom(CPDFName(key), std::move(value));
+}

@@ -1,0 +1,132 @@
+// CField: FATTR's colours and keywords, the two forms of a FIELD value, and
+// the field cache that owns the FIELD objects of a page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "vesk/CField.h"
+
+TEST(CField, ParsesColours)
+{
+    struct Case
+    {
+        const char* text;
+        bool hasColor;
+        CFieldColor color;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"#FF0000", true, {1, 0, 0}, false},
+        {"#800000", true, {0.50390625f, 0, 0}, false},
+        {"#010203", true, {0.0078125f, 0.01171875f, 0.015625f}, false},
+        {"#ff00Ff", true, {1, 0, 1}, false},
+        {"#FF00", false, {}, false},
+        {"#GG0000", false, {}, false},
+        {"RED", true, {1, 0, 0}, false},
+        {"LIGHTGRAY", true, {0.75293f, 0.75293f, 0.75293f}, false},
+        {"DARKMAGENTA", true, {0.50195f, 0, 0.50195f}, false},
+        {"BLACK", true, {0, 0, 0}, false},
+        {"red", false, {}, false},
+        {"TRANSPARENT", false, {}, true},
+        {"", false, {}, false},
+        {nullptr, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        auto color = std::make_unique<CFieldColor>(CFieldColor{0.5f, 0.5f, 0.5f});
+        bool transparent = true;
+        CField::ParseColor(c.text, &color, &transparent);
+        EXPECT_EQ(transparent, c.transparent);
+        ASSERT_EQ(color != nullptr, c.hasColor);
+        if (!color)
+            continue;
+        EXPECT_FLOAT_EQ(color->red, c.color.red);
+        EXPECT_FLOAT_EQ(color->green, c.color.green);
+        EXPECT_FLOAT_EQ(color->blue, c.color.blue);
+    }
+    // The text colour has no transparent flag: TRANSPARENT leaves it unset.
+    std::unique_ptr<CFieldColor> textColor;
+    CField::ParseColor("TRANSPARENT", &textColor, nullptr);
+    EXPECT_FALSE(textColor);
+}
+
+TEST(CField, ReadsKeywordsExactlyInUpperCase)
+{
+    struct Case
+    {
+        void (CField::*set)(const char*);
+        int CField::*member;
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        {&CField::SetBorderType, &CField::borderType, "SOLID", 0},
+        {&CField::SetBorderType, &CField::borderType, "DASHED", 1},
+        {&CField::SetBorderType, &CField::borderType, "BEVELED", 2},
+        {&CField::SetBorderType, &CField::borderType, "INSET", 3},
+        {&CField::SetBorderType, &CField::borderType, "UNDERLINED", 4},
+        {&CField::SetBorderType, &CField::borderType, "solid", -1},
+        {&CField::SetBorderType, &CField::borderType, nullptr, -1},
+        {&CField::SetBorderWidth, &CField::borderWidth, "THIN", 0},
+        {&CField::SetBorderWidth, &CField::borderWidth, "NORMAL", 1},
+        {&CField::SetBorderWidth, &CField::borderWidth, "THICK", 2},
+        {&CField::SetBorderWidth, &CField::borderWidth, "", -1},
+        {&CField::SetQuadding, &CField::quadding, "LEFT", 0},
+        {&CField::SetQuadding, &CField::quadding, "CENTER", 1},
+        {&CField::SetQuadding, &CField::quadding, "RIGHT", 2},
+        {&CField::SetQuadding, &CField::quadding, "MIDDLE", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        CField field;
+        (field.*c.set)("SOLID");
+        (field.*c.set)("THIN");
+        (field.*c.set)("LEFT");
+        (field.*c.set)(c.text);
+        EXPECT_EQ(field.*c.member, c.expected);
+    }
+}
+
+TEST(CField, KeepsTheValueInBothForms)
+{
+    // Host text: "A" and HIRAGANA LETTER A (82 A0 in Shift-JIS).
+    CField host;
+    host.SetHostValue("A\x82\xa0");
+    host.SetUnicodeFromHost();
+    EXPECT_EQ(std::vector<uint16_t>(host.GetUnicodeValue(), host.GetUnicodeValue() + host.GetUnicodeLength()),
+              (std::vector<uint16_t>{'A', 0x3042}));
+
+    // UTF-16 with a character that has no Shift-JIS code: kept in the Unicode
+    // value, left out of the host value.
+    const uint16_t wide[] = {0x3042, 0xD83D, 0xDE00, 'B', 0};
+    CField unicode;
+    unicode.SetUnicodeValue(wide);
+    unicode.SetHostFromUnicode();
+    EXPECT_EQ(unicode.GetUnicodeLength(), 4u);
+    EXPECT_EQ(unicode.GetHostValue().ToString(), "\x82\xa0" "B");
+
+    CField empty;
+    empty.SetHostValue("");
+    empty.SetUnicodeFromHost();
+    EXPECT_EQ(empty.GetUnicodeLength(), 0u);
+    EXPECT_EQ(empty.GetUnicodeValue()[0], 0);
+}
+
+TEST(FieldCache, OwnsOneFieldPerTitle)
+{
+    FieldCache cache;
+    auto first = std::make_unique<CField>();
+    first->SetHostValue("first");
+    cache.Keep("Name", std::move(first));
+    auto second = std::make_unique<CField>();
+    second->SetHostValue("second");
+    CField* kept = second.get();
+    cache.Keep("Name", std::move(second));
+    cache.Keep("Other", std::make_unique<CField>());
+    EXPECT_EQ(cache.GetCount(), 2);
+    EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("Name")), kept);
+    EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("name")), nullptr);
+    cache.RemoveAll();
+    EXPECT_EQ(cache.GetCount(), 0);
+}

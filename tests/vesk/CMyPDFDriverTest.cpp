@@ -1,0 +1,371 @@
+// CMyPDFDriver: the page box of PAGE, character data, and field filling at
+// End PAGE on widgets put on a blank page, judged on the finished file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../TestSupport.h"
+#include "../object/ObjectTestUtil.h"
+#include "base/Log.h"
+#include "document/CPDFPage.h"
+#include "file/CPDFDoc.h"
+#include "file/CPDFFileStruct.h"
+#include "file/CPDFLib.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFString.h"
+#include "vesk/CMyPDFDriver.h"
+#include "vesk/FormFieldStandIns.h"
+
+namespace {
+
+std::string TempFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder ? folder : "/tmp";
+}
+
+std::string OutputPath(const std::string& name)
+{
+    return TempFolder() + "/vesk-driver-" + name;
+}
+
+// A driver without call-log output.
+struct Driver
+{
+    CPDFLog log;
+    std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
+    CMyPDFDriver* operator->() { return driver.get(); }
+};
+
+// The widgets of page 1 of a finished file: each annotation dictionary, and
+// each field by its fully qualified name.
+class FinishedFile
+{
+public:
+    explicit FinishedFile(const std::string& path)
+    {
+        Exception error;
+        lib_ = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+        doc_ = lib_->OpenDoc(path.c_str(), &error);
+        if (!doc_) {
+            ADD_FAILURE() << testsupport::ErrorText(error);
+            return;
+        }
+        CPDFPage* page = doc_->GetPage(0);
+        CPDFArray* annots = page ? page->Get_Annots() : nullptr;
+        for (int i = 0; annots && i < annots->GetCount(); ++i) {
+            auto* annot = dynamic_cast<CPDFDict*>(annots->GetObj(doc_.get(), i));
+            TempString name;
+            if (annot && FormFieldStandIns::GetFullName(doc_.get(), *annot, &name))
+                widgets_[name.ToString()] = annot;
+            annotations_.push_back(annot);
+        }
+    }
+    ~FinishedFile()
+    {
+        if (doc_)
+            lib_->CloseDoc(std::move(doc_));
+    }
+
+    // The entry key of the named widget as PDF text (inherited when the
+    // widget lacks it); "-" when absent, "?" for no such widget.
+    std::string Entry(const std::string& widget, const std::string& key)
+    {
+        auto found = widgets_.find(widget);
+        if (found == widgets_.end())
+            return "?";
+        CPDFObject* value = FormFieldStandIns::GetInherited(doc_.get(), *found->second, key.c_str());
+        return value ? Flat(objtest::Write(*value)) : "-";
+    }
+    std::string EntryAt(int index, const std::string& key)
+    {
+        CPDFObject* value = annotations_.at(static_cast<size_t>(index))->GetObj(doc_.get(), key.c_str());
+        return value ? Flat(objtest::Write(*value)) : "-";
+    }
+    CPDFDoc* GetDoc() { return doc_.get(); }
+
+private:
+    // Line ends of dictionaries as single blanks.
+    static std::string Flat(std::string text)
+    {
+        std::string flat;
+        for (char c : text) {
+            if (c == '\r')
+                continue;
+            flat += c == '\n' ? ' ' : c;
+        }
+        return flat;
+    }
+
+    std::unique_ptr<CPDFLib> lib_;
+    std::unique_ptr<CPDFDoc> doc_;
+    std::map<std::string, CPDFDict*> widgets_;
+    std::vector<CPDFDict*> annotations_;
+};
+
+// Registers the object's text with the document; its reference.
+CPDFObjRef Add(CPDFDoc* doc, const std::string& text)
+{
+    CPDFObjRef reference;
+    EXPECT_TRUE(doc->RegistObj(objtest::Parse(text, doc), &reference)) << text;
+    return reference;
+}
+
+std::string Ref(const CPDFObjRef& reference)
+{
+    return std::to_string(reference.objNum) + " 0 R";
+}
+
+// Puts the annotations (references) on the driver's current page.
+void SetAnnots(CMyPDFDriver& driver, const std::vector<CPDFObjRef>& annots)
+{
+    auto array = std::make_unique<CPDFArray>();
+    for (const CPDFObjRef& reference : annots)
+        array->PushRef(reference);
+    ASSERT_TRUE(driver.GetCurrentPage()->Set_Annots(std::move(array)));
+}
+
+// Stores the interactive form of the document (also marks the document as having fields).
+void SetAcroForm(CPDFDoc* doc, const std::string& text)
+{
+    auto* catalog = doc->GetTrailer()->Get_Root();
+    ASSERT_TRUE(catalog->SetObj(doc, "AcroForm", objtest::Parse(text, doc), true));
+}
+
+}  // namespace
+
+TEST(CMyPDFDriver, ReadsThePageBoxOfEveryPage)
+{
+    struct Case
+    {
+        const char* src;
+        float width, height;
+        float box[4];
+        int rotation;
+        float pageWidth, pageHeight;
+    };
+    std::string rotated = testsupport::Fixture("form-rotated-crop.pdf");
+    const Case cases[] = {
+        {nullptr, 595, 842, {0, 0, 595, 842}, 0, 595, 842},
+        {rotated.c_str(), 0, 0, {10, 20, 310, 420}, 90, 400, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src ? c.src : "blank");
+        Driver driver;
+        ASSERT_TRUE(driver->BeginVesk(OutputPath("box.pdf").c_str(), nullptr, false, false));
+        ASSERT_TRUE(driver->BeginPage(c.src, 1, c.width, c.height)) << driver->GetLastError().GetText();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(driver->GetPageBox()[i], c.box[i]);
+        EXPECT_EQ(driver->GetPageRotation(), c.rotation);
+        EXPECT_FLOAT_EQ(driver->GetPageWidth(), c.pageWidth);
+        EXPECT_FLOAT_EQ(driver->GetPageHeight(), c.pageHeight);
+        EXPECT_TRUE(driver->EndPage());
+        EXPECT_EQ(driver->GetPageWidth(), 0);
+        EXPECT_TRUE(driver->EndVesk());
+    }
+}
+
+TEST(CMyPDFDriver, KeepsCharactersOnlyForTextElements)
+{
+    Driver driver;
+    driver->Characters("dropped", 7);
+    ASSERT_TRUE(driver->BeginVesk(OutputPath("chars.pdf").c_str(), nullptr, false, false));
+    ASSERT_TRUE(driver->BeginPage(nullptr, 1, 100, 100));
+    driver->Characters("dropped", 7);
+    EXPECT_TRUE(driver->GetCharacters().IsEmpty());
+    EXPECT_TRUE(driver->EndPage());
+    EXPECT_TRUE(driver->EndVesk());
+}
+
+// One FIELD (with an optional FATTR) for a page of widgets.
+struct FieldCall
+{
+    const char* title;
+    const char* value;
+    std::vector<const char*> fattr;  // the six FATTR arguments, or none
+};
+
+// A blank page with the objects given by text ("%P1" stands for the
+// reference of the first object, "%P2" of the second ...), the annotations
+// among them, the FIELD calls, and the finished file.
+class FilledPage
+{
+public:
+    FilledPage(const std::string& name, const std::vector<std::string>& objects, const std::vector<int>& annots,
+               const std::vector<FieldCall>& calls, const char* acroForm = nullptr)
+        : path_(OutputPath(name))
+    {
+        Driver driver;
+        EXPECT_TRUE(driver->BeginVesk(path_.c_str(), nullptr, false, false));
+        EXPECT_TRUE(driver->BeginPage(nullptr, 1, 595, 842));
+        CPDFDoc* doc = driver->GetDoc();
+        // Numbers first, so that an object may name any other.
+        std::vector<CPDFObjRef> refs;
+        for (size_t i = 0; i < objects.size(); ++i)
+            refs.push_back(Add(doc, "null"));
+        for (size_t n = 0; n < objects.size(); ++n) {
+            std::string text = objects[n];
+            for (size_t i = 0; i < refs.size(); ++i) {
+                std::string mark = "%P" + std::to_string(i + 1);
+                for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+                    text.replace(at, mark.size(), Ref(refs[i]));
+            }
+            EXPECT_TRUE(doc->RegistObj(objtest::Parse(text, doc), &refs[n])) << text;
+        }
+        std::vector<CPDFObjRef> annotRefs;
+        for (int index : annots)
+            annotRefs.push_back(refs.at(static_cast<size_t>(index)));
+        SetAnnots(*driver.driver, annotRefs);
+        if (acroForm)
+            SetAcroForm(doc, acroForm);
+        for (const FieldCall& call : calls) {
+            EXPECT_TRUE(driver->BeginField(call.title, call.value));
+            if (call.fattr.size() == 6) {
+                EXPECT_TRUE(driver->BeginFAttr(call.fattr[0], call.fattr[1], call.fattr[2], call.fattr[3],
+                                               call.fattr[4], call.fattr[5]));
+                EXPECT_TRUE(driver->EndFAttr());
+            }
+            EXPECT_TRUE(driver->EndField());
+        }
+        EXPECT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+        EXPECT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(CMyPDFDriver, FillsTextFieldsAndRenamesEveryField)
+{
+    FilledPage page("text.pdf",
+                    {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /V (old) /AP << /N << >> >> >>",
+                     "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Other) /V (kept) /AP << /N << >> >> >>",
+                     "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Box) /AP << /N << /Yes 1 0 R >> >> >>",
+                     "<< /Type /Annot /Subtype /Text /Contents (note) >>"},
+                    {0, 1, 2, 3},
+                    {{"Name", "first", {}}, {"Name", "C:\\dir", {}}, {"Missing", "x", {}}});
+    FinishedFile file(page.Path());
+    // The second FIELD of a title wins; the backslash becomes the yen sign.
+    EXPECT_EQ(file.Entry("Name-1", "V"), "<FEFF0043003A00A5006400690072>");
+    EXPECT_EQ(file.Entry("Name-1", "AP"), "-");
+    // A field no FIELD named: renamed, appearance dropped (text), value kept.
+    EXPECT_EQ(file.Entry("Other-1", "V"), "(kept)");
+    EXPECT_EQ(file.Entry("Other-1", "AP"), "-");
+    // Buttons keep their appearance.
+    EXPECT_NE(file.Entry("Box-1", "AP"), "-");
+    EXPECT_EQ(file.EntryAt(3, "Contents"), "(note)");
+}
+
+TEST(CMyPDFDriver, SetsButtonValuesAndStates)
+{
+    const char* radioKids = "<< /Type /Annot /Subtype /Widget /Parent %P1 /AP << /N << /%s 1 0 R /Off 1 0 R >> >> >>";
+    auto kid = [&](const char* state) {
+        char text[256];
+        snprintf(text, sizeof text, radioKids, state);
+        return std::string(text);
+    };
+    FilledPage page(
+        "buttons.pdf",
+        {"<< /FT /Btn /Ff 49152 /T (Choice) /V /A /Kids [%P2 %P3] >>", kid("A"), kid("B"),
+         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Yes) /AS /Off /AP << /N << /Yes 1 0 R /Off 1 0 R >> >> >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (X) /AP << /N << /Yes 1 0 R /Off 1 0 R >> >> >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (Push) /V /Old /AS /On "
+         "/AP << /N << /On 1 0 R >> >> >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Opt) /Opt [(first) (second)] "
+         "/AP << /N << /0 1 0 R /1 1 0 R /Off 1 0 R >> >> >>"},
+        {1, 2, 3, 4, 5, 6}, {{"Choice", "B", {}}, {"Yes", "Yes", {}}, {"X", "X", {}}, {"Push", "P", {}},
+                             {"Opt", "second", {}}});
+    FinishedFile file(page.Path());
+    EXPECT_EQ(file.EntryAt(0, "AS"), "/Off");
+    EXPECT_EQ(file.EntryAt(1, "AS"), "/B");
+    EXPECT_EQ(file.Entry("Choice-1", "V"), "/B");
+    EXPECT_EQ(file.Entry("Yes-1", "V"), "/Yes");
+    EXPECT_EQ(file.Entry("Yes-1", "AS"), "/Yes");
+    EXPECT_EQ(file.Entry("X-1", "V"), "/X");
+    EXPECT_EQ(file.Entry("X-1", "AS"), "/Off");
+    EXPECT_EQ(file.Entry("Push-1", "V"), "-");
+    EXPECT_EQ(file.Entry("Push-1", "AS"), "/Off");
+    EXPECT_EQ(file.Entry("Opt-1", "V"), "/1");
+    EXPECT_EQ(file.Entry("Opt-1", "AS"), "/1");
+}
+
+TEST(CMyPDFDriver, SetsChoiceValuesByTheirOptions)
+{
+    const char* choice = "<< /Type /Annot /Subtype /Widget /FT /Ch /T (%s) /V (Red) /I [0] "
+                         "/Opt [(Red) [(Green) (Vert)] <FEFF00420065006C0075>] /AP << /N << >> >> >>";
+    std::vector<std::string> objects;
+    for (const char* name : {"Bytes", "Pair", "Unicode", "Absent", "Empty"}) {
+        char text[512];
+        snprintf(text, sizeof text, choice, name);
+        objects.push_back(text);
+    }
+    FilledPage page("choice.pdf", objects, {0, 1, 2, 3, 4},
+                    {{"Bytes", "Red", {}}, {"Pair", "Green", {}}, {"Unicode", "Belu", {}}, {"Absent", "Purple", {}},
+                     {"Empty", "", {}}});
+    FinishedFile file(page.Path());
+    EXPECT_EQ(file.Entry("Bytes-1", "V"), "(Red)");
+    EXPECT_EQ(file.Entry("Pair-1", "V"), "(Green)");
+    EXPECT_EQ(file.Entry("Unicode-1", "V"), "<FEFF00420065006C0075>");
+    EXPECT_EQ(file.Entry("Absent-1", "V"), "<FEFF0050007500720070006C0065>");
+    EXPECT_EQ(file.Entry("Empty-1", "V"), "-");
+    EXPECT_EQ(file.Entry("Empty-1", "I"), "-");
+    EXPECT_EQ(file.Entry("Bytes-1", "AP"), "-");
+}
+
+TEST(CMyPDFDriver, AppliesTheLooksOfFAttr)
+{
+    FilledPage page(
+        "looks.pdf",
+        {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (Dashed) /MK << /BC [0 0 1] /BG [1 1 1] >> >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Black) /Q 1 >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Left) >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Red) /DA (/Helv 10 Tf 0 0 1 rg 1 g) >>"},
+        {0, 1, 2, 3},
+        {{"Dashed", "v", {"#800000", "DASHED", "THICK", "TRANSPARENT", nullptr, nullptr}},
+         {"Black", "v", {nullptr, nullptr, nullptr, nullptr, "BLACK", "RIGHT"}},
+         {"Left", "v", {"red", "solid", nullptr, "GREEN", nullptr, "LEFT"}},
+         {"Red", "v", {nullptr, nullptr, nullptr, nullptr, "RED", "CENTER"}}},
+        "<< /Fields [] /DA (/Helv 0 Tf 0.5 g) >>");
+    FinishedFile file(page.Path());
+    EXPECT_EQ(file.Entry("Dashed-1", "MK"), "<< /BC [0.5039 0 0] >>");
+    EXPECT_EQ(file.Entry("Dashed-1", "BS"), "<< /D [3] /S /D /W 3 >>");
+    EXPECT_EQ(file.Entry("Black-1", "DA"), "(/Helv 0 Tf 0 g)");
+    EXPECT_EQ(file.Entry("Black-1", "Q"), "2");
+    EXPECT_EQ(file.Entry("Left-1", "MK"), "<< /BG [0 1 0] >>");
+    EXPECT_EQ(file.Entry("Left-1", "BS"), "-");
+    EXPECT_EQ(file.Entry("Left-1", "Q"), "-");
+    EXPECT_EQ(file.Entry("Red-1", "DA"), "(/Helv 10 Tf 0 0 1 rg 1 0 0 rg)");
+    EXPECT_EQ(file.Entry("Red-1", "Q"), "1");
+
+    // The interactive form asks viewers to draw the fields anew.
+    CPDFDict* catalog = file.GetDoc()->GetTrailer()->Get_Root();
+    auto* form = dynamic_cast<CPDFDict*>(catalog->GetObj(file.GetDoc(), "AcroForm"));
+    ASSERT_TRUE(form);
+    CPDFObject* needAppearances = form->GetObj(file.GetDoc(), "NeedAppearances");
+    ASSERT_TRUE(needAppearances);
+    EXPECT_EQ(objtest::Write(*needAppearances), "true");
+}
+
+TEST(CMyPDFDriver, RenamesThePartialNameThatHoldsTheName)
+{
+    FilledPage page("names.pdf",
+                    {"<< /T (a) /Kids [%P2] >>",
+                     "<< /Type /Annot /Subtype /Widget /FT /Tx /Parent %P1 /T (b) >>",
+                     "<< /Type /Annot /Subtype /Widget /FT /Tx /T <FEFF6C0F540D> >>",
+                     "<< /FT /Tx /T (c) /Kids [%P5 %P6] >>",
+                     "<< /Type /Annot /Subtype /Widget /Parent %P4 >>",
+                     "<< /Type /Annot /Subtype /Widget /Parent %P4 >>"},
+                    {1, 2, 4, 5}, {{"a.b", "ab", {}}, {"c", "both", {}}});
+    FinishedFile file(page.Path());
+    EXPECT_EQ(file.Entry("a.b-1", "V"), "<FEFF00610062>");
+    // A name with characters outside ASCII is stored as UTF-16BE.
+    EXPECT_EQ(file.EntryAt(1, "T"), "<FEFF6C0F540D002D0031>");
+    // Two widgets of one field: the field is renamed once, its value set once.
+    EXPECT_EQ(file.Entry("c-1", "V"), "<FEFF0062006F00740068>");
+    EXPECT_EQ(file.Entry("c-1-1", "V"), "?");
+}

@@ -1,0 +1,620 @@
+/* Drives libvesk.so through vesk.h alone, as a C program would: handles, documents of blank and
+ * template pages, field filling, nesting errors and the call log; outputs are judged by qpdf. */
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "vesk.h"
+
+static int failures;
+static const char* fixtures;
+static const char* workDir;
+static int haveQpdf;
+
+#define CHECK(condition) Check((condition), #condition, __FILE__, __LINE__)
+
+static void Check(int condition, const char* text, const char* file, int line)
+{
+    if (condition)
+        return;
+    fprintf(stderr, "%s:%d: check failed: %s\n", file, line, text);
+    ++failures;
+}
+
+static void CheckText(const char* actual, const char* expected, const char* what, int line)
+{
+    if (strcmp(actual, expected) == 0)
+        return;
+    fprintf(stderr, "line %d: %s: expected \"%s\", got \"%s\"\n", line, what, expected, actual);
+    ++failures;
+}
+
+static char* WorkPath(const char* name)
+{
+    static char paths[8][1024];
+    static int next;
+    char* path = paths[next++ % 8];
+    snprintf(path, sizeof paths[0], "%s/%s", workDir, name);
+    return path;
+}
+
+static char* FixturePath(const char* name)
+{
+    static char path[1024];
+    snprintf(path, sizeof path, "%s/%s", fixtures, name);
+    return path;
+}
+
+static int FileExists(const char* path)
+{
+    struct stat status;
+    return stat(path, &status) == 0;
+}
+
+/* The number of entries of a folder besides "." and ".."; -1 when it cannot be read. */
+static int FolderEntries(const char* path)
+{
+    DIR* folder = opendir(path);
+    if (!folder)
+        return -1;
+    int count = 0;
+    for (struct dirent* entry = readdir(folder); entry; entry = readdir(folder)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            ++count;
+    }
+    closedir(folder);
+    return count;
+}
+
+/* Makes path an empty folder (removing the files an earlier run left). */
+static void MakeEmptyFolder(const char* path)
+{
+    mkdir(path, 0700);
+    DIR* folder = opendir(path);
+    if (!folder)
+        return;
+    char file[2048];
+    for (struct dirent* entry = readdir(folder); entry; entry = readdir(folder)) {
+        snprintf(file, sizeof file, "%s/%s", path, entry->d_name);
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            unlink(file);
+    }
+    closedir(folder);
+}
+
+/* The standard output of a command (at most size - 1 bytes); its exit status, -1 when it could not run. */
+static int Run(char* output, size_t size, const char* format, ...)
+{
+    char command[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(command, sizeof command, format, args);
+    va_end(args);
+    FILE* pipe = popen(command, "r");
+    if (!pipe)
+        return -1;
+    size_t length = fread(output, 1, size - 1, pipe);
+    output[length] = 0;
+    while (fgetc(pipe) != EOF) {
+    }
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/* qpdf --check passes without warnings. */
+static int QpdfCheckClean(const char* path)
+{
+    static char output[65536];
+    int status = Run(output, sizeof output, "qpdf --check '%s' 2>&1", path);
+    return status == 0 && strstr(output, "WARNING") == NULL;
+}
+
+static int PageCount(const char* path)
+{
+    char output[64];
+    if (Run(output, sizeof output, "qpdf --show-npages '%s' 2>/dev/null", path) != 0)
+        return -1;
+    return atoi(output);
+}
+
+/* The file uncompressed and in qpdf's normalised form, for looking at entries. */
+static char* QdfText(const char* path)
+{
+    static char output[1 << 20];
+    if (Run(output, sizeof output, "qpdf --qdf --object-streams=disable '%s' - 2>/dev/null", path) != 0)
+        output[0] = 0;
+    return output;
+}
+
+static const char* LastError(VeskHandle handle)
+{
+    static char buffer[VESK_ERROR_SIZE];
+    buffer[0] = 0;
+    VeskGetError(handle, buffer);
+    return buffer;
+}
+
+/* ---- handles */
+
+static void TestHandles(void)
+{
+    char buffer[VESK_ERROR_SIZE];
+    CHECK(VeskInitialize() == 1);
+    CHECK(VeskInitialize() == 1);
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    CHECK(handle != NULL);
+    memset(buffer, 'x', sizeof buffer);
+    CHECK(VeskGetError(handle, buffer) == 1);
+    CHECK(buffer[0] == 0);
+    CHECK(VeskGetError(handle, NULL) == 1);
+    CHECK(VeskGetError(NULL, buffer) == 0);
+    CHECK(VeskDelete(handle) == 1);
+    CHECK(VeskDelete(NULL) == 1);
+
+    /* A log in a folder that does not exist: the handle works without a log. */
+    handle = VeskCreate(WorkPath("no-such-folder/vesk.log"), WorkPath("no-such-temp"));
+    CHECK(handle != NULL);
+    CHECK(VeskBeginVesk(handle, WorkPath("nolog.pdf"), NULL, 0, 0) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    CHECK(!FileExists(WorkPath("no-such-folder")));
+    VeskDelete(handle);
+}
+
+/* ---- documents */
+
+static void TestBlankPages(void)
+{
+    const char* empty = WorkPath("empty.pdf");
+    const char* blank = WorkPath("blank.pdf");
+    VeskHandle handle = VeskCreate(NULL, NULL);
+
+    /* No page at all: a complete file with an empty page tree. VERSION 2.0 falls back to 1.7. */
+    CHECK(VeskBeginVesk(handle, empty, "2.0", 1, 1) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    CHECK(FileExists(empty));
+
+    CHECK(VeskBeginVesk(handle, blank, "1.4", 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, NULL, 1, 595, 842) == 1);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskBeginPage(handle, "", 1, 200, 100) == 1);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    CheckText(LastError(handle), "", "last error", __LINE__);
+    VeskDelete(handle);
+
+    if (!haveQpdf)
+        return;
+    CHECK(QpdfCheckClean(empty));
+    CHECK(PageCount(empty) == 0);
+    CHECK(QpdfCheckClean(blank));
+    CHECK(PageCount(blank) == 2);
+    const char* qdf = QdfText(blank);
+    CHECK(strstr(qdf, "%PDF-1.4") == qdf);
+    CHECK(strstr(qdf, "/MediaBox [\n    0\n    0\n    595\n    842\n  ]") != NULL);
+    CHECK(strstr(qdf, "/MediaBox [\n    0\n    0\n    200\n    100\n  ]") != NULL);
+}
+
+/* The output of many rows of one template, filled the way the merge program fills them. */
+static void TestTemplateRows(void)
+{
+    const char* output = WorkPath("rows.pdf");
+    const char* form = FixturePath("form-fields.pdf");
+    enum { kRows = 20 };
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+    for (int row = 1; row <= kRows; ++row) {
+        char value[64];
+        snprintf(value, sizeof value, "Row %d\\", row);
+        CHECK(VeskBeginPage(handle, form, 1, 0, 0) == 1);
+        CHECK(VeskBeginField(handle, "Name", value) == 1);
+        CHECK(VeskEndField(handle) == 1);
+        CHECK(VeskBeginField(handle, "No such field", "ignored") == 1);
+        CHECK(VeskEndField(handle) == 1);
+        CHECK(VeskEndPage(handle) == 1);
+    }
+    CHECK(VeskEndVesk(handle) == 1);
+    CheckText(LastError(handle), "", "last error", __LINE__);
+    VeskDelete(handle);
+
+    if (!haveQpdf)
+        return;
+    CHECK(QpdfCheckClean(output));
+    CHECK(PageCount(output) == kRows);
+    /* The copies share what the template gives every page: the output stays far below 20 templates. */
+    struct stat templateStatus, outputStatus;
+    CHECK(stat(form, &templateStatus) == 0 && stat(output, &outputStatus) == 0);
+    CHECK(outputStatus.st_size < templateStatus.st_size * kRows / 2);
+    const char* qdf = QdfText(output);
+    /* Every page's fields carry the page number; the value is UTF-16BE with the backslash as yen sign. */
+    CHECK(strstr(qdf, "/T (Name-1)") != NULL);
+    CHECK(strstr(qdf, "/T (Name-20)") != NULL);
+    CHECK(strstr(qdf, "/T (Address-20)") != NULL);
+    CHECK(strstr(qdf, "/T (Name)") == NULL);
+    CHECK(strstr(qdf, "/V <feff0052006f007700200031003000a5>") != NULL);
+}
+
+/* ---- failures */
+
+struct FailureCase
+{
+    const char* name;
+    int (*run)(VeskHandle handle);
+    const char* message;
+};
+
+static int EndVeskWithoutBegin(VeskHandle handle)
+{
+    return VeskEndVesk(handle);
+}
+
+static int SecondVesk(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("second.pdf"), NULL, 0, 0);
+    return VeskBeginVesk(handle, WorkPath("second.pdf"), NULL, 0, 0);
+}
+
+static int FieldOutsidePage(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("field-outside.pdf"), NULL, 0, 0);
+    return VeskBeginField(handle, "Name", "x");
+}
+
+static int PageWithoutVesk(VeskHandle handle)
+{
+    return VeskBeginPage(handle, NULL, 1, 100, 100);
+}
+
+static int EndPageForVesk(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("end-page.pdf"), NULL, 0, 0);
+    return VeskEndPage(handle);
+}
+
+static int SecondPageInPage(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("page-in-page.pdf"), NULL, 0, 0);
+    VeskBeginPage(handle, NULL, 1, 100, 100);
+    return VeskBeginPage(handle, NULL, 1, 100, 100);
+}
+
+static int EndPageWithFieldOpen(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("field-open.pdf"), NULL, 0, 0);
+    VeskBeginPage(handle, NULL, 1, 100, 100);
+    VeskBeginField(handle, "Name", "x");
+    return VeskEndPage(handle);
+}
+
+static int MissingTemplate(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("missing.pdf"), NULL, 0, 0);
+    return VeskBeginPage(handle, WorkPath("no-such-template.pdf"), 1, 0, 0);
+}
+
+static int NotAPdf(VeskHandle handle)
+{
+    const char* path = WorkPath("picture.jpg");
+    FILE* file = fopen(path, "wb");
+    if (file) {
+        fputs("\xFF\xD8\xFF\xE0 not a PDF", file);
+        fclose(file);
+    }
+    VeskBeginVesk(handle, WorkPath("not-a-pdf.pdf"), NULL, 0, 0);
+    return VeskBeginPage(handle, path, 1, 0, 0);
+}
+
+static int PagePositionZero(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("position.pdf"), NULL, 0, 0);
+    return VeskBeginPage(handle, FixturePath("form-fields.pdf"), 0, 0, 0);
+}
+
+static int PagePositionBeyond(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("position.pdf"), NULL, 0, 0);
+    return VeskBeginPage(handle, FixturePath("form-fields.pdf"), 2, 0, 0);
+}
+
+static int UnwritableOutput(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("no-such-folder/out.pdf"), NULL, 0, 0);
+    return VeskBeginPage(handle, NULL, 1, 100, 100);
+}
+
+static int SecurityNotSupported(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("security.pdf"), NULL, 0, 0);
+    return VeskBeginSecurity(handle, "1", "user", "owner");
+}
+
+static int LabelNotSupported(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("label.pdf"), NULL, 0, 0);
+    VeskBeginPage(handle, NULL, 1, 100, 100);
+    return VeskBeginLabel(handle, "F1", 10, 0, 0, NULL, NULL, 0, NULL, NULL, NULL);
+}
+
+static void TestFailures(void)
+{
+    static char missing[1200], notPdf[1200], unwritable[1200], position[1200];
+    snprintf(missing, sizeof missing, "file not found: %s", WorkPath("no-such-template.pdf"));
+    snprintf(notPdf, sizeof notPdf, "invalid format: %s", WorkPath("picture.jpg"));
+    snprintf(unwritable, sizeof unwritable, "cannot save PDF Document: %s", WorkPath("no-such-folder/out.pdf"));
+    snprintf(position, sizeof position, "cannot merge PDF Document: %s", FixturePath("form-fields.pdf"));
+    const struct FailureCase cases[] = {
+        {"End VESK without Begin", EndVeskWithoutBegin, "Element not found: VESK"},
+        {"second VESK", SecondVesk, "Root Element already exist"},
+        {"FIELD outside PAGE", FieldOutsidePage, "invalid Parent Element: VESK (PAGE)"},
+        {"PAGE without VESK", PageWithoutVesk, "Parent Element not found: VESK"},
+        {"End PAGE for VESK", EndPageForVesk, "invalid Element: VESK (PAGE)"},
+        {"PAGE inside PAGE", SecondPageInPage, "invalid Parent Element: PAGE (VESK)"},
+        {"End PAGE with FIELD open", EndPageWithFieldOpen, "invalid Element: FIELD (PAGE)"},
+        {"missing template", MissingTemplate, missing},
+        {"template not a PDF", NotAPdf, notPdf},
+        {"page position 0", PagePositionZero, position},
+        {"page position beyond", PagePositionBeyond, position},
+        {"unwritable output", UnwritableOutput, unwritable},
+        {"SECURITY", SecurityNotSupported, "not supported yet: SECURITY"},
+        {"LABEL", LabelNotSupported, "not supported yet: LABEL"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        VeskHandle handle = VeskCreate(NULL, NULL);
+        if (cases[i].run(handle) != 0) {
+            fprintf(stderr, "%s: the call succeeded\n", cases[i].name);
+            ++failures;
+        }
+        CheckText(LastError(handle), cases[i].message, cases[i].name, __LINE__);
+        VeskDelete(handle);
+    }
+}
+
+/* What failing calls leave behind. The output is written under a temporary name in its folder and
+ * renamed at the end, so each case has a folder of its own whose files are counted. */
+static void TestFailureState(void)
+{
+    const char* folder = WorkPath("state");
+    MakeEmptyFolder(folder);
+    char output[1100];
+    snprintf(output, sizeof output, "%s/state.pdf", folder);
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+    CHECK(FolderEntries(folder) == 0);
+    /* The first PAGE opens the output before it looks at its template. */
+    CHECK(VeskBeginPage(handle, WorkPath("no-such-template.pdf"), 1, 0, 0) == 0);
+    CHECK(FolderEntries(folder) == 1);
+    /* End VESK with a PAGE open fails and leaves no output file and no document. */
+    CHECK(VeskBeginPage(handle, NULL, 1, 100, 100) == 1);
+    CHECK(VeskEndVesk(handle) == 0);
+    CheckText(LastError(handle), "invalid Element: PAGE (VESK)", "End VESK with PAGE open", __LINE__);
+    CHECK(FolderEntries(folder) == 0);
+    /* The elements stay open, the document is gone; a new Begin VESK needs them closed, and empties the error. */
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskEndVesk(handle) == 0);
+    CHECK(!FileExists(output));
+    CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+    CheckText(LastError(handle), "", "last error after Begin VESK", __LINE__);
+    CHECK(VeskEndVesk(handle) == 1);
+    CHECK(FileExists(output));
+    VeskDelete(handle);
+
+    /* A handle deleted with its document open leaves no file behind. */
+    const char* droppedFolder = WorkPath("dropped");
+    MakeEmptyFolder(droppedFolder);
+    char dropped[1100];
+    snprintf(dropped, sizeof dropped, "%s/dropped.pdf", droppedFolder);
+    handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, dropped, NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, NULL, 1, 100, 100) == 1);
+    CHECK(FolderEntries(droppedFolder) == 1);
+    CHECK(VeskDelete(handle) == 1);
+    CHECK(FolderEntries(droppedFolder) == 0);
+
+    /* A message longer than the buffer is cut to 4095 bytes and a NUL. */
+    static char longPath[5001];
+    size_t prefix = (size_t)snprintf(longPath, sizeof longPath, "%s/", workDir);
+    memset(longPath + prefix, 'a', sizeof longPath - 1 - prefix);
+    longPath[sizeof longPath - 1] = 0;
+    handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, WorkPath("long.pdf"), NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, longPath, 1, 0, 0) == 0);
+    char buffer[VESK_ERROR_SIZE + 16];
+    memset(buffer, 'x', sizeof buffer);
+    CHECK(VeskGetError(handle, buffer) == 1);
+    CHECK(strlen(buffer) == VESK_ERROR_SIZE - 1);
+    CHECK(strncmp(buffer, "file not found: ", 16) == 0);
+    CHECK(VeskBeginVesk(handle, WorkPath("long.pdf"), NULL, 0, 0) == 0);
+    CHECK(VeskEndPage(handle) == 0);
+    VeskDelete(handle);
+}
+
+/* ---- the call log */
+
+static void MakeCalls(VeskHandle handle, const char* output)
+{
+    static const uint16_t wide[] = {'W', 0x3042, 0xD83D, 0xDE00, '!', 0};
+    char longValue[301];
+    memset(longValue, 'v', 300);
+    longValue[300] = 0;
+    VeskBeginVesk(handle, output, NULL, 0, 1);
+    VeskBeginSecurity(handle, "1", "", "secret");
+    VeskBeginPage(handle, NULL, 3, 100.5f, 200);
+    VeskBeginField(handle, "Long", longValue);
+    VeskEndField(handle);
+    VeskBeginFieldW(handle, "Wide", wide);
+    VeskBeginFAttr(handle, "#FF0000", "DASHED", NULL, "TRANSPARENT", "BLACK", "CENTER");
+    VeskLabel(handle, "dropped");
+    VeskEndFAttr(handle);
+    VeskEndField(handle);
+    VeskBeginField(handle, NULL, "no title");
+    VeskBeginImpose(handle, "i.pdf", 1, 2, 3, 4, 90, 2, "C", 0.5f, 0.25f, 1, 2, NULL);
+    VeskEndImpose(handle);
+    VeskBeginQRCode(handle, 1, 2, "10", NULL, 0, "data");
+    VeskEndQRCode(handle);
+    VeskBeginQrcdParam(handle, "1", "M", NULL, "4", "2", 1);
+    VeskEndQrcdParam(handle);
+    VeskBeginContents(handle);
+    VeskGSave(handle);
+    VeskGenGState(handle, "1", "0", "[]", "0", "2", "10");
+    VeskColor(handle, "RED", NULL);
+    VeskBeginPath(handle);
+    VeskMoveTo(handle, 1, 2);
+    VeskLineTo(handle, 3, 4);
+    VeskRect(handle, 1, 2, 3, 4);
+    VeskClosePath(handle);
+    VeskFill(handle);
+    VeskStroke(handle);
+    VeskEndPath(handle);
+    VeskGRestore(handle);
+    VeskEndContents(handle);
+    VeskBeginImage(handle, "a%s.png", 1, 2, "10", "20", 90, 1, 1);
+    VeskEndPage(handle);
+    VeskEndVesk(handle);
+}
+
+static void TestCallLog(void)
+{
+    char longLine[400];
+    snprintf(longLine, sizeof longLine, "\tTITLE=Long VALUE=...");
+    const char* logPath = WorkPath("calls.log");
+    const char* output = WorkPath("logged.pdf");
+    char pdfLine[1200];
+    snprintf(pdfLine, sizeof pdfLine, "\tPDF=%s VERSION= EMBEDAP=FALSE EMBEDFIELD=TRUE", output);
+    const char* expected[] = {
+        "Begin VESK",
+        pdfLine,
+        "Begin SECURITY",
+        "\tVERSION=1 USERPW= OWNERPW=********",
+        "%%[ error: not supported yet: SECURITY ]%%",
+        "Begin PAGE",
+        "\tSRC= POS=3 WIDTH=100.500000 HEIGHT=200.000000",
+        "Begin FIELD",
+        longLine,
+        "End FIELD",
+        "Begin FIELD",
+        "\tTITLE=Wide VALUE=W\x82\xa0!",
+        "Begin FATTR",
+        "\tBORDERCOLOR=#FF0000 BORDERTYPE=DASHED BORDERWIDTH= BACKGROUND=TRANSPARENT TEXTCOLOR=BLACK QUADDING=CENTER",
+        "End FATTR",
+        "End FIELD",
+        "Begin FIELD",
+        "\tTITLE= VALUE=no title",
+        "Begin IMPOSE",
+        "\tSRC=i.pdf X=1.000000 Y=2.000000 WIDTH=3.000000 HEIGHT=4.000000 ROTATE=90 POS=2 ALIGN=C "
+        "OFFSET=0.500000 VOFFSET=0.250000 SCALE=1.000000 VSCALE=2.000000 BLEED=",
+        "End IMPOSE",
+        "Begin QRCODE",
+        "\tX=1.000000 Y=2.000000 WIDTH=10 HEIGHT= ROTATE=0 DATAPATh=data",
+        "End QRCODE",
+        "Begin QRCDPARAM",
+        "\tVERSION=1 ERRORCORRECT=M ENCODING= QUIETZONE=4 CELLSIZE=2 TRANSPARENT=TRUE",
+        "End QRCDPARAM",
+        "Begin CONTENTS",
+        "GSAVE",
+        "GENGSTATE",
+        "\tFLATNESS=1 LINECAP=0 DASH=[] LINEJOIN=0 LINEWIDTH=2 MITERLIMIT=10",
+        "COLOR",
+        "\tFILL=RED STROKE=",
+        "Begin PATH",
+        "MOVETO",
+        "\tX=1.000000 Y=2.000000",
+        "LINETO",
+        "\tX=3.000000 Y=4.000000",
+        "RECT",
+        "\tX=1.000000 Y=2.000000 WIDTH=3.000000 HEIGHT=4.000000",
+        "CLOSEPATH",
+        "FILL",
+        "STROKE",
+        "End PATH",
+        "GRESTORE",
+        "End CONTENTS",
+        "Begin IMAGE",
+        "\tSRC=a%s.png X=1.000000 Y=2.000000 WIDTH=10 HEIGHT=20 ROTATE=90 POS=1 TRANSPARENT=TRUE",
+        "%%[ error: not supported yet: IMAGE ]%%",
+        "End PAGE",
+        "End VESK",
+    };
+    remove(logPath);
+    VeskHandle handle = VeskCreate(logPath, NULL);
+    MakeCalls(handle, output);
+    VeskDelete(handle);
+
+    FILE* log = fopen(logPath, "rb");
+    CHECK(log != NULL);
+    if (!log)
+        return;
+    char line[2048];
+    size_t count = sizeof expected / sizeof expected[0];
+    size_t index = 0;
+    while (fgets(line, sizeof line, log)) {
+        line[strcspn(line, "\n")] = 0;
+        if (index < count)
+            CheckText(line, expected[index], "call log line", (int)index + 1);
+        ++index;
+    }
+    fclose(log);
+    if (index != count) {
+        fprintf(stderr, "call log: %zu lines, expected %zu\n", index, count);
+        ++failures;
+    }
+
+    /* Without a log path the same calls write nothing anywhere. */
+    handle = VeskCreate(NULL, NULL);
+    MakeCalls(handle, WorkPath("unlogged.pdf"));
+    VeskDelete(handle);
+}
+
+/* A failing record-carrying call adds the error record's four lines; a plain failure does not. */
+static void TestErrorRecordLines(void)
+{
+    const char* logPath = WorkPath("records.log");
+    remove(logPath);
+    VeskHandle handle = VeskCreate(logPath, NULL);
+    VeskBeginVesk(handle, WorkPath("records.pdf"), NULL, 0, 0);
+    VeskBeginPage(handle, FixturePath("form-fields.pdf"), 7, 0, 0);
+    VeskDelete(handle);
+    char text[8192];
+    FILE* log = fopen(logPath, "rb");
+    CHECK(log != NULL);
+    if (!log)
+        return;
+    size_t length = fread(text, 1, sizeof text - 1, log);
+    text[length] = 0;
+    fclose(log);
+    CHECK(strstr(text, "%%[ error: cannot merge PDF Document: ") != NULL);
+    CHECK(strstr(text, "\nModule: ") != NULL);
+    CHECK(strstr(text, "\nMethod: ") != NULL);
+    CHECK(strstr(text, "\nType  : ") != NULL);
+    CHECK(strstr(text, "\nFactor: ") != NULL);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s FIXTURE-FOLDER WORK-FOLDER\n", argv[0]);
+        return 2;
+    }
+    fixtures = argv[1];
+    workDir = argv[2];
+    mkdir(workDir, 0700);
+    char probe[64];
+    haveQpdf = Run(probe, sizeof probe, "qpdf --version >/dev/null 2>&1") == 0;
+    if (!haveQpdf)
+        fprintf(stderr, "qpdf not found: outputs are not judged\n");
+
+    TestHandles();
+    TestBlankPages();
+    TestTemplateRows();
+    TestFailures();
+    TestFailureState();
+    TestCallLog();
+    TestErrorRecordLines();
+
+    if (failures)
+        fprintf(stderr, "%d check(s) failed\n", failures);
+    return failures ? 1 : 0;
+}
