@@ -2,6 +2,7 @@
 // status, standard error, and the pages of the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,22 @@ bool IsSoundPDF(const std::string& pdf)
     int status = -1;
     testsupport::RunCommand("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1", &status);
     return status == 0;
+}
+
+// "page<TAB>name<TAB>value" per field of the output, names without their page suffixes.
+std::vector<std::string> FieldValues(const std::string& pdf)
+{
+    const std::string lines = testsupport::RunCommand("/usr/bin/python3 " + Quote(OSTREL_FIELD_VALUES) + " " + Quote(pdf));
+    std::vector<std::string> values;
+    size_t start = 0;
+    for (size_t end = lines.find('\n'); end != std::string::npos; start = end + 1, end = lines.find('\n', start))
+        values.push_back(lines.substr(start, end - start));
+    return values;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 std::string Text(int code)
@@ -160,21 +177,35 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
     }
 }
 
-TEST(OstrelCommandLine, ReadsInsetFilesOfEveryKindToTheSamePages)
+TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
 {
     const std::string longValue(20000, 'x');
+    const std::string so = "\xE3\x82\xBD";  // the pages read back in UTF-8
+    const std::string hyo = "\xE8\xA1\xA8";
+    const std::string hyodai = "\xE8\xA1\xA8\xE9\xA1\x8C";  // 表題
+    const std::string sjisHyodai = kHyo + "\x91\xE8";
+    const std::vector<std::string> sameRows = {"1\tname\t" + so, "1\tnote\t" + hyo, "1\t" + hyodai + "\tx",
+                                               "2\tname\t" + hyo, "2\tnote\t" + so, "2\tage\t"};
     struct InsetCase
     {
         const char* what;
         std::string csv;
         int pages;
+        std::vector<std::string> fields;
     };
     const InsetCase cases[] = {
-        {"shift-jis with so and hyo before commas", "name,note\r\n" + kSo + "," + kHyo + "\r\n" + kHyo + "," + kSo + "\r\n", 2},
-        {"utf-8 with a byte-order mark", kBOM + "name,note\n" + kUTF8So + "," + kUTF8Hyo + "\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2},
-        {"utf-8 without a byte-order mark", "name,note\n" + kUTF8So + "," + kUTF8Hyo + "\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2},
-        {"quoted and escaped commas", "name,note\n\"a,b\",c\\,d\n'e,f',g\n", 2},
-        {"a line of 20000 bytes", "name,note\n" + longValue + "," + longValue + "\n", 1},
+        {"shift-jis with so and hyo before commas",
+         "name,note," + sjisHyodai + "\r\n" + kSo + "," + kHyo + ",x\r\n" + kHyo + "," + kSo + "\r\n", 2, sameRows},
+        {"utf-8 with a byte-order mark",
+         kBOM + "name,note," + hyodai + "\n" + kUTF8So + "," + kUTF8Hyo + ",x\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2,
+         sameRows},
+        {"utf-8 without a byte-order mark",
+         "name,note," + hyodai + "\n" + kUTF8So + "," + kUTF8Hyo + ",x\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2, sameRows},
+        {"quoted and escaped commas", "name,note\n\"a,b\",c\\,d\n 'e,f' , \" g \"\n", 2,
+         {"1\tname\ta,b", "1\tnote\tc,d", "2\tname\te,f", "2\tnote\t g "}},
+        {"a line of 20000 bytes", "name,note\n" + longValue + ",y\n", 1, {"1\tname\t" + longValue, "1\tnote\ty"}},
+        {"blank, comment and short lines", "#name,note\n\nname,age,note\n# a,b\nTaro,,x,extra\nno comma\nHanako,31\n", 2,
+         {"1\tname\tTaro", "1\tage\t", "1\tnote\tx", "2\tname\tHanako", "2\tage\t31", "2\tnote\t"}},
     };
     for (const InsetCase& item : cases) {
         ScratchFolder folder;
@@ -185,6 +216,80 @@ TEST(OstrelCommandLine, ReadsInsetFilesOfEveryKindToTheSamePages)
         EXPECT_EQ(run.errors, "") << item.what;
         EXPECT_EQ(PageCount(output), item.pages) << item.what;
         EXPECT_TRUE(IsSoundPDF(output)) << item.what;
+        const std::vector<std::string> fields = FieldValues(output);
+        for (const std::string& line : item.fields)
+            EXPECT_TRUE(HasLine(fields, line)) << item.what << ": " << line;
+    }
+}
+
+// Templates made by reportlab (and qpdf for the hierarchy), 100 rows each: every page
+// holds its own row's values.
+TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
+{
+    constexpr int kRows = 100;
+    struct FormCase
+    {
+        const char* form;
+        std::string titles;  // UTF-8
+        std::vector<std::string> names;  // as read back (last part only for the hierarchy)
+        bool lastPartOnly;
+        std::vector<std::string> (*row)(int);
+    };
+    const FormCase cases[] = {
+        {"ostrel-text-form.pdf", "name,age,note,\xE8\xA1\xA8\xE9\xA1\x8C", {"name", "age", "note", "\xE8\xA1\xA8\xE9\xA1\x8C"}, false,
+         [](int i) { return std::vector<std::string>{"n" + std::to_string(i), std::to_string(i), "\xE8\xA1\xA8" + std::to_string(i), "t" + std::to_string(i)}; }},
+        // The parent field's renamed name is left out: only the terminal parts are compared.
+        {"ostrel-japanese-tree.pdf", "\xE6\xB0\x8F\xE5\x90\x8D,\xE4\xBD\x8F\xE6\x89\x80.\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C,\xE4\xBD\x8F\xE6\x89\x80.\xE5\xB8\x82\xE5\x8C\xBA\xE7\x94\xBA\xE6\x9D\x91",
+         {"\xE6\xB0\x8F\xE5\x90\x8D", "\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C", "\xE5\xB8\x82\xE5\x8C\xBA\xE7\x94\xBA\xE6\x9D\x91"}, true,
+         [](int i) { return std::vector<std::string>{"\xE5\xB1\xB1\xE7\x94\xB0" + std::to_string(i), "P" + std::to_string(i), "C" + std::to_string(i)}; }},
+        {"ostrel-choices.pdf", "size,agree,colour,comment", {"size", "agree", "colour", "comment"}, false,
+         [](int i) {
+             static const char* const kSizes[] = {"S", "M", "L"};
+             static const char* const kColours[] = {"red", "green", "blue"};
+             return std::vector<std::string>{std::string("/") + kSizes[i % 3], i % 2 ? "/Yes" : "/Off", kColours[i % 3], "c" + std::to_string(i)};
+         }},
+    };
+    for (const FormCase& item : cases) {
+        ScratchFolder folder;
+        std::string csv = item.titles + "\n";
+        for (int i = 1; i <= kRows; ++i) {
+            std::vector<std::string> values = item.row(i);
+            for (size_t column = 0; column < values.size(); ++column) {
+                std::string value = values[column];
+                if (value == "/Off")
+                    value = "";  // an empty value leaves the check box as the template has it
+                else if (!value.empty() && value[0] == '/')
+                    value = value.substr(1);
+                csv += (column ? "," : "") + value;
+            }
+            csv += "\n";
+        }
+        WriteFile(folder / "rows.csv", csv);
+        const std::string output = folder / "out.pdf";
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/" + item.form, folder / "rows.csv", output});
+        EXPECT_EQ(run.status, 0) << item.form << ": " << run.errors;
+        EXPECT_EQ(PageCount(output), kRows) << item.form;
+        EXPECT_TRUE(IsSoundPDF(output)) << item.form;
+        std::vector<std::string> fields = FieldValues(output);
+        if (item.lastPartOnly) {
+            for (std::string& line : fields) {
+                const size_t tab = line.find('\t');
+                const size_t dot = line.rfind('.', line.find('\t', tab + 1));
+                if (dot != std::string::npos && dot > tab)
+                    line.erase(tab + 1, dot - tab);
+            }
+        }
+        int missing = 0;
+        for (int i = 1; i <= kRows && missing < 5; ++i) {
+            const std::vector<std::string> values = item.row(i);
+            for (size_t column = 0; column < values.size(); ++column) {
+                const std::string line = std::to_string(i) + "\t" + item.names[column] + "\t" + values[column];
+                if (!HasLine(fields, line)) {
+                    ADD_FAILURE() << item.form << ": missing " << line;
+                    ++missing;
+                }
+            }
+        }
     }
 }
 
