@@ -24,6 +24,11 @@ bool IsShiftJISLeadByte(unsigned char byte)
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+bool IsShiftJISTrailByte(unsigned char byte)
+{
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
 // Decodes one UTF-8 character at text[pos]; advances pos. False when malformed.
 bool DecodeUTF8(std::string_view text, size_t* pos, char32_t* out)
 {
@@ -92,7 +97,8 @@ bool Convert(const char* to, const char* from, std::string_view text, std::strin
 
 size_t ShiftJISCharLength(std::string_view text, size_t pos)
 {
-    if (pos + 1 < text.size() && IsShiftJISLeadByte(static_cast<unsigned char>(text[pos])))
+    if (pos + 1 < text.size() && IsShiftJISLeadByte(static_cast<unsigned char>(text[pos])) &&
+        IsShiftJISTrailByte(static_cast<unsigned char>(text[pos + 1])))
         return 2;
     return 1;
 }

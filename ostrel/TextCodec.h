@@ -9,7 +9,7 @@
 namespace ostrel {
 
 // Bytes of the Shift-JIS character that starts at text[pos]: 2 for a lead byte that is
-// followed by another byte, else 1.
+// followed by a trail byte, else 1 (a stray lead byte never swallows a comma).
 size_t ShiftJISCharLength(std::string_view text, size_t pos);
 
 // True when text is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).

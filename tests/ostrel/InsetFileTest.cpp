@@ -56,6 +56,7 @@ TEST(InsetFile, SplitsLinesByTheirRules)
         {"so before an escaped comma", kSo + "\\,1,2", sjis, {kSo + ",1", "2"}},
         {"hyo inside quotes", "\"" + kHyo + ",\"," + kHyo, sjis, {kHyo + ",", kHyo}},
         {"lead byte at the end of the line", "a,\x83", sjis, {"a", "\x83"}},
+        {"stray lead byte before a comma", "\x83,b", sjis, {"\x83", "b"}},
         {"utf-8 so before a comma", "\xE3\x82\xBD,\xE8\xA1\xA8", utf8, {"\xE3\x82\xBD", "\xE8\xA1\xA8"}},
     };
     for (const SplitCase& item : cases)

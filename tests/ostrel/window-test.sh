@@ -31,9 +31,11 @@ printf 'name,age,note\nTaro,20,a\nHanako,31,b\nJiro,40,c\n' >"$scratch/rows.csv"
 menu=25   # the menu bar above the client area
 # The visible windows named exactly $1 (xdotool's own name search misses UTF-8 names).
 find_windows() {
+    found=1
     for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id" && found=0
     done
+    return $found
 }
 count_windows() { [ "$(find_windows "$1" | wc -l)" -eq "$2" ]; }
 wait_for() {  # wait_for CONDITION...: up to 10 s
@@ -47,6 +49,7 @@ pixel() { import -window "$window" "$scratch/shot.png" && convert "$scratch/shot
 "$program" & pids="$pids $!"
 wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
+[ -n "$window" ] || { echo "FAIL: no window"; exit 1; }
 sleep 0.5
 
 # Size of the window: the client area and the menu bar.
