@@ -34,10 +34,11 @@ struct RunResult
     std::string errors;
 };
 
-// Runs the program without a display, with its own runtime and settings folders.
+// Runs the program without a display, with its own runtime and settings folders (and,
+// in the sanitizer build, without the leak checker's statistics on standard error).
 RunResult RunOstrel(const ScratchFolder& folder, const std::vector<std::string>& arguments)
 {
-    std::string command = "env -u DISPLAY XDG_RUNTIME_DIR=" + Quote(folder.Path()) +
+    std::string command = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" env -u DISPLAY XDG_RUNTIME_DIR=" + Quote(folder.Path()) +
                           " XDG_CONFIG_HOME=" + Quote(folder / "config") + " " + Quote(OSTREL_PROGRAM);
     for (const std::string& argument : arguments)
         command += " " + Quote(argument);

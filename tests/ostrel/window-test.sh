@@ -3,10 +3,13 @@
 # (scripted) dialogs, a merge from the run button, hover looks, a second instance, F1
 # with a recording opener, the version box, a cancel during a long merge, and the
 # settings file after quitting from the menu.
-# Usage: window-test.sh OSTREL TEMPLATE   (run inside xvfb-run; exit 77 = skipped)
+# Usage: window-test.sh OSTREL TEMPLATE [REFERENCE.png]   (run inside xvfb-run; exit 77 =
+# skipped). The window as it first shows is compared with REFERENCE within a tolerance;
+# with OSTREL_UPDATE_REFERENCE=1 the picture is written to REFERENCE instead.
 set -u
 program=$1
 template=$2
+reference=${3:-}
 for tool in xdotool import convert qpdf; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is missing"; exit 77; }
 done
@@ -51,6 +54,18 @@ wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
 [ -n "$window" ] || { echo "FAIL: no window"; exit 1; }
 sleep 0.5
+
+# The first look of the window (empty settings) against the reference picture: at most
+# 1% of the pixels may differ by more than 10%.
+if [ -n "$reference" ]; then
+    import -window "$window" "$scratch/first.png"
+    if [ "${OSTREL_UPDATE_REFERENCE:-0}" = 1 ]; then
+        cp "$scratch/first.png" "$reference"
+    else
+        differing=$(compare -metric AE -fuzz 10% "$scratch/first.png" "$reference" null: 2>&1 | cut -d' ' -f1)
+        [ "${differing%.*}" -le 1750 ] 2>/dev/null || fail "the window differs from $reference in $differing pixels"
+    fi
+fi
 
 # Size of the window: the client area and the menu bar.
 size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
