@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "MergeResult.h"
@@ -64,6 +67,31 @@ std::string ResolvePath(const std::string& path)
     if (realFolder.empty())
         return path;
     return WithSlash(realFolder) + ExtractFileName(path);
+}
+
+constexpr std::string_view kFileScheme = "file://";
+constexpr int kHexBase = 16;
+
+// The path of a "file://host/path" URI with its percent-escapes decoded; any other text
+// is taken as a path already.
+std::string DecodeFileURI(std::string_view uri)
+{
+    if (uri.substr(0, kFileScheme.size()) != kFileScheme)
+        return std::string(uri);
+    uri.remove_prefix(kFileScheme.size());
+    uri.remove_prefix(std::min(uri.find('/'), uri.size()));
+    std::string path;
+    for (size_t i = 0; i < uri.size(); ++i) {
+        const bool escape = uri[i] == '%' && i + 2 < uri.size() && isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+                            isxdigit(static_cast<unsigned char>(uri[i + 2]));
+        if (!escape) {
+            path += uri[i];
+            continue;
+        }
+        path += static_cast<char>(std::stoi(std::string(uri.substr(i + 1, 2)), nullptr, kHexBase));
+        i += 2;
+    }
+    return path;
 }
 
 }  // namespace
@@ -128,6 +156,34 @@ int CheckFileNames(const std::string& templatePath, const std::string& outputPat
     if (IsSameFile(outputPath, templatePath) || IsSameFile(outputPath, insetPath))
         return kResultOutputIsInput;
     return kResultSuccess;
+}
+
+std::vector<std::string> ParseDroppedPaths(const std::string& text)
+{
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() != '#')
+            paths.push_back(DecodeFileURI(line));
+    }
+    return paths;
+}
+
+DroppedFileKind GetDroppedFileKind(const std::string& path)
+{
+    const std::string kind = UpperCaseASCII(ExtractFileExt(path)).substr(0, 4);
+    if (kind == ".CSV")
+        return DroppedFileKind::CSV;
+    if (kind == ".PDF")
+        return DroppedFileKind::PDF;
+    return DroppedFileKind::Other;
 }
 
 std::string GetSettingsFolder()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -21,6 +22,14 @@ bool IsSameFile(const std::string& first, const std::string& second);
 
 // The name checks of a merge, in order; 0 when all pass, else the first failing code.
 int CheckFileNames(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath);
+
+// The paths of a dropped text/uri-list ("file://" URIs, percent-escapes decoded; comment
+// lines skipped), or of plain lines of paths.
+std::vector<std::string> ParseDroppedPaths(const std::string& text);
+
+// What a dropped file fills: its extension, upper-cased, begins with ".CSV" or ".PDF".
+enum class DroppedFileKind { Other, CSV, PDF };
+DroppedFileKind GetDroppedFileKind(const std::string& path);
 
 // $XDG_CONFIG_HOME/Ostrel/ (default ~/.config/Ostrel/), created when missing.
 std::string GetSettingsFolder();

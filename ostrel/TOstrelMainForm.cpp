@@ -65,41 +65,6 @@ public:
     }
 };
 
-// Paths of a dropped text/uri-list (or of plain lines of paths).
-std::vector<std::string> DroppedPaths(const std::string& text)
-{
-    std::vector<std::string> paths;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line.front() == '#')
-            continue;
-        const std::string scheme = "file://";
-        if (line.compare(0, scheme.size(), scheme) == 0) {
-            line = line.substr(scheme.size());
-            line = line.substr(std::min(line.find('/'), line.size()));
-        }
-        std::string decoded;
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '%' && i + 2 < line.size() && isxdigit(static_cast<unsigned char>(line[i + 1])) &&
-                isxdigit(static_cast<unsigned char>(line[i + 2]))) {
-                decoded += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else {
-                decoded += line[i];
-            }
-        }
-        paths.push_back(decoded);
-    }
-    return paths;
-}
-
 }  // namespace
 
 // The window: mouse movement for the looks, dropped files, and the close request.
@@ -370,14 +335,12 @@ void TOstrelMainForm::ShowMessageBox(const std::string& text)
 
 void TOstrelMainForm::WMDropFiles(const std::string& uriList)
 {
-    const std::vector<std::string> paths = DroppedPaths(uriList);
+    const std::vector<std::string> paths = ParseDroppedPaths(uriList);
     if (paths.empty())
         return;
-    const std::string kind = UpperCaseASCII(ExtractFileExt(paths.front())).substr(0, 4);
-    if (kind == ".CSV")
-        SetFile(true, paths.front(), true);
-    else if (kind == ".PDF")
-        SetFile(false, paths.front(), true);
+    const DroppedFileKind kind = GetDroppedFileKind(paths.front());
+    if (kind != DroppedFileKind::Other)
+        SetFile(kind == DroppedFileKind::CSV, paths.front(), true);
     if (paths.size() != 1)
         fl_beep(FL_BEEP_DEFAULT);
 }

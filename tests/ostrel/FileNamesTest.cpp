@@ -78,3 +78,28 @@ TEST(FileNames, FindsTheSettingsAndDocumentsFolders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileNames, ReadsDroppedFiles)
+{
+    using ostrel::DroppedFileKind;
+    EXPECT_EQ(ostrel::ParseDroppedPaths("file:///tmp/a%20b.pdf\r\n# comment\r\nfile://host/x/%E8%A1%A8.csv\r\n"),
+              (std::vector<std::string>{"/tmp/a b.pdf", "/x/\xE8\xA1\xA8.csv"}));
+    EXPECT_EQ(ostrel::ParseDroppedPaths("/plain/path.csv\n"), (std::vector<std::string>{"/plain/path.csv"}));
+    EXPECT_EQ(ostrel::ParseDroppedPaths("file:///bad%2"), (std::vector<std::string>{"/bad%2"}));
+    struct Case
+    {
+        const char* path;
+        DroppedFileKind kind;
+    };
+    const Case cases[] = {
+        {"/a/form.pdf", DroppedFileKind::PDF}, {"/a/form.pdfa", DroppedFileKind::PDF},
+        {"/a/rows.Csv", DroppedFileKind::CSV}, {"/a/notes.txt", DroppedFileKind::Other},
+        {"/a.pdf/none", DroppedFileKind::Other}, {"/a/.pd", DroppedFileKind::Other},
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(ostrel::GetDroppedFileKind(item.path), item.kind) << item.path;
+}
+
+}  // namespace

@@ -24,7 +24,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch" HOME="$scratch"
 export OSTREL_FILE_ANSWERS="$scratch/answers" OSTREL_OPENER="$scratch/opener"
-printf '#!/bin/sh\necho "$@" >>"%s/opened.txt"\nexec sleep 30\n' "$scratch" >"$scratch/opener"
+printf '#!/bin/sh\necho "$$ $*" >>"%s/opened.txt"\nexec sleep 30\n' "$scratch" >"$scratch/opener"
 chmod +x "$scratch/opener"
 printf 'name,age,note\nTaro,20,a\nHanako,31,b\nJiro,40,c\n' >"$scratch/rows.csv"
 { echo "name,age,note"; seq 1 30000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
@@ -127,6 +127,11 @@ ini="$scratch/config/Ostrel/Ostrel.ini"
 grep -qx "TEMPLATE=$template" "$ini" || fail "TEMPLATE in $(cat "$ini")"
 grep -qx "INSET_CSV=$scratch/long.csv" "$ini" || fail "INSET_CSV in $(cat "$ini")"
 grep -qx "OUTPUT_DIR=$scratch/" "$ini" || fail "OUTPUT_DIR in $(cat "$ini")"
+
+# The viewer outlives the window: it is neither waited for nor ended.
+viewer=$(cut -d' ' -f1 "$scratch/opened.txt" | head -n 1)
+kill -0 "$viewer" 2>/dev/null || fail "the viewer was ended with the window"
+kill "$viewer" 2>/dev/null
 
 [ $failures -eq 0 ] && echo "window test passed"
 exit $failures
