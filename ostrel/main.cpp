@@ -19,6 +19,7 @@ const char* const kUsageSwitches[] = {"/?", "/H", "-H"};
 // FLTK's Xft font names begin with their style: ' ' plain, 'B' bold.
 const char* const kWindowFont = " IPAPGothic";
 const char* const kWindowBoldFont = "BIPAPGothic";
+constexpr int kWindowFontSize = 15;
 
 bool IsUsageSwitch(const std::string& argument)
 {
@@ -49,6 +50,7 @@ int RunWindow()
     std::signal(SIGCHLD, SIG_IGN);
     Fl::set_font(FL_HELVETICA, kWindowFont);
     Fl::set_font(FL_HELVETICA_BOLD, kWindowBoldFont);
+    FL_NORMAL_SIZE = kWindowFontSize;
     ostrel::TOstrelMainForm form(ostrel::MakeFileDialogs());
     form.Show();
     Fl::run();
