@@ -44,7 +44,7 @@ public:
         VersionLabel.label(version_.c_str());
         VersionLabel.box(FL_NO_BOX);
         VersionLabel.labelsize(12);
-        VersionLabel.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        VersionLabel.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         end();
         set_modal();
     }

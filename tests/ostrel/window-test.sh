@@ -100,7 +100,9 @@ wait_for grep -q 'ユーザーズガイド.pdf$' "$scratch/opened.txt" || fail "
 # The version box from the menu; a key closes it.
 xdotool key --window "$window" alt+h; sleep 0.3; xdotool key a
 wait_for count_windows Ostrel 2 || fail "no version box"
-xdotool key Escape
+about=$(find_windows Ostrel | grep -v "^$window\$" | head -n 1)
+# The box closes on the key press, so sending the release fails: that error is expected.
+xdotool key --window "${about:-$window}" Escape 2>/dev/null
 wait_for count_windows Ostrel 1 || fail "the version box stays"
 
 # A cancel during a long merge: a valid output with fewer pages, and the message box.
