@@ -1,14 +1,15 @@
 #!/bin/sh
 # Measures the page copier on a one-page form template with fonts and an
 # image: time per copy, output bytes per copy and peak resident memory, for
-# each COUNT given (default 1000 and 10000).
-# Usage: bench/pagecopy.sh BUILD_DIR [COUNT...]   (BUILD_DIR built with the tests)
+# each COUNT given (default 1000 and 10000). TEMPLATE names another template
+# (bench/form-template.pdf: 23 fields of every kind, one font, one image).
+# Usage: [TEMPLATE=PDF] bench/pagecopy.sh BUILD_DIR [COUNT...]   (BUILD_DIR built with the tests)
 set -eu
 build=${1:?usage: bench/pagecopy.sh BUILD_DIR [COUNT...]}
 shift
 [ $# -gt 0 ] || set -- 1000 10000
 here=$(cd "$(dirname "$0")/.." && pwd)
-template="$here/tests/fixtures/object-form.pdf"
+template=${TEMPLATE:-$here/tests/fixtures/object-form.pdf}
 tool="$build/tests/tools/pagecopy"
 out="${TMPDIR:-/tmp}/pagecopy-bench.pdf"
 

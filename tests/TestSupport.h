@@ -4,9 +4,13 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Exception.h"
+#include "file/CPDFLib.h"
 
 namespace testsupport {
 
@@ -39,6 +43,37 @@ inline std::string ErrorText(const ErrorRecord& error)
         return "";
     return error.className.ToString() + "/" + error.methodName.ToString() + "/" + std::to_string(error.code) + "/" +
            error.message.ToString();
+}
+
+// A library context for the output documents of a test program, made once:
+// a new form's fonts come from its metrics.
+inline CPDFLib* SharedLib()
+{
+    static std::unique_ptr<CPDFLib> lib = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    return lib.get();
+}
+
+// Writes a PDF of the given objects (object i + 1 is objects[i], "null" for
+// a gap) with the cross-reference offsets computed, catalog 1; returns path.
+inline std::string WritePdf(const std::string& path, const std::vector<std::string>& objects)
+{
+    std::string data = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(data.size());
+        data += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    size_t xref = data.size();
+    data += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        data += line;
+    }
+    data += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
 }
 
 }  // namespace testsupport

@@ -143,7 +143,8 @@ void TakeIDSeparator(Load& in)
 }
 
 // Where the data of a length the dictionary describes ends, when "EI"
-// follows it (behind white space); the position of that "EI" to eiPosition.
+// follows it (behind white space, which may be the data's own last byte);
+// the position of that "EI" to eiPosition.
 int64_t DescribedDataEnd(Load& in, const CPDFILImage& image, int64_t start, int64_t* eiPosition)
 {
     int64_t length = image.GetExpectedLength(in.GetSize() - start);
@@ -152,7 +153,7 @@ int64_t DescribedDataEnd(Load& in, const CPDFILImage& image, int64_t start, int6
     MoveTo(in, start + length);
     PSLoadFacade(&in).SkipWhiteSpace();
     int64_t candidate = in.Tell();
-    if (candidate == start + length || !IsImageEnd(in, candidate))
+    if (!IsImageEnd(in, candidate))
         return -1;
     *eiPosition = candidate;
     return start + length;

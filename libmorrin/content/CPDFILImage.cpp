@@ -60,6 +60,9 @@ void CPDFILImage::TypeAsInt(const char* key)
 void CPDFILImage::Load(CPDFStream& parsed)
 {
     Swap(parsed, parsed.GetDoc());
+    // Length counts the data from the start, also while there is none.
+    if (!SetDoc(GetDoc()))
+        throw CPDFException();
     TypeAsInt("BPC");
     TypeAsInt("H");
     TypeAsInt("W");

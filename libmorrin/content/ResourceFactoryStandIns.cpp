@@ -20,11 +20,6 @@ std::unique_ptr<CPDFResource> LoadExtGState(CPDFDoc*, CPDFDict&)
     return nullptr;
 }
 
-std::unique_ptr<CPDFResource> LoadFont(CPDFDoc*, CPDFDict&)
-{
-    return nullptr;
-}
-
 std::unique_ptr<CPDFResource> CreatePattern(CPDFDoc*, CPDFDict&)
 {
     return nullptr;

@@ -1,5 +1,5 @@
 // Stand-ins for the factories of the resource families that are not typed
-// yet (colour spaces, XObjects, graphics states, fonts, patterns, shadings):
+// yet (colour spaces, XObjects, graphics states, patterns, shadings):
 // each answers "not recognised" until its family replaces it here.
 #pragma once
 
@@ -24,8 +24,6 @@ std::unique_ptr<CPDFResource> CreateColorSpace(CPDFDoc* doc, CPDFArray& parsed, 
 std::unique_ptr<CPDFResource> CreateXObject(CPDFDoc* doc, CPDFStream& parsed, uint32_t mask);
 // CPDFExtGState::IsExtGState, then the graphics state constructed and loaded.
 std::unique_ptr<CPDFResource> LoadExtGState(CPDFDoc* doc, CPDFDict& parsed);
-// CPDFFont::LoadFont: Type 1, TrueType, multiple master, Type 3, Type 0.
-std::unique_ptr<CPDFResource> LoadFont(CPDFDoc* doc, CPDFDict& parsed);
 // CPDFPattern::CreatePattern over a dictionary or a stream.
 std::unique_ptr<CPDFResource> CreatePattern(CPDFDoc* doc, CPDFDict& parsed);
 // CPDFShading::CreateShading over a dictionary or a stream.

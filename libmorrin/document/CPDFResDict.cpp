@@ -1,5 +1,7 @@
 // The typed Resources dictionary: typing resources by category, lookup by
 // name, fresh names and additions.
+//
+// Calls up the layers: the font factory (font/CPDFFont.h) types the Font category.
 #include "CPDFResDict.h"
 
 #include <new>
@@ -8,6 +10,7 @@
 #include "content/CPDFResource.h"
 #include "content/ResourceFactoryStandIns.h"
 #include "file/CPDFDoc.h"
+#include "font/CPDFFont.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFException.h"
 #include "object/CPDFStream.h"
@@ -42,7 +45,7 @@ std::unique_ptr<CPDFResource> TypeExtGState(CPDFDoc* doc, CPDFObject& parsed)
 
 std::unique_ptr<CPDFResource> TypeFont(CPDFDoc* doc, CPDFObject& parsed)
 {
-    return ResourceFactoryStandIns::LoadFont(doc, static_cast<CPDFDict&>(parsed));
+    return CPDFFont::LoadFont(doc, static_cast<CPDFDict&>(parsed));
 }
 
 std::unique_ptr<CPDFResource> TypePattern(CPDFDoc* doc, CPDFObject& parsed)

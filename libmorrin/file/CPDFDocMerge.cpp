@@ -303,7 +303,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
 
 bool PageMerge::IsSigned(const CPDFField& field)
 {
-    return field.GetFieldKind() == CPDFField::kSignature && static_cast<const CPDFSigField&>(field).Get_V();
+    return field.GetFieldKind() == CPDFField::kSignatureField && static_cast<const CPDFSigField&>(field).Get_V();
 }
 
 std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)

@@ -199,6 +199,7 @@ void CPDFLib::SetAFMDir(const char* directory)
 {
     afmDir_ = NormalizedDirectory(directory);
     SetShared(&ProcessDirectories::afmDir, afmDir_);
+    AFMFile::SetDirectory(afmDir_.GetText());
 }
 
 void CPDFLib::SetFontDir(const char* directory)

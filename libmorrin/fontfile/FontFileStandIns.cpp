@@ -28,42 +28,12 @@ bool FindCachedOrAliased(TempDict<TempString, T*>* cache, TempDict<TempString, T
 
 } // namespace
 
-bool FontDesc::DefineByName(const char* /*name*/)
-{
-    return false;
-}
-
-bool FontEncoding::DefineByName(const char* /*name*/)
-{
-    return false;
-}
-
 bool CMapFile::LoadByName(const char* /*name*/, Exception* /*err*/)
 {
     return false;
 }
 
 bool CMapFile::DefineByName(const char* /*name*/, Exception* /*err*/)
-{
-    return false;
-}
-
-bool AFMFile::ScanDirectory(Cache* cache, Aliases* aliases, const char* directory)
-{
-    return cache && aliases && directory;
-}
-
-bool AFMFile::FindByName(Cache* cache, Aliases* aliases, const char* name, AFMFile** out)
-{
-    return FindCachedOrAliased(cache, aliases, name, out);
-}
-
-bool AFMFile::LoadByName(const char* /*name*/)
-{
-    return false;
-}
-
-bool AFMFile::DefineByName(const char* /*name*/)
 {
     return false;
 }

@@ -2,10 +2,14 @@
 // loading, and accessors.
 #include "CPDFAcroForm.h"
 
+#include <string_view>
+#include <utility>
+
 #include "document/CPDFCatalog.h"
 #include "document/CPDFResDict.h"
 #include "file/CPDFDoc.h"
-#include "interactive/InteractiveStandIns.h"
+#include "font/CPDFEncoding.h"
+#include "font/CPDFType1Font.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 
@@ -79,21 +83,19 @@ bool CPDFAcroForm::CreateDefaultResources()
         CPDFDict* encodingDict = encodings.get();
         if (!resources->SetObj(doc, "Encoding", std::move(encodings)))
             return false;
-        std::unique_ptr<CPDFObject> encoding = InteractiveStandIns::CreatePDFDocEncoding(doc);
+        std::unique_ptr<CPDFEncoding> encoding = CPDFEncoding::CreatePDFDocEncoding(doc);
         CPDFObjRef encodingRef;
         if (!encoding || !encodingDict->SetObj(doc, "PDFDocEncoding", std::move(encoding), true, &encodingRef))
             return false;
         HoldBack(doc->GetObj(encodingRef));
         for (const auto& [name, baseFont] : {std::pair{"Helv", "Helvetica"}, std::pair{"ZaDb", "ZapfDingbats"}}) {
-            bool withEncoding = std::string_view(name) == "Helv";
-            std::unique_ptr<CPDFObject> font =
-                InteractiveStandIns::CreateType1Font(doc, baseFont, withEncoding ? &encodingRef : nullptr);
-            CPDFObjRef fontRef;
-            if (!font || !doc->RegistObj(std::move(font), &fontRef))
+            std::unique_ptr<CPDFFont> font = CPDFType1Font::CreateFont(doc, CPDFName(baseFont), CPDFName(""));
+            CPDFFont* added = font.get();
+            if (!font || !resources->AddResource(CPDFName(name), std::move(font)))
                 return false;
-            HoldBack(doc->GetObj(fontRef));
-            if (!resources->AddResourceRef(CPDFName("Font"), CPDFName(name), fontRef))
+            if (std::string_view(name) == "Helv" && !added->Set_EncodingRef(encodingRef))
                 return false;
+            HoldBack(added);
         }
         return true;
     });

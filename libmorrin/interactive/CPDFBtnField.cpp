@@ -7,7 +7,7 @@
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 
-CPDFBtnField::CPDFBtnField() : CPDFField(kButton) {}
+CPDFBtnField::CPDFBtnField() : CPDFField(kButtonField) {}
 
 CPDFBtnField::~CPDFBtnField() = default;
 

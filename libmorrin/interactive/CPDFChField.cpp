@@ -7,7 +7,7 @@
 #include "object/CPDFArray.h"
 #include "object/CPDFString.h"
 
-CPDFChField::CPDFChField() : CPDFField(kChoice) {}
+CPDFChField::CPDFChField() : CPDFField(kChoiceField) {}
 
 CPDFChField::~CPDFChField() = default;
 

@@ -22,7 +22,7 @@ class CPDFText;
 class CPDFField : public CPDFAnnotation
 {
 public:
-    enum FieldKind : uint32_t { kButton = 1, kText = 2, kChoice = 4, kSignature = 8 };
+    enum FieldKind : uint32_t { kButtonField = 1, kTextField = 2, kChoiceField = 4, kSignatureField = 8 };
 
     ~CPDFField() override;
 

@@ -12,7 +12,7 @@ bool IsSignature(CPDFDoc* doc, const CPDFDict& dict)
 
 } // namespace
 
-CPDFSigField::CPDFSigField() : CPDFField(kSignature) {}
+CPDFSigField::CPDFSigField() : CPDFField(kSignatureField) {}
 
 CPDFSigField::~CPDFSigField() = default;
 

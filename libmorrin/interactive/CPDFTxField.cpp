@@ -23,7 +23,7 @@ bool IsTrailByte(unsigned char byte)
 
 } // namespace
 
-CPDFTxField::CPDFTxField() : CPDFField(kText) {}
+CPDFTxField::CPDFTxField() : CPDFField(kTextField) {}
 
 CPDFTxField::~CPDFTxField() = default;
 

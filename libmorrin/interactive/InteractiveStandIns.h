@@ -1,6 +1,5 @@
 // Stand-ins for the interactive classes that are not built yet: the typing of
 // appearance streams as form XObjects, additional actions, 3D external data,
-// the default fonts of a new form,
 // and the subtype classes of popups and links with their actions. Each
 // answers "not recognised" (the value stays as read) or reads the plain
 // dictionary, until the issue that builds its class replaces it here.
@@ -13,7 +12,6 @@ class CPDFArray;
 class CPDFDict;
 class CPDFDoc;
 class CPDFObject;
-class CPDFObjRef;
 class CPDFStream;
 
 namespace InteractiveStandIns {
@@ -24,14 +22,6 @@ std::unique_ptr<CPDFObject> LoadAppearanceForm(CPDFDoc* doc, CPDFStream& parsed,
 std::unique_ptr<CPDFObject> LoadAddActDict(CPDFDoc* doc, CPDFDict& parsed);
 // CPDFMarkup3DExData::IsMarkup3DExData, then loaded; null: not typed.
 std::unique_ptr<CPDFObject> LoadMarkup3DExData(CPDFDoc* doc, CPDFDict& parsed);
-
-// CPDFEncoding::CreatePDFDocEncoding: a new, unregistered Encoding
-// dictionary with the Differences of PDFDocEncoding from StandardEncoding.
-std::unique_ptr<CPDFObject> CreatePDFDocEncoding(CPDFDoc* doc);
-// CPDFType1Font::CreateFont for a standard font with no encoding, and
-// Set_EncodingRef when encoding is given: a new, unregistered Type 1 font
-// dictionary.
-std::unique_ptr<CPDFObject> CreateType1Font(CPDFDoc* doc, const char* baseFont, const CPDFObjRef* encoding);
 
 // The kind bit that the subtype class of annot will carry (its Subtype
 // through the annotation subtype table), for the callers that must tell a

@@ -7,6 +7,7 @@
 
 #include "document/CPDFCatalog.h"
 #include "file/CPDFDoc.h"
+#include "interactive/CPDFAcroForm.h"
 #include "file/CPDFFileStruct.h"
 #include "object/CPDFRect.h"
 #include "vesk/CMyPDFDriverFrame.h"
@@ -212,8 +213,6 @@ void CMyPDFDriver::DropDocument()
 
 bool CMyPDFDriver::SetNeedAppearances()
 {
-    auto* form = dynamic_cast<CPDFDict*>(catalog_->GetObj(doc_.get(), "AcroForm"));
-    if (!form)
-        return true;
-    return form->SetObj(doc_.get(), "NeedAppearances", std::make_unique<CPDFBool>(true));
+    CPDFAcroForm* form = catalog_->Get_AcroForm();
+    return !form || form->Set_NeedAppearances(std::make_unique<CPDFBool>(true));
 }

@@ -24,6 +24,7 @@ class CPDFPage;
 class CPDFResDict;
 class CPDFObject;
 class CPDFDict;
+class CPDFField;
 
 class CMyPDFDriver : public CPDFDriver, public XMLFile::ContentHandler
 {
@@ -167,14 +168,13 @@ private:
     bool BeginFieldCommon(const char* title, std::unique_ptr<CField> field);
     void LogFieldLine(const char* title, const char* value);
 
-    // Field filling at End PAGE
-public:
+    // Field filling at End PAGE: writes the field cache into the page's
+    // fields and renames them; false only when the walk itself fails.
     bool ProcessFields(CPDFArray* annots);
-private:
-    void DropFieldAppearance(CPDFDict& widget);
-    void RemoveFieldValue(CPDFDict& widget);
-    bool SetFieldValue(const CField& field, CPDFDict& widget);
-    bool ApplyFieldLooks(const CField& field, CPDFDict& widget);
+    void DropFieldAppearance(CPDFField& widget);
+    void RemoveFieldValue(CPDFField& widget);
+    bool SetFieldValue(const CField& field, CPDFField& widget);
+    bool ApplyFieldLooks(const CField& field, CPDFField& widget);
 
     // Elements not built yet
     bool NotSupportedBegin(const char* parent, const char* name);

@@ -10,20 +10,25 @@
 #include "document/CPDFCatalog.h"
 #include "document/CPDFDocStruct.h"
 #include "file/CPDFDoc.h"
+#include "interactive/CPDFAppearChar.h"
+#include "interactive/CPDFBorderStyle.h"
+#include "interactive/CPDFBtnField.h"
+#include "interactive/CPDFChField.h"
+#include "interactive/CPDFField.h"
+#include "interactive/CPDFTxField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
 #include "vesk/CMyPDFDriver.h"
 #include "vesk/CMyPDFDriverFrame.h"
-#include "vesk/FormFieldStandIns.h"
-
-using namespace FormFieldStandIns;
 
 namespace {
 
 // The operator category of colour operators.
 constexpr uint32_t kColorCategory = 4;
+// Ff bit of a push button.
+constexpr int32_t kPushButton = 0x10000;
 // Length of the dash that a DASHED border gets.
 constexpr int32_t kDashLength = 3;
 // S of the border style by border type, and W by border width.
@@ -39,14 +44,31 @@ T* As(CPDFObject* object)
     return dynamic_cast<T*>(object);
 }
 
-// The dictionary under key of holder; a new empty one is stored when there is none.
-CPDFDict* OwnDict(CPDFDoc* doc, CPDFDict& holder, const char* key)
+// The field, or its nearest ancestor, that holds key; null when none does.
+CPDFDict* HolderOf(CPDFField& field, const char* key)
 {
-    if (auto* existing = As<CPDFDict>(holder.GetObj(doc, key)))
-        return existing;
-    if (!holder.SetObj(doc, key, std::make_unique<CPDFDict>()))
-        return nullptr;
-    return As<CPDFDict>(holder.GetObj(doc, key));
+    if (field.HasKey(key))
+        return &field;
+    CPDFDict* holder = nullptr;
+    return field.FindInherited(key, nullptr, &holder) ? holder : nullptr;
+}
+
+// The host text of a partial name; false when it cannot be converted.
+bool GetHostText(const CPDFString& name, TempString* out)
+{
+    CPDFText text;
+    text.AssignString(name);
+    const char* host = text.GetHostString();
+    if (!host)
+        return false;
+    out->AssignCStr(host);
+    return true;
+}
+
+TempString FullNameOf(const CPDFField& field)
+{
+    std::string name = field.GetFullName();
+    return TempString::CreateFromChars(name.data(), static_cast<long>(name.size()));
 }
 
 // The array under key of holder, emptied; a new one when there is none.
@@ -70,27 +92,47 @@ bool PushColor(CPDFDoc* doc, CPDFArray& array, const CFieldColor& color)
     return true;
 }
 
+// MK of the widget; a new one is stored when it has none.
+CPDFAppearChar* OwnAppearChar(CPDFField& widget)
+{
+    if (CPDFAppearChar* existing = widget.Get_MK())
+        return existing;
+    if (!widget.Set_MK(std::make_unique<CPDFAppearChar>()))
+        return nullptr;
+    return widget.Get_MK();
+}
+
+// BS of the widget; a new one is stored when it has none.
+CPDFBorderStyle* OwnBorderStyle(CPDFField& widget)
+{
+    if (CPDFBorderStyle* existing = widget.Get_BS())
+        return existing;
+    if (!widget.Set_BS(std::make_unique<CPDFBorderStyle>()))
+        return nullptr;
+    return widget.Get_BS();
+}
+
 // BC or BG of MK: the colour, or the entry removed for a transparent one.
-bool ApplyColor(CPDFDoc* doc, CPDFDict& widget, const char* key, const CFieldColor* color, bool transparent)
+bool ApplyColor(CPDFDoc* doc, CPDFField& widget, const char* key, const CFieldColor* color, bool transparent)
 {
     if (color) {
-        CPDFDict* characteristics = OwnDict(doc, widget, "MK");
+        CPDFAppearChar* characteristics = OwnAppearChar(widget);
         CPDFArray* array = characteristics ? EmptiedArray(doc, *characteristics, key) : nullptr;
         return array && PushColor(doc, *array, *color);
     }
     if (!transparent)
         return true;
-    auto* characteristics = As<CPDFDict>(widget.GetObj(doc, "MK"));
+    CPDFAppearChar* characteristics = widget.Get_MK();
     if (characteristics && characteristics->HasKey(key))
         characteristics->RemoveObj(doc, key);
     return true;
 }
 
-bool ApplyBorderStyle(CPDFDoc* doc, CPDFDict& widget, const CField& field)
+bool ApplyBorderStyle(CPDFDoc* doc, CPDFField& widget, const CField& field)
 {
     if (field.borderType != CField::kNotGiven) {
-        CPDFDict* style = OwnDict(doc, widget, "BS");
-        if (!style || !style->SetObj(doc, "S", CPDFName::CreateFromText(kBorderStyleNames[field.borderType])))
+        CPDFBorderStyle* style = OwnBorderStyle(widget);
+        if (!style || !style->Set_S(CPDFName::CreateFromText(kBorderStyleNames[field.borderType])))
             return false;
         if (field.borderType == kDashedBorder) {
             CPDFArray* dash = EmptiedArray(doc, *style, "D");
@@ -99,8 +141,8 @@ bool ApplyBorderStyle(CPDFDoc* doc, CPDFDict& widget, const CField& field)
         }
     }
     if (field.borderWidth != CField::kNotGiven) {
-        CPDFDict* style = OwnDict(doc, widget, "BS");
-        if (!style || !style->SetObj(doc, "W", std::make_unique<CPDFInt>(kBorderWidths[field.borderWidth])))
+        CPDFBorderStyle* style = OwnBorderStyle(widget);
+        if (!style || !style->Set_W(std::make_unique<CPDFInt>(kBorderWidths[field.borderWidth])))
             return false;
     }
     return true;
@@ -138,11 +180,11 @@ bool RecolorDA(CPDFDoc* doc, CPDFString& da, const CFieldColor& color)
     return true;
 }
 
-bool ApplyTextColor(CPDFDoc* doc, CPDFDict& widget, const CFieldColor& color, CPDFDict* acroForm)
+bool ApplyTextColor(CPDFDoc* doc, CPDFField& widget, const CFieldColor& color)
 {
     auto* da = As<CPDFString>(widget.GetObj(doc, "DA"));
     if (!da) {
-        CPDFString* found = FindDA(doc, widget, acroForm);
+        auto* found = As<CPDFString>(widget.FindDA());
         if (!found)
             return true;
         if (!widget.SetObj(doc, "DA", CPDFString::CreateFromString(*found)))
@@ -167,10 +209,10 @@ bool SetAppearanceState(CPDFDoc* doc, CPDFDict& widget, const CPDFName* value)
     return widget.SetObj(doc, "AS", CPDFName::CreateFromText(state));
 }
 
-bool ApplyButtonStates(CPDFDoc* doc, CPDFDict& widget)
+bool ApplyButtonStates(CPDFDoc* doc, CPDFBtnField& widget)
 {
-    auto* value = As<CPDFName>(GetInherited(doc, widget, "V"));
-    CPDFDict* parent = GetParent(doc, widget);
+    auto* value = As<CPDFName>(widget.Get_V());
+    CPDFDict* parent = widget.Get_Parent();
     if (!parent)
         return SetAppearanceState(doc, widget, value);
     auto* kids = As<CPDFArray>(parent->GetObj(doc, "Kids"));
@@ -184,11 +226,11 @@ bool ApplyButtonStates(CPDFDoc* doc, CPDFDict& widget)
     return true;
 }
 
-bool ApplyQuadding(CPDFDoc* doc, CPDFDict& widget, int quadding)
+bool ApplyQuadding(CPDFDoc* doc, CPDFField& widget, int quadding)
 {
     if (quadding == CField::kNotGiven)
         return true;
-    CPDFDict* holder = FindInherited(doc, widget, "Q");
+    CPDFDict* holder = HolderOf(widget, "Q");
     if (quadding == kLeftQuadding && !holder)
         return true;
     return (holder ? holder : &widget)->SetObj(doc, "Q", std::make_unique<CPDFInt>(quadding));
@@ -217,6 +259,40 @@ bool Rename(CPDFString& partialName, int32_t pageNumber)
     return true;
 }
 
+// The value of a button: a name of the host value, or the state its option gives; null for a push button.
+std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& field)
+{
+    auto* flags = As<CPDFNumber>(button.Get_Ff());
+    if (flags && (flags->GetInt() & kPushButton))
+        return nullptr;
+    const TempString& host = field.GetHostValue();
+    auto value = std::make_unique<CPDFName>(host.GetText(), host.GetLength());
+    CPDFName state;
+    if (button.FindOption(*value, &state) >= 0)
+        *value = state;
+    return value;
+}
+
+std::unique_ptr<CPDFObject> TextValue(const CField& field)
+{
+    auto text = CPDFText::CreateFromUnicode(field.GetUnicodeValue());
+    CPDFTxField::ConvertYen(*text);
+    return text;
+}
+
+// The value of a choice: the host bytes when they name an option written as
+// a byte string, else the Unicode value.
+std::unique_ptr<CPDFObject> ChoiceValue(CPDFChField& choice, const CField& field)
+{
+    const TempString& host = field.GetHostValue();
+    CPDFText hostText;
+    hostText.Assign(host.GetText(), host.GetLength());
+    CPDFText option;
+    if (choice.FindOption(hostText, &option) >= 0 && !option.IsUnicode())
+        return CPDFText::CreateFromText(host.GetText());
+    return CPDFText::CreateFromUnicode(field.GetUnicodeValue());
+}
+
 }  // namespace
 
 bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
@@ -228,16 +304,12 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     TempDict<TempString, void*> processed;
     int count = annots->GetCount();
     for (int index = 0; index < count; ++index) {
-        auto* widget = As<CPDFDict>(annots->GetObj(doc, index));
-        if (!widget || !IsWidget(doc, *widget))
-            continue;
-        CPDFDict* nameHolder = FindInherited(doc, *widget, "T");
+        auto* widget = As<CPDFField>(annots->GetObj(doc, index));
+        CPDFDict* nameHolder = widget ? HolderOf(*widget, "T") : nullptr;
         auto* partialName = nameHolder ? As<CPDFString>(nameHolder->GetObj(doc, "T")) : nullptr;
         if (!partialName)
             continue;
-        TempString fullName;
-        if (!GetFullName(doc, *widget, &fullName))
-            return false;
+        TempString fullName = FullNameOf(*widget);
         CField* field = fieldCache_.FindField(fullName);
         bool done = !processed.FindConst(fullName).IsEnd();
         DropFieldAppearance(*widget);
@@ -252,71 +324,48 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         }
         if (done)
             continue;
-        if (!Rename(*partialName, pageNumber) || !GetFullName(doc, *widget, &fullName))
+        if (!Rename(*partialName, pageNumber))
             return false;
-        processed.Insert(fullName, nullptr);
+        processed.Insert(FullNameOf(*widget), nullptr);
     }
     return true;
 }
 
-void CMyPDFDriver::DropFieldAppearance(CPDFDict& widget)
+void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
 {
-    int kind = GetKind(doc_.get(), widget);
-    if (kind == kText || kind == kChoice || kind == kSignature)
-        RemoveAppearance(doc_.get(), widget);
+    uint32_t kind = widget.GetFieldKind();
+    if (kind == CPDFField::kTextField || kind == CPDFField::kChoiceField || kind == CPDFField::kSignatureField)
+        widget.RemoveAppearance();
 }
 
-void CMyPDFDriver::RemoveFieldValue(CPDFDict& widget)
+void CMyPDFDriver::RemoveFieldValue(CPDFField& widget)
 {
-    CPDFDoc* doc = doc_.get();
-    const bool choice = GetKind(doc, widget) == kChoice;
-    for (const char* key : {"I", "V"}) {
-        if (!choice && key[0] == 'I')
-            continue;
-        if (CPDFDict* holder = FindInherited(doc, widget, key))
-            holder->RemoveObj(doc, key);
+    if (widget.GetFieldKind() == CPDFField::kChoiceField) {
+        if (CPDFDict* holder = HolderOf(widget, "I"))
+            holder->RemoveObj(doc_.get(), "I");
     }
+    if (CPDFDict* holder = HolderOf(widget, "V"))
+        holder->RemoveObj(doc_.get(), "V");
 }
 
-bool CMyPDFDriver::SetFieldValue(const CField& field, CPDFDict& widget)
+bool CMyPDFDriver::SetFieldValue(const CField& field, CPDFField& widget)
 {
     if (field.GetUnicodeLength() == 0)
         return true;
-    CPDFDoc* doc = doc_.get();
-    std::vector<uint16_t> unicode(field.GetUnicodeValue(), field.GetUnicodeValue() + field.GetUnicodeLength() + 1);
     std::unique_ptr<CPDFObject> value;
-    switch (GetKind(doc, widget)) {
-    case kButton: {
-        if (GetFf(doc, widget) & kPushButton)
-            return true;
-        int option = FindButtonOption(doc, widget, field.GetHostValue());
-        std::string state = option >= 0 ? std::to_string(option) : field.GetHostValue().ToString();
-        value = CPDFName::CreateFromText(state.c_str());
-        break;
-    }
-    case kText:
-        ConvertYen(unicode);
-        value = CPDFText::CreateFromUnicode(unicode.data());
-        break;
-    case kChoice: {
-        CPDFString* option = FindChoiceOption(doc, widget, field.GetHostValue());
-        CPDFText optionText;
-        if (option)
-            optionText.AssignString(*option);
-        if (option && !optionText.IsUnicode())
-            value = CPDFText::CreateFromText(field.GetHostValue().GetText());
-        else
-            value = CPDFText::CreateFromUnicode(unicode.data());
-        break;
-    }
-    default:
+    if (auto* button = As<CPDFBtnField>(&widget))
+        value = ButtonValue(*button, field);
+    else if (As<CPDFTxField>(&widget))
+        value = TextValue(field);
+    else if (auto* choice = As<CPDFChField>(&widget))
+        value = ChoiceValue(*choice, field);
+    if (!value)
         return true;
-    }
-    CPDFDict* holder = FindInherited(doc, widget, "T");
-    return holder && holder->SetObj(doc, "V", std::move(value));
+    CPDFDict* holder = HolderOf(widget, "T");
+    return holder && holder->SetObj(doc_.get(), "V", std::move(value));
 }
 
-bool CMyPDFDriver::ApplyFieldLooks(const CField& field, CPDFDict& widget)
+bool CMyPDFDriver::ApplyFieldLooks(const CField& field, CPDFField& widget)
 {
     CPDFDoc* doc = doc_.get();
     if (!ApplyColor(doc, widget, "BC", field.borderColor.get(), field.borderTransparent))
@@ -325,17 +374,11 @@ bool CMyPDFDriver::ApplyFieldLooks(const CField& field, CPDFDict& widget)
         return false;
     if (!ApplyBorderStyle(doc, widget, field))
         return false;
-    if (field.textColor) {
-        auto* acroForm = catalog_ ? As<CPDFDict>(catalog_->GetObj(doc, "AcroForm")) : nullptr;
-        if (!ApplyTextColor(doc, widget, *field.textColor, acroForm))
-            return false;
-    }
-    switch (GetKind(doc, widget)) {
-    case kButton:
-        return ApplyButtonStates(doc, widget);
-    case kText:
+    if (field.textColor && !ApplyTextColor(doc, widget, *field.textColor))
+        return false;
+    if (auto* button = As<CPDFBtnField>(&widget))
+        return ApplyButtonStates(doc, *button);
+    if (As<CPDFTxField>(&widget))
         return ApplyQuadding(doc, widget, field.quadding);
-    default:
-        return true;
-    }
+    return true;
 }

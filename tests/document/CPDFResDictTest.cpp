@@ -310,8 +310,12 @@ TEST_F(ResDictTest, LoadTypesProcSetsAndPropertyListsAndKeepsTheRestAsRead)
     EXPECT_EQ(resources.FindResource(CPDFName("ColorSpace"), CPDFName("CS0")), nullptr);
     EXPECT_EQ(resources.FindResource(CPDFName("ColorSpace"), CPDFName("CS1")), nullptr);
     EXPECT_EQ(resources.FindResource(CPDFName("XObject"), CPDFName("Im7")), nullptr);
-    EXPECT_EQ(resources.FindResource(CPDFName("Font"), CPDFName("F1")), nullptr);
     EXPECT_TRUE(doc.GetObj(image)->IsRaw());
+    // A standard Type 1 font is typed under its own number.
+    CPDFResource* typedFont = resources.FindResource(CPDFName("Font"), CPDFName("F1"), &found);
+    ASSERT_TRUE(typedFont);
+    EXPECT_EQ(typedFont->GetObject(), doc.GetObj(font));
+    EXPECT_EQ(found, font);
 
     // Every name of ProcSet becomes a procedure set, an indirect one under its number.
     auto* procSets = static_cast<CPDFArray*>(resources.Get_ProcSet());

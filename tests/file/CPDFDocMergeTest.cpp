@@ -77,7 +77,7 @@ struct Merge
 
     explicit Merge(const std::string& path)
     {
-        EXPECT_TRUE(target.Create(nullptr, 1, 7));
+        EXPECT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
         EXPECT_TRUE(source.Open("", nullptr, path.c_str())) << ErrorOf(source);
     }
 

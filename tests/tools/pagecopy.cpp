@@ -1,17 +1,20 @@
 // pagecopy: the page copier. Copies page PAGE (1-based, default 1) of
 // TEMPLATE COUNT times (default 1) into a new OUTPUT, opening the template
-// anew for every copy as the merge does; prints the error and exits non-zero
-// on failure.
+// anew for every copy and releasing each copy's annotations and page as the
+// merge does; prints the error and exits non-zero on failure.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "ReaderCheck.h"
 #include "document/CPDFDupObjHintCache.h"
+#include "document/CPDFPage.h"
 #include "file/CPDFDoc.h"
+#include "file/CPDFLib.h"
 
 namespace {
 
@@ -25,8 +28,12 @@ bool ParseCount(const char* text, long& value)
 // Empty on success, else the error text.
 std::string Copy(const char* templatePath, const char* outputPath, long count, long page)
 {
+    // The output's context: the fonts of a new form come from its metrics.
+    std::unique_ptr<CPDFLib> lib = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    if (!lib)
+        return "no library context";
     CPDFDoc output;
-    if (!output.Create(nullptr, 1, 7) || !output.Save(outputPath))
+    if (!output.Create(lib.get(), 1, 7) || !output.Save(outputPath))
         return readercheck::Describe(output.GetError());
     CPDFDupObjHintCache hints;
     for (long i = 0; i < count; ++i) {
@@ -38,7 +45,9 @@ std::string Copy(const char* templatePath, const char* outputPath, long count, l
             return readercheck::Describe(output.GetError());
         source.SetDupMap(nullptr);
         source.Close();
-        if (!output.ReleasePage(static_cast<int32_t>(i)))
+        // As the end of a page does: the annotations first, then the page.
+        CPDFPage* copy = output.GetPage(static_cast<int32_t>(i));
+        if (!copy || !copy->ReleaseAnnots() || !output.ReleasePage(static_cast<int32_t>(i)))
             return readercheck::Describe(output.GetError());
     }
     if (!output.Flush())

@@ -10,6 +10,7 @@
 #include "../TestSupport.h"
 #include "../object/ObjectTestUtil.h"
 #include "base/Log.h"
+#include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "file/CPDFDoc.h"
 #include "file/CPDFFileStruct.h"
@@ -18,7 +19,8 @@
 #include "object/CPDFDict.h"
 #include "object/CPDFString.h"
 #include "vesk/CMyPDFDriver.h"
-#include "vesk/FormFieldStandIns.h"
+#include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFField.h"
 
 namespace {
 
@@ -59,9 +61,8 @@ public:
         CPDFArray* annots = page ? page->Get_Annots() : nullptr;
         for (int i = 0; annots && i < annots->GetCount(); ++i) {
             auto* annot = dynamic_cast<CPDFDict*>(annots->GetObj(doc_.get(), i));
-            TempString name;
-            if (annot && FormFieldStandIns::GetFullName(doc_.get(), *annot, &name))
-                widgets_[name.ToString()] = annot;
+            if (auto* field = dynamic_cast<CPDFField*>(annot))
+                widgets_[field->GetFullName()] = field;
             annotations_.push_back(annot);
         }
     }
@@ -78,7 +79,9 @@ public:
         auto found = widgets_.find(widget);
         if (found == widgets_.end())
             return "?";
-        CPDFObject* value = FormFieldStandIns::GetInherited(doc_.get(), *found->second, key.c_str());
+        CPDFObject* value = found->second->GetObj(doc_.get(), key.c_str());
+        if (!value)
+            value = found->second->FindInherited(key.c_str());
         return value ? Flat(objtest::Write(*value)) : "-";
     }
     std::string EntryAt(int index, const std::string& key)
@@ -103,7 +106,7 @@ private:
 
     std::unique_ptr<CPDFLib> lib_;
     std::unique_ptr<CPDFDoc> doc_;
-    std::map<std::string, CPDFDict*> widgets_;
+    std::map<std::string, CPDFField*> widgets_;
     std::vector<CPDFDict*> annotations_;
 };
 
@@ -129,11 +132,27 @@ void SetAnnots(CMyPDFDriver& driver, const std::vector<CPDFObjRef>& annots)
     ASSERT_TRUE(driver.GetCurrentPage()->Set_Annots(std::move(array)));
 }
 
-// Stores the interactive form of the document (also marks the document as having fields).
+// Stores the interactive form of the document.
 void SetAcroForm(CPDFDoc* doc, const std::string& text)
 {
-    auto* catalog = doc->GetTrailer()->Get_Root();
-    ASSERT_TRUE(catalog->SetObj(doc, "AcroForm", objtest::Parse(text, doc), true));
+    auto* catalog = dynamic_cast<CPDFCatalog*>(doc->GetTrailer()->Get_Root());
+    ASSERT_TRUE(catalog);
+    auto parsed = objtest::ParseAs<CPDFDict>(text, CPDFObject::kDictionary, doc);
+    auto form = std::make_unique<CPDFAcroForm>();
+    ASSERT_TRUE(parsed && form->Load(doc, *parsed));
+    ASSERT_TRUE(catalog->Set_AcroForm(std::move(form), true));
+}
+
+// The object of text, typed as an annotation when it is one.
+std::unique_ptr<CPDFObject> Typed(CPDFDoc* doc, const std::string& text)
+{
+    std::unique_ptr<CPDFObject> parsed = objtest::Parse(text, doc);
+    auto* dict = dynamic_cast<CPDFDict*>(parsed.get());
+    if (!dict || !CPDFField::IsWidget(doc, *dict))
+        return parsed;
+    std::unique_ptr<CPDFAnnotation> annotation = CPDFAnnotation::CreateAnnotation(doc, *dict);
+    EXPECT_TRUE(annotation) << text;
+    return annotation ? std::move(annotation) : std::move(parsed);
 }
 
 }  // namespace
@@ -148,7 +167,7 @@ TEST(CMyPDFDriver, ReadsThePageBoxOfEveryPage)
         int rotation;
         float pageWidth, pageHeight;
     };
-    std::string rotated = testsupport::Fixture("form-rotated-crop.pdf");
+    std::string rotated = testsupport::Fixture("vesk-rotated-crop.pdf");
     const Case cases[] = {
         {nullptr, 595, 842, {0, 0, 595, 842}, 0, 595, 842},
         {rotated.c_str(), 0, 0, {10, 20, 310, 420}, 90, 400, 300},
@@ -214,7 +233,7 @@ public:
                 for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
                     text.replace(at, mark.size(), Ref(refs[i]));
             }
-            EXPECT_TRUE(doc->RegistObj(objtest::Parse(text, doc), &refs[n])) << text;
+            EXPECT_TRUE(doc->RegistObj(Typed(doc, text), &refs[n])) << text;
         }
         std::vector<CPDFObjRef> annotRefs;
         for (int index : annots)
@@ -243,9 +262,9 @@ private:
 TEST(CMyPDFDriver, FillsTextFieldsAndRenamesEveryField)
 {
     FilledPage page("text.pdf",
-                    {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /V (old) /AP << /N << >> >> >>",
-                     "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Other) /V (kept) /AP << /N << >> >> >>",
-                     "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Box) /AP << /N << /Yes 1 0 R >> >> >>",
+                    {"<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Name) /V (old) /AP << /N << >> >> >>",
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Other) /V (kept) /AP << /N << >> >> >>",
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Btn /T (Box) /AP << /N << /Yes 1 0 R >> >> >>",
                      "<< /Type /Annot /Subtype /Text /Contents (note) >>"},
                     {0, 1, 2, 3},
                     {{"Name", "first", {}}, {"Name", "C:\\dir", {}}, {"Missing", "x", {}}});
@@ -263,7 +282,7 @@ TEST(CMyPDFDriver, FillsTextFieldsAndRenamesEveryField)
 
 TEST(CMyPDFDriver, SetsButtonValuesAndStates)
 {
-    const char* radioKids = "<< /Type /Annot /Subtype /Widget /Parent %P1 /AP << /N << /%s 1 0 R /Off 1 0 R >> >> >>";
+    const char* radioKids = "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /Parent %P1 /AP << /N << /%s 1 0 R /Off 1 0 R >> >> >>";
     auto kid = [&](const char* state) {
         char text[256];
         snprintf(text, sizeof text, radioKids, state);
@@ -272,11 +291,11 @@ TEST(CMyPDFDriver, SetsButtonValuesAndStates)
     FilledPage page(
         "buttons.pdf",
         {"<< /FT /Btn /Ff 49152 /T (Choice) /V /A /Kids [%P2 %P3] >>", kid("A"), kid("B"),
-         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Yes) /AS /Off /AP << /N << /Yes 1 0 R /Off 1 0 R >> >> >>",
-         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (X) /AP << /N << /Yes 1 0 R /Off 1 0 R >> >> >>",
-         "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (Push) /V /Old /AS /On "
+         "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Btn /T (Yes) /AS /Off /AP << /N << /Yes 1 0 R /Off 1 0 R >> >> >>",
+         "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Btn /T (X) /AP << /N << /Yes 1 0 R /Off 1 0 R >> >> >>",
+         "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Btn /Ff 65536 /T (Push) /V /Old /AS /On "
          "/AP << /N << /On 1 0 R >> >> >>",
-         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Opt) /Opt [(first) (second)] "
+         "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Btn /T (Opt) /Opt [(first) (second)] "
          "/AP << /N << /0 1 0 R /1 1 0 R /Off 1 0 R >> >> >>"},
         {1, 2, 3, 4, 5, 6}, {{"Choice", "B", {}}, {"Yes", "Yes", {}}, {"X", "X", {}}, {"Push", "P", {}},
                              {"Opt", "second", {}}});
@@ -296,7 +315,7 @@ TEST(CMyPDFDriver, SetsButtonValuesAndStates)
 
 TEST(CMyPDFDriver, SetsChoiceValuesByTheirOptions)
 {
-    const char* choice = "<< /Type /Annot /Subtype /Widget /FT /Ch /T (%s) /V (Red) /I [0] "
+    const char* choice = "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Ch /T (%s) /V (Red) /I [0] "
                          "/Opt [(Red) [(Green) (Vert)] <FEFF00420065006C0075>] /AP << /N << >> >> >>";
     std::vector<std::string> objects;
     for (const char* name : {"Bytes", "Pair", "Unicode", "Absent", "Empty"}) {
@@ -321,10 +340,10 @@ TEST(CMyPDFDriver, AppliesTheLooksOfFAttr)
 {
     FilledPage page(
         "looks.pdf",
-        {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (Dashed) /MK << /BC [0 0 1] /BG [1 1 1] >> >>",
-         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Black) /Q 1 >>",
-         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Left) >>",
-         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Red) /DA (/Helv 10 Tf 0 0 1 rg 1 g) >>"},
+        {"<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Dashed) /MK << /BC [0 0 1] /BG [1 1 1] >> >>",
+         "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Black) /Q 1 >>",
+         "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Left) >>",
+         "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Red) /DA (/Helv 10 Tf 0 0 1 rg 1 g) >>"},
         {0, 1, 2, 3},
         {{"Dashed", "v", {"#800000", "DASHED", "THICK", "TRANSPARENT", nullptr, nullptr}},
          {"Black", "v", {nullptr, nullptr, nullptr, nullptr, "BLACK", "RIGHT"}},
@@ -355,11 +374,11 @@ TEST(CMyPDFDriver, RenamesThePartialNameThatHoldsTheName)
 {
     FilledPage page("names.pdf",
                     {"<< /T (a) /Kids [%P2] >>",
-                     "<< /Type /Annot /Subtype /Widget /FT /Tx /Parent %P1 /T (b) >>",
-                     "<< /Type /Annot /Subtype /Widget /FT /Tx /T <FEFF6C0F540D> >>",
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /Parent %P1 /T (b) >>",
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T <FEFF6C0F540D> >>",
                      "<< /FT /Tx /T (c) /Kids [%P5 %P6] >>",
-                     "<< /Type /Annot /Subtype /Widget /Parent %P4 >>",
-                     "<< /Type /Annot /Subtype /Widget /Parent %P4 >>"},
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /Parent %P4 >>",
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /Parent %P4 >>"},
                     {1, 2, 4, 5}, {{"a.b", "ab", {}}, {"c", "both", {}}});
     FinishedFile file(page.Path());
     EXPECT_EQ(file.Entry("a.b-1", "V"), "<FEFF00610062>");

@@ -199,11 +199,28 @@ static void TestBlankPages(void)
     CHECK(strstr(qdf, "/MediaBox [\n    0\n    0\n    200\n    100\n  ]") != NULL);
 }
 
+/* The interactive form of a file as qpdf reports it. */
+static char* AcroFormJson(const char* path)
+{
+    static char output[1 << 20];
+    if (Run(output, sizeof output, "qpdf --json --json-key=acroform '%s' 2>/dev/null", path) != 0)
+        output[0] = 0;
+    return output;
+}
+
+static int Occurrences(const char* text, const char* part)
+{
+    int count = 0;
+    for (const char* at = strstr(text, part); at; at = strstr(at + 1, part))
+        ++count;
+    return count;
+}
+
 /* The output of many rows of one template, filled the way the merge program fills them. */
 static void TestTemplateRows(void)
 {
     const char* output = WorkPath("rows.pdf");
-    const char* form = FixturePath("form-fields.pdf");
+    const char* form = FixturePath("vesk-form.pdf");
     enum { kRows = 20 };
     VeskHandle handle = VeskCreate(NULL, NULL);
     CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
@@ -215,6 +232,14 @@ static void TestTemplateRows(void)
         CHECK(VeskEndField(handle) == 1);
         CHECK(VeskBeginField(handle, "No such field", "ignored") == 1);
         CHECK(VeskEndField(handle) == 1);
+        if (row == kRows) {
+            CHECK(VeskBeginField(handle, "Agree", "Yes") == 1);
+            CHECK(VeskEndField(handle) == 1);
+            CHECK(VeskBeginField(handle, "Choice", "B") == 1);
+            CHECK(VeskEndField(handle) == 1);
+            CHECK(VeskBeginField(handle, "Color", "Green") == 1);
+            CHECK(VeskEndField(handle) == 1);
+        }
         CHECK(VeskEndPage(handle) == 1);
     }
     CHECK(VeskEndVesk(handle) == 1);
@@ -229,13 +254,20 @@ static void TestTemplateRows(void)
     struct stat templateStatus, outputStatus;
     CHECK(stat(form, &templateStatus) == 0 && stat(output, &outputStatus) == 0);
     CHECK(outputStatus.st_size < templateStatus.st_size * kRows / 2);
-    const char* qdf = QdfText(output);
-    /* Every page's fields carry the page number; the value is UTF-16BE with the backslash as yen sign. */
-    CHECK(strstr(qdf, "/T (Name-1)") != NULL);
-    CHECK(strstr(qdf, "/T (Name-20)") != NULL);
-    CHECK(strstr(qdf, "/T (Address-20)") != NULL);
-    CHECK(strstr(qdf, "/T (Name)") == NULL);
-    CHECK(strstr(qdf, "/V <feff0052006f007700200031003000a5>") != NULL);
+    const char* json = AcroFormJson(output);
+    CHECK(strstr(json, "\"needappearances\": true") != NULL);
+    /* Every page's fields carry the page number; the text value has the yen sign for the backslash. */
+    CHECK(Occurrences(json, "\"fullname\": \"Name-") == kRows);
+    CHECK(Occurrences(json, "\"fullname\": \"Choice-20\"") == 2);
+    CHECK(strstr(json, "\"fullname\": \"Name\"") == NULL);
+    CHECK(strstr(json, "\"value\": \"u:Row 1\xc2\xa5\"") != NULL);
+    CHECK(strstr(json, "\"value\": \"u:Row 20\xc2\xa5\"") != NULL);
+    /* Rows without a value keep the template's; the last row's button and choice values. */
+    CHECK(Occurrences(json, "\"value\": \"u:Red\"") == kRows - 1);
+    CHECK(strstr(json, "\"value\": \"u:Green\"") != NULL);
+    CHECK(Occurrences(json, "\"value\": \"/Yes\"") == 1);
+    CHECK(Occurrences(json, "\"value\": \"/B\"") == 2);
+    CHECK(Occurrences(json, "\"appearancestate\": \"/B\"") == 1);
 }
 
 /* ---- failures */
@@ -311,13 +343,13 @@ static int NotAPdf(VeskHandle handle)
 static int PagePositionZero(VeskHandle handle)
 {
     VeskBeginVesk(handle, WorkPath("position.pdf"), NULL, 0, 0);
-    return VeskBeginPage(handle, FixturePath("form-fields.pdf"), 0, 0, 0);
+    return VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 0, 0, 0);
 }
 
 static int PagePositionBeyond(VeskHandle handle)
 {
     VeskBeginVesk(handle, WorkPath("position.pdf"), NULL, 0, 0);
-    return VeskBeginPage(handle, FixturePath("form-fields.pdf"), 2, 0, 0);
+    return VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 2, 0, 0);
 }
 
 static int UnwritableOutput(VeskHandle handle)
@@ -345,7 +377,7 @@ static void TestFailures(void)
     snprintf(missing, sizeof missing, "file not found: %s", WorkPath("no-such-template.pdf"));
     snprintf(notPdf, sizeof notPdf, "invalid format: %s", WorkPath("picture.jpg"));
     snprintf(unwritable, sizeof unwritable, "cannot save PDF Document: %s", WorkPath("no-such-folder/out.pdf"));
-    snprintf(position, sizeof position, "cannot merge PDF Document: %s", FixturePath("form-fields.pdf"));
+    snprintf(position, sizeof position, "cannot merge PDF Document: %s", FixturePath("vesk-form.pdf"));
     const struct FailureCase cases[] = {
         {"End VESK without Begin", EndVeskWithoutBegin, "Element not found: VESK"},
         {"second VESK", SecondVesk, "Root Element already exist"},
@@ -575,7 +607,9 @@ static void TestErrorRecordLines(void)
     remove(logPath);
     VeskHandle handle = VeskCreate(logPath, NULL);
     VeskBeginVesk(handle, WorkPath("records.pdf"), NULL, 0, 0);
-    VeskBeginPage(handle, FixturePath("form-fields.pdf"), 7, 0, 0);
+    VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 7, 0, 0);
+    VeskEndPage(handle);
+    VeskBeginPage(handle, WorkPath("100%s.pdf"), 1, 0, 0);
     VeskDelete(handle);
     char text[8192];
     FILE* log = fopen(logPath, "rb");
@@ -590,6 +624,43 @@ static void TestErrorRecordLines(void)
     CHECK(strstr(text, "\nMethod: ") != NULL);
     CHECK(strstr(text, "\nType  : ") != NULL);
     CHECK(strstr(text, "\nFactor: ") != NULL);
+    /* A message is written as it is, also a percent sign in it; no record lines follow it. */
+    char line[1200];
+    snprintf(line, sizeof line, "%%%%[ error: file not found: %s ]%%%%\n", WorkPath("100%s.pdf"));
+    const char* found = strstr(text, line);
+    CHECK(found != NULL);
+    CHECK(found && found[strlen(line)] == 0);
+}
+
+/* The empty log path writes the call log to the standard error stream. */
+static void TestLogToStandardError(void)
+{
+    const char* capture = WorkPath("stderr.log");
+    fflush(stderr);
+    int saved = dup(2);
+    FILE* file = fopen(capture, "wb");
+    CHECK(file != NULL && saved >= 0);
+    if (!file || saved < 0)
+        return;
+    dup2(fileno(file), 2);
+    VeskHandle handle = VeskCreate("", NULL);
+    VeskBeginVesk(handle, NULL, NULL, 0, 0);
+    VeskEndVesk(handle);
+    VeskDelete(handle);
+    dup2(saved, 2);
+    close(saved);
+    fclose(file);
+    char text[512];
+    file = fopen(capture, "rb");
+    size_t length = file ? fread(text, 1, sizeof text - 1, file) : 0;
+    text[length] = 0;
+    if (file)
+        fclose(file);
+    CheckText(text,
+              "Begin VESK\n\tPDF= VERSION= EMBEDAP=FALSE EMBEDFIELD=FALSE\nEnd VESK\n"
+              "%%[ error: cannot save PDF Document:  ]%%\n"
+              "Module: CPDFDoc\nMethod: Save\nType  : Runtime Library Error\nFactor: No such file or directory\n",
+              "standard error", __LINE__);
 }
 
 int main(int argc, char** argv)
@@ -613,6 +684,7 @@ int main(int argc, char** argv)
     TestFailureState();
     TestCallLog();
     TestErrorRecordLines();
+    TestLogToStandardError();
 
     if (failures)
         fprintf(stderr, "%d check(s) failed\n", failures);

@@ -1,0 +1,217 @@
+// Tests of the interactive form: a new form's default resources, a loaded
+// form's typing, and the field tree that AddField builds from copied widgets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FormTestSupport.h"
+#include "document/CPDFCatalog.h"
+#include "document/CPDFResDict.h"
+#include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFBtnField.h"
+#include "interactive/CPDFTxField.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
+
+using formtest::OnePage;
+using formtest::Template;
+
+namespace {
+
+CPDFCatalog& CatalogOf(CPDFDoc& doc)
+{
+    return *TypedCast<CPDFCatalog>(doc.GetTrailer()->Get_Root());
+}
+
+CPDFObjRef RefUnder(const CPDFDict& dict, const char* key)
+{
+    CPDFAtom* atom = dict.GetAtom(key);
+    return atom && atom->IsRef() ? *static_cast<CPDFObjRef*>(atom) : CPDFObjRef();
+}
+
+TEST(CPDFAcroForm, ANewFormHasTheDefaultFontsAndAppearance)
+{
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
+    CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc)), form) << "made once";
+    CPDFObjRef formRef;
+    ASSERT_EQ(CatalogOf(doc).Get_AcroForm(&formRef), form);
+    EXPECT_TRUE(formRef.IsValid());
+    ASSERT_NE(form->Get_Fields(), nullptr);
+    EXPECT_EQ(form->Get_Fields()->GetCount(), 0);
+    auto* da = ObjectCast<CPDFString>(form->Get_DA(), CPDFObject::kString);
+    ASSERT_NE(da, nullptr);
+    EXPECT_EQ(da->ToString(), "/Helv 0 Tf 0 g ");
+
+    CPDFObjRef drRef;
+    CPDFResDict* resources = form->Get_DR(&drRef);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_TRUE(drRef.IsValid());
+    EXPECT_FALSE(resources->IsReleasable());
+    auto* fonts = ObjectCast<CPDFDict>(resources->GetObj(&doc, "Font"), CPDFObject::kDictionary);
+    auto* encodings = ObjectCast<CPDFDict>(resources->GetObj(&doc, "Encoding"), CPDFObject::kDictionary);
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_NE(encodings, nullptr);
+    CPDFObjRef encodingRef = RefUnder(*encodings, "PDFDocEncoding");
+    auto* encoding = ObjectCast<CPDFDict>(doc.GetObj(encodingRef), CPDFObject::kDictionary);
+    ASSERT_NE(encoding, nullptr);
+    auto* differences = ObjectCast<CPDFArray>(encoding->GetObj(&doc, "Differences"), CPDFObject::kArray);
+    ASSERT_NE(differences, nullptr);
+    EXPECT_EQ(differences->GetCount(), 140);
+    for (const auto& [name, baseFont] : {std::pair{"Helv", "Helvetica"}, std::pair{"ZaDb", "ZapfDingbats"}}) {
+        SCOPED_TRACE(name);
+        auto* font = ObjectCast<CPDFDict>(fonts->GetObj(&doc, name), CPDFObject::kDictionary);
+        ASSERT_NE(font, nullptr);
+        EXPECT_FALSE(font->IsReleasable());
+        auto* base = ObjectCast<CPDFName>(font->GetObj(&doc, "BaseFont"), CPDFObject::kName);
+        ASSERT_NE(base, nullptr);
+        EXPECT_TRUE(base->Is(baseFont));
+        if (std::string(name) == "Helv")
+            EXPECT_EQ(RefUnder(*font, "Encoding"), encodingRef) << "one shared encoding object";
+        else
+            EXPECT_FALSE(font->HasKey("Encoding"));
+    }
+}
+
+TEST(CPDFAcroForm, LoadTypesSigFlagsAndHoldsTheResourcesBack)
+{
+    Template t("loadform.pdf", OnePage("", {
+        "<< /Font << /Helv 5 0 R >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    }, "/AcroForm << /Fields [] /SigFlags 3.0 /DR 4 0 R >>"));
+    ASSERT_NE(t.page, nullptr);
+    CPDFAcroForm* form = CatalogOf(t.doc).Get_AcroForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->Get_SigFlags(), nullptr);
+    EXPECT_TRUE(form->Get_SigFlags()->IsA(CPDFObject::kInteger));
+    CPDFObjRef drRef;
+    ASSERT_NE(form->Get_DR(&drRef), nullptr);
+    EXPECT_EQ(drRef, CPDFObjRef(4, 0));
+    EXPECT_FALSE(form->Get_DR()->IsReleasable());
+    EXPECT_FALSE(t.doc.GetObj(CPDFObjRef(5, 0))->IsReleasable());
+
+    Template noFields("nofields.pdf", OnePage("", {}, "/AcroForm << /DA (x) >>"));
+    ASSERT_NE(noFields.page, nullptr);
+    EXPECT_EQ(CatalogOf(noFields.doc).Get_AcroForm(), nullptr) << "no Fields array, no form";
+}
+
+// The tree below Fields: T, ":FT" for a node with FT, "@" for a widget,
+// kids in parentheses.
+std::string Describe(CPDFDoc& doc, CPDFDict& node)
+{
+    std::string text = TypedCast<CPDFField>(&node) ? "@" : "";
+    if (auto* t = ObjectCast<CPDFString>(node.GetObj(&doc, "T"), CPDFObject::kString | CPDFObject::kText))
+        text += t->ToString();
+    if (auto* type = ObjectCast<CPDFName>(node.GetObj(&doc, "FT"), CPDFObject::kName))
+        text += ":" + type->ToString();
+    if (auto* kids = ObjectCast<CPDFArray>(node.GetObj(&doc, "Kids"), CPDFObject::kArray)) {
+        text += "(";
+        for (int i = 0; i < kids->GetCount(); ++i) {
+            auto* kid = ObjectCast<CPDFDict>(kids->GetObj(&doc, i), CPDFObject::kDictionary);
+            text += (i ? "," : "") + (kid ? Describe(doc, *kid) : std::string("?"));
+        }
+        text += ")";
+    }
+    return text;
+}
+
+std::string DescribeFields(CPDFDoc& doc, CPDFAcroForm& form)
+{
+    std::string text;
+    CPDFArray* fields = form.Get_Fields();
+    for (int i = 0; i < fields->GetCount(); ++i) {
+        auto* top = ObjectCast<CPDFDict>(fields->GetObj(&doc, i), CPDFObject::kDictionary);
+        text += (i ? " " : "") + (top ? Describe(doc, *top) : std::string("?"));
+    }
+    return text;
+}
+
+// A flat widget copy as the field copy makes it: FT, T the full name.
+template <class Field>
+std::unique_ptr<CPDFField> Widget(CPDFDoc& doc, const std::string& name, const char* type)
+{
+    auto widget = std::make_unique<Field>();
+    widget->SetOwner(&doc);
+    widget->SetObj(&doc, "FT", std::make_unique<CPDFName>(type));
+    auto text = std::make_unique<CPDFText>();
+    text->Assign(name.data(), static_cast<long>(name.size()));
+    widget->Set_T(std::move(text));
+    widget->SetObj(&doc, "Subtype", std::make_unique<CPDFName>("Widget"));
+    return widget;
+}
+
+TEST(CPDFAcroForm, AddFieldBuildsTheTreeOfTheDottedNames)
+{
+    struct Add
+    {
+        const char* name;
+        const char* type;
+        bool placed;
+    };
+    struct Case
+    {
+        std::vector<Add> adds;
+        const char* fields;
+    };
+    const Case cases[] = {
+        {{{"x", "Tx", true}}, "@x:Tx"},
+        {{{"x", "Tx", true}, {"x", "Tx", true}}, "x:Tx(@,@)"},
+        {{{"x", "Tx", true}, {"y", "Tx", true}, {"x", "Tx", true}}, "@y:Tx x:Tx(@,@)"},
+        {{{"x", "Tx", true}, {"x", "Tx", true}, {"x", "Tx", true}}, "x:Tx(@,@,@)"},
+        {{{"a.b", "Tx", true}}, "a(@b:Tx)"},
+        {{{"a.b", "Tx", true}, {"a.c", "Tx", true}}, "a(@b:Tx,@c:Tx)"},
+        {{{"a.b.c", "Tx", true}, {"a.d.e", "Tx", true}}, "a(b(@c:Tx),d(@e:Tx))"},
+        {{{"a.x.c", "Tx", true}, {"a.b.c", "Tx", true}}, "a(x(@c:Tx),b(@c:Tx))"},
+        {{{"a.b", "Tx", true}, {"a.b", "Tx", true}}, "a(b:Tx(@,@))"},
+        // Names that cannot be placed change nothing.
+        {{{"a", "Tx", true}, {"a.b", "Tx", false}}, "@a:Tx"},
+        {{{"x", "Tx", true}, {"x", "Btn", false}}, "@x:Tx"},
+        {{{"a.b", "Tx", true}, {"a", "Tx", false}}, "a(@b:Tx)"},
+        {{{"a.b", "Btn", true}, {"a.b", "Tx", false}}, "a(@b:Btn)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        CPDFDoc doc;
+        ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
+        CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
+        ASSERT_NE(form, nullptr);
+        CPDFFieldNameSet names;
+        std::vector<std::pair<CPDFField*, std::string>> placed;
+        for (const Add& add : c.adds) {
+            std::unique_ptr<CPDFField> widget = std::string(add.type) == "Btn"
+                                                    ? Widget<CPDFBtnField>(doc, add.name, add.type)
+                                                    : Widget<CPDFTxField>(doc, add.name, add.type);
+            CPDFField* pointer = widget.get();
+            CPDFObjRef reference;
+            EXPECT_EQ(form->AddField(std::move(widget), &reference, 0, &names), add.placed) << add.name;
+            if (!add.placed)
+                continue;
+            EXPECT_EQ(doc.GetObj(reference), pointer) << add.name;
+            placed.emplace_back(pointer, add.name);
+        }
+        EXPECT_EQ(DescribeFields(doc, *form), c.fields);
+        for (const auto& [widget, name] : placed)
+            EXPECT_EQ(widget->GetFullName(), name);
+    }
+}
+
+TEST(CPDFAcroForm, AddFieldNeverJoinsFieldsBeforeTheStartIndex)
+{
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
+    CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
+    for (int page = 0; page < 2; ++page) {
+        CPDFFieldNameSet names;
+        int start = form->Get_Fields()->GetCount();
+        for (const char* name : {"x", "a.b"}) {
+            CPDFObjRef reference;
+            EXPECT_TRUE(form->AddField(Widget<CPDFTxField>(doc, name, "Tx"), &reference, start, &names));
+        }
+    }
+    EXPECT_EQ(DescribeFields(doc, *form), "@x:Tx a(@b:Tx) @x:Tx a(@b:Tx)");
+}
+
+} // namespace

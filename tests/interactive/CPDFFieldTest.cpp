@@ -1,0 +1,330 @@
+// Tests of typed annotations and form fields as read from templates: the
+// factories, full names, option lookups, the yen conversion, the merge of a
+// widget into its parent field, and hostile field trees.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FormTestSupport.h"
+#include "interactive/CPDFAppearChar.h"
+#include "interactive/CPDFBorderStyle.h"
+#include "interactive/CPDFBtnField.h"
+#include "interactive/CPDFChField.h"
+#include "interactive/CPDFSigField.h"
+#include "interactive/CPDFTxField.h"
+#include "interactive/CPDFUnknownAnnot.h"
+#include "object/CPDFName.h"
+#include "object/CPDFRect.h"
+#include "object/CPDFString.h"
+
+using formtest::OnePage;
+using formtest::Template;
+
+namespace {
+
+std::string Bytes(const TempString& text)
+{
+    return text.ToString();
+}
+
+TEST(CPDFAnnotationFactory, TypesEachDictionaryByItsFieldTypeOrSubtype)
+{
+    struct Case
+    {
+        const char* dict;
+        const char* parent; // object 5, the Parent of the annotation when not empty
+        const char* typeName; // field type name, "unknown" or "none" (left as read)
+    };
+    const Case cases[] = {
+        {"/Subtype /Widget /FT /Btn /Rect [0 0 1 1]", "", "Check Box"},
+        {"/Subtype /Widget /FT /Ch /Ff 131072 /Rect [0 0 1 1]", "", "Combo Box"},
+        {"/Subtype /Widget /FT /Tx /Rect [0 0 1 1]", "", "Text"},
+        {"/Subtype /Widget /FT /Sig /Rect [0 0 1 1]", "", "Signature"},
+        {"/Subtype /Widget /Parent 5 0 R /Rect [0 0 1 1]", "<< /FT /Tx >>", "Text"},
+        {"/Subtype /Widget /FT /Tx /Parent 5 0 R /Rect [0 0 1 1]", "<< /FT /Btn >>", "Text"},
+        // The nearest FT decides, and a string is no field type.
+        {"/Subtype /Widget /FT (Tx) /Rect [0 0 1 1]", "", "unknown"},
+        {"/Subtype /Widget /Rect [0 0 1 1]", "", "unknown"},
+        {"/Subtype /Square /FT /Tx /Rect [0 0 1 1]", "", "unknown"},
+        {"/Type /Annot /Subtype /Text", "", "none"},
+        {"/Type /Link /Subtype /Text /Rect [0 0 1 1]", "", "none"},
+        {"/Subtype /Text /Rect [0 0 1 1] /Page (1)", "", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dict);
+        Template t("factory.pdf", OnePage("4 0 R", {std::string("<< ") + c.dict + " >>", *c.parent ? c.parent : "null"}));
+        ASSERT_NE(t.page, nullptr);
+        CPDFObject* element = t.Element(0);
+        ASSERT_NE(element, nullptr) << "the entries stay in the document";
+        auto* field = dynamic_cast<CPDFField*>(element);
+        auto* annotation = dynamic_cast<CPDFAnnotation*>(element);
+        std::string got = field ? field->GetTypeName() : annotation ? "unknown" : "none";
+        EXPECT_EQ(got, c.typeName);
+        if (annotation && !field) {
+            EXPECT_EQ(annotation->GetKind(), 0u);
+        }
+        if (!annotation) {
+            EXPECT_FALSE(static_cast<CPDFDict*>(element)->IsEmpty());
+        }
+    }
+}
+
+TEST(CPDFAnnotationFactory, TypesTheSharedEntriesInPlace)
+{
+    Template t("shared.pdf", OnePage("4 0 R 7 0 R 8 0 R", {
+        "<< /Subtype /Widget /FT /Tx /Rect 5 0 R /T (name) /F 4.0 /BS << /Type /Border /W 2 >>"
+        " /MK << /R 90.0 /CA (OK) /TP /NotANumber >> /M (D:20240101) /Contents (hello) >>",
+        "[0 0 100 20]",
+        "null",
+        "<< /Subtype /Square /Rect [0 0 1 1 9] /BS << /Type /Other >> >>",
+        "<< /Subtype /Circle /Rect [0 0 1 1] /BS << >> /AP << /N [1 2] >> >>",
+    }));
+    auto* widget = t.Annot<CPDFTxField>(0);
+    ASSERT_NE(widget, nullptr);
+    CPDFObjRef rectRef;
+    ASSERT_NE(widget->Get_Rect(&rectRef), nullptr);
+    EXPECT_EQ(rectRef, CPDFObjRef(5, 0)) << "an indirect Rect keeps its number";
+    EXPECT_NE(dynamic_cast<CPDFText*>(widget->Get_T()), nullptr);
+    EXPECT_TRUE(widget->Get_F()->IsA(CPDFObject::kInteger));
+    EXPECT_NE(widget->Get_BS(), nullptr);
+    EXPECT_NE(widget->Get_M(), nullptr);
+    EXPECT_NE(dynamic_cast<CPDFText*>(widget->Get_Contents()), nullptr);
+    CPDFAppearChar* look = widget->Get_MK();
+    ASSERT_NE(look, nullptr);
+    EXPECT_TRUE(look->Get_R()->IsA(CPDFObject::kInteger)) << "90.0 becomes the integer 90";
+    EXPECT_NE(dynamic_cast<CPDFText*>(look->Get_CA()), nullptr);
+    EXPECT_TRUE(look->Get_TP()->IsA(CPDFObject::kName)) << "a value of another type stays as read";
+
+    auto* square = t.Annot(1);
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->Get_Rect(), nullptr) << "a Rect of five numbers stays an array";
+    EXPECT_EQ(square->Get_BS(), nullptr) << "a BS of another Type stays a plain dictionary";
+    auto* circle = t.Annot(2);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NE(circle->Get_BS(), nullptr);
+    EXPECT_EQ(circle->Get_AP(), nullptr) << "an AP whose N is an array is no appearance dictionary";
+}
+
+TEST(CPDFAnnotationFactory, AFailedLoadHandsTheEntriesBack)
+{
+    // An appearance state that resolves to nothing fails the appearance
+    // dictionary, and with it the field.
+    Template t("giveback.pdf", OnePage("4 0 R", {
+        "<< /Subtype /Widget /FT /Tx /T (x) /Rect [0 0 1 1] /AP << /N << /On 99 0 R >> >> >>",
+    }));
+    ASSERT_NE(t.page, nullptr);
+    auto* element = ObjectCast<CPDFDict>(t.Element(0), CPDFObject::kDictionary);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(dynamic_cast<CPDFAnnotation*>(element), nullptr);
+    EXPECT_TRUE(element->HasKey("FT"));
+    EXPECT_TRUE(element->HasKey("T"));
+    EXPECT_TRUE(element->HasKey("AP"));
+}
+
+TEST(CPDFField, FullNamesJoinTheNamedAncestors)
+{
+    struct Case
+    {
+        std::vector<std::string> chain; // the widget's own dictionary first, then its ancestors
+        const char* fullName;
+    };
+    const Case cases[] = {
+        {{"/T (c)", "/T (b)", "/T (a)"}, "a.b.c"},
+        {{"", "/T (b)", "/T (a)"}, "a.b"},
+        {{"/T (c)", "", "/T (a)"}, "a.c"},
+        {{"/T (c)", "/T <FEFF0062>", ""}, "b.c"},
+        {{"/T (solo)"}, "solo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullName);
+        std::vector<std::string> objects;
+        for (size_t i = 0; i < c.chain.size(); ++i) {
+            std::string parent = i + 1 < c.chain.size() ? " /Parent " + std::to_string(5 + i) + " 0 R" : "";
+            std::string widget = i == 0 ? " /Subtype /Widget /Rect [0 0 1 1]" : "";
+            std::string type = i + 1 == c.chain.size() ? " /FT /Tx" : "";
+            objects.push_back("<< " + c.chain[i] + parent + widget + type + " >>");
+        }
+        Template t("names.pdf", OnePage("4 0 R", objects));
+        auto* field = t.Annot<CPDFField>(0);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetFullName(), c.fullName);
+    }
+}
+
+TEST(CPDFField, ParentChainsThatComeBackEnd)
+{
+    // 5's Parent is 6 and 6's is 5: no FT on the loop, then one with FT /Tx.
+    for (const char* type : {"", "/FT /Tx"}) {
+        SCOPED_TRACE(type);
+        Template t("loop.pdf", OnePage("4 0 R", {
+            "<< /Subtype /Widget /T (w) /Rect [0 0 1 1] /Parent 5 0 R >>",
+            std::string("<< /T (p) /Parent 6 0 R ") + type + " >>",
+            "<< /T (q) /Parent 5 0 R >>",
+        }));
+        ASSERT_NE(t.page, nullptr);
+        auto* field = t.Annot<CPDFField>(0);
+        if (!*type) {
+            EXPECT_EQ(field, nullptr);
+            continue;
+        }
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetRootParent(), nullptr) << "a chain that comes back has no root";
+        EXPECT_EQ(field->FindInherited("Missing"), nullptr);
+        EXPECT_FALSE(field->GetFullName().empty());
+    }
+}
+
+TEST(CPDFField, FindInheritedStartsAtTheParent)
+{
+    Template t("inherited.pdf", OnePage("4 0 R 6 0 R", {
+        "<< /Subtype /Widget /FT /Tx /T (own) /Rect [0 0 1 1] >>",
+        "null",
+        "<< /Subtype /Widget /Rect [0 0 1 1] /Parent 7 0 R >>",
+        "<< /FT /Tx /T (top) /DA (/Helv 9 Tf 0 g) /MaxLen 10 >>",
+    }));
+    auto* own = t.Annot<CPDFField>(0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->FindInherited("T"), nullptr);
+    EXPECT_NE(own->Get_T(), nullptr);
+    auto* kid = t.Annot<CPDFTxField>(1);
+    ASSERT_NE(kid, nullptr);
+    CPDFDict* holder = nullptr;
+    EXPECT_NE(kid->FindInherited("DA", nullptr, &holder), nullptr);
+    EXPECT_EQ(holder, kid->Get_Parent());
+    ASSERT_NE(kid->Get_MaxLen(), nullptr);
+    EXPECT_TRUE(kid->Get_MaxLen()->IsA(CPDFObject::kInteger)) << "the parent node's entries are typed too";
+}
+
+TEST(CPDFBtnField, FindOptionGivesTheStateName)
+{
+    struct Case
+    {
+        const char* opt;
+        const char* value;
+        long index;
+        const char* state; // the receiver after the call (it starts as "before")
+    };
+    const Case cases[] = {
+        {"[(A) (B) (C)]", "B", 1, "1"},
+        {"[(A) (B) (C)]", "D", -1, "before"},
+        {"[[(x) (Ex)]]", "x", 0, "Ex"},
+        {"[(A) [(B) (Bee)]]", "Bee", -1, "before"},
+        {"[<FEFF0041> (B)]", "A", 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opt) + " " + c.value);
+        Template t("btnopt.pdf", OnePage("4 0 R", {
+            "<< /Subtype /Widget /T (b) /Rect [0 0 1 1] /Parent 5 0 R >>",
+            std::string("<< /FT /Btn /Opt ") + c.opt + " >>",
+        }));
+        auto* button = t.Annot<CPDFBtnField>(0);
+        ASSERT_NE(button, nullptr);
+        CPDFName state("before");
+        EXPECT_EQ(button->FindOption(CPDFName(c.value), &state), c.index);
+        EXPECT_EQ(Bytes(state), c.state);
+    }
+}
+
+TEST(CPDFChField, FindOptionGivesTheExportValue)
+{
+    struct Case
+    {
+        const char* opt;
+        const char* value;
+        long index;
+        std::string option;
+    };
+    const Case cases[] = {
+        {"[(Tokyo) (Osaka)]", "Osaka", 1, "Osaka"},
+        {"[[(T) (Tokyo)] [(O) (Osaka)]]", "O", 1, "O"},
+        {"[[(T) (Tokyo)] [(O) (Osaka)]]", "Osaka", -1, "before"},
+        {"[<FEFF00410042>]", "AB", 0, std::string("\xFE\xFF\x00" "A\x00" "B", 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opt) + " " + c.value);
+        Template t("chopt.pdf", OnePage("4 0 R", {
+            std::string("<< /Subtype /Widget /FT /Ch /T (c) /Rect [0 0 1 1] /Opt ") + c.opt + " >>",
+        }));
+        auto* choice = t.Annot<CPDFChField>(0);
+        ASSERT_NE(choice, nullptr);
+        std::unique_ptr<CPDFString> value = CPDFString::CreateFromText(c.value);
+        std::unique_ptr<CPDFString> option = CPDFString::CreateFromText("before");
+        EXPECT_EQ(choice->FindOption(*value, option.get()), c.index);
+        EXPECT_EQ(Bytes(*option), c.option);
+    }
+}
+
+TEST(CPDFTxField, ConvertYenTurnsBackslashesIntoYenSigns)
+{
+    struct Case
+    {
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {std::string("\xFE\xFF\x00\x5C\x00\x41", 6), std::string("\xFE\xFF\x00\xA5\x00\x41", 6)},
+        {"\x5C" "A", "\xA5" "A"},
+        {"\x83\x5C", "\x83\x5C"},
+        {"\x81\x20\x5C", "\x81\x20\xA5"},
+        {"\xF0\x5C", "\xF0\xA5"},
+        {"", ""},
+        {std::string("\x5C\0\x5C", 3), std::string("\xA5\0\x5C", 3)},
+    };
+    for (const Case& c : cases) {
+        CPDFText text;
+        text.Assign(c.before.data(), static_cast<long>(c.before.size()));
+        CPDFTxField::ConvertYen(text);
+        EXPECT_EQ(Bytes(text), c.after);
+    }
+}
+
+// The entries of a field dictionary but those of every widget.
+std::string KeysOf(const CPDFDict& dict)
+{
+    std::string keys;
+    for (const auto& entry : dict.GetEntries()) {
+        std::string key = entry.first.ToString();
+        if (key != "Subtype" && key != "Rect" && key != "Parent" && key != "Kids")
+            keys += (keys.empty() ? "" : " ") + key;
+    }
+    return keys;
+}
+
+TEST(CPDFField, MergeIntoParentMovesTheFieldWideEntriesThatAgree)
+{
+    struct Case
+    {
+        const char* widget;
+        const char* parent;
+        bool merged;
+        const char* after; // widget keys | parent keys
+    };
+    const Case cases[] = {
+        {"/FT /Tx /T (x) /Ff 1 /DA (d) /Q 1", "/FT /Tx /T (x)", true, "|DA FT Ff Q T"},
+        {"/FT /Tx /T (x) /Ff 1 /DR << >>", "/FT /Tx /T (x) /Ff 2 /DR << >>", true, "DR Ff|DR FT Ff T"},
+        {"/FT /Tx /T (x) /V (abc) /MaxLen 3", "/FT /Tx /T (x) /V (abc)", true, "|FT MaxLen T V"},
+        {"/FT /Tx /T (x) /V (abc)", "/FT /Tx /T (x) /V (xyz)", true, "V|FT T V"},
+        {"/FT /Tx /T (x)", "/FT /Tx /T (y)", false, "FT T|FT T"},
+        {"/FT /Tx /T (x)", "/FT /Ch /T (x)", false, "FT T|FT T"},
+        {"/FT /Btn /T (x) /V /On /Opt [(a)]", "/FT /Btn /T (x) /V /Off", true, "V|FT Opt T V"},
+        {"/FT /Btn /T (x) /V /On /DV /On", "/FT /Btn /T (x)", true, "|DV FT T V"},
+        {"/FT /Ch /T (x) /V [(a) (b)] /TI 2", "/FT /Ch /T (x) /V (a)", true, "V|FT T TI V"},
+        {"/FT /Ch /T (x) /V [(a) (b)]", "/FT /Ch /T (x)", true, "|FT T V"},
+        {"/FT /Sig /T (x) /V << >>", "/FT /Sig /T (x) /V << >>", true, "V|FT T V"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget);
+        Template t("merge.pdf", OnePage("4 0 R", {
+            std::string("<< /Subtype /Widget /Rect [0 0 1 1] /Parent 5 0 R ") + c.widget + " >>",
+            std::string("<< ") + c.parent + " /Kids [4 0 R] >>",
+        }));
+        auto* widget = t.Annot<CPDFField>(0);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->MergeIntoParent(), c.merged);
+        EXPECT_EQ(KeysOf(*widget) + "|" + KeysOf(*widget->Get_Parent()), c.after) << "widget|parent";
+    }
+}
+
+} // namespace
