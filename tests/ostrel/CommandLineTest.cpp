@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,50 @@ std::vector<std::string> FieldValues(const std::string& pdf)
     for (size_t end = lines.find('\n'); end != std::string::npos; start = end + 1, end = lines.find('\n', start))
         values.push_back(lines.substr(start, end - start));
     return values;
+}
+
+// The same lines read with pdftk (values without a leading "/"), or none when pdftk is
+// missing. The page is the suffix of the last part of the field's name.
+std::vector<std::string> PdftkFieldValues(const std::string& pdf)
+{
+    int status = -1;
+    testsupport::RunCommand("command -v pdftk >/dev/null 2>&1", &status);
+    if (status != 0)
+        return {};
+    const std::string dump = testsupport::RunCommand("pdftk " + Quote(pdf) + " dump_data_fields_utf8 2>/dev/null");
+    std::vector<std::string> lines;
+    std::string name;
+    std::string value;
+    auto flush = [&] {
+        const size_t dash = name.rfind('-');
+        if (!name.empty() && dash != std::string::npos) {
+            std::string plain;
+            size_t start = 0;
+            for (size_t dot = name.find('.'); ; dot = name.find('.', start)) {
+                std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+                const size_t partDash = part.rfind('-');
+                plain += (plain.empty() ? "" : ".") + (partDash == std::string::npos ? part : part.substr(0, partDash));
+                if (dot == std::string::npos)
+                    break;
+                start = dot + 1;
+            }
+            lines.push_back(name.substr(dash + 1) + "\t" + plain + "\t" + value);
+        }
+        name.clear();
+        value.clear();
+    };
+    size_t start = 0;
+    for (size_t end = dump.find('\n'); end != std::string::npos; start = end + 1, end = dump.find('\n', start)) {
+        const std::string line = dump.substr(start, end - start);
+        if (line == "---")
+            flush();
+        else if (line.rfind("FieldName: ", 0) == 0)
+            name = line.substr(11);
+        else if (line.rfind("FieldValue: ", 0) == 0)
+            value = line.substr(12);
+    }
+    flush();
+    return lines;
 }
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& line)
@@ -280,13 +325,23 @@ TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
                     line.erase(tab + 1, dot - tab);
             }
         }
+        // pdftk, the second judge, for the forms whose names read back whole.
+        const std::vector<std::string> pdftkFields = item.lastPartOnly ? std::vector<std::string>() : PdftkFieldValues(output);
+        if (!item.lastPartOnly && pdftkFields.empty())
+            std::printf("pdftk missing: %s checked with qpdf alone\n", item.form);
         int missing = 0;
         for (int i = 1; i <= kRows && missing < 5; ++i) {
             const std::vector<std::string> values = item.row(i);
             for (size_t column = 0; column < values.size(); ++column) {
-                const std::string line = std::to_string(i) + "\t" + item.names[column] + "\t" + values[column];
-                if (!HasLine(fields, line)) {
-                    ADD_FAILURE() << item.form << ": missing " << line;
+                const std::string prefix = std::to_string(i) + "\t" + item.names[column] + "\t";
+                const std::string& value = values[column];
+                if (!HasLine(fields, prefix + value)) {
+                    ADD_FAILURE() << item.form << ": missing " << prefix + value;
+                    ++missing;
+                }
+                const std::string plainValue = !value.empty() && value[0] == '/' ? value.substr(1) : value;
+                if (!pdftkFields.empty() && !HasLine(pdftkFields, prefix + plainValue)) {
+                    ADD_FAILURE() << item.form << ": pdftk misses " << prefix + plainValue;
                     ++missing;
                 }
             }
