@@ -252,8 +252,10 @@ bool InsetFile::CheckRow(const Line& line)
             return false;
         }
     }
-    // The malformed bytes were blanks or escapes that splitting removed.
-    return true;
+    // Splitting removes only ASCII bytes, so some value keeps the malformed bytes; should
+    // none, the row is refused all the same.
+    SetConversionError(line.number, 1);
+    return false;
 }
 
 std::string_view InsetFile::Text(const Line& line) const
