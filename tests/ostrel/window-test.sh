@@ -24,7 +24,16 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch" HOME="$scratch"
 export OSTREL_FILE_ANSWERS="$scratch/answers" OSTREL_OPENER="$scratch/opener"
-printf '#!/bin/sh\necho "$$ $*" >>"%s/opened.txt"\nexec sleep 30\n' "$scratch" >"$scratch/opener"
+# The opener records its pid, whether it got SIGCHLD in its default state (a viewer must
+# be able to wait for its own children) and its argument; then it stays as a viewer would.
+cat >"$scratch/opener" <<OPENER
+#!/usr/bin/python3
+import os, signal, sys
+state = "default" if signal.getsignal(signal.SIGCHLD) == signal.SIG_DFL else "changed"
+with open("$scratch/opened.txt", "a") as out:
+    out.write("%d %s %s\\n" % (os.getpid(), state, " ".join(sys.argv[1:])))
+os.execvp("sleep", ["sleep", "30"])
+OPENER
 chmod +x "$scratch/opener"
 printf 'name,age,note\nTaro,20,a\nHanako,31,b\nJiro,40,c\n' >"$scratch/rows.csv"
 { echo "name,age,note"; seq 1 30000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
@@ -96,6 +105,7 @@ qpdf --check "$scratch/out.pdf" >/dev/null 2>&1 || fail "output check"
 # F1 starts the recording opener with the guide; the window does not wait for it.
 xdotool key --window "$window" F1
 wait_for grep -q 'ユーザーズガイド.pdf$' "$scratch/opened.txt" || fail "F1 opened nothing"
+grep -q "^[0-9]* default " "$scratch/opened.txt" || fail "the viewer's SIGCHLD is not in its default state: $(cat "$scratch/opened.txt")"
 
 # The version box from the menu; a key closes it.
 xdotool key --window "$window" alt+h; sleep 0.3; xdotool key a
