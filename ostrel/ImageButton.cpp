@@ -1,5 +1,6 @@
 // ImageButton: the four looks (plain, hover, busy, pressed) drawn with the toolkit.
 #include "ImageButton.h"
+#include "OstrelColours.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -14,9 +15,9 @@ struct LookColours
     Fl_Boxtype box;
 };
 
-// The program's red (167, 63, 63), lighter when hovered, grey when busy.
+// The program's red, lighter when hovered, grey when busy, darker when pressed.
 const LookColours kLooks[kLookCount] = {
-    {fl_rgb_color(167, 63, 63), FL_WHITE, FL_ROUND_UP_BOX},
+    {kBrandColour, FL_WHITE, FL_ROUND_UP_BOX},
     {fl_rgb_color(214, 96, 96), FL_WHITE, FL_ROUND_UP_BOX},
     {fl_rgb_color(190, 190, 190), fl_rgb_color(120, 120, 120), FL_ROUND_UP_BOX},
     {fl_rgb_color(120, 40, 40), FL_WHITE, FL_ROUND_DOWN_BOX},

@@ -1,5 +1,6 @@
 // TAboutForm: a borderless box with the program's picture and its version.
 #include "TAboutForm.h"
+#include "OstrelColours.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -23,14 +24,14 @@ public:
     void draw() override
     {
         fl_rectf(x(), y(), w(), h(), FL_WHITE);
-        fl_rectf(x(), y() + 60, w(), 90, fl_rgb_color(167, 63, 63));
+        fl_rectf(x(), y() + 60, w(), 90, kBrandColour);
         fl_color(FL_WHITE);
         fl_font(FL_HELVETICA_BOLD, 40);
         fl_draw("Ostrel", x(), y() + 60, w(), 90, FL_ALIGN_CENTER);
         fl_color(fl_rgb_color(90, 90, 90));
         fl_font(FL_HELVETICA, 14);
         fl_draw("PDFフォーム差込", x(), y() + 160, w(), 30, FL_ALIGN_CENTER);
-        fl_rect(x(), y(), w(), h(), fl_rgb_color(167, 63, 63));
+        fl_rect(x(), y(), w(), h(), kBrandColour);
     }
 };
 

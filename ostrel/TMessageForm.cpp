@@ -1,5 +1,6 @@
 // TMessageForm: header picture, centred message, OK button and footer panel.
 #include "TMessageForm.h"
+#include "OstrelColours.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -13,7 +14,6 @@ constexpr int kWidth = 614;
 constexpr int kHeight = 196;
 constexpr int kHeaderHeight = 39;
 constexpr int kFooterHeight = 19;
-const Fl_Color kFooterColour = fl_rgb_color(167, 63, 63);
 
 class TMessageForm : public Fl_Double_Window
 {
@@ -25,7 +25,7 @@ public:
     {
         color(FL_WHITE);
         Image1.box(FL_FLAT_BOX);
-        Image1.color(kFooterColour);
+        Image1.color(kBrandColour);
         Image1.labelcolor(FL_WHITE);
         Image1.labelsize(18);
         Image1.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -35,7 +35,7 @@ public:
         MessageLabel.align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         Button1.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
         BottomPanel.box(FL_FLAT_BOX);
-        BottomPanel.color(kFooterColour);
+        BottomPanel.color(kBrandColour);
         end();
         set_modal();
     }

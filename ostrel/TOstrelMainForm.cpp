@@ -22,6 +22,7 @@
 #include "IniFile.h"
 #include "TAboutForm.h"
 #include "TMessageForm.h"
+#include "OstrelColours.h"
 
 namespace ostrel {
 namespace {
@@ -30,7 +31,6 @@ constexpr int kClientWidth = 648;
 constexpr int kClientHeight = 245;
 constexpr int kMenuHeight = 25;
 constexpr int kFooterHeight = 19;
-const Fl_Color kBrandColour = fl_rgb_color(167, 63, 63);  // 4145063 as a colour reference
 const char* const kSection = "FILES";
 const char* const kTemplateKey = "TEMPLATE";
 const char* const kInsetKey = "INSET_CSV";
