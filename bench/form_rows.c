@@ -1,6 +1,7 @@
 /* Benchmark: N rows of a form template through libvesk.so, the way the merge
  * program makes them (a template page, three FIELD elements, End PAGE);
- * prints the time per row and the peak resident memory.
+ * prints the time per row overall and by tenth of the rows, and the peak
+ * resident memory.
  * Usage: form_rows TEMPLATE OUTPUT [ROWS] (ROWS defaults to 1000). */
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,7 +24,11 @@ int main(int argc, char** argv)
         return 2;
     }
     int rows = argc > 3 ? atoi(argv[3]) : 1000;
+    if (rows < 10)
+        rows = 10;
+    double tenths[10];
     double start = Seconds();
+    double tenthStart = start;
     VeskHandle handle = VeskCreate(NULL, NULL);
     int ok = VeskBeginVesk(handle, argv[2], NULL, 0, 0);
     for (int row = 0; ok && row < rows; ++row) {
@@ -37,6 +42,11 @@ int main(int argc, char** argv)
         VeskBeginField(handle, "Color", "Green");
         VeskEndField(handle);
         ok = ok && VeskEndPage(handle);
+        if ((row + 1) % (rows / 10) == 0 && (row + 1) / (rows / 10) <= 10) {
+            double now = Seconds();
+            tenths[(row + 1) / (rows / 10) - 1] = (now - tenthStart) * 1e6 / (rows / 10);
+            tenthStart = now;
+        }
     }
     ok = ok && VeskEndVesk(handle);
     char error[VESK_ERROR_SIZE];
@@ -49,6 +59,10 @@ int main(int argc, char** argv)
     double elapsed = Seconds() - start;
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    printf("%d rows: %.1f us per row, peak %ld KiB\n", rows, elapsed * 1e6 / rows, usage.ru_maxrss);
+    printf("%d rows: %.1f us per row, peak %ld KiB\n  us per row by tenth:", rows, elapsed * 1e6 / rows,
+           usage.ru_maxrss);
+    for (int tenth = 0; tenth < 10; ++tenth)
+        printf(" %.0f", tenths[tenth]);
+    printf("\n");
     return 0;
 }

@@ -195,6 +195,7 @@ bool CMyPDFDriver::FinishDocument()
 void CMyPDFDriver::ClearDocumentCaches()
 {
     dupObjHintCache_.RemoveAll();
+    CloseTemplates();
 }
 
 void CMyPDFDriver::DropDocument()

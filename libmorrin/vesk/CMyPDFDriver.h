@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "base/XMLFile.h"
@@ -158,6 +159,10 @@ private:
     bool OpenOutput();
     bool AddPageFrom(const char* src, int32_t pos);
     bool MergeTemplatePage(const char* src, int32_t pos);
+    // The template of src, kept open for the rest of the document under the
+    // state of its file; opened when not kept yet. Null with the failure recorded.
+    CPDFDoc* KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key);
+    void CloseTemplates();
     bool CreateBlankPage(float width, float height);
     bool GetMediaBox();
     bool TakeLastPage(const char* format);
@@ -190,6 +195,9 @@ private:
     float pageHeight_ = 0;
     TempString outputPath_;
     CPDFDupObjHintCache dupObjHintCache_;
+    // The templates of the current document, opened once and kept beside
+    // their maps in the duplicate-object hint cache, under the same key.
+    std::map<CPDFDupObjHintCacheKey, std::unique_ptr<CPDFDoc>> templates_;
     FieldCache fieldCache_;
     bool embedAP_ = false;
     bool embedField_ = false;

@@ -67,18 +67,30 @@ bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
 
 bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos)
 {
-    Exception error;
-    std::unique_ptr<CPDFDoc> templateDoc = lib_->OpenDoc(src, &error);
-    if (!templateDoc) {
-        FailWithRecord(error, "cannot open PDF Document: %s", src);
-        return false;
+    CPDFDupObjHintCacheKey key;
+    std::unique_ptr<CPDFDoc> unkept;
+    CPDFDoc* templateDoc = nullptr;
+    if (CPDFDupObjHintCacheKey::CreateFromFile(src, &key)) {
+        templateDoc = KeptTemplate(src, key);
+    } else {
+        // Without the file's state there is no key: the template lives only
+        // inside this call and every object is copied anew.
+        Exception error;
+        unkept = lib_->OpenDoc(src, &error);
+        templateDoc = unkept.get();
+        if (!templateDoc)
+            FailWithRecord(error, "cannot open PDF Document: %s", src);
     }
-    // The template lives only inside this call, whichever way it ends.
-    ScopeExit closeTemplate([&] { lib_->CloseDoc(std::move(templateDoc)); });
-    templateDoc->SetDupMap(dupObjHintCache_.GetMapForFile(src));
+    if (!templateDoc)
+        return false;
+    ScopeExit closeUnkept([&] {
+        if (unkept)
+            lib_->CloseDoc(std::move(unkept));
+    });
+    templateDoc->SetDupMap(unkept ? nullptr : dupObjHintCache_.GetMap(key));
     // Positions count from 1; anything below is no page (and must not wrap around).
     int32_t position = pos > 0 ? pos - 1 : -1;
-    if (!doc_->MergePage(templateDoc.get(), position)) {
+    if (!doc_->MergePage(templateDoc, position)) {
         FailWithDocRecord("cannot merge PDF Document: %s", src);
         return false;
     }
@@ -89,6 +101,29 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos)
         return false;
     }
     return true;
+}
+
+CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key)
+{
+    auto kept = templates_.find(key);
+    if (kept != templates_.end())
+        return kept->second.get();
+    Exception error;
+    std::unique_ptr<CPDFDoc> opened = lib_->OpenDoc(src, &error);
+    if (!opened) {
+        FailWithRecord(error, "cannot open PDF Document: %s", src);
+        return nullptr;
+    }
+    return templates_.emplace(key, std::move(opened)).first->second.get();
+}
+
+void CMyPDFDriver::CloseTemplates()
+{
+    for (auto& kept : templates_) {
+        if (lib_)
+            lib_->CloseDoc(std::move(kept.second));
+    }
+    templates_.clear();
 }
 
 bool CMyPDFDriver::CreateBlankPage(float width, float height)

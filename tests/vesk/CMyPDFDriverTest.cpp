@@ -388,3 +388,28 @@ TEST(CMyPDFDriver, RenamesThePartialNameThatHoldsTheName)
     EXPECT_EQ(file.Entry("c-1", "V"), "<FEFF0062006F00740068>");
     EXPECT_EQ(file.Entry("c-1-1", "V"), "?");
 }
+
+TEST(CMyPDFDriver, ATemplateReplacedBetweenPagesIsReadAnew)
+{
+    std::string templatePath = OutputPath("replaced-template.pdf");
+    auto copy = [&](const char* fixture) {
+        std::string command = "cp '" + testsupport::Fixture(fixture) + "' '" + templatePath + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
+    copy("vesk-form.pdf");
+    Driver driver;
+    ASSERT_TRUE(driver->BeginVesk(OutputPath("replaced.pdf").c_str(), nullptr, false, false));
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
+        EXPECT_EQ(driver->GetPageRotation(), 0);
+        EXPECT_TRUE(driver->EndPage());
+    }
+    // Another file under the same path: its own page, not the one read before.
+    copy("vesk-rotated-crop.pdf");
+    ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
+    EXPECT_EQ(driver->GetPageRotation(), 90);
+    EXPECT_FLOAT_EQ(driver->GetPageWidth(), 400);
+    EXPECT_TRUE(driver->EndPage());
+    EXPECT_TRUE(driver->EndVesk());
+    EXPECT_EQ(driver->GetDoc(), nullptr);
+}
