@@ -1,0 +1,31 @@
+// ImageButton: a picture used as a button, drawn by the program in one of four looks.
+#pragma once
+
+#include <FL/Fl_Widget.H>
+
+#include <functional>
+
+namespace ostrel {
+
+enum ImageButtonLook { kLookPlain = 0, kLookHover = 1, kLookBusy = 2, kLookPressed = 3, kLookCount = 4 };
+
+class ImageButton : public Fl_Widget
+{
+public:
+    ImageButton(int x, int y, int w, int h, const char* caption);
+
+    int Look() const { return look_; }
+    // Draws the look and shows it at once; nothing when it is the current look.
+    void SetLook(int look);
+    void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+
+protected:
+    void draw() override;
+    int handle(int event) override;
+
+private:
+    int look_ = kLookPlain;
+    std::function<void()> onClick_;
+};
+
+}  // namespace ostrel

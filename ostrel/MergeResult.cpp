@@ -1,0 +1,60 @@
+// MergeResult: the result texts and the usage text of the merge program.
+#include "MergeResult.h"
+
+namespace ostrel {
+namespace {
+
+struct CodeText
+{
+    int code;
+    const char* text;
+};
+
+constexpr CodeText kResultTexts[] = {
+    {kResultSuccess, "処理が正常に終了しました"},
+    {kResultTemplateNotPDF, "テンプレートがPDFではありません"},
+    {kResultTemplateMissing, "テンプレートファイルがありません"},
+    {kResultOutputNotPDF, "出力にはPDFを指定してください"},
+    {kResultInsetNotCSV, "差込ファイルがCSVではありません"},
+    {kResultInsetMissing, "差込ファイルがありません"},
+    {kResultInsetReadError, "差込ファイル読込エラー"},
+    {kResultLibraryError, "PDFの作成に失敗しました"},
+    {kResultOutputIsInput, "出力ファイルがテンプレートまたは差込ファイルと同じです"},
+    {kResultCancelled, "キャンセルしました"},
+};
+
+}  // namespace
+
+const char* ResultCodeText(int code)
+{
+    for (const CodeText& entry : kResultTexts) {
+        if (entry.code == code)
+            return entry.text;
+    }
+    return "";
+}
+
+std::string MergeResult::Text() const
+{
+    std::string text = ResultCodeText(code);
+    if (!detail.empty())
+        text += ": " + detail;
+    return text;
+}
+
+std::string UsageText()
+{
+    std::string text =
+        "Usage : Ostrel Template.pdf Inset.csv Output.pdf\n"
+        " Template.pdf … テンプレートPDFファイル名\n"
+        " Inset.csv … 差込CSVファイル名\n"
+        " Output.pdf … 出力PDFファイル名\n"
+        " (出力ファイルは上書きになります)\n"
+        "\n"
+        "終了コード:\n";
+    for (const CodeText& entry : kResultTexts)
+        text += " " + std::to_string(entry.code) + " … " + entry.text + "\n";
+    return text;
+}
+
+}  // namespace ostrel

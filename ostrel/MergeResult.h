@@ -1,0 +1,37 @@
+// MergeResult: the result codes of one merge, their texts and the usage text.
+#pragma once
+
+#include <string>
+
+namespace ostrel {
+
+enum MergeResultCode {
+    kResultSuccess = 0,
+    kResultTemplateNotPDF = 1,
+    kResultTemplateMissing = 2,
+    kResultOutputNotPDF = 3,
+    kResultInsetNotCSV = 4,
+    kResultInsetMissing = 5,
+    kResultInsetReadError = 6,
+    kResultLibraryError = 7,
+    kResultOutputIsInput = 8,
+    kResultCancelled = 10,
+};
+
+// The outcome of one merge: its code and, for some codes, a detail shown after the text.
+struct MergeResult
+{
+    int code = kResultSuccess;
+    std::string detail;
+
+    // The code's text, then ": " and the detail when there is one.
+    std::string Text() const;
+};
+
+// The fixed text of a result code (UTF-8); empty for a code that never arises.
+const char* ResultCodeText(int code);
+
+// The usage text of the command line (UTF-8, lines ended by "\n").
+std::string UsageText();
+
+}  // namespace ostrel

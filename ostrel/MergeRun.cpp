@@ -1,0 +1,111 @@
+// MergeRun: the name checks, the inset file and the loop over the library's exports.
+#include "MergeRun.h"
+
+#include <memory>
+#include <vector>
+
+#include "FileNames.h"
+#include "InsetFile.h"
+#include "vesk.h"
+
+namespace ostrel {
+namespace {
+
+struct HandleDeleter
+{
+    void operator()(VeskDriver* handle) const { VeskDelete(handle); }
+};
+using OwnedHandle = std::unique_ptr<VeskDriver, HandleDeleter>;
+
+// Calls MergeEnded when the merge leaves, whichever way.
+class ObserverScope
+{
+public:
+    ObserverScope(MergeObserver* observer, size_t rows) : observer_(observer)
+    {
+        if (observer_)
+            observer_->MergeStarted(rows);
+    }
+    ~ObserverScope()
+    {
+        if (observer_)
+            observer_->MergeEnded();
+    }
+    ObserverScope(const ObserverScope&) = delete;
+    ObserverScope& operator=(const ObserverScope&) = delete;
+
+private:
+    MergeObserver* observer_;
+};
+
+MergeResult LibraryFailure(VeskHandle handle)
+{
+    MergeResult result{kResultLibraryError, ""};
+    std::vector<char> buffer(VESK_ERROR_SIZE, '\0');
+    if (handle && VeskGetError(handle, buffer.data()))
+        result.detail = buffer.data();
+    return result;
+}
+
+// Sends the non-empty values of one data row under their titles. Values past the last
+// title, or under an empty title, name no field and are not sent.
+bool SetRowFields(VeskHandle handle, const InsetFile& inset, size_t row)
+{
+    const std::vector<std::string>& titles = inset.Titles();
+    const bool wide = inset.CodePage() == InsetCodePage::UTF8;
+    const std::vector<std::string> values = inset.RowValues(row);
+    const std::vector<std::u16string> wideValues = wide ? inset.RowValuesUTF16(row) : std::vector<std::u16string>();
+    for (size_t column = 0; column < values.size() && column < titles.size(); ++column) {
+        if (values[column].empty() || titles[column].empty())
+            continue;
+        const char* title = titles[column].c_str();
+        const int begun = wide ? VeskBeginFieldW(handle, title, reinterpret_cast<const uint16_t*>(wideValues[column].c_str()))
+                               : VeskBeginField(handle, title, values[column].c_str());
+        if (!begun || !VeskEndField(handle))
+            return false;
+    }
+    return true;
+}
+
+// The loop over the rows; the result of a run that got past the checks.
+MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const std::string& outputPath,
+                      const InsetFile& inset, MergeObserver* observer)
+{
+    if (!VeskBeginVesk(handle, outputPath.c_str(), nullptr, 0, 0))
+        return LibraryFailure(handle);
+    const size_t rows = inset.RowCount();
+    bool cancelled = false;
+    for (size_t row = 1; row <= rows && !cancelled; ++row) {
+        if (!VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0) || !SetRowFields(handle, inset, row) ||
+            !VeskEndPage(handle))
+            return LibraryFailure(handle);
+        // A cancel that arrives once every row is written changes nothing.
+        cancelled = observer && observer->RowDone(row) && row < rows;
+    }
+    if (!VeskEndVesk(handle))
+        return LibraryFailure(handle);
+    return MergeResult{cancelled ? kResultCancelled : kResultSuccess, ""};
+}
+
+}  // namespace
+
+MergeResult Merge(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath,
+                  MergeObserver* observer)
+{
+    const int checked = CheckFileNames(templatePath, outputPath, insetPath);
+    if (checked != kResultSuccess)
+        return MergeResult{checked, ""};
+    InsetFile inset;
+    if (!inset.Read(insetPath) || inset.RowCount() == 0)
+        return MergeResult{kResultInsetReadError, inset.Error()};
+
+    ObserverScope scope(observer, inset.RowCount());
+    if (!VeskInitialize())
+        return LibraryFailure(nullptr);
+    OwnedHandle handle(VeskCreate(nullptr, nullptr));
+    if (!handle)
+        return LibraryFailure(nullptr);
+    return MergeRows(handle.get(), templatePath, outputPath, inset, observer);
+}
+
+}  // namespace ostrel

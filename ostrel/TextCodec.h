@@ -1,0 +1,29 @@
+// TextCodec: the program's own text checks and conversions between UTF-8, UTF-16 and
+// Shift-JIS (code page 932) for the values and titles of a UTF-8 inset file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+// Bytes of the Shift-JIS character that starts at text[pos]: 2 for a lead byte that is
+// followed by a trail byte, else 1 (a stray lead byte never swallows a comma).
+size_t ShiftJISCharLength(std::string_view text, size_t pos);
+
+// True when text is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool IsValidUTF8(std::string_view text);
+// True when every byte of text is below 0x80.
+bool IsASCII(std::string_view text);
+// True when every character of text is a Shift-JIS character of code page 932.
+bool IsValidShiftJIS(std::string_view text);
+
+// Well-formed UTF-8 to UTF-16 code units; false when text is not well-formed.
+bool UTF8ToUTF16(std::string_view text, std::u16string* out);
+// UTF-8 to Shift-JIS of code page 932; false when a character has no Shift-JIS code.
+bool UTF8ToShiftJIS(std::string_view text, std::string* out);
+// Shift-JIS of code page 932 to UTF-8; false when a character has no Unicode value.
+bool ShiftJISToUTF8(std::string_view text, std::string* out);
+
+}  // namespace ostrel

@@ -1,0 +1,72 @@
+// The merge program's entry: the usage text, a merge from the command line, or the window.
+#include <FL/Fl.H>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FileDialogs.h"
+#include "FileNames.h"
+#include "MergeRun.h"
+#include "SingleInstance.h"
+#include "TOstrelMainForm.h"
+
+namespace {
+
+constexpr size_t kMergeArguments = 3;
+const char* const kUsageSwitches[] = {"/?", "/H", "-H"};
+// FLTK's Xft font names begin with their style: ' ' plain, 'B' bold.
+const char* const kWindowFont = " IPAPGothic";
+const char* const kWindowBoldFont = "BIPAPGothic";
+constexpr int kWindowFontSize = 15;
+
+bool IsUsageSwitch(const std::string& argument)
+{
+    const std::string upper = ostrel::UpperCaseASCII(argument);
+    for (const char* usageSwitch : kUsageSwitches) {
+        if (upper == usageSwitch)
+            return true;
+    }
+    return false;
+}
+
+// One merge without a display: the exit status is the result code, its text goes to
+// the standard error stream.
+int RunCommandLine(const std::vector<std::string>& arguments)
+{
+    const ostrel::MergeResult result = ostrel::Merge(arguments[0], arguments[2], arguments[1], nullptr);
+    if (result.code != ostrel::kResultSuccess)
+        std::fprintf(stderr, "%s\n", result.Text().c_str());
+    return result.code;
+}
+
+int RunWindow()
+{
+    ostrel::SingleInstance instance;
+    if (!instance.Acquire())
+        return 0;
+    // The viewer of the user's guide is never waited for; the system reaps it.
+    std::signal(SIGCHLD, SIG_IGN);
+    Fl::set_font(FL_HELVETICA, kWindowFont);
+    Fl::set_font(FL_HELVETICA_BOLD, kWindowBoldFont);
+    FL_NORMAL_SIZE = kWindowFontSize;
+    ostrel::TOstrelMainForm form(ostrel::MakeFileDialogs());
+    form.Show();
+    Fl::run();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && IsUsageSwitch(arguments[0])) {
+        std::fputs(ostrel::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (arguments.size() == kMergeArguments)
+        return RunCommandLine(arguments);
+    return RunWindow();
+}

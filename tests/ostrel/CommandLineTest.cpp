@@ -1,0 +1,393 @@
+// Tests of the merge program run from the command line, as a user's script runs it: exit
+// status, standard error, and the pages of the output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "OstrelTestSupport.h"
+
+using ostreltest::ReadFile;
+using ostreltest::ScratchFolder;
+using ostreltest::WriteFile;
+
+namespace {
+
+const std::string kSo = "\x83\x5C";   // ソ in Shift-JIS
+const std::string kHyo = "\x95\x5C";  // 表 in Shift-JIS
+const std::string kUTF8So = "\xE3\x82\xBD";
+const std::string kUTF8Hyo = "\xE8\xA1\xA8";
+const std::string kBOM = "\xEF\xBB\xBF";
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct RunResult
+{
+    int status = -1;
+    std::string errors;
+};
+
+// Runs the program without a display, with its own runtime and settings folders (and,
+// in the sanitizer build, without the leak checker's statistics on standard error).
+RunResult RunOstrel(const ScratchFolder& folder, const std::vector<std::string>& arguments)
+{
+    std::string command = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" env -u DISPLAY XDG_RUNTIME_DIR=" + Quote(folder.Path()) +
+                          " XDG_CONFIG_HOME=" + Quote(folder / "config") + " " + Quote(OSTREL_PROGRAM);
+    for (const std::string& argument : arguments)
+        command += " " + Quote(argument);
+    command += " 2>" + Quote(folder / "stderr.txt");
+    RunResult run;
+    testsupport::RunCommand(command, &run.status);
+    run.errors = ReadFile(folder / "stderr.txt");
+    return run;
+}
+
+int PageCount(const std::string& pdf)
+{
+    int status = -1;
+    const std::string pages = testsupport::RunCommand("qpdf --show-npages " + Quote(pdf) + " 2>/dev/null", &status);
+    return status == 0 ? std::stoi(pages) : -1;
+}
+
+bool IsSoundPDF(const std::string& pdf)
+{
+    int status = -1;
+    testsupport::RunCommand("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1", &status);
+    return status == 0;
+}
+
+// "page<TAB>name<TAB>value" per field of the output, names without their page suffixes.
+std::vector<std::string> FieldValues(const std::string& pdf)
+{
+    const std::string lines = testsupport::RunCommand("/usr/bin/python3 " + Quote(OSTREL_FIELD_VALUES) + " " + Quote(pdf));
+    std::vector<std::string> values;
+    size_t start = 0;
+    for (size_t end = lines.find('\n'); end != std::string::npos; start = end + 1, end = lines.find('\n', start))
+        values.push_back(lines.substr(start, end - start));
+    return values;
+}
+
+// The same lines read with pdftk (values without a leading "/"), or none when pdftk is
+// missing. The page is the suffix of the last part of the field's name.
+std::vector<std::string> PdftkFieldValues(const std::string& pdf)
+{
+    int status = -1;
+    testsupport::RunCommand("command -v pdftk >/dev/null 2>&1", &status);
+    if (status != 0)
+        return {};
+    const std::string dump = testsupport::RunCommand("pdftk " + Quote(pdf) + " dump_data_fields_utf8 2>/dev/null");
+    std::vector<std::string> lines;
+    std::string name;
+    std::string value;
+    auto flush = [&] {
+        const size_t dash = name.rfind('-');
+        if (!name.empty() && dash != std::string::npos) {
+            std::string plain;
+            size_t start = 0;
+            for (size_t dot = name.find('.'); ; dot = name.find('.', start)) {
+                std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+                const size_t partDash = part.rfind('-');
+                plain += (plain.empty() ? "" : ".") + (partDash == std::string::npos ? part : part.substr(0, partDash));
+                if (dot == std::string::npos)
+                    break;
+                start = dot + 1;
+            }
+            lines.push_back(name.substr(dash + 1) + "\t" + plain + "\t" + value);
+        }
+        name.clear();
+        value.clear();
+    };
+    size_t start = 0;
+    for (size_t end = dump.find('\n'); end != std::string::npos; start = end + 1, end = dump.find('\n', start)) {
+        const std::string line = dump.substr(start, end - start);
+        if (line == "---")
+            flush();
+        else if (line.rfind("FieldName: ", 0) == 0)
+            name = line.substr(11);
+        else if (line.rfind("FieldValue: ", 0) == 0)
+            value = line.substr(12);
+    }
+    flush();
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Text(int code)
+{
+    static const char* const kTexts[] = {"処理が正常に終了しました", "テンプレートがPDFではありません",
+                                         "テンプレートファイルがありません", "出力にはPDFを指定してください",
+                                         "差込ファイルがCSVではありません", "差込ファイルがありません",
+                                         "差込ファイル読込エラー", "PDFの作成に失敗しました",
+                                         "出力ファイルがテンプレートまたは差込ファイルと同じです"};
+    return code == 10 ? "キャンセルしました" : kTexts[code];
+}
+
+// One run: the inset file written as rows.csv (unless csv is null), the arguments with
+// "{T}" the template fixture and "{D}" the scratch folder.
+struct Case
+{
+    const char* what;
+    const char* csv;
+    std::vector<std::string> arguments;
+    int status;
+    std::string errors;  // the whole standard error, or a prefix when it ends with "*"
+    int pages;  // -1: no output file
+};
+
+std::string Expand(const std::string& argument, const ScratchFolder& folder)
+{
+    std::string result = argument;
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"{T}", std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"},
+          std::pair<std::string, std::string>{"{D}", folder.Path()}}) {
+        for (size_t at = result.find(token); at != std::string::npos; at = result.find(token))
+            result.replace(at, token.size(), value);
+    }
+    return result;
+}
+
+const std::string kTwoRows = "name,age\nTaro,20\nHanako,31\n";
+
+TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
+{
+    const std::string t = "{T}", csv = "{D}/rows.csv", out = "{D}/out.pdf";
+    const Case cases[] = {
+        {"success", kTwoRows.c_str(), {t, csv, out}, 0, "", 2},
+        {"template not a pdf name", kTwoRows.c_str(), {"{D}/form.txt", csv, out}, 1, Text(1) + "\n", -1},
+        {"template missing", kTwoRows.c_str(), {"{D}/none.pdf", csv, out}, 2, Text(2) + "\n", -1},
+        {"template is a folder", kTwoRows.c_str(), {"{D}/config.pdf", csv, out}, 2, Text(2) + "\n", -1},
+        {"output not a pdf name", kTwoRows.c_str(), {t, csv, "{D}/out.txt"}, 3, Text(3) + "\n", -1},
+        {"inset not a csv name", kTwoRows.c_str(), {t, "{D}/rows.txt", out}, 4, Text(4) + "\n", -1},
+        {"inset missing", nullptr, {t, csv, out}, 5, Text(5) + "\n", -1},
+        {"title row alone", "name,age\n", {t, csv, out}, 6, Text(6) + "\n", -1},
+        {"empty inset", "", {t, csv, out}, 6, Text(6) + "\n", -1},
+        {"title that cannot be converted", "\xEF\xBB\xBFname,\xF0\x9F\x98\x80\n1,2\n", {t, csv, out}, 6,
+         Text(6) + ": 1行目 2列目の文字を変換できません\n", -1},
+        {"template that is not a pdf", kTwoRows.c_str(), {"{D}/rows.pdf", csv, out}, 7, Text(7) + ": *", -1},
+        {"output folder missing", kTwoRows.c_str(), {t, csv, "{D}/no/out.pdf"}, 7, Text(7) + ": *", -1},
+        {"output is the template", kTwoRows.c_str(), {"{D}/copy.pdf", csv, "{D}/copy.pdf"}, 8, Text(8) + "\n", -2},
+        {"output is the inset file", kTwoRows.c_str(), {t, csv, "{D}/hard.pdf"}, 8, Text(8) + "\n", -2},
+        {"blank and comment lines", "#c,d\n\nname,age\n\n# 1,2\nx;y\nTaro,20\n\n", {t, csv, out}, 0, "", 1},
+        {"too many and too few values", "name,age,note\nTaro,20,x,extra,more\nHanako,31\nJiro\n", {t, csv, out}, 0, "", 2},
+        {"lower-case names", kTwoRows.c_str(), {"{D}/Copy.Pdf", "{D}/rows.csv", "{D}/out.pDf"}, 0, "", 2},
+    };
+    for (const Case& item : cases) {
+        ScratchFolder folder;
+        ASSERT_EQ(mkdir((folder / "config.pdf").c_str(), 0700), 0);
+        if (item.csv)
+            WriteFile(folder / "rows.csv", item.csv);
+        WriteFile(folder / "rows.pdf", kTwoRows);
+        WriteFile(folder / "copy.pdf", ReadFile(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"));
+        WriteFile(folder / "Copy.Pdf", ReadFile(folder / "copy.pdf"));
+        if (item.csv) {
+            ASSERT_EQ(link((folder / "rows.csv").c_str(), (folder / "hard.pdf").c_str()), 0);
+        }
+        std::vector<std::string> arguments;
+        for (const std::string& argument : item.arguments)
+            arguments.push_back(Expand(argument, folder));
+        const RunResult run = RunOstrel(folder, arguments);
+        EXPECT_EQ(run.status, item.status) << item.what;
+        if (!item.errors.empty() && item.errors.back() == '*') {
+            const std::string prefix = item.errors.substr(0, item.errors.size() - 1);
+            EXPECT_EQ(run.errors.rfind(prefix, 0), 0u) << item.what << ": " << run.errors;
+            EXPECT_GT(run.errors.size(), prefix.size() + 1) << item.what << ": the library's text is missing";
+        } else {
+            EXPECT_EQ(run.errors, item.errors) << item.what;
+        }
+        if (item.pages == -1) {
+            EXPECT_NE(access(arguments[2].c_str(), F_OK), 0) << item.what << ": an output was left";
+            continue;
+        }
+        if (item.pages == -2) {
+            // The refused output is one of the inputs: it is unchanged.
+            EXPECT_EQ(ReadFile(arguments[2]), ReadFile(arguments[2] == arguments[0] ? arguments[0] : arguments[1]))
+                << item.what;
+            EXPECT_EQ(ReadFile(folder / "copy.pdf"), ReadFile(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"));
+            EXPECT_EQ(ReadFile(folder / "rows.csv"), item.csv);
+            continue;
+        }
+        EXPECT_EQ(PageCount(arguments[2]), item.pages) << item.what;
+        EXPECT_TRUE(IsSoundPDF(arguments[2])) << item.what;
+    }
+}
+
+TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
+{
+    const std::string longValue(20000, 'x');
+    const std::string so = "\xE3\x82\xBD";  // the pages read back in UTF-8
+    const std::string hyo = "\xE8\xA1\xA8";
+    const std::string hyodai = "\xE8\xA1\xA8\xE9\xA1\x8C";  // 表題
+    const std::string sjisHyodai = kHyo + "\x91\xE8";
+    const std::vector<std::string> sameRows = {"1\tname\t" + so, "1\tnote\t" + hyo, "1\t" + hyodai + "\tx",
+                                               "2\tname\t" + hyo, "2\tnote\t" + so, "2\tage\t"};
+    struct InsetCase
+    {
+        const char* what;
+        std::string csv;
+        int pages;
+        std::vector<std::string> fields;
+    };
+    const InsetCase cases[] = {
+        {"shift-jis with so and hyo before commas",
+         "name,note," + sjisHyodai + "\r\n" + kSo + "," + kHyo + ",x\r\n" + kHyo + "," + kSo + "\r\n", 2, sameRows},
+        {"utf-8 with a byte-order mark",
+         kBOM + "name,note," + hyodai + "\n" + kUTF8So + "," + kUTF8Hyo + ",x\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2,
+         sameRows},
+        {"utf-8 without a byte-order mark",
+         "name,note," + hyodai + "\n" + kUTF8So + "," + kUTF8Hyo + ",x\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2, sameRows},
+        {"quoted and escaped commas", "name,note\n\"a,b\",c\\,d\n 'e,f' , \" g \"\n", 2,
+         {"1\tname\ta,b", "1\tnote\tc,d", "2\tname\te,f", "2\tnote\t g "}},
+        {"a line of 20000 bytes", "name,note\n" + longValue + ",y\n", 1, {"1\tname\t" + longValue, "1\tnote\ty"}},
+        {"blank, comment and short lines", "#name,note\n\nname,age,note\n# a,b\nTaro,,x,extra\nno comma\nHanako,31\n", 2,
+         {"1\tname\tTaro", "1\tage\t", "1\tnote\tx", "2\tname\tHanako", "2\tage\t31", "2\tnote\t"}},
+    };
+    for (const InsetCase& item : cases) {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", item.csv);
+        const std::string output = folder / "out.pdf";
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", output});
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, "") << item.what;
+        EXPECT_EQ(PageCount(output), item.pages) << item.what;
+        EXPECT_TRUE(IsSoundPDF(output)) << item.what;
+        const std::vector<std::string> fields = FieldValues(output);
+        for (const std::string& line : item.fields)
+            EXPECT_TRUE(HasLine(fields, line)) << item.what << ": " << line;
+    }
+}
+
+// Templates made by reportlab (and qpdf for the hierarchy), 100 rows each: every page
+// holds its own row's values.
+TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
+{
+    constexpr int kRows = 100;
+    struct FormCase
+    {
+        const char* form;
+        std::string titles;  // UTF-8
+        std::vector<std::string> names;  // as read back (last part only for the hierarchy)
+        bool lastPartOnly;
+        std::vector<std::string> (*row)(int);
+    };
+    const FormCase cases[] = {
+        {"ostrel-text-form.pdf", "name,age,note,\xE8\xA1\xA8\xE9\xA1\x8C", {"name", "age", "note", "\xE8\xA1\xA8\xE9\xA1\x8C"}, false,
+         [](int i) { return std::vector<std::string>{"n" + std::to_string(i), std::to_string(i), "\xE8\xA1\xA8" + std::to_string(i), "t" + std::to_string(i)}; }},
+        // The parent field's renamed name is left out: only the terminal parts are compared.
+        {"ostrel-japanese-tree.pdf", "\xE6\xB0\x8F\xE5\x90\x8D,\xE4\xBD\x8F\xE6\x89\x80.\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C,\xE4\xBD\x8F\xE6\x89\x80.\xE5\xB8\x82\xE5\x8C\xBA\xE7\x94\xBA\xE6\x9D\x91",
+         {"\xE6\xB0\x8F\xE5\x90\x8D", "\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C", "\xE5\xB8\x82\xE5\x8C\xBA\xE7\x94\xBA\xE6\x9D\x91"}, true,
+         [](int i) { return std::vector<std::string>{"\xE5\xB1\xB1\xE7\x94\xB0" + std::to_string(i), "P" + std::to_string(i), "C" + std::to_string(i)}; }},
+        {"ostrel-choices.pdf", "size,agree,colour,comment", {"size", "agree", "colour", "comment"}, false,
+         [](int i) {
+             static const char* const kSizes[] = {"S", "M", "L"};
+             static const char* const kColours[] = {"red", "green", "blue"};
+             return std::vector<std::string>{std::string("/") + kSizes[i % 3], i % 2 ? "/Yes" : "/Off", kColours[i % 3], "c" + std::to_string(i)};
+         }},
+    };
+    for (const FormCase& item : cases) {
+        ScratchFolder folder;
+        std::string csv = item.titles + "\n";
+        for (int i = 1; i <= kRows; ++i) {
+            std::vector<std::string> values = item.row(i);
+            for (size_t column = 0; column < values.size(); ++column) {
+                std::string value = values[column];
+                if (value == "/Off")
+                    value = "";  // an empty value leaves the check box as the template has it
+                else if (!value.empty() && value[0] == '/')
+                    value = value.substr(1);
+                csv += (column ? "," : "") + value;
+            }
+            csv += "\n";
+        }
+        WriteFile(folder / "rows.csv", csv);
+        const std::string output = folder / "out.pdf";
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/" + item.form, folder / "rows.csv", output});
+        EXPECT_EQ(run.status, 0) << item.form << ": " << run.errors;
+        EXPECT_EQ(PageCount(output), kRows) << item.form;
+        EXPECT_TRUE(IsSoundPDF(output)) << item.form;
+        std::vector<std::string> fields = FieldValues(output);
+        if (item.lastPartOnly) {
+            for (std::string& line : fields) {
+                const size_t tab = line.find('\t');
+                const size_t dot = line.rfind('.', line.find('\t', tab + 1));
+                if (dot != std::string::npos && dot > tab)
+                    line.erase(tab + 1, dot - tab);
+            }
+        }
+        // pdftk, the second judge, for the forms whose names read back whole.
+        const std::vector<std::string> pdftkFields = item.lastPartOnly ? std::vector<std::string>() : PdftkFieldValues(output);
+        if (!item.lastPartOnly && pdftkFields.empty())
+            std::printf("pdftk missing: %s checked with qpdf alone\n", item.form);
+        int missing = 0;
+        for (int i = 1; i <= kRows && missing < 5; ++i) {
+            const std::vector<std::string> values = item.row(i);
+            for (size_t column = 0; column < values.size(); ++column) {
+                const std::string prefix = std::to_string(i) + "\t" + item.names[column] + "\t";
+                const std::string& value = values[column];
+                if (!HasLine(fields, prefix + value)) {
+                    ADD_FAILURE() << item.form << ": missing " << prefix + value;
+                    ++missing;
+                }
+                const std::string plainValue = !value.empty() && value[0] == '/' ? value.substr(1) : value;
+                if (!pdftkFields.empty() && !HasLine(pdftkFields, prefix + plainValue)) {
+                    ADD_FAILURE() << item.form << ": pdftk misses " << prefix + plainValue;
+                    ++missing;
+                }
+            }
+        }
+    }
+}
+
+TEST(OstrelCommandLine, LeavesAnEarlierOutputUntouchedOnAFailure)
+{
+    ScratchFolder folder;
+    WriteFile(folder / "rows.csv", kTwoRows);
+    WriteFile(folder / "bad.pdf", "not a pdf");
+    WriteFile(folder / "out.pdf", "earlier output");
+    const RunResult failed = RunOstrel(folder, {folder / "bad.pdf", folder / "rows.csv", folder / "out.pdf"});
+    EXPECT_EQ(failed.status, 7);
+    EXPECT_EQ(ReadFile(folder / "out.pdf"), "earlier output");
+    const RunResult replaced = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", folder / "out.pdf"});
+    EXPECT_EQ(replaced.status, 0) << replaced.errors;
+    EXPECT_EQ(PageCount(folder / "out.pdf"), 2);
+}
+
+TEST(OstrelCommandLine, RunsWhileAWindowHoldsTheInstanceLock)
+{
+    ScratchFolder folder;
+    WriteFile(folder / "rows.csv", kTwoRows);
+    // flock(1) holds the window's lock for the length of the merge.
+    int status = -1;
+    const std::string command = "flock " + Quote(folder / "ostrel.lock") + " env -u DISPLAY XDG_RUNTIME_DIR=" +
+                                Quote(folder.Path()) + " " + Quote(OSTREL_PROGRAM) + " " +
+                                Quote(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf") + " " +
+                                Quote(folder / "rows.csv") + " " + Quote(folder / "out.pdf");
+    testsupport::RunCommand(command, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(PageCount(folder / "out.pdf"), 2);
+}
+
+TEST(OstrelCommandLine, PrintsTheUsageText)
+{
+    for (const char* usageSwitch : {"/?", "/h", "/H", "-h"}) {
+        ScratchFolder folder;
+        int status = -1;
+        const std::string usage = testsupport::RunCommand("env -u DISPLAY " + Quote(OSTREL_PROGRAM) + " " + Quote(usageSwitch), &status);
+        EXPECT_EQ(status, 0) << usageSwitch;
+        EXPECT_EQ(usage.rfind("Usage : Ostrel Template.pdf Inset.csv Output.pdf\n", 0), 0u) << usageSwitch;
+        EXPECT_NE(usage.find(" 8 … " + Text(8)), std::string::npos) << usageSwitch;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Tests of the CSV inset file: line kinds, splitting, code pages and conversion errors.
+#include "InsetFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using ostrel::InsetCodePage;
+using ostrel::InsetFile;
+using ostrel::SplitInsetLine;
+using Values = std::vector<std::string>;
+
+namespace {
+
+// Shift-JIS bytes: ソ 83 5C and 表 95 5C end in the backslash byte.
+const std::string kSo = "\x83\x5C";
+const std::string kHyo = "\x95\x5C";
+
+TEST(InsetFile, ClassifiesLines)
+{
+    EXPECT_EQ(ostrel::ClassifyInsetLine(""), ostrel::kInsetEmpty);
+    EXPECT_EQ(ostrel::ClassifyInsetLine("#a,b"), ostrel::kInsetComment);
+    EXPECT_EQ(ostrel::ClassifyInsetLine("a;b;c"), ostrel::kInsetNoComma);
+    EXPECT_EQ(ostrel::ClassifyInsetLine(" #a,b"), ostrel::kInsetContent);
+    EXPECT_EQ(ostrel::ClassifyInsetLine(","), ostrel::kInsetContent);
+}
+
+struct SplitCase
+{
+    const char* what;
+    std::string line;
+    InsetCodePage codePage;
+    Values values;
+};
+
+TEST(InsetFile, SplitsLinesByTheirRules)
+{
+    const auto sjis = InsetCodePage::ShiftJIS;
+    const auto utf8 = InsetCodePage::UTF8;
+    const SplitCase cases[] = {
+        {"plain values", "Taro,20", sjis, {"Taro", "20"}},
+        {"escaped comma", "Taro\\,Yamada,20", sjis, {"Taro,Yamada", "20"}},
+        {"double-quoted commas", "\"a,b,c\",x", sjis, {"a,b,c", "x"}},
+        {"single-quoted comma", " 'a,b' ,x", sjis, {"a,b", "x"}},
+        {"blanks inside quotes stay", "\"  x  \",  x  ", sjis, {"  x  ", "x"}},
+        {"other quote kind is ordinary", "\"it's,ok\",'say \"hi,there\"'", sjis, {"it's,ok", "say \"hi,there\""}},
+        {"unclosed quote protects nothing", "\"a,b", sjis, {"\"a", "b"}},
+        {"lone quote becomes empty", "\",x", sjis, {"", "x"}},
+        {"quotes in the middle stay", "a\"b\"c,d", sjis, {"a\"b\"c", "d"}},
+        {"empty values kept", "a,,c,", sjis, {"a", "", "c", ""}},
+        {"leading comma is never escaped", ",a", sjis, {"", "a"}},
+        {"backslash not before a comma stays", "a\\b,c", sjis, {"a\\b", "c"}},
+        {"control bytes are blanks", "\t a \x01,b\r", sjis, {"a", "b"}},
+        {"so before a comma separates", kSo + "," + kHyo + ",x", sjis, {kSo, kHyo, "x"}},
+        {"so before an escaped comma", kSo + "\\,1,2", sjis, {kSo + ",1", "2"}},
+        {"hyo inside quotes", "\"" + kHyo + ",\"," + kHyo, sjis, {kHyo + ",", kHyo}},
+        {"lead byte at the end of the line", "a,\x83", sjis, {"a", "\x83"}},
+        {"stray lead byte before a comma", "\x83,b", sjis, {"\x83", "b"}},
+        {"utf-8 so before a comma", "\xE3\x82\xBD,\xE8\xA1\xA8", utf8, {"\xE3\x82\xBD", "\xE8\xA1\xA8"}},
+    };
+    for (const SplitCase& item : cases)
+        EXPECT_EQ(SplitInsetLine(item.line, item.codePage), item.values) << item.what;
+}
+
+TEST(InsetFile, ReadsTitlesAndRowsSkippingOtherLines)
+{
+    InsetFile inset;
+    ASSERT_TRUE(inset.Parse("# comment,with comma\r\n\r\nno comma here\nname,age\n\nTaro,20\n#x,y\nHanako,31,extra\nJiro"));
+    EXPECT_EQ(inset.CodePage(), InsetCodePage::ShiftJIS);
+    EXPECT_EQ(inset.Titles(), (Values{"name", "age"}));
+    ASSERT_EQ(inset.RowCount(), 2u);
+    EXPECT_EQ(inset.RowValues(1), (Values{"Taro", "20"}));
+    EXPECT_EQ(inset.RowValues(2), (Values{"Hanako", "31", "extra"}));
+    EXPECT_TRUE(inset.RowValues(3).empty());
+}
+
+TEST(InsetFile, CountsNoRowsWithoutDataLines)
+{
+    for (const char* data : {"", "name,age\n", "#a,b\n\nname;age\n"}) {
+        InsetFile inset;
+        EXPECT_TRUE(inset.Parse(data)) << data;
+        EXPECT_EQ(inset.RowCount(), 0u) << data;
+    }
+}
+
+TEST(InsetFile, ReadsLinesOfAnyLength)
+{
+    const std::string longValue(20000, 'x');
+    InsetFile inset;
+    ASSERT_TRUE(inset.Parse("a,b\n" + longValue + "," + longValue + "\nc,d\n"));
+    ASSERT_EQ(inset.RowCount(), 2u);
+    EXPECT_EQ(inset.RowValues(1), (Values{longValue, longValue}));
+    EXPECT_EQ(inset.RowValues(2), (Values{"c", "d"}));
+}
+
+struct CodePageCase
+{
+    const char* what;
+    std::string data;
+    InsetCodePage codePage;
+    Values titles;  // as Shift-JIS host text
+    Values firstRow;  // as the file holds them
+};
+
+TEST(InsetFile, ChoosesTheCodePageOfTheFile)
+{
+    const std::string utf8So = "\xE3\x82\xBD";
+    const std::string utf8Hyo = "\xE8\xA1\xA8";
+    const std::string bom = "\xEF\xBB\xBF";
+    const CodePageCase cases[] = {
+        {"ascii", "a,b\n1,2\n", InsetCodePage::ShiftJIS, {"a", "b"}, {"1", "2"}},
+        {"shift-jis", kHyo + ",b\n" + kSo + ",2\n", InsetCodePage::ShiftJIS, {kHyo, "b"}, {kSo, "2"}},
+        {"utf-8 with a byte-order mark", bom + utf8Hyo + ",b\n" + utf8So + ",2\n", InsetCodePage::UTF8, {kHyo, "b"},
+         {utf8So, "2"}},
+        {"utf-8 without a byte-order mark", utf8Hyo + ",b\n" + utf8So + ",2\n", InsetCodePage::UTF8, {kHyo, "b"},
+         {utf8So, "2"}},
+        {"ascii with a byte-order mark", bom + "a,b\n1,2\n", InsetCodePage::UTF8, {"a", "b"}, {"1", "2"}},
+    };
+    for (const CodePageCase& item : cases) {
+        InsetFile inset;
+        ASSERT_TRUE(inset.Parse(item.data)) << item.what;
+        EXPECT_EQ(inset.CodePage(), item.codePage) << item.what;
+        EXPECT_EQ(inset.Titles(), item.titles) << item.what;
+        EXPECT_EQ(inset.RowValues(1), item.firstRow) << item.what;
+    }
+}
+
+TEST(InsetFile, GivesUTF16ValuesOfAUTF8File)
+{
+    InsetFile inset;
+    ASSERT_TRUE(inset.Parse("\xEF\xBB\xBFname,note\n\xE3\x82\xBD\\,x,\xF0\x9F\x98\x80\n"));
+    const std::vector<std::u16string> values = inset.RowValuesUTF16(1);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], u"\u30BD,x");
+    EXPECT_EQ(values[1], u"\U0001F600");
+}
+
+TEST(InsetFile, NamesTheLineAndColumnOfATextThatCannotBeConverted)
+{
+    struct Case
+    {
+        const char* what;
+        std::string data;
+        const char* error;
+    };
+    const Case cases[] = {
+        // An emoji has no Shift-JIS code, so it cannot be a title.
+        {"title without shift-jis", "\xEF\xBB\xBF#c,d\na,\xF0\x9F\x98\x80\n1,2\n", "2行目 2列目の文字を変換できません"},
+        {"malformed value after a byte-order mark", "\xEF\xBB\xBF" "a,b\n\n1,2,\xFF\n", "3行目 3列目の文字を変換できません"},
+    };
+    for (const Case& item : cases) {
+        InsetFile inset;
+        EXPECT_FALSE(inset.Parse(item.data)) << item.what;
+        EXPECT_EQ(inset.Error(), item.error) << item.what;
+    }
+}
+
+TEST(InsetFile, ReportsAFileThatCannotBeRead)
+{
+    InsetFile inset;
+    EXPECT_FALSE(inset.Read("/nonexistent/folder/rows.csv"));
+    EXPECT_TRUE(inset.Error().empty());
+    EXPECT_EQ(inset.RowCount(), 0u);
+}
+
+}  // namespace

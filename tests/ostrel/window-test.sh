@@ -1,0 +1,149 @@
+#!/bin/sh
+# Drives Ostrel's window under Xvfb with xdotool: choosing both files through the
+# (scripted) dialogs, a merge from the run button, hover looks, a second instance, F1
+# with a recording opener, the version box, a cancel during a long merge, and the
+# settings file after quitting from the menu.
+# Usage: window-test.sh OSTREL TEMPLATE [REFERENCE.png]   (run inside xvfb-run; exit 77 =
+# skipped). The window as it first shows is compared with REFERENCE within a tolerance;
+# with OSTREL_UPDATE_REFERENCE=1 the picture is written to REFERENCE instead.
+set -u
+program=$1
+template=$2
+reference=${3:-}
+for tool in xdotool import convert qpdf; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is missing"; exit 77; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under xvfb-run)"; exit 77; }
+
+scratch=$(mktemp -d)
+pids=""
+cleanup() { for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$scratch"; }
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch" HOME="$scratch"
+export OSTREL_FILE_ANSWERS="$scratch/answers" OSTREL_OPENER="$scratch/opener"
+# The opener records its pid, whether it got SIGCHLD in its default state (a viewer must
+# be able to wait for its own children) and its argument; then it stays as a viewer would.
+cat >"$scratch/opener" <<OPENER
+#!/usr/bin/python3
+import os, signal, sys
+state = "default" if signal.getsignal(signal.SIGCHLD) == signal.SIG_DFL else "changed"
+with open("$scratch/opened.txt", "a") as out:
+    out.write("%d %s %s\\n" % (os.getpid(), state, " ".join(sys.argv[1:])))
+os.execvp("sleep", ["sleep", "30"])
+OPENER
+chmod +x "$scratch/opener"
+printf 'name,age,note\nTaro,20,a\nHanako,31,b\nJiro,40,c\n' >"$scratch/rows.csv"
+{ echo "name,age,note"; seq 1 30000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
+{ echo "$template"; echo "$scratch/rows.csv"; echo "$scratch/out"; echo "$scratch/long.csv"; echo "$scratch/long.pdf"; } \
+    >"$scratch/answers"
+
+menu=25   # the menu bar above the client area
+# The visible windows named exactly $1 (xdotool's own name search misses UTF-8 names).
+find_windows() {
+    found=1
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id" && found=0
+    done
+    return $found
+}
+count_windows() { [ "$(find_windows "$1" | wc -l)" -eq "$2" ]; }
+wait_for() {  # wait_for CONDITION...: up to 10 s
+    i=0
+    while [ $i -lt 100 ]; do "$@" && return 0; sleep 0.1; i=$((i + 1)); done
+    return 1
+}
+click() { xdotool mousemove --window "$window" "$1" "$(($2 + menu))" click 1; sleep 0.3; }
+pixel() { import -window "$window" "$scratch/shot.png" && convert "$scratch/shot.png" -format "%[pixel:p{$1,$(($2 + menu))}]" info:; }
+
+"$program" & pids="$pids $!"
+wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window"; exit 1; }
+window=$(find_windows Ostrel | head -n 1)
+[ -n "$window" ] || { echo "FAIL: no window"; exit 1; }
+sleep 0.5
+
+# The first look of the window (empty settings) against the reference picture: at most
+# 1% of the pixels may differ by more than 10%.
+if [ -n "$reference" ]; then
+    import -window "$window" "$scratch/first.png"
+    if [ "${OSTREL_UPDATE_REFERENCE:-0}" = 1 ]; then
+        cp "$scratch/first.png" "$reference"
+    else
+        differing=$(compare -metric AE -fuzz 10% "$scratch/first.png" "$reference" null: 2>&1 | cut -d' ' -f1)
+        [ "${differing%.*}" -le 1750 ] 2>/dev/null || fail "the window differs from $reference in $differing pixels"
+    fi
+fi
+
+# Size of the window: the client area and the menu bar.
+size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+[ "$size" = "648x270" ] || fail "window size $size"
+
+# A second instance ends at once without a window.
+"$program" & second=$!
+wait_for sh -c "! kill -0 $second 2>/dev/null" || fail "the second instance still runs"
+count_windows Ostrel 1 || fail "a second window appeared"
+
+# Hover: the run button lightens under the mouse and returns when the mouse leaves.
+plain=$(pixel 370 190)
+xdotool mousemove --window "$window" 400 $((198 + menu)); sleep 0.3
+hover=$(pixel 370 190)
+xdotool mousemove --window "$window" 100 $((10 + menu)); sleep 0.3
+back=$(pixel 370 190)
+[ "$plain" != "$hover" ] && [ "$plain" = "$back" ] || fail "hover looks: $plain $hover $back"
+
+# Both files through the open buttons, then a merge to the chosen output ("out" + ".pdf").
+click 607 54
+click 607 122
+click 412 198
+wait_for test -s "$scratch/out.pdf" || fail "no output"
+sleep 0.5
+[ "$(qpdf --show-npages "$scratch/out.pdf" 2>/dev/null)" = "3" ] || fail "output pages"
+qpdf --check "$scratch/out.pdf" >/dev/null 2>&1 || fail "output check"
+
+# F1 starts the recording opener with the guide; the window does not wait for it.
+xdotool key --window "$window" F1
+wait_for grep -q 'ユーザーズガイド.pdf$' "$scratch/opened.txt" || fail "F1 opened nothing"
+grep -q "^[0-9]* default " "$scratch/opened.txt" || fail "the viewer's SIGCHLD is not in its default state: $(cat "$scratch/opened.txt")"
+
+# The version box from the menu; a key closes it.
+xdotool key --window "$window" alt+h; sleep 0.3; xdotool key a
+wait_for count_windows Ostrel 2 || fail "no version box"
+about=$(find_windows Ostrel | grep -v "^$window\$" | head -n 1)
+# The box closes on the key press, so sending the release fails: that error is expected.
+xdotool key --window "${about:-$window}" Escape 2>/dev/null
+wait_for count_windows Ostrel 1 || fail "the version box stays"
+
+# A cancel during a long merge: a valid output with fewer pages, and the message box.
+click 607 122
+click 412 198
+i=0
+while [ $i -lt 100 ] && [ -z "$(find_windows メッセージ)" ]; do
+    xdotool mousemove --window "$window" 306 $((179 + menu)) click 1 2>/dev/null
+    sleep 0.05; i=$((i + 1))
+done
+wait_for find_windows メッセージ >/dev/null || fail "no message box after the cancel"
+pages=$(qpdf --show-npages "$scratch/long.pdf" 2>/dev/null || echo 0)
+[ "$pages" -ge 1 ] && [ "$pages" -lt 30000 ] || fail "cancelled output pages $pages"
+qpdf --check "$scratch/long.pdf" >/dev/null 2>&1 || fail "cancelled output check"
+box=$(find_windows メッセージ | head -n 1)
+xdotool mousemove --window "$box" 316 145 click 1
+wait_for count_windows メッセージ 0 || fail "the message box stays"
+
+# Quit from the menu: the settings hold both files and the output folder.
+xdotool key --window "$window" alt+f; sleep 0.3; xdotool key x
+wait_for count_windows Ostrel 0 || fail "the window stays"
+sleep 0.3
+ini="$scratch/config/Ostrel/Ostrel.ini"
+grep -qx "TEMPLATE=$template" "$ini" || fail "TEMPLATE in $(cat "$ini")"
+grep -qx "INSET_CSV=$scratch/long.csv" "$ini" || fail "INSET_CSV in $(cat "$ini")"
+grep -qx "OUTPUT_DIR=$scratch/" "$ini" || fail "OUTPUT_DIR in $(cat "$ini")"
+
+# The viewer outlives the window: it is neither waited for nor ended.
+viewer=$(cut -d' ' -f1 "$scratch/opened.txt" | head -n 1)
+kill -0 "$viewer" 2>/dev/null || fail "the viewer was ended with the window"
+kill "$viewer" 2>/dev/null
+
+[ $failures -eq 0 ] && echo "window test passed"
+exit $failures
