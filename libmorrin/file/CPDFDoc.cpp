@@ -568,8 +568,11 @@ void CPDFDoc::DeleteObj(const CPDFObjRef& reference)
     CPDFXRef* xref = GetXRef();
     if (!xref)
         return;
-    if (xref->GetEntry(reference.objNum)) {
-        xref->DeleteEntry(reference.objNum);
+    if (const CPDFXRefEntry* current = xref->GetEntry(reference.objNum)) {
+        // A reference of an older generation names an object deleted before:
+        // the number now belongs to another object, which stays.
+        if (current->genNum == reference.genNum)
+            xref->DeleteEntry(reference.objNum);
         return;
     }
     CPDFXRef* older = nullptr;

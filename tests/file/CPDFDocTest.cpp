@@ -94,6 +94,27 @@ TEST(CPDFDoc, RegistrationsOnANewDocumentTakeTheNextNumbers)
     EXPECT_EQ(ErrorOf(doc), "CPDFDoc/RegistObj/5/CPDFDoc::FindObj()");
 }
 
+TEST(CPDFDoc, DeletingAStaleReferenceLeavesTheNumbersNewObject)
+{
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.Create(nullptr, 1, 7));
+    CPDFObjRef first;
+    ASSERT_TRUE(doc.RegistObj(std::make_unique<CPDFInt>(1), &first));
+    doc.DeleteObj(first);
+    // The freed number is taken again, one generation on.
+    CPDFObjRef second;
+    ASSERT_TRUE(doc.RegistObj(std::make_unique<CPDFInt>(2), &second));
+    ASSERT_EQ(second, CPDFObjRef(first.objNum, first.genNum + 1));
+    // A copy still holding the first reference deletes it again: the new
+    // object must survive.
+    doc.DeleteObj(first);
+    EXPECT_EQ(IntOf(doc.GetObj(second)), 2);
+    const CPDFXRef::CPDFXRefEntry* entry = doc.GetXRef()->GetEntry(second.objNum);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->inUse);
+    EXPECT_FALSE(doc.GetObj(first));
+}
+
 TEST(CPDFDoc, AnEmptyDocumentRegistersNothing)
 {
     CPDFDoc doc;
