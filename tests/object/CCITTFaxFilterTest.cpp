@@ -178,7 +178,7 @@ TEST(CPDFCCITTFaxFilter, RemovesItsTemporaryFileOnEveryWayOut)
 
 TEST(CPDFCCITTFaxFilter, SaysWhyItCannotMakeItsTemporaryFile)
 {
-    TempFolder folder("ccitt-filter-test");
+    TempFolder folder("ccitt-filter-no-temp-test");
     std::string missing = folder.Path() + "/missing";
     std::string result;
     CPDFException error;
