@@ -2,6 +2,7 @@
 // widget its place in the form's field tree by its dotted name.
 #include "CPDFAcroForm.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "file/CPDFDoc.h"
@@ -36,9 +37,17 @@ CPDFArray* KidsOf(CPDFDoc* doc, const CPDFDict& node)
     return ObjectCast<CPDFArray>(node.GetObj(doc, "Kids"), CPDFObject::kArray);
 }
 
+// A name component (host text) as the text string a T holds: its bytes when
+// they are ASCII, else UTF-16BE behind FE FF; bytes that do not convert stay.
 std::unique_ptr<CPDFText> TextOf(const std::string& text)
 {
     auto made = std::make_unique<CPDFText>();
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        made->SetHostString(text.c_str());
+        if (made->GetLength() > 0)
+            return made;
+    }
     made->Assign(text.data(), static_cast<long>(text.size()));
     return made;
 }
@@ -73,8 +82,7 @@ CPDFDict* CPDFAcroForm::FindField(CPDFDict& node, const std::string& name, CPDFO
         return nullptr;
     std::string rest = name;
     std::string head = CPDFField::PopNameComponent(rest);
-    const TempString* own = InteractiveTyping::TextOf(t);
-    if (!own || own->ToString() != head) {
+    if (!InteractiveTyping::TextOf(t) || CPDFField::NamePartOf(t) != head) {
         CPDFObjRef parentRef;
         CPDFDict* parent = InteractiveTyping::ParentOf(doc, node, &parentRef);
         if (!parent)
@@ -119,7 +127,7 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
     const TempString* t = InteractiveTyping::TextOf(widget->Get_T());
     if (!widget->Get_FT() || !t || t->GetLength() == 0)
         return false;
-    std::string name = t->ToString();
+    std::string name = CPDFField::NamePartOf(widget->Get_T());
     return CPDFTyping::Guard([&] {
         bool dotted = name.find('.') != std::string::npos;
         CPDFText setKey;
@@ -171,8 +179,8 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
     CPDFDoc* doc = GetOwner();
     if (!InteractiveTyping::SameText(found.GetObj(doc, "FT"), widget->Get_FT()) || !foundRef.IsValid())
         return false;
-    const TempString* foundName = InteractiveTyping::TextOf(found.GetObj(doc, "T"));
-    if (!foundName || foundName->ToString() != leaf)
+    CPDFObject* foundName = found.GetObj(doc, "T");
+    if (!InteractiveTyping::TextOf(foundName) || CPDFField::NamePartOf(foundName) != leaf)
         return false;
     CPDFDict* node = &found;
     CPDFObjRef nodeRef = foundRef;

@@ -236,24 +236,25 @@ bool CPDFField::HostTextOf(const CPDFObject* value, std::string& text)
     return true;
 }
 
+std::string CPDFField::NamePartOf(const CPDFObject* t)
+{
+    std::string part;
+    if (!HostTextOf(t, part) && InteractiveTyping::TextOf(t))
+        part = InteractiveTyping::TextOf(t)->ToString();
+    return part;
+}
+
 std::string CPDFField::GetFullName() const
 {
     CPDFDoc* doc = GetOwner();
-    // A T that cannot be converted to host text enters with its bytes as they are.
-    auto partOf = [](const CPDFObject* t) {
-        std::string part;
-        if (!HostTextOf(t, part) && InteractiveTyping::TextOf(t))
-            part = InteractiveTyping::TextOf(t)->ToString();
-        return part;
-    };
     std::string name;
     if (CPDFObject* own = GetObj(doc, "T"))
-        name = partOf(own);
+        name = NamePartOf(own);
     InteractiveTyping::WalkParents(doc, *this, [&](CPDFDict& node, const CPDFObjRef&) {
         CPDFObject* t = node.GetObj(doc, "T");
         if (!t)
             return false;
-        std::string part = partOf(t);
+        std::string part = NamePartOf(t);
         name = name.empty() ? part : part + "." + name;
         return false;
     });

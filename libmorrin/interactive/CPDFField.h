@@ -72,6 +72,9 @@ public:
 
     // The first component of name, cut off name with the full stop behind it.
     static std::string PopNameComponent(std::string& name);
+    // One component of a field name as host text; a T that cannot be
+    // converted gives its bytes as they are.
+    static std::string NamePartOf(const CPDFObject* t);
 
 protected:
     explicit CPDFField(uint32_t fieldKind);

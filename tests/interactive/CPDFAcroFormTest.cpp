@@ -198,6 +198,37 @@ TEST(CPDFAcroForm, AddFieldBuildsTheTreeOfTheDottedNames)
     }
 }
 
+TEST(CPDFAcroForm, AddFieldWritesJapaneseNamesAsTextStrings)
+{
+    // Shift-JIS: 住所.都道府県 and 住所.市区町村.
+    const std::string address = "\x8F\x5A\x8F\x8A";
+    const std::string names[] = {address + ".\x93\x73\x93\xB9\x95\x7B\x8C\xA7",
+                                 address + ".\x8E\x73\x8B\xE6\x92\xAC\x91\xBA"};
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
+    CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
+    ASSERT_NE(form, nullptr);
+    CPDFFieldNameSet set;
+    std::vector<CPDFField*> widgets;
+    for (const std::string& name : names) {
+        std::unique_ptr<CPDFField> widget = Widget<CPDFTxField>(doc, name, "Tx");
+        widgets.push_back(widget.get());
+        ASSERT_TRUE(form->AddField(std::move(widget), nullptr, 0, &set));
+    }
+    // One chain node for both, named in UTF-16BE behind FE FF.
+    ASSERT_EQ(form->Get_Fields()->GetCount(), 1);
+    auto* node = ObjectCast<CPDFDict>(form->Get_Fields()->GetObj(&doc, 0), CPDFObject::kDictionary);
+    ASSERT_TRUE(node);
+    auto* t = ObjectCast<CPDFString>(node->GetObj(&doc, "T"), CPDFObject::kString | CPDFObject::kText);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->ToString(), std::string("\xFE\xFF\x4F\x4F\x62\x40", 6));
+    auto* leaf = ObjectCast<CPDFString>(widgets[0]->GetObj(&doc, "T"), CPDFObject::kString | CPDFObject::kText);
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(leaf->ToString(), std::string("\xFE\xFF\x90\xFD\x90\x53\x5E\x9C\x77\x0C", 10));
+    for (size_t i = 0; i < widgets.size(); ++i)
+        EXPECT_EQ(widgets[i]->GetFullName(), names[i]);
+}
+
 TEST(CPDFAcroForm, AddFieldNeverJoinsFieldsBeforeTheStartIndex)
 {
     CPDFDoc doc;

@@ -277,18 +277,16 @@ TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
     {
         const char* form;
         std::string titles;  // UTF-8
-        std::vector<std::string> names;  // as read back (last part only for the hierarchy)
-        bool lastPartOnly;
+        std::vector<std::string> names;  // as read back, without page suffixes
         std::vector<std::string> (*row)(int);
     };
     const FormCase cases[] = {
-        {"ostrel-text-form.pdf", "name,age,note,\xE8\xA1\xA8\xE9\xA1\x8C", {"name", "age", "note", "\xE8\xA1\xA8\xE9\xA1\x8C"}, false,
+        {"ostrel-text-form.pdf", "name,age,note,\xE8\xA1\xA8\xE9\xA1\x8C", {"name", "age", "note", "\xE8\xA1\xA8\xE9\xA1\x8C"},
          [](int i) { return std::vector<std::string>{"n" + std::to_string(i), std::to_string(i), "\xE8\xA1\xA8" + std::to_string(i), "t" + std::to_string(i)}; }},
-        // The parent field's renamed name is left out: only the terminal parts are compared.
         {"ostrel-japanese-tree.pdf", "\xE6\xB0\x8F\xE5\x90\x8D,\xE4\xBD\x8F\xE6\x89\x80.\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C,\xE4\xBD\x8F\xE6\x89\x80.\xE5\xB8\x82\xE5\x8C\xBA\xE7\x94\xBA\xE6\x9D\x91",
-         {"\xE6\xB0\x8F\xE5\x90\x8D", "\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C", "\xE5\xB8\x82\xE5\x8C\xBA\xE7\x94\xBA\xE6\x9D\x91"}, true,
+         {"\xE6\xB0\x8F\xE5\x90\x8D", "\xE4\xBD\x8F\xE6\x89\x80.\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C", "\xE4\xBD\x8F\xE6\x89\x80.\xE5\xB8\x82\xE5\x8C\xBA\xE7\x94\xBA\xE6\x9D\x91"},
          [](int i) { return std::vector<std::string>{"\xE5\xB1\xB1\xE7\x94\xB0" + std::to_string(i), "P" + std::to_string(i), "C" + std::to_string(i)}; }},
-        {"ostrel-choices.pdf", "size,agree,colour,comment", {"size", "agree", "colour", "comment"}, false,
+        {"ostrel-choices.pdf", "size,agree,colour,comment", {"size", "agree", "colour", "comment"},
          [](int i) {
              static const char* const kSizes[] = {"S", "M", "L"};
              static const char* const kColours[] = {"red", "green", "blue"};
@@ -316,18 +314,10 @@ TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
         EXPECT_EQ(run.status, 0) << item.form << ": " << run.errors;
         EXPECT_EQ(PageCount(output), kRows) << item.form;
         EXPECT_TRUE(IsSoundPDF(output)) << item.form;
-        std::vector<std::string> fields = FieldValues(output);
-        if (item.lastPartOnly) {
-            for (std::string& line : fields) {
-                const size_t tab = line.find('\t');
-                const size_t dot = line.rfind('.', line.find('\t', tab + 1));
-                if (dot != std::string::npos && dot > tab)
-                    line.erase(tab + 1, dot - tab);
-            }
-        }
-        // pdftk, the second judge, for the forms whose names read back whole.
-        const std::vector<std::string> pdftkFields = item.lastPartOnly ? std::vector<std::string>() : PdftkFieldValues(output);
-        if (!item.lastPartOnly && pdftkFields.empty())
+        const std::vector<std::string> fields = FieldValues(output);
+        // pdftk, the second judge.
+        const std::vector<std::string> pdftkFields = PdftkFieldValues(output);
+        if (pdftkFields.empty())
             std::printf("pdftk missing: %s checked with qpdf alone\n", item.form);
         int missing = 0;
         for (int i = 1; i <= kRows && missing < 5; ++i) {
