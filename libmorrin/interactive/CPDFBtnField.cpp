@@ -33,29 +33,14 @@ bool CPDFBtnField::LoadNode(CPDFDoc* doc, CPDFDict& node, int depth)
 
 std::unique_ptr<CPDFObject> CPDFBtnField::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    auto copy = std::make_unique<CPDFBtnField>();
-    bool copied = CPDFTyping::Guard([&] {
-        DuplicateKeys(*copy, {"Opt", "V", "DV"}, target, source);
-        return DuplicateField(target, *this, *copy, source);
-    });
-    if (!copied)
-        return nullptr;
-    return copy;
+    return DuplicateAs<CPDFBtnField>({"Opt", "V", "DV"}, target, source);
 }
 
 bool CPDFBtnField::MergeIntoParent()
 {
-    if (!CPDFField::MergeIntoParent())
-        return false;
-    CPDFDict* parent = Get_Parent();
-    if (!parent)
-        return false;
-    auto absent = [](CPDFObject*, CPDFObject* theirs) { return !theirs; };
-    auto absentOrSameText = [](CPDFObject* own, CPDFObject* theirs) {
-        return !theirs || InteractiveTyping::SameText(own, theirs);
-    };
-    return MoveUp(*parent, "Opt", absent) && MoveUp(*parent, "V", absentOrSameText) &&
-           MoveUp(*parent, "DV", absentOrSameText);
+    CPDFDict* parent = CPDFField::MergeIntoParent() ? Get_Parent() : nullptr;
+    return parent && MoveUp(*parent, "Opt", Absent) && MoveUp(*parent, "V", AbsentOrSameText) &&
+           MoveUp(*parent, "DV", AbsentOrSameText);
 }
 
 const char* CPDFBtnField::GetTypeName() const

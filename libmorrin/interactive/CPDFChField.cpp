@@ -45,29 +45,14 @@ void CPDFChField::TypeValue(CPDFDoc* doc, CPDFDict& node, const char* key)
 
 std::unique_ptr<CPDFObject> CPDFChField::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    auto copy = std::make_unique<CPDFChField>();
-    bool copied = CPDFTyping::Guard([&] {
-        DuplicateKeys(*copy, {"Opt", "V", "DV", "TI"}, target, source);
-        return DuplicateField(target, *this, *copy, source);
-    });
-    if (!copied)
-        return nullptr;
-    return copy;
+    return DuplicateAs<CPDFChField>({"Opt", "V", "DV", "TI"}, target, source);
 }
 
 bool CPDFChField::MergeIntoParent()
 {
-    if (!CPDFField::MergeIntoParent())
-        return false;
-    CPDFDict* parent = Get_Parent();
-    if (!parent)
-        return false;
-    auto absent = [](CPDFObject*, CPDFObject* theirs) { return !theirs; };
-    auto absentOrSameText = [](CPDFObject* own, CPDFObject* theirs) {
-        return !theirs || InteractiveTyping::SameText(own, theirs);
-    };
-    return MoveUp(*parent, "Opt", absent) && MoveUp(*parent, "V", absentOrSameText) &&
-           MoveUp(*parent, "DV", absentOrSameText) && MoveUp(*parent, "TI", absent);
+    CPDFDict* parent = CPDFField::MergeIntoParent() ? Get_Parent() : nullptr;
+    return parent && MoveUp(*parent, "Opt", Absent) && MoveUp(*parent, "V", AbsentOrSameText) &&
+           MoveUp(*parent, "DV", AbsentOrSameText) && MoveUp(*parent, "TI", Absent);
 }
 
 const char* CPDFChField::GetTypeName() const

@@ -276,6 +276,16 @@ std::string CPDFField::PopNameComponent(std::string& name)
 
 // ---- merge and copy
 
+bool CPDFField::Absent(CPDFObject*, CPDFObject* theirs)
+{
+    return !theirs;
+}
+
+bool CPDFField::AbsentOrSameText(CPDFObject* own, CPDFObject* theirs)
+{
+    return !theirs || InteractiveTyping::SameText(own, theirs);
+}
+
 bool CPDFField::MergeIntoParent()
 {
     CPDFDoc* doc = GetOwner();

@@ -87,6 +87,14 @@ protected:
     // when it was); raises a failure signal when a copy or store fails.
     void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
                        CPDFDoc* sourceDoc) const;
+    // Duplicate of a field class: a new Field with the keys copied, then the
+    // common part; null when the copy cannot be made.
+    template <class Field>
+    std::unique_ptr<CPDFObject> DuplicateAs(std::initializer_list<const char*> keys, CPDFDoc* target,
+                                            CPDFDoc* sourceDoc) const;
+    // Rules for MoveUp: the node holds no value yet; or none, or the same text.
+    static bool Absent(CPDFObject* own, CPDFObject* theirs);
+    static bool AbsentOrSameText(CPDFObject* own, CPDFObject* theirs);
     // The value under key of this field, else of its nearest ancestor.
     CPDFObject* GetInherited(const char* key, CPDFObjRef* reference = nullptr) const;
 
@@ -115,6 +123,20 @@ private:
 
     uint32_t fieldKind_;
 };
+
+template <class Field>
+std::unique_ptr<CPDFObject> CPDFField::DuplicateAs(std::initializer_list<const char*> keys, CPDFDoc* target,
+                                                   CPDFDoc* sourceDoc) const
+{
+    auto copy = std::make_unique<Field>();
+    bool copied = CPDFTyping::Guard([&] {
+        DuplicateKeys(*copy, keys, target, sourceDoc);
+        return DuplicateField(target, *this, *copy, sourceDoc);
+    });
+    if (!copied)
+        return nullptr;
+    return copy;
+}
 
 template <class LoadNode>
 void CPDFField::LoadParent(CPDFDoc* doc, CPDFDict& node, int depth, LoadNode loadNode)

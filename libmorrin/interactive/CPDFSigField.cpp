@@ -38,25 +38,13 @@ bool CPDFSigField::LoadNode(CPDFDoc* doc, CPDFDict& node, int depth)
 
 std::unique_ptr<CPDFObject> CPDFSigField::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    auto copy = std::make_unique<CPDFSigField>();
-    bool copied = CPDFTyping::Guard([&] {
-        DuplicateKeys(*copy, {"V", "DV"}, target, source);
-        return DuplicateField(target, *this, *copy, source);
-    });
-    if (!copied)
-        return nullptr;
-    return copy;
+    return DuplicateAs<CPDFSigField>({"V", "DV"}, target, source);
 }
 
 bool CPDFSigField::MergeIntoParent()
 {
-    if (!CPDFField::MergeIntoParent())
-        return false;
-    CPDFDict* parent = Get_Parent();
-    if (!parent)
-        return false;
-    auto absent = [](CPDFObject*, CPDFObject* theirs) { return !theirs; };
-    return MoveUp(*parent, "V", absent) && MoveUp(*parent, "DV", absent);
+    CPDFDict* parent = CPDFField::MergeIntoParent() ? Get_Parent() : nullptr;
+    return parent && MoveUp(*parent, "V", Absent) && MoveUp(*parent, "DV", Absent);
 }
 
 CPDFObject* CPDFSigField::Get_V(CPDFObjRef* reference) const

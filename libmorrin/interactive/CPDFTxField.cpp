@@ -50,29 +50,14 @@ bool CPDFTxField::LoadNode(CPDFDoc* doc, CPDFDict& node, int depth)
 
 std::unique_ptr<CPDFObject> CPDFTxField::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    auto copy = std::make_unique<CPDFTxField>();
-    bool copied = CPDFTyping::Guard([&] {
-        DuplicateKeys(*copy, {"V", "DV", "MaxLen"}, target, source);
-        return DuplicateField(target, *this, *copy, source);
-    });
-    if (!copied)
-        return nullptr;
-    return copy;
+    return DuplicateAs<CPDFTxField>({"V", "DV", "MaxLen"}, target, source);
 }
 
 bool CPDFTxField::MergeIntoParent()
 {
-    if (!CPDFField::MergeIntoParent())
-        return false;
-    CPDFDict* parent = Get_Parent();
-    if (!parent)
-        return false;
-    auto absent = [](CPDFObject*, CPDFObject* theirs) { return !theirs; };
-    auto absentOrSameText = [](CPDFObject* own, CPDFObject* theirs) {
-        return !theirs || InteractiveTyping::SameText(own, theirs);
-    };
-    return MoveUp(*parent, "V", absentOrSameText) && MoveUp(*parent, "DV", absentOrSameText) &&
-           MoveUp(*parent, "MaxLen", absent);
+    CPDFDict* parent = CPDFField::MergeIntoParent() ? Get_Parent() : nullptr;
+    return parent && MoveUp(*parent, "V", AbsentOrSameText) && MoveUp(*parent, "DV", AbsentOrSameText) &&
+           MoveUp(*parent, "MaxLen", Absent);
 }
 
 void CPDFTxField::ConvertYen(CPDFText& text)
