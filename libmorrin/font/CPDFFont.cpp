@@ -108,6 +108,14 @@ std::unique_ptr<CPDFFont> CPDFFont::CreateAFMFont(CPDFDoc* doc, const CPDFName& 
     return CPDFType0CIDFont::CreateFont(doc, fontName, encodingName);
 }
 
+std::unique_ptr<CPDFFont> CPDFFont::CreateTrueTypeFont(CPDFDoc* doc, const CPDFName& fontName,
+                                                       const CPDFName& encodingName)
+{
+    if (std::unique_ptr<CPDFFont> font = CPDFTrueTypeFont::CreateFont(doc, fontName, encodingName))
+        return font;
+    return CPDFType2CIDFont::CreateFont(doc, fontName, encodingName);
+}
+
 bool CPDFFont::IsFont(const CPDFDict& dict, CPDFDoc* doc)
 {
     auto* type = GetOf<CPDFName>(dict, doc, "Type", kName);

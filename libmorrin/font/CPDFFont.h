@@ -50,6 +50,10 @@ public:
     // A Type 1 font of AFM metrics, else a composite font of CID-keyed
     // metrics; null (document error filled) when neither can be made.
     static std::unique_ptr<CPDFFont> CreateAFMFont(CPDFDoc* doc, const CPDFName& fontName, const CPDFName& encodingName);
+    // A simple TrueType font of an installed font, else a composite font with
+    // a CIDFontType2 descendant; null (document error filled) when neither.
+    static std::unique_ptr<CPDFFont> CreateTrueTypeFont(CPDFDoc* doc, const CPDFName& fontName,
+                                                        const CPDFName& encodingName);
 
     // Type is the name Font and BaseFont a name.
     static bool IsFont(const CPDFDict& dict, CPDFDoc* doc);
