@@ -32,6 +32,7 @@
 
 namespace {
 
+using objtest::Write;
 using testsupport::RunCommand;
 
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -337,6 +338,122 @@ TEST_F(CreatedFontTest, EmbeddedProgramsLoadInFontToolsWithTheKeptTables)
         EXPECT_EQ(std::to_string(gid(843)) + "\n", glyphOfA_);  // U+3042 is CID 843
         doc.reset();
         lib.reset();
+    }
+}
+
+// The advance of the glyph of a character scaled to 1000 units and truncated, by fontTools.
+int FontToolsWidth(const char* file, int unicode)
+{
+    std::string answer = AskFontTools(file, "int(f['hmtx'][f.getBestCmap()[" + std::to_string(unicode) +
+                                                "]][0] * 1000.0 / f['head'].unitsPerEm)");
+    return std::atoi(answer.c_str());
+}
+
+TEST_F(CreatedFontTest, CreatedFontsTakeTheirEntriesFromTheFont)
+{
+    if (!HasFontTools())
+        GTEST_SKIP() << "fontTools missing";
+    if (!Exists(kDejaVu) || !Exists(kIPAGothic) || !Exists(kIPAPGothic))
+        GTEST_SKIP() << "fonts-dejavu-core or fonts-ipafont missing";
+    Open();
+    // A Latin font: a simple font over WinAnsiEncoding, widths through the glyph names.
+    std::unique_ptr<CPDFFont> dejavu = CPDFFont::CreateTrueTypeFont(doc.get(), CPDFName("DejaVu Sans"), CPDFName(""));
+    ASSERT_TRUE(dejavu) << Error();
+    EXPECT_EQ(dejavu->GetFontKind(), CPDFFont::kTrueType);
+    EXPECT_EQ(Write(*dejavu->Get_Encoding()), "/WinAnsiEncoding");
+    EXPECT_EQ(dejavu->Get_FirstChar()->GetInt(), 32);
+    EXPECT_EQ(dejavu->Get_LastChar()->GetInt(), 255);
+    EXPECT_EQ(dejavu->Get_Widths()->GetCount(), 224);
+    EXPECT_EQ(dejavu->GetTextWidth("A", 1, 0, 0), FontToolsWidth(kDejaVu, 'A'));
+    EXPECT_EQ(dejavu->GetTextWidth("\x80", 1, 0, 0), FontToolsWidth(kDejaVu, 0x20AC)); // the euro of Windows-1252
+    CPDFFontDesc* desc = dejavu->GetFontDescriptor();
+    ASSERT_TRUE(desc);
+    EXPECT_EQ(Write(*desc->Get_FontName()), "/DejaVuSans");
+    EXPECT_EQ(desc->Get_Flags()->GetInt(), CPDFFontDesc::kNonsymbolic);
+    EXPECT_FALSE(desc->GetObj(doc.get(), "Style"));
+    // Its given encoding name replaces the chosen one.
+    std::unique_ptr<CPDFFont> mac =
+        CPDFFont::CreateTrueTypeFont(doc.get(), CPDFName("DejaVu Sans"), CPDFName("MacRomanEncoding"));
+    ASSERT_TRUE(mac);
+    EXPECT_EQ(Write(*mac->Get_Encoding()), "/MacRomanEncoding");
+
+    // Japanese fonts: composite fonts whose CMap follows the pitch of their Latin glyphs.
+    struct Row
+    {
+        const char* request;
+        const char* file;
+        const char* encoding;
+        const char* baseFont;
+    };
+    for (const Row& row : {Row{"IPAGothic", kIPAGothic, "/90ms-RKSJ-H", "/IPAGothic"},
+                           Row{"IPAPGothic,Bold", kIPAPGothic, "/90msp-RKSJ-H", "/IPAPGothic,Bold"}}) {
+        SCOPED_TRACE(row.request);
+        std::unique_ptr<CPDFFont> font = CPDFFont::CreateTrueTypeFont(doc.get(), CPDFName(row.request), CPDFName(""));
+        ASSERT_TRUE(font) << Error();
+        ASSERT_EQ(font->GetFontKind(), CPDFFont::kType0);
+        EXPECT_EQ(Write(*font->Get_Encoding()), row.encoding);
+        EXPECT_EQ(Write(*font->Get_BaseFont()), row.baseFont);
+        CPDFCIDFont* descendant = static_cast<CPDFType0Font*>(font.get())->GetDescendantFont();
+        ASSERT_TRUE(descendant);
+        EXPECT_EQ(Write(*descendant->Get_BaseFont()), row.baseFont);
+        EXPECT_STREQ(descendant->GetCIDSubtypeText(), "Type2");
+        EXPECT_EQ(Write(*descendant->Get_CIDSystemInfo()),
+                  "<<\r\n/Ordering (Japan1)\r\n/Registry (Adobe)\r\n/Supplement 2\r\n>>");
+        EXPECT_EQ(descendant->Get_DW()->GetInt(), 1000);
+        CPDFFontDesc* japanese = descendant->GetFontDescriptor();
+        ASSERT_TRUE(japanese);
+        EXPECT_TRUE(japanese->GetObj(doc.get(), "Style"));
+        EXPECT_FALSE(descendant->GetObj(doc.get(), "CIDToGIDMap"));
+        // Rebuilding the widths leaves one set of groups.
+        ASSERT_TRUE(font->CreateWidths());
+        ASSERT_TRUE(font->CreateWidths());
+        if (row.file == kIPAGothic) {
+            EXPECT_EQ(Write(*descendant->Get_W()), "[1 94 500 231 389 500 631 631 500]");
+            continue;
+        }
+        CPDFArray* w = descendant->Get_W();
+        ASSERT_EQ(w->GetCount(), 9);
+        auto width = [&](int cid) {
+            float widths[1];
+            char bytes[2] = {static_cast<char>(cid >> 8), static_cast<char>(cid)};
+            EXPECT_EQ(descendant->GetStringWidth(widths, bytes, 2, 0, 0), 1);
+            return static_cast<int>(widths[0]);
+        };
+        EXPECT_EQ(width(34), FontToolsWidth(kIPAPGothic, 'A'));
+        EXPECT_EQ(width(264), FontToolsWidth(kIPAPGothic, 'A'));
+        EXPECT_EQ(width(95), 1000);
+        EXPECT_EQ(width(631), FontToolsWidth(kIPAPGothic, '~'));
+        // Half-width katakana measure their own glyphs, not the Latin-1 ones at the same codes.
+        EXPECT_EQ(width(327), FontToolsWidth(kIPAPGothic, 0xFF61));
+        EXPECT_EQ(width(389), FontToolsWidth(kIPAPGothic, 0xFF9F));
+        EXPECT_NE(FontToolsWidth(kIPAPGothic, 0xFF61), FontToolsWidth(kIPAPGothic, 0xA1));
+    }
+}
+
+TEST_F(CreatedFontTest, RequestsThatFindNoFontAreRefused)
+{
+    Open();
+    struct Row
+    {
+        const char* request;
+        const char* encoding;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"No Such Font", "", "CPDFType2CIDFont/CreateFont/3/TrueType info not found: No Such Font"},
+        {"IPAGothic", "Foo-H", "CPDFType2CIDFont/CreateFont/3/CMap file not found: Foo-H"},
+    };
+    for (const Row& row : rows) {
+        if (!Exists(kIPAGothic) && std::string(row.request) == "IPAGothic")
+            continue;
+        EXPECT_FALSE(CPDFFont::CreateTrueTypeFont(doc.get(), CPDFName(row.request), CPDFName(row.encoding)));
+        EXPECT_EQ(testsupport::ErrorText(doc->GetError()), row.error);
+    }
+    // The simple route alone names the Japanese code page as its refusal.
+    if (Exists(kIPAGothic)) {
+        EXPECT_FALSE(CPDFTrueTypeFont::CreateFont(doc.get(), CPDFName("IPAGothic"), CPDFName("")));
+        EXPECT_EQ(testsupport::ErrorText(doc->GetError()),
+                  "CPDFTrueTypeFont/CreateFont/3/unknown TrueType encoding: IPAGothic");
     }
 }
 
