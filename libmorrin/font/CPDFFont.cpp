@@ -13,6 +13,7 @@
 #include "CPDFType3Font.h"
 #include "FontTyping.h"
 #include "content/CPDFMatrix.h"
+#include "fontfile/CMapFile.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
@@ -334,4 +335,10 @@ CPDFFontDesc* CPDFFont::Get_FontDescriptor(CPDFObjRef* reference) const
 bool CPDFFont::Set_FontDescriptor(std::unique_ptr<CPDFFontDesc> desc, bool indirect, CPDFObjRef* reference)
 {
     return Set(*this, GetOwner(), "FontDescriptor", std::move(desc), indirect, reference);
+}
+
+bool CPDFFont::Set_ToUnicode(std::unique_ptr<CPDFStream> stream)
+{
+    CPDFObjRef reference;
+    return Set(*this, GetOwner(), "ToUnicode", std::move(stream), true, &reference);
 }
