@@ -21,6 +21,7 @@
 #include "file/CPDFLib.h"
 #include "font/CPDFCIDFont.h"
 #include "font/CPDFFontDesc.h"
+#include "font/CPDFFontEmbedder.h"
 #include "font/CPDFFontFile.h"
 #include "font/CPDFT42FontEmbedder.h"
 #include "font/CPDFTrueTypeFont.h"
@@ -436,6 +437,53 @@ TEST_F(CreatedFontTest, CreatedFontsTakeTheirEntriesFromTheFont)
     }
 }
 
+TEST_F(CreatedFontTest, DescriptorsOfTrueTypeFontsAreScaledToAThousandUnits)
+{
+    if (!HasFontTools())
+        GTEST_SKIP() << "fontTools missing";
+    const char* const mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf";
+    if (!Exists(kDejaVu) || !Exists(mono) || !Exists(kIPAGothic))
+        GTEST_SKIP() << "fonts-dejavu-core or fonts-ipafont missing";
+    ASSERT_EQ(symlink(mono, (fonts + "/DejaVuSansMono-Oblique.ttf").c_str()), 0);
+    Open();
+    struct Row
+    {
+        const char* request;
+        const char* file;
+        int32_t flags;
+        int32_t italicAngle;
+        bool style;
+    };
+    const Row rows[] = {
+        {"DejaVu Sans", kDejaVu, CPDFFontDesc::kNonsymbolic, 0, false},
+        {"DejaVu Sans Mono Oblique", mono,
+         CPDFFontDesc::kNonsymbolic + CPDFFontDesc::kFixedPitch + CPDFFontDesc::kItalic, -11, false},
+        {"IPAGothic", kIPAGothic, CPDFFontDesc::kSymbolic + CPDFFontDesc::kFixedPitch, 0, true},
+    };
+    // Half away from zero, as the descriptor rounds.
+    const std::string round = "(lambda v: int(v + 0.5) if v >= 0 else int(v - 0.5))";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        TTFInfo* info = lib->GetTTFInfo(row.request);
+        ASSERT_TRUE(info);
+        std::unique_ptr<CPDFFontDesc> desc =
+            CPDFFontDesc::CreateFromTTFInfo(doc.get(), CPDFName(info->postScriptName.GetText()), info);
+        ASSERT_TRUE(desc);
+        EXPECT_EQ(desc->Get_Flags()->GetInt(), row.flags);
+        EXPECT_EQ(desc->Get_ItalicAngle()->GetInt(), row.italicAngle);
+        const std::string scale = "1000.0 / f['head'].unitsPerEm";
+        EXPECT_EQ(std::to_string(desc->Get_Ascent()->GetInt()) + "\n",
+                  AskFontTools(row.file, round + "(f['hhea'].ascent * " + scale + ")"));
+        EXPECT_EQ(std::to_string(desc->Get_Descent()->GetInt()) + "\n",
+                  AskFontTools(row.file, round + "(f['hhea'].descent * " + scale + ")"));
+        EXPECT_EQ(Write(*desc->Get_FontBBox()),
+                  AskFontTools(row.file, "'[' + ' '.join(str(" + round + "(v * " + scale +
+                                             ")) for v in (f['head'].xMin, f['head'].yMin, f['head'].xMax, f['head'].yMax)) + ']'")
+                      .substr(0, Write(*desc->Get_FontBBox()).size()));
+        EXPECT_EQ(desc->GetObj(doc.get(), "Style") != nullptr, row.style);
+    }
+}
+
 TEST_F(CreatedFontTest, RequestsThatFindNoFontAreRefused)
 {
     Open();
@@ -461,6 +509,48 @@ TEST_F(CreatedFontTest, RequestsThatFindNoFontAreRefused)
         EXPECT_EQ(testsupport::ErrorText(doc->GetError()),
                   "CPDFTrueTypeFont/CreateFont/3/unknown TrueType encoding: IPAGothic");
     }
+}
+
+// An embedder whose glyph map a test fills, as text conversion would.
+class MappedEmbedder : public CPDFFontEmbedder
+{
+public:
+    MappedEmbedder(CPDFDoc* doc, CPDFFont* font, const GlyphMap& glyphs)
+    {
+        doc_ = doc;
+        font_ = font;
+        glyphMap_ = glyphs;
+    }
+    int ConvertText(char*, const char*, int) override { return 0; }
+    bool Embed() override { return true; }
+};
+
+TEST_F(CreatedFontTest, ToUnicodeCMapsAreWrittenFromTheGlyphMap)
+{
+    Open();
+    std::unique_ptr<CPDFFont> font = CPDFFont::CreateAFMFont(doc.get(), CPDFName("Helvetica"), CPDFName(""));
+    ASSERT_TRUE(font);
+    MappedEmbedder(doc.get(), font.get(), {{36, 0x0042}, {3, 0x0041}}).CreateToUnicode();
+    CPDFStream* stream = font->Get_ToUnicode();
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(std::string(stream->GetData(), static_cast<size_t>(stream->GetDataLength())),
+              "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo <<\r\n"
+              "/Registry () /Ordering () /Supplement 0 >> def\r\n"
+              "/CMapName / def\r\n"
+              "/CMapType 2 def\r\n"
+              "1 begincodespacerange <0003> <0024> endcodespacerange\r\n"
+              "2 beginbfchar\r\n"
+              "<0003> <0041>\r\n"
+              "<0024> <0042>\r\n"
+              "endbfchar\r\n"
+              "endcmap CMapName currentdict /CMap defineresource pop end end\r\n");
+    // The font reads its codes back through it.
+    uint16_t unicode[2];
+    EXPECT_EQ(font->ToUnicode(unicode, "\x00\x03", 2, 2), 1);
+    EXPECT_EQ(unicode[0], 0x0041);
+    // An empty map takes the ToUnicode away.
+    MappedEmbedder(doc.get(), font.get(), {}).CreateToUnicode();
+    EXPECT_FALSE(font->Get_ToUnicode());
 }
 
 TEST_F(CreatedFontTest, EmbeddingRightsOfTheOS2TableAreHonoured)
