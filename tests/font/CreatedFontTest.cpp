@@ -553,6 +553,44 @@ TEST_F(CreatedFontTest, ToUnicodeCMapsAreWrittenFromTheGlyphMap)
     EXPECT_FALSE(font->Get_ToUnicode());
 }
 
+TEST_F(CreatedFontTest, ACollectionMemberIsEmbeddedAsAFontOfItsOwn)
+{
+    const char* const collection = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+    if (!HasTools() || !HasFontTools())
+        GTEST_SKIP() << "qpdf, pdffonts or fontTools missing";
+    if (!Exists(collection))
+        GTEST_SKIP() << "fonts-wqy-zenhei missing";
+    ASSERT_EQ(symlink(collection, (fonts + "/wqy-zenhei.ttc").c_str()), 0);
+    Open();
+    TTFInfo* info = lib->GetTTFInfo("WenQuanYi Zen Hei Mono");
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->file.collectionIndex, 1);
+    std::unique_ptr<CPDFFont> font =
+        Embedded(CPDFFont::CreateTrueTypeFont(doc.get(), CPDFName("WenQuanYi Zen Hei Mono"), CPDFName("")));
+    ASSERT_TRUE(font) << Error();
+    // The collection also claims the Japanese code page, which comes first.
+    EXPECT_EQ(Write(*font->Get_Encoding()), "/90msp-RKSJ-H");
+    CPDFObjRef programRef;
+    ASSERT_TRUE(font->GetFontDescriptor()->Get_FontFile2(&programRef));
+    std::vector<std::unique_ptr<CPDFFont>> used;
+    used.push_back(std::move(font));
+    std::string pdf = folder + "/collection.pdf";
+    WritePage(pdf, std::move(used), {"\x93\xfa\x96\x7b"});
+    int status = 0;
+    std::string check = RunCommand("qpdf --check '" + pdf + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    std::vector<FontLine> listed = PdfFonts(pdf);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].type, "CID TrueType");
+    EXPECT_EQ(listed[0].emb, "yes");
+    EXPECT_EQ(RunCommand("pdftotext -q '" + pdf + "' -").substr(0, 6), "\xe6\x97\xa5\xe6\x9c\xac");
+    std::string ttf = folder + "/member.ttf";
+    StreamOf(pdf, programRef.objNum, ttf);
+    EXPECT_EQ(AskFontTools(ttf, "f['maxp'].numGlyphs, f['name'].getDebugName(4)"),
+              RunCommand(std::string(kPython) + " -c \"from fontTools.ttLib import TTFont; f = TTFont('" +
+                         collection + "', fontNumber=1); print(f['maxp'].numGlyphs, f['name'].getDebugName(4))\""));
+}
+
 TEST_F(CreatedFontTest, EmbeddingRightsOfTheOS2TableAreHonoured)
 {
     if (!Exists(kDejaVu))
