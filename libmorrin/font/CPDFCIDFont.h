@@ -1,7 +1,8 @@
 // CPDFCIDFont and its two descendants (CPDFType0CIDFont, CPDFType2CIDFont):
 // the CID fonts of composite fonts, with the width table of DW and W.
 // CPDFCIDFont.cpp: typing, copying and widths; CPDFCIDFontCreate.cpp: the
-// composite fonts made from CID-keyed AFM metrics.
+// composite fonts made from CID-keyed AFM metrics; CPDFType2CIDFontCreate.cpp:
+// those made from installed TrueType fonts.
 #pragma once
 
 #include <cstdint>

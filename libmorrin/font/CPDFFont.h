@@ -1,5 +1,6 @@
 // CPDFFont: the base of every font resource (the font dictionary itself),
-// with the common entries, text measuring and the font factory.
+// with the common entries, text measuring and the font factory; the parsed
+// ToUnicode CMap and the text conversions: CPDFFontConvert.cpp.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // CPDFType0Font: the composite font resource, typed with its descendant CID
-// font and an embedded Encoding CMap, copied and measured.
+// font and an embedded Encoding CMap, copied and measured; its CMaps and text
+// conversions: CPDFType0FontConvert.cpp.
 #pragma once
 
 #include <memory>

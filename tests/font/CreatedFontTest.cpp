@@ -649,6 +649,18 @@ TEST_F(CreatedFontTest, TheEmbedderRefusesFontsItCannotEmbed)
     } catch (const ErrorRecord& error) {
         EXPECT_EQ(testsupport::ErrorText(error), "CPDFT42FontEmbedder/InitInstance/3/invalid Font type: Type0");
     }
+    // A font known from built-in data alone has no file to embed.
+    std::unique_ptr<CPDFFont> mincho =
+        CPDFFont::CreateTrueTypeFont(doc.get(), CPDFName("\x82\x6c\x82\x72\x96\xbe\x92\xa9"), CPDFName(""));
+    ASSERT_TRUE(mincho) << Error();
+    EXPECT_EQ(Write(*mincho->Get_Encoding()), "/90ms-RKSJ-H");
+    CPDFT42FontEmbedder third;
+    try {
+        third.InitInstance(doc.get(), mincho.get());
+        ADD_FAILURE() << "a built-in font was taken";
+    } catch (const ErrorRecord& error) {
+        EXPECT_EQ(testsupport::ErrorText(error), "CPDFT42FontEmbedder/InitInstance/5/file not found: ");
+    }
 }
 
 } // namespace
