@@ -21,8 +21,8 @@ public:
     CPDFFontEmbedder& operator=(const CPDFFontEmbedder&) = delete;
     virtual ~CPDFFontEmbedder() = default;
 
-    // Converts text to the codes of the embedded font; the bytes written.
-    virtual int ConvertText(char* out, const char* text, int length) = 0;
+    // Converts text to the codes of the embedded font; the bytes written (at most capacity).
+    virtual int ConvertText(char* out, const char* text, int length, int capacity) = 0;
     // Embeds the program; every refusal is thrown.
     virtual bool Embed() = 0;
 

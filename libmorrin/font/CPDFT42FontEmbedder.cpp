@@ -182,15 +182,6 @@ void CPDFT42FontEmbedder::TakeSubtables()
         throw Exception(kClassName, "InitInstance", 4, "cannot get TTF EncodingTable");
 }
 
-int CPDFT42FontEmbedder::ConvertText(char* out, const char* text, int length)
-{
-    // The subset mode, which would map text to glyphs, is never entered.
-    if (!out || !text || length <= 0)
-        return 0;
-    std::memcpy(out, text, static_cast<size_t>(length));
-    return length;
-}
-
 bool CPDFT42FontEmbedder::Embed()
 {
     if (fontFile_ && fontFile_->offsetTable && fontFile_->offsetTable->version == kVersionCFF)
@@ -235,7 +226,12 @@ void CPDFT42FontEmbedder::EmbedCFF()
 void CPDFT42FontEmbedder::EmbedTTF()
 {
     CPDFFontDesc* desc = ChangedDescriptor("EmbedTTF");
+    const bool subset = !subsetTag_.IsEmpty();
+    if (subset && glyphMap_.empty())
+        return;
     FilterTables();
+    if (subset)
+        SubsetTTFont();
     TempString path;
     TempFileGuard removeAtEnd(path);
     CPDFLib* lib = doc_->GetLib();
@@ -246,8 +242,20 @@ void CPDFT42FontEmbedder::EmbedTTF()
     if (!FileExists(path.GetText()))
         ThrowMessage(kClassName, "EmbedTTF", 5, "file not found: %s", path.GetText());
     StoreProgram(desc, path.GetText());
-    if (descendant_)
-        CreateCIDToGIDMap();
+    if (!subset) {
+        if (descendant_)
+            CreateCIDToGIDMap();
+        return;
+    }
+    UpdateFontName();
+    if (simpleFont_) {
+        UpdateCharSet();
+        UpdateWidths();
+        return;
+    }
+    UpdateEncoding();
+    CreateW();
+    CreateToUnicode();
 }
 
 void CPDFT42FontEmbedder::FilterTables()

@@ -36,13 +36,17 @@ public:
 
     // Binds the document and the font and opens the font file; true, or a throw.
     bool InitInstance(CPDFDoc* doc, CPDFFont* font);
-    // Without a subset tag the text is copied unchanged; the bytes written.
-    int ConvertText(char* out, const char* text, int length) override;
+    // Without a subset tag the text is copied unchanged; with one it becomes
+    // the codes of the subset (glyph indices, two bytes each, in a composite
+    // font) and the glyphs used are recorded. The bytes written (at most capacity).
+    int ConvertText(char* out, const char* text, int length, int capacity) override;
     // Embeds the program (FontFile3 for CFF outlines, else FontFile2); true, or a throw.
     bool Embed() override;
 
     // Whether the table of tag is kept in an embedded TrueType program.
     static bool IsKeptTable(uint32_t tag);
+    // Whether a subset keeps the name record of these ids.
+    static bool IsKeptNameRecord(uint16_t platformID, uint16_t encodingID, uint16_t languageID, uint16_t nameID);
 
 private:
     void BindFont(CPDFFont* font);
@@ -55,6 +59,17 @@ private:
     void FilterTables();
     void StoreProgram(CPDFFontDesc* desc, const char* path);
     void CreateCIDToGIDMap();
+
+    // The subset mode (CPDFT42FontEmbedderSubset.cpp), entered only with a subset tag.
+    bool RecordGlyph(uint16_t code, uint16_t* glyph);
+    void SubsetTTFont();
+    void SubsetGlyphs();
+    void SubsetNames();
+    void UpdateFontName();
+    void UpdateCharSet();
+    void UpdateWidths();
+    void UpdateEncoding();
+    void CreateW();
 
     CPDFTrueTypeFont* trueTypeFont_ = nullptr;
     CPDFType2CIDFont* descendant_ = nullptr;

@@ -521,7 +521,7 @@ public:
         font_ = font;
         glyphMap_ = glyphs;
     }
-    int ConvertText(char*, const char*, int) override { return 0; }
+    int ConvertText(char*, const char*, int, int) override { return 0; }
     bool Embed() override { return true; }
 };
 
@@ -589,6 +589,86 @@ TEST_F(CreatedFontTest, ACollectionMemberIsEmbeddedAsAFontOfItsOwn)
     EXPECT_EQ(AskFontTools(ttf, "f['maxp'].numGlyphs, f['name'].getDebugName(4)"),
               RunCommand(std::string(kPython) + " -c \"from fontTools.ttLib import TTFont; f = TTFont('" +
                          collection + "', fontNumber=1); print(f['maxp'].numGlyphs, f['name'].getDebugName(4))\""));
+}
+
+// The embedder with a subset tag, which nothing in the library sets.
+class SubsetEmbedder : public CPDFT42FontEmbedder
+{
+public:
+    explicit SubsetEmbedder(const char* tag) { subsetTag_.AssignCStr(tag); }
+};
+
+TEST_F(CreatedFontTest, SubsetsKeepTheGlyphsOfTheConvertedText)
+{
+    if (!HasTools() || !HasFontTools())
+        GTEST_SKIP() << "qpdf, pdffonts or fontTools missing";
+    if (!Exists(kDejaVu) || !Exists(kIPAPGothic))
+        GTEST_SKIP() << "fonts-dejavu-core or fonts-ipafont missing";
+    struct Row
+    {
+        const char* request;
+        const char* host;      // the text as host bytes
+        const char* type;      // pdffonts
+        const char* baseFont;  // as pdffonts lists it
+        const char* expected;  // pdftotext
+        std::vector<int> unicode;
+    };
+    const Row rows[] = {
+        {"DejaVu Sans", "Hello", "TrueType", "ABCDEF+DejaVuSans", "Hello", {'H', 'e', 'l', 'l', 'o'}},
+        {"IPAPGothic", "A\x82\xa0\x93\xfa", "CID TrueType", "ABCDEF+IPAPGothic", "A\xe3\x81\x82\xe6\x97\xa5",
+         {'A', 0x3042, 0x65E5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        Open();
+        std::unique_ptr<CPDFFont> font = CPDFFont::CreateTrueTypeFont(doc.get(), CPDFName(row.request), CPDFName(""));
+        ASSERT_TRUE(font) << Error();
+        SubsetEmbedder embedder("ABCDEF");
+        ASSERT_TRUE(embedder.InitInstance(doc.get(), font.get()));
+        std::string host = row.host;
+        std::string codes(2 * host.size(), '\0');
+        codes.resize(static_cast<size_t>(embedder.ConvertText(codes.data(), host.data(), static_cast<int>(host.size()),
+                                                              static_cast<int>(codes.size()))));
+        ASSERT_FALSE(codes.empty());
+        ASSERT_TRUE(embedder.Embed());
+        EXPECT_TRUE(font->IsSubset());
+        // The new widths (Widths of the used codes, or W by glyph) measure the codes.
+        const char* file = std::string(row.request) == "IPAPGothic" ? kIPAPGothic : kDejaVu;
+        int expectedWidth = 0;
+        for (int unicode : row.unicode)
+            expectedWidth += FontToolsWidth(file, unicode);
+        EXPECT_EQ(font->GetTextWidth(codes.data(), static_cast<int>(codes.size()), 0, 0), expectedWidth);
+        CPDFObjRef programRef;
+        ASSERT_TRUE(font->GetFontDescriptor()->Get_FontFile2(&programRef));
+        std::vector<std::unique_ptr<CPDFFont>> used;
+        used.push_back(std::move(font));
+        std::string pdf = folder + "/subset.pdf";
+        WritePage(pdf, std::move(used), {codes});
+
+        int status = 0;
+        std::string check = RunCommand("qpdf --check '" + pdf + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << check;
+        std::vector<FontLine> listed = PdfFonts(pdf);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].name, row.baseFont);
+        EXPECT_EQ(listed[0].type, row.type);
+        EXPECT_EQ(listed[0].emb, "yes");
+        EXPECT_EQ(listed[0].sub, "yes");
+        std::string text = RunCommand("pdftotext -q '" + pdf + "' -");
+        EXPECT_EQ(text.substr(0, text.find_first_of("\n\f")), row.expected);
+        std::string render = RunCommand("pdftoppm -r 36 -png '" + pdf + "' '" + folder + "/subset' 2>&1", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(render, "");
+        // The program keeps every glyph index, with data for the used ones only.
+        std::string ttf = folder + "/subset.ttf";
+        StreamOf(pdf, programRef.objNum, ttf);
+        EXPECT_EQ(AskFontTools(ttf, "f['maxp'].numGlyphs"), AskFontTools(file, "f['maxp'].numGlyphs"));
+        EXPECT_EQ(AskFontTools(ttf, "sum(1 for g in f.getGlyphOrder() if f['glyf'][g].numberOfContours != 0) <= 8"),
+                  "True\n");
+        EXPECT_EQ(AskFontTools(ttf, "f['name'].getDebugName(6)"), std::string(row.baseFont) + "\n");
+        doc.reset();
+        lib.reset();
+    }
 }
 
 TEST_F(CreatedFontTest, EmbeddingRightsOfTheOS2TableAreHonoured)
