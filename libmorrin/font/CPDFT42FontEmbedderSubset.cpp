@@ -204,21 +204,21 @@ void CPDFT42FontEmbedder::SubsetGlyphs()
     int64_t size = 0;
     TTFFile::TDEntry::GetData(entry.GetValue(), &bytes, &size);
     const bool shortOffsets = head->GetIndexToLocByteLen() == 2;
-    std::vector<uint8_t> kept_bytes;
+    std::vector<uint8_t> keptBytes;
     std::vector<uint32_t> offsets;
     for (uint32_t glyph = 0; glyph < maxp->numGlyphs; ++glyph) {
-        offsets.push_back(static_cast<uint32_t>(shortOffsets ? kept_bytes.size() / 2 : kept_bytes.size()));
+        offsets.push_back(static_cast<uint32_t>(shortOffsets ? keptBytes.size() / 2 : keptBytes.size()));
         uint32_t offset = 0, length = 0;
         if (!kept.count(static_cast<uint16_t>(glyph)) || !loca->GetOffset(static_cast<uint16_t>(glyph), &offset, &length))
             continue;
         if (static_cast<int64_t>(offset) + length > size)
             continue;
-        kept_bytes.insert(kept_bytes.end(), bytes + offset, bytes + offset + length);
-        if (kept_bytes.size() % 2)
-            kept_bytes.push_back(0);
+        keptBytes.insert(keptBytes.end(), bytes + offset, bytes + offset + length);
+        if (keptBytes.size() % 2)
+            keptBytes.push_back(0);
     }
-    offsets.push_back(static_cast<uint32_t>(shortOffsets ? kept_bytes.size() / 2 : kept_bytes.size()));
-    TTFFile::TDEntry::SetData(entry.GetValue(), kept_bytes.data(), static_cast<int64_t>(kept_bytes.size()));
+    offsets.push_back(static_cast<uint32_t>(shortOffsets ? keptBytes.size() / 2 : keptBytes.size()));
+    TTFFile::TDEntry::SetData(entry.GetValue(), keptBytes.data(), static_cast<int64_t>(keptBytes.size()));
     loca->offsets = offsets;
     Apply(fontFile_, "loca", path);
 }
