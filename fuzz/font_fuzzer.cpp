@@ -1,7 +1,8 @@
 // Fuzzes the fonts of a template page on the merge road: the input is read
 // as a PDF file, its first page is copied twice into a new document (typing
 // and copying every font of its resources), and a text is measured with
-// every font of the copied page.
+// every font of the copied page and converted between codes, UTF-16 and host
+// text into small buffers.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,20 @@ namespace {
 
 constexpr int kCopies = 2;
 constexpr char kText[] = "Hello \x82\xa0 world";
+constexpr uint16_t kUnicode[] = {0x0048, 0x3042, 0x0000, 0xFF71, 0x65E5};
+// An odd, small room: the conversions must stop at it.
+constexpr int kRoom = 7;
+
+void ConvertText(CPDFFont& font)
+{
+    const int length = static_cast<int>(sizeof kText - 1);
+    uint16_t unicode[kRoom];
+    char bytes[kRoom];
+    font.ToUnicode(unicode, kText, length, kRoom);
+    font.ToHostEncoding(bytes, kText, length, kRoom);
+    font.FromHostEncoding(bytes, kText, length, kRoom);
+    font.FromUnicode(bytes, kUnicode, static_cast<int>(sizeof kUnicode / sizeof kUnicode[0]), kRoom);
+}
 
 void MeasureFonts(CPDFDoc& doc, CPDFPage& page)
 {
@@ -31,6 +46,7 @@ void MeasureFonts(CPDFDoc& doc, CPDFPage& page)
         font->GetTextWidth(kText, static_cast<int>(sizeof kText - 1), 1, 1);
         font->IsEmbedded();
         font->IsSubset();
+        ConvertText(*font);
     }
 }
 

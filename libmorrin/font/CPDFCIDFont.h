@@ -1,7 +1,8 @@
 // CPDFCIDFont and its two descendants (CPDFType0CIDFont, CPDFType2CIDFont):
 // the CID fonts of composite fonts, with the width table of DW and W.
 // CPDFCIDFont.cpp: typing, copying and widths; CPDFCIDFontCreate.cpp: the
-// composite fonts made from CID-keyed AFM metrics.
+// composite fonts made from CID-keyed AFM metrics; CPDFType2CIDFontCreate.cpp:
+// those made from installed TrueType fonts.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,11 @@
 #include "CPDFFontDesc.h"
 #include "CPDFCIDSysInfo.h"
 
+class CMapFile;
 class CPDFCIDSysInfo;
+class CPDFStream;
 class CPDFType0Font;
+class TTFInfo;
 
 // The widths of CIDs from DW and W; lives for one measurement.
 class CPDFCIDCharWidth
@@ -91,6 +95,17 @@ public:
 protected:
     CPDFCIDFont(int32_t cidKind, const char* cidSubtype);
 
+    // Writes Type, BaseFont, CIDSystemInfo and FontDescriptor (both indirect) and Subtype.
+    bool CreateCID(CPDFDoc* doc, const char* baseFont, std::unique_ptr<CPDFCIDSysInfo> sysInfo,
+                   std::unique_ptr<CPDFFontDesc> desc, const char* subtype);
+    // The CIDSystemInfo of the collection of cmap; throws when it cannot be made.
+    static std::unique_ptr<CPDFCIDSysInfo> SysInfoOf(CPDFDoc* doc, const CMapFile& cmap);
+    // The composite font of the descendant (DW 1000 and an empty W given
+    // here) under baseFont with Encoding cmapName, its widths built; throws
+    // on failure.
+    static std::unique_ptr<CPDFFont> MakeComposite(CPDFDoc* doc, const char* baseFont,
+                                                   std::unique_ptr<CPDFCIDFont> descendant, const char* cmapName);
+
 private:
     int32_t cidKind_;
     const char* cidSubtype_;
@@ -123,4 +138,19 @@ public:
     static bool IsType2CIDFont(const CPDFDict& dict, CPDFDoc* doc);
     // Null when the entries cannot be copied; never throws.
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    // A composite font of the installed TrueType font of the name ("name" or
+    // "name,style"), its Encoding CMap chosen by the font's code pages; null
+    // (document error filled) when it cannot be made.
+    static std::unique_ptr<CPDFFont> CreateFont(CPDFDoc* doc, const CPDFName& fontName, const CPDFName& encodingName);
+    // Writes Type, BaseFont, CIDSystemInfo and FontDescriptor (both indirect) and Subtype CIDFontType2.
+    bool Create(CPDFDoc* doc, const char* baseFont, std::unique_ptr<CPDFCIDSysInfo> sysInfo,
+                std::unique_ptr<CPDFFontDesc> desc);
+    // Rebuilds W over the Adobe-Japan1 Latin and katakana CIDs from the
+    // font's advance widths (a fixed-pitch font: 500 each).
+    bool CreateWidths() override;
+    // Registers the stream as a new indirect object under CIDToGIDMap.
+    bool Set_CIDToGIDMap(std::unique_ptr<CPDFStream> stream);
+    // The Encoding CMap that the code pages choose, or null when none fits.
+    static const char* CMapNameOfCodePages(const TTFInfo& info);
 };

@@ -1,7 +1,5 @@
 // CPDFType0CIDFont: composite fonts made from CID-keyed AFM metrics, and the
 // W array built from the metrics.
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "CPDFCIDFont.h"
@@ -11,6 +9,7 @@
 #include "FontTyping.h"
 #include "file/CPDFLib.h"
 #include "fontfile/AFMFile.h"
+#include "fontfile/CMapFile.h"
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
 
@@ -21,28 +20,9 @@ namespace {
 constexpr const char* kClassName = "CPDFType0CIDFont";
 constexpr int32_t kDefaultWidth = 1000;
 
-// Registry, ordering and supplement of a character set "Registry-Ordering-Supplement".
-struct Collection
-{
-    std::string registry;
-    std::string ordering;
-    int supplement = 0;
-};
-
-bool SplitCollection(const TempString& characterSet, Collection* out)
-{
-    std::string text = characterSet.ToString();
-    size_t first = text.find('-');
-    size_t last = text.rfind('-');
-    if (first == std::string::npos || first == last)
-        return false;
-    out->registry = text.substr(0, first);
-    out->ordering = text.substr(first + 1, last - first - 1);
-    out->supplement = std::atoi(text.c_str() + last + 1);
-    return true;
-}
-
-// The runs of W as its builder keeps them while walking the metrics.
+// The runs of W as its builder keeps them while walking the metrics. CIDs
+// without metrics between two metrics close the open run: a list or a range
+// covers consecutive CIDs only, so a gap never takes a neighbour's width.
 class WidthRuns
 {
 public:
@@ -50,6 +30,8 @@ public:
 
     void Add(int cid, int width)
     {
+        if (hasPrevious_ && cid != previousCID_ + 1)
+            CloseAtGap();
         if (!hasPrevious_) {
             if (width == defaultWidth)
                 return;
@@ -85,6 +67,12 @@ public:
     int32_t defaultWidth = kDefaultWidth;
 
 private:
+    // Writes out the previous metric with what is open, and starts afresh.
+    void CloseAtGap()
+    {
+        Finish();
+        hasPrevious_ = false;
+    }
     void Push(std::unique_ptr<CPDFObject> value)
     {
         if (!w_.PushObj(doc_, std::move(value)))
@@ -141,42 +129,59 @@ std::unique_ptr<CPDFFont> CPDFType0CIDFont::CreateFont(CPDFDoc* doc, const CPDFN
         AFMFile* metrics = lib ? lib->GetAFMFile(fontName.GetText()) : nullptr;
         if (!metrics)
             ThrowMessage(kClassName, "CreateFont", 3, "AFM file not found: %s", fontName.GetText());
-        Collection collection;
-        if (!metrics->isCIDFont || !SplitCollection(metrics->characterSet, &collection))
+        if (!metrics->isCIDFont)
             ThrowMessage(kClassName, "CreateFont", 3, "invalid AFM file: %s", fontName.GetText());
-        if (!lib->GetCMapFile(cmapName))
+        CMapFile* cmap = lib->GetCMapFile(cmapName);
+        if (!cmap)
             ThrowMessage(kClassName, "CreateFont", 3, "CMap file not found: %s", cmapName.GetText());
-        // The collection of the metrics, which the built-in Japanese CMaps share.
-        auto sysInfo = std::make_unique<CPDFCIDSysInfo>();
-        if (!sysInfo->Create(doc, *CPDFString::CreateFromText(collection.registry.c_str()),
-                             *CPDFString::CreateFromText(collection.ordering.c_str()), CPDFInt(collection.supplement)))
-            return nullptr;
         std::unique_ptr<CPDFFontDesc> desc =
             CPDFFontDesc::CreateFromAFM(doc, CPDFName(metrics->fontName.GetText()), metrics);
         auto descendant = std::make_unique<CPDFType0CIDFont>();
-        if (!desc || !descendant->Create(doc, metrics->fontName.GetText(), std::move(sysInfo), std::move(desc)) ||
-            !descendant->Set_DW(kDefaultWidth) || !descendant->Set_W(std::make_unique<CPDFArray>()))
-            return nullptr;
-        auto descendants = std::make_unique<CPDFArray>();
-        if (!descendants->PushObj(doc, std::move(descendant), true))
+        if (!desc || !descendant->Create(doc, metrics->fontName.GetText(), SysInfoOf(doc, *cmap), std::move(desc)))
             return nullptr;
         TempString baseFont;
         baseFont.Format("%s-%s", metrics->fontName.GetText(), cmapName.GetText());
-        auto font = std::make_unique<CPDFType0Font>();
-        if (!font->Create(doc, baseFont.GetText(), std::move(descendants), cmapName.GetText()) ||
-            !font->CreateWidths())
-            return nullptr;
-        return font;
+        return MakeComposite(doc, baseFont.GetText(), std::move(descendant), cmapName.GetText());
     });
 }
 
 bool CPDFType0CIDFont::Create(CPDFDoc* doc, const char* baseFont, std::unique_ptr<CPDFCIDSysInfo> sysInfo,
                               std::unique_ptr<CPDFFontDesc> desc)
 {
+    return CreateCID(doc, baseFont, std::move(sysInfo), std::move(desc), "CIDFontType0");
+}
+
+bool CPDFCIDFont::CreateCID(CPDFDoc* doc, const char* baseFont, std::unique_ptr<CPDFCIDSysInfo> sysInfo,
+                            std::unique_ptr<CPDFFontDesc> desc, const char* subtype)
+{
     CPDFObjRef sysInfoRef;
     CPDFObjRef descRef;
-    return CPDFFont::Create(doc, baseFont) && Set_CIDSystemInfo(std::move(sysInfo), true, &sysInfoRef) &&
-           Set_FontDescriptor(std::move(desc), true, &descRef) && Set_Subtype("CIDFontType0");
+    return sysInfo && desc && CPDFFont::Create(doc, baseFont) &&
+           Set_CIDSystemInfo(std::move(sysInfo), true, &sysInfoRef) &&
+           Set_FontDescriptor(std::move(desc), true, &descRef) && Set_Subtype(subtype);
+}
+
+std::unique_ptr<CPDFCIDSysInfo> CPDFCIDFont::SysInfoOf(CPDFDoc* doc, const CMapFile& cmap)
+{
+    auto sysInfo = std::make_unique<CPDFCIDSysInfo>();
+    if (!sysInfo->Create(doc, *CPDFString::CreateFromText(cmap.registry.GetText()),
+                         *CPDFString::CreateFromText(cmap.ordering.GetText()), CPDFInt(cmap.supplement)))
+        CPDFTyping::ThrowEmpty();
+    return sysInfo;
+}
+
+std::unique_ptr<CPDFFont> CPDFCIDFont::MakeComposite(CPDFDoc* doc, const char* baseFont,
+                                                     std::unique_ptr<CPDFCIDFont> descendant, const char* cmapName)
+{
+    if (!descendant->Set_DW(kDefaultWidth) || !descendant->Set_W(std::make_unique<CPDFArray>()))
+        CPDFTyping::ThrowEmpty();
+    auto descendants = std::make_unique<CPDFArray>();
+    if (!descendants->PushObj(doc, std::move(descendant), true))
+        CPDFTyping::ThrowEmpty();
+    auto font = std::make_unique<CPDFType0Font>();
+    if (!font->Create(doc, baseFont, std::move(descendants), cmapName) || !font->CreateWidths())
+        CPDFTyping::ThrowEmpty();
+    return font;
 }
 
 bool CPDFType0CIDFont::CreateWidths()

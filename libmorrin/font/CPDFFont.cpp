@@ -13,6 +13,7 @@
 #include "CPDFType3Font.h"
 #include "FontTyping.h"
 #include "content/CPDFMatrix.h"
+#include "fontfile/CMapFile.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
@@ -106,6 +107,14 @@ std::unique_ptr<CPDFFont> CPDFFont::CreateAFMFont(CPDFDoc* doc, const CPDFName& 
     if (std::unique_ptr<CPDFFont> font = CPDFType1Font::CreateFont(doc, fontName, encodingName))
         return font;
     return CPDFType0CIDFont::CreateFont(doc, fontName, encodingName);
+}
+
+std::unique_ptr<CPDFFont> CPDFFont::CreateTrueTypeFont(CPDFDoc* doc, const CPDFName& fontName,
+                                                       const CPDFName& encodingName)
+{
+    if (std::unique_ptr<CPDFFont> font = CPDFTrueTypeFont::CreateFont(doc, fontName, encodingName))
+        return font;
+    return CPDFType2CIDFont::CreateFont(doc, fontName, encodingName);
 }
 
 bool CPDFFont::IsFont(const CPDFDict& dict, CPDFDoc* doc)
@@ -326,4 +335,10 @@ CPDFFontDesc* CPDFFont::Get_FontDescriptor(CPDFObjRef* reference) const
 bool CPDFFont::Set_FontDescriptor(std::unique_ptr<CPDFFontDesc> desc, bool indirect, CPDFObjRef* reference)
 {
     return Set(*this, GetOwner(), "FontDescriptor", std::move(desc), indirect, reference);
+}
+
+bool CPDFFont::Set_ToUnicode(std::unique_ptr<CPDFStream> stream)
+{
+    CPDFObjRef reference;
+    return Set(*this, GetOwner(), "ToUnicode", std::move(stream), true, &reference);
 }

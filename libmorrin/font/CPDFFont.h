@@ -1,5 +1,6 @@
 // CPDFFont: the base of every font resource (the font dictionary itself),
-// with the common entries, text measuring and the font factory.
+// with the common entries, text measuring and the font factory; the parsed
+// ToUnicode CMap and the text conversions: CPDFFontConvert.cpp.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,9 @@
 #include "content/CPDFResource.h"
 #include "object/CPDFDict.h"
 
+class CMapFile;
 class CPDFArray;
+class FontEncoding;
 class CPDFFontDesc;
 class CPDFMatrix;
 class CPDFName;
@@ -50,6 +53,10 @@ public:
     // A Type 1 font of AFM metrics, else a composite font of CID-keyed
     // metrics; null (document error filled) when neither can be made.
     static std::unique_ptr<CPDFFont> CreateAFMFont(CPDFDoc* doc, const CPDFName& fontName, const CPDFName& encodingName);
+    // A simple TrueType font of an installed font, else a composite font with
+    // a CIDFontType2 descendant; null (document error filled) when neither.
+    static std::unique_ptr<CPDFFont> CreateTrueTypeFont(CPDFDoc* doc, const CPDFName& fontName,
+                                                        const CPDFName& encodingName);
 
     // Type is the name Font and BaseFont a name.
     static bool IsFont(const CPDFDict& dict, CPDFDoc* doc);
@@ -77,6 +84,22 @@ public:
     // The name of the encoding in force ("StandardEncoding" when none is named).
     void GetEncodingName(TempString& name) const;
 
+    // ---- text conversions (CPDFFontConvert.cpp)
+    //
+    // Each writes at most capacity units (16-bit values for UTF-16 output,
+    // else bytes) and returns the units written, or -1 (document error
+    // filled). UTF-16 travels as counted values in host byte order, host
+    // text as Shift-JIS bytes.
+
+    virtual int ToUnicode(uint16_t* out, const char* codes, int length, int capacity);
+    virtual int ToHostEncoding(char* out, const char* codes, int length, int capacity);
+    virtual int FromUnicode(char* out, const uint16_t* text, int count, int capacity);
+    virtual int FromHostEncoding(char* out, const char* host, int length, int capacity);
+
+    // The parsed ToUnicode CMap, built once; null without ToUnicode or when it
+    // does not parse (then an empty CMap on every later call).
+    CMapFile* GetToUnicode();
+
     // ---- entries
 
     bool Set_Type();
@@ -97,6 +120,8 @@ public:
     bool Set_Widths(std::unique_ptr<CPDFArray> widths, CPDFObjRef* reference = nullptr);
     CPDFFontDesc* Get_FontDescriptor(CPDFObjRef* reference = nullptr) const;
     bool Set_FontDescriptor(std::unique_ptr<CPDFFontDesc> desc, bool indirect, CPDFObjRef* reference = nullptr);
+    // Registers the stream as a new indirect object.
+    bool Set_ToUnicode(std::unique_ptr<CPDFStream> stream);
 
 protected:
     CPDFFont(int32_t fontKind, const char* subtypeText);
@@ -112,9 +137,20 @@ protected:
     int WidthsFromArray(const char* className, float* widths, const unsigned char* text, int length,
                         float missingWidth, float wordSpacing, float charSpacing) const;
 
+    // A CMap of the stream's decoded data, kept in slot; on failure slot
+    // holds an empty CMap and a record (class "CPDFFont" or className,
+    // method, code 5, failMessage) is thrown.
+    CMapFile* ParseCMapStream(const CPDFStream& stream, std::unique_ptr<CMapFile>& slot, bool skipHeader,
+                              const char* className, const char* method, const char* failMessage);
+
 private:
+    // The base encoding and the differences map of the Encoding in force
+    // (differences null without an Encoding dictionary with Differences).
+    void FindEncodings(const char* method, FontEncoding** base, FontEncoding** differences);
+
     int32_t fontKind_;
     const char* subtypeText_;
+    std::unique_ptr<CMapFile> toUnicode_;
 };
 
 // At least 8 bytes, six capitals A to Z and then "+".

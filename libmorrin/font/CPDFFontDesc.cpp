@@ -2,6 +2,7 @@
 // loading and copying of font descriptors.
 #include "CPDFFontDesc.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CPDFFontFile.h"
@@ -9,6 +10,7 @@
 #include "file/CPDFLib.h"
 #include "fontfile/AFMFile.h"
 #include "fontfile/FontDesc.h"
+#include "fontfile/TTFInfo.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
 #include "object/CPDFString.h"
@@ -57,6 +59,36 @@ void AddStyle(CPDFFontDesc& desc, const uint8_t panose[FontDesc::kPanoseSize])
         CPDFTyping::ThrowEmpty();
 }
 
+// A TrueType value in 1000 units, rounded half away from zero.
+int32_t Scaled(const TTFInfo& info, int32_t value)
+{
+    float scaled = info.ScaleTo1000(static_cast<float>(value));
+    return static_cast<int32_t>(scaled >= 0 ? scaled + 0.5f : scaled - 0.5f);
+}
+
+// The class byte of sFamilyClass that marks serif faces, and the one of script faces.
+bool IsSerifClass(int familyClass)
+{
+    return (familyClass >= 1 && familyClass <= 5) || familyClass == 7;
+}
+constexpr int kScriptFamilyClass = 10;
+
+int32_t TrueTypeFlags(const TTFInfo& info)
+{
+    bool latin = (info.codePageRange[0] & TTFInfo::kCodePageMacintosh) || (info.codePageRange[1] & TTFInfo::kCodePage437);
+    int32_t flags = latin ? CPDFFontDesc::kNonsymbolic : CPDFFontDesc::kSymbolic;
+    if (!info.IsProportional())
+        flags += CPDFFontDesc::kFixedPitch;
+    int familyClass = (info.familyClass >> 8) & 0xFF;
+    if (IsSerifClass(familyClass))
+        flags += CPDFFontDesc::kSerif;
+    if (familyClass == kScriptFamilyClass)
+        flags += CPDFFontDesc::kScript;
+    if (info.italicAngle)
+        flags += CPDFFontDesc::kItalic;
+    return flags;
+}
+
 } // namespace
 
 CPDFFontDesc::CPDFFontDesc() : CPDFDataStruct(kStructId) {}
@@ -86,6 +118,35 @@ bool CPDFFontDesc::Create(CPDFDoc* doc, const CPDFNumber& ascent, const CPDFNumb
            Set(*this, doc, "Flags", integer(flags)) && Set(*this, doc, "FontBBox", std::make_unique<CPDFRect>(fontBBox)) &&
            Set(*this, doc, "FontName", std::make_unique<CPDFName>(fontName)) &&
            Set(*this, doc, "ItalicAngle", integer(italicAngle)) && Set(*this, doc, "StemV", integer(stemV));
+}
+
+std::unique_ptr<CPDFFontDesc> CPDFFontDesc::CreateFromTTFInfo(CPDFDoc* doc, const CPDFName& fontName,
+                                                             const TTFInfo* info)
+{
+    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    if (FontDesc* builtIn = lib ? lib->GetFontDesc(fontName.GetText()) : nullptr)
+        return CreateFromFontDesc(doc, builtIn);
+    if (!info)
+        return nullptr;
+    const int32_t box[4] = {Scaled(*info, info->boundingBox[0]), Scaled(*info, info->boundingBox[1]),
+                            Scaled(*info, info->boundingBox[2]), Scaled(*info, info->boundingBox[3])};
+    // The whole degrees of the 16.16 angle, rounded down.
+    const int32_t italicAngle = static_cast<int16_t>(static_cast<uint32_t>(info->italicAngle) >> 16);
+    auto desc = std::make_unique<CPDFFontDesc>();
+    bool created = CPDFTyping::Guard([&] {
+        if (!desc->Create(doc, CPDFInt(Scaled(*info, info->ascender)), CPDFInt(Scaled(*info, info->capHeight)),
+                          CPDFInt(Scaled(*info, info->descender)), CPDFInt(TrueTypeFlags(*info)), *RectOf(box),
+                          fontName, CPDFInt(italicAngle), CPDFInt(0)))
+            return false;
+        if (info->codePageRange[0] & TTFInfo::kCodePageCJK) {
+            uint8_t panose[FontDesc::kPanoseSize] = {static_cast<uint8_t>(info->familyClass >> 8),
+                                                     static_cast<uint8_t>(info->familyClass)};
+            std::copy(info->panose, info->panose + sizeof info->panose, panose + 2);
+            AddStyle(*desc, panose);
+        }
+        return true;
+    });
+    return created ? std::move(desc) : nullptr;
 }
 
 std::unique_ptr<CPDFFontDesc> CPDFFontDesc::CreateFromFontDesc(CPDFDoc* doc, const FontDesc* builtIn)

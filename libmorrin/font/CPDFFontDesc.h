@@ -14,6 +14,7 @@ class CPDFNumber;
 class CPDFRect;
 class CPDFString;
 class FontDesc;
+class TTFInfo;
 
 class CPDFFontDesc : public CPDFDataStruct, public CPDFDict
 {
@@ -45,6 +46,10 @@ public:
     static std::unique_ptr<CPDFFontDesc> CreateFromFontDesc(CPDFDoc* doc, const FontDesc* desc);
     // The built-in descriptor of the name when there is one, else one from the metrics; null on failure.
     static std::unique_ptr<CPDFFontDesc> CreateFromAFM(CPDFDoc* doc, const CPDFName& fontName, const AFMFile* afm);
+    // The built-in descriptor of the name when there is one, else one from the
+    // TrueType information scaled to 1000 units; null on failure.
+    static std::unique_ptr<CPDFFontDesc> CreateFromTTFInfo(CPDFDoc* doc, const CPDFName& fontName,
+                                                           const TTFInfo* info);
 
     // Takes over a parsed descriptor and types its numbers, FontBBox, font
     // files and FD. False (parsed keeps its entries) when a required entry is

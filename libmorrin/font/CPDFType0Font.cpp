@@ -7,6 +7,7 @@
 #include "CPDFCIDFont.h"
 #include "CPDFFontFile.h"
 #include "FontTyping.h"
+#include "fontfile/CMapFile.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
 
@@ -26,11 +27,6 @@ std::unique_ptr<CPDFObject> LoadedCIDFont(CPDFDoc* doc, CPDFObject& parsed)
 {
     auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
     return dict ? CPDFCIDFont::LoadCIDFont(doc, *dict) : nullptr;
-}
-
-bool IsIdentity(const TempString& name)
-{
-    return TempString::EqualsCStr(name, "Identity-H") || TempString::EqualsCStr(name, "Identity-V");
 }
 
 } // namespace
@@ -112,26 +108,12 @@ CPDFFontDesc* CPDFType0Font::GetFontDescriptor(CPDFObjRef* reference) const
     return descendant ? descendant->GetFontDescriptor(reference) : nullptr;
 }
 
-int CPDFType0Font::ToCID(const char* codes, char* cids, int length)
-{
-    return Report(GetOwner(), kClassName, "ToCID", -1, [&] {
-        if (!Get_Encoding())
-            ThrowGetter(kClassName, "ToCID", "GetCMap");
-        TempString name;
-        GetEncodingName(name);
-        if (!IsIdentity(name))
-            ThrowMessage(kClassName, "GetCMap", 3, "undefined CMap: %s", name.GetText());
-        std::memcpy(cids, codes, static_cast<size_t>(length));
-        return length;
-    });
-}
-
 int CPDFType0Font::GetStringWidth(float* widths, const char* text, int length, float wordSpacing, float charSpacing)
 {
     if (!widths || !text || length <= 0)
         return 0;
     std::vector<char> cids(static_cast<size_t>(length) * kBytesPerCID);
-    int count = ToCID(text, cids.data(), length);
+    int count = ToCID(text, cids.data(), length, static_cast<int>(cids.size()));
     if (count < 0)
         return -1;
     return CIDGetStringWidth(widths, cids.data(), count, wordSpacing, charSpacing);

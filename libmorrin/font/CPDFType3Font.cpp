@@ -1,7 +1,11 @@
 // CPDFType3Font: recogniser, loading, copying and measuring.
 #include "CPDFType3Font.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "CPDFEncoding.h"
+#include "FontConvert.h"
 #include "FontTyping.h"
 #include "content/CPDFMatrix.h"
 #include "document/CPDFResDict.h"
@@ -138,4 +142,39 @@ bool CPDFType3Font::Set_FontMatrix(std::unique_ptr<CPDFMatrix> matrix, bool indi
 bool CPDFType3Font::Set_Resources(std::unique_ptr<CPDFResDict> resources, bool indirect, CPDFObjRef* reference)
 {
     return Set(*this, GetOwner(), "Resources", std::move(resources), indirect, reference);
+}
+
+int CPDFType3Font::ToUnicode(uint16_t* out, const char* codes, int length, int capacity)
+{
+    if (Get_ToUnicode())
+        return CPDFFont::ToUnicode(out, codes, length, capacity);
+    if (!out || !codes || length <= 0 || capacity <= 0)
+        return 0;
+    // A last byte of an odd length has no partner and is dropped.
+    return fontconvert::BigEndianToValues(out, capacity, reinterpret_cast<const uint8_t*>(codes), length);
+}
+
+int CPDFType3Font::ToHostEncoding(char* out, const char* codes, int length, int capacity)
+{
+    if (Get_ToUnicode())
+        return CPDFFont::ToHostEncoding(out, codes, length, capacity);
+    return fontconvert::CopyBytes(out, capacity, codes, length);
+}
+
+int CPDFType3Font::FromUnicode(char* out, const uint16_t* text, int count, int capacity)
+{
+    if (Get_ToUnicode())
+        return CPDFFont::FromUnicode(out, text, count, capacity);
+    if (!out || !text || count <= 0 || capacity <= 0)
+        return 0;
+    std::vector<uint8_t> bytes = fontconvert::ValuesToBigEndian(text, std::min(count, capacity / 2));
+    return fontconvert::CopyBytes(out, capacity, reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+}
+
+int CPDFType3Font::FromHostEncoding(char* out, const char* host, int length, int capacity)
+{
+    if (Get_ToUnicode())
+        return CPDFFont::FromHostEncoding(out, host, length, capacity);
+    return fontconvert::CopyBytes(out, capacity, host, length);
 }

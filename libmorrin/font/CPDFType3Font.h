@@ -33,6 +33,13 @@ public:
     // 0 outside FirstChar..LastChar.
     int GetStringWidth(float* widths, const char* text, int length, float wordSpacing, float charSpacing) override;
 
+    // With ToUnicode the conversions of every font; without, codes pair into
+    // 16-bit values (high byte first) and host text is copied.
+    int ToUnicode(uint16_t* out, const char* codes, int length, int capacity) override;
+    int ToHostEncoding(char* out, const char* codes, int length, int capacity) override;
+    int FromUnicode(char* out, const uint16_t* text, int count, int capacity) override;
+    int FromHostEncoding(char* out, const char* host, int length, int capacity) override;
+
     CPDFRect* Get_FontBBox(CPDFObjRef* reference = nullptr) const;
     CPDFMatrix* Get_FontMatrix(CPDFObjRef* reference = nullptr) const;
     CPDFResDict* Get_Resources(CPDFObjRef* reference = nullptr) const;

@@ -120,9 +120,14 @@ std::unique_ptr<TTFFile::Table> TTFFile::Table_maxp::Create(Load* stream, TTFFil
 
 namespace {
 template <class IO, class T>
+void MaxpShortFields(IO& io, T& t)
+{
+    io(t.version), io(t.numGlyphs);
+}
+template <class IO, class T>
 void MaxpFields(IO& io, T& t)
 {
-    io(t.version), io(t.numGlyphs), io(t.maxPoints), io(t.maxContours), io(t.maxCompositePoints);
+    io(t.maxPoints), io(t.maxContours), io(t.maxCompositePoints);
     io(t.maxCompositeContours), io(t.maxZones), io(t.maxTwilightPoints), io(t.maxStorage);
     io(t.maxFunctionDefs), io(t.maxInstructionDefs), io(t.maxStackElements), io(t.maxSizeOfInstructions);
     io(t.maxComponentElements), io(t.maxComponentDepth);
@@ -134,14 +139,19 @@ void TTFFile::Table_maxp::Serialize_Load(TTFFile* file, Load* stream)
     if (!file || !stream)
         ThrowMisuse("Serialize");
     owner = file;
-    LoadFields(stream, kSize, [&](FieldReader& io) { MaxpFields(io, *this); });
+    // A font of CFF outlines has the short version 0.5: glyph count only.
+    LoadFields(stream, kShortSize, [&](FieldReader& io) { MaxpShortFields(io, *this); });
+    if (version != kShortVersion)
+        LoadFields(stream, kSize - kShortSize, [&](FieldReader& io) { MaxpFields(io, *this); });
 }
 
 void TTFFile::Table_maxp::Serialize_Store(Store* stream)
 {
     if (!stream)
         ThrowMisuse("Serialize");
-    StoreFields(stream, kSize, [&](FieldWriter& io) { MaxpFields(io, *this); });
+    StoreFields(stream, kShortSize, [&](FieldWriter& io) { MaxpShortFields(io, *this); });
+    if (version != kShortVersion)
+        StoreFields(stream, kSize - kShortSize, [&](FieldWriter& io) { MaxpFields(io, *this); });
 }
 
 // ---- post

@@ -74,6 +74,9 @@ class TTFFile::Table_maxp : public TTFFile::Table
 {
 public:
     static constexpr int kSize = 32;
+    // Version 0.5 (fonts of CFF outlines) holds the version and numGlyphs only.
+    static constexpr int kShortSize = 6;
+    static constexpr uint32_t kShortVersion = 0x00005000;
     static std::unique_ptr<Table> Create(Load* stream, TTFFile* file);
     void Serialize_Load(TTFFile* file, Load* stream);
     void Serialize_Store(Store* stream) override;

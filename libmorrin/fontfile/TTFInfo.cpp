@@ -298,6 +298,18 @@ bool TTFInfo::GetAdvanceWidth(uint16_t code, uint16_t* width) const
     return true;
 }
 
+bool TTFInfo::IsProportional() const
+{
+    return isFixedPitch == 0 && panose[kPanoseProportion] != kPanoseMonospaced;
+}
+
+float TTFInfo::ScaleTo1000(float value) const
+{
+    if (unitsPerEm == 0)
+        return 0;
+    return static_cast<float>(value * (1000.0 / unitsPerEm));
+}
+
 bool TTFInfo::GetAdvanceWidths(const uint16_t* codes, int count, uint16_t* widths) const
 {
     if (!codes || !widths || count < 0 || file.path.IsEmpty())

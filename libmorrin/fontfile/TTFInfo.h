@@ -35,6 +35,20 @@ public:
     static constexpr int kCodeCount = 256;
     static constexpr uint16_t kCapHeightCode = 72; // H
     static constexpr uint16_t kXHeightCode = 120;  // x
+    // Panose byte of the proportion, and its value of a monospaced font.
+    static constexpr int kPanoseProportion = 3;
+    static constexpr uint8_t kPanoseMonospaced = 9;
+    // Code-page bits of ulCodePageRange1 (index 0) and ulCodePageRange2 (index 1).
+    static constexpr uint32_t kCodePageJapanese = 1u << 17;
+    static constexpr uint32_t kCodePageChineseSimplified = 1u << 18;
+    static constexpr uint32_t kCodePageKoreanWansung = 1u << 19;
+    static constexpr uint32_t kCodePageChineseTraditional = 1u << 20;
+    static constexpr uint32_t kCodePageKoreanJohab = 1u << 21;
+    static constexpr uint32_t kCodePageMacintosh = 1u << 29;
+    static constexpr uint32_t kCodePageSymbol = 1u << 31;
+    static constexpr uint32_t kCodePageCJK = kCodePageJapanese | kCodePageChineseSimplified | kCodePageKoreanWansung |
+                                             kCodePageChineseTraditional | kCodePageKoreanJohab;
+    static constexpr uint32_t kCodePage437 = 1u << 31; // of ulCodePageRange2
 
     TTFInfo();
     TTFInfo(const TTFInfo&) = delete;
@@ -67,6 +81,10 @@ public:
     static bool GetGlyphHeight(TTFFile* font, uint16_t code, int16_t* height);
 
     bool GetAdvanceWidth(uint16_t code, uint16_t* width) const;
+    // isFixedPitch is 0 and the panose proportion is not monospaced.
+    bool IsProportional() const;
+    // value x (1000 / unitsPerEm), the factor in double and the product in single precision.
+    float ScaleTo1000(float value) const;
     // Reopens the font file and writes the width of each code; false for a built-in font.
     bool GetAdvanceWidths(const uint16_t* codes, int count, uint16_t* widths) const;
 

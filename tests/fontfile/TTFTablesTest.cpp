@@ -160,8 +160,16 @@ TEST(TTFTables, HeadMaxpAndPostKeepTheirFixedBlocks)
     parsedPost->version = 0x30000;
     EXPECT_EQ(font.Applied("post").size(), 32u);
 
+    // The short version 0.5 of CFF-outline fonts: the glyph count, written back as its 6 bytes.
     FontOf old(Tables{{"maxp", oldMaxp}});
-    EXPECT_EQ(old->GetTable(Tag("maxp")), nullptr);
+    auto* shortMaxp = old.Get<TTFFile::Table_maxp>("maxp");
+    ASSERT_NE(shortMaxp, nullptr);
+    EXPECT_EQ(shortMaxp->numGlyphs, 5);
+    EXPECT_EQ(old.Applied("maxp"), oldMaxp);
+    Bytes truncated = oldMaxp;
+    truncated.resize(4);
+    FontOf broken(Tables{{"maxp", truncated}});
+    EXPECT_EQ(broken->GetTable(Tag("maxp")), nullptr);
 }
 
 TEST(TTFTables, HmtxTakesItsCountsFromHheaAndMaxp)
