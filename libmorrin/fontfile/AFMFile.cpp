@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FontEncoding.h"
+#include "FontIndex.h"
 #include "base/Exception.h"
 #include "base/FileUtil.h"
 #include "base/Load.h"
@@ -213,21 +214,7 @@ bool AFMFile::ScanFontFile(const char* path, void* userData)
 
 bool AFMFile::FindByName(Cache* cache, Aliases* aliases, const char* name, AFMFile** out)
 {
-    if (!cache || !aliases || !name)
-        return false;
-    TempString key = TempString::CreateFromCStr(name);
-    auto found = cache->Find(key);
-    if (found.IsEnd()) {
-        auto alias = aliases->Find(key);
-        if (alias.IsEnd())
-            return false;
-        found = cache->Find(alias.GetValue());
-        if (found.IsEnd())
-            return false;
-    }
-    if (out)
-        *out = found.GetValue();
-    return true;
+    return FindIndexed(cache, aliases, name, out);
 }
 
 bool AFMFile::LoadByName(const char* name)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FontFileFailure.h"
+#include "FontIndex.h"
 #include "OldTTFInfo.h"
 #include "TTFFile_glyf.h"
 #include "TTFFile_metrics.h"
@@ -80,21 +81,7 @@ bool TTFInfo::ScanFontFile(const char* path, FileIndex* index)
 
 bool TTFInfo::FindByName(Cache* cache, Aliases* aliases, const char* key, TTFInfo** out)
 {
-    if (!cache || !aliases || !key)
-        return false;
-    TempString name = TempString::CreateFromCStr(key);
-    auto found = cache->Find(name);
-    if (found.IsEnd()) {
-        auto alias = aliases->Find(name);
-        if (alias.IsEnd())
-            return false;
-        found = cache->Find(alias.GetValue());
-        if (found.IsEnd())
-            return false;
-    }
-    if (out)
-        *out = found.GetValue();
-    return true;
+    return FindIndexed(cache, aliases, key, out);
 }
 
 // ---- reading a font
