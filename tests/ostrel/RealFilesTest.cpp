@@ -37,6 +37,13 @@ const std::vector<std::string> kReportlabFields = {
     "1\tplan\t/extra", "1\t\xE6\xB0\x8F\xE5\x90\x8D\t\xE5\xB1\xB1\xE7\x94\xB0",
     "2\tagree\t/Off", "2\tcity\tKyoto", "2\tcolour\tBlue", "2\tmemo\tmemo2", "2\tname\tHanako",
     "2\tplan\t/basic", "2\t\xE6\xB0\x8F\xE5\x90\x8D\t\xE9\x88\xB4\xE6\x9C\xA8"};
+// pdfunite leaves the radio group's widgets without a name: each is a field of its own with
+// no name, which keeps its state, and no row can fill it.
+const std::vector<std::string> kPdfuniteFields = {
+    "1\t\t", "1\tagree\t/Yes", "1\tcity\tOsaka", "1\tcolour\tGreen", "1\tmemo\tline one", "1\tname\tTaro",
+    "1\t\xE6\xB0\x8F\xE5\x90\x8D\t\xE5\xB1\xB1\xE7\x94\xB0",
+    "2\t\t", "2\tagree\t/Off", "2\tcity\tKyoto", "2\tcolour\tBlue", "2\tmemo\tmemo2", "2\tname\tHanako",
+    "2\t\xE6\xB0\x8F\xE5\x90\x8D\t\xE9\x88\xB4\xE6\x9C\xA8"};
 const char* const kLibreOfficeInset =
     "name,address,agree,size,colour,city,#E6#B0#8F#E5#90#8D\n"
     "Taro,1-2-3 Chuo,Yes,L,Green,Osaka,\xE5\xB1\xB1\xE7\x94\xB0\n"
@@ -68,6 +75,7 @@ const RealFile kCorpus[] = {
     {"lo-text.pdf", "LibreOffice Writer, text with Japanese", nullptr, nullptr, false},
     {"reportlab-form.pdf", "reportlab form with HeiseiMin-W3 text", kReportlabInset, &kReportlabFields, false},
     {"qpdf-reportlab-form.pdf", "qpdf --linearize --object-streams=generate of reportlab-form", kReportlabInset, &kReportlabFields, false},
+    {"pdfunite-reportlab-form.pdf", "pdfunite of reportlab-form: radio widgets without a name", kReportlabInset, &kPdfuniteFields, false},
     {"cairo-reportlab-form.pdf", "pdftocairo -pdf of reportlab-form", nullptr, nullptr, false},
     {"groff.pdf", "groff -Tps, ps2pdf", nullptr, nullptr, false},
     {"cairo-groff.pdf", "pdftocairo -pdf of groff", nullptr, nullptr, false},
@@ -181,6 +189,8 @@ TEST(RealFiles, TheMergeFillsTheFieldsOfFormsThatOtherProgramsWrote)
         if (pdftk.empty() && !item.fields->empty())
             std::printf("pdftk missing or silent: %s checked with qpdf alone\n", item.file);
         for (const std::string& line : pdftk.empty() ? kNoFields : *item.fields) {
+            if (line.find("\t\t") == 1)
+                continue;  // a field without a name has no page suffix for pdftk to show
             std::string plain = line;
             const size_t slash = plain.find("\t/");
             if (slash != std::string::npos)
