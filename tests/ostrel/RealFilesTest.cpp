@@ -54,6 +54,13 @@ const std::vector<std::string> kLibreOfficeFields = {
     "2\t#E4#BD#8F#E6#89#80\t", "2\t#E6#B0#8F#E5#90#8D\t\xE9\x88\xB4\xE6\x9C\xA8", "2\taddress\taddr2",
     "2\tagree\t/Off", "2\tcity\tKyoto", "2\tcolour\tBlue", "2\tname\tHanako", "2\tsize\t/S"};
 
+// pdfseparate does the same to LibreOffice's radio group.
+const std::vector<std::string> kPdfseparateFields = {
+    "1\t\t", "1\t#E4#BD#8F#E6#89#80\t", "1\t#E6#B0#8F#E5#90#8D\t\xE5\xB1\xB1\xE7\x94\xB0", "1\taddress\t1-2-3 Chuo",
+    "1\tagree\t/Yes", "1\tcity\tOsaka", "1\tcolour\tGreen", "1\tname\tTaro",
+    "2\t\t", "2\t#E4#BD#8F#E6#89#80\t", "2\t#E6#B0#8F#E5#90#8D\t\xE9\x88\xB4\xE6\x9C\xA8", "2\taddress\taddr2",
+    "2\tagree\t/Off", "2\tcity\tKyoto", "2\tcolour\tBlue", "2\tname\tHanako"};
+
 struct RealFile
 {
     const char* file;
@@ -71,6 +78,7 @@ const std::vector<std::string> kNoFields;
 const RealFile kCorpus[] = {
     {"lo-form.pdf", "LibreOffice Writer, form fields exported", kLibreOfficeInset, &kLibreOfficeFields, true},
     {"qpdf-lo-form.pdf", "qpdf --linearize --object-streams=generate of lo-form", kLibreOfficeInset, &kLibreOfficeFields, true},
+    {"pdfseparate-lo-form.pdf", "pdfseparate of lo-form: radio widgets without a name", kLibreOfficeInset, &kPdfseparateFields, true},
     {"cairo-lo-form.pdf", "pdftocairo -pdf of lo-form: the fields become drawings", kLibreOfficeInset, &kNoFields, false},
     {"lo-text.pdf", "LibreOffice Writer, text with Japanese", nullptr, nullptr, false},
     {"reportlab-form.pdf", "reportlab form with HeiseiMin-W3 text", kReportlabInset, &kReportlabFields, false},
