@@ -61,6 +61,15 @@ const std::vector<std::string> kPdfseparateFields = {
     "2\t\t", "2\t#E4#BD#8F#E6#89#80\t", "2\t#E6#B0#8F#E5#90#8D\t\xE9\x88\xB4\xE6\x9C\xA8", "2\taddress\taddr2",
     "2\tagree\t/Off", "2\tcity\tKyoto", "2\tcolour\tBlue", "2\tname\tHanako"};
 
+// A check box and a radio button whose states LibreOffice names in UTF-8 (はい, 小): the
+// values of the inset file select those states.
+const char* const kStateNamesInset = "name,agree,size\nTaro,\xE3\x81\xAF\xE3\x81\x84,\xE5\xB0\x8F\nHanako,,L\n";
+const std::vector<std::string> kStateNamesFields = {
+    "1\t#E4#BD#8F#E6#89#80\t", "1\t#E6#B0#8F#E5#90#8D\t", "1\taddress\t", "1\tagree\t/\xE3\x81\xAF\xE3\x81\x84",
+    "1\tcity\t", "1\tcolour\t", "1\tname\tTaro", "1\tsize\t/\xE5\xB0\x8F",
+    "2\t#E4#BD#8F#E6#89#80\t", "2\t#E6#B0#8F#E5#90#8D\t", "2\taddress\t", "2\tagree\t/Off",
+    "2\tcity\t", "2\tcolour\t", "2\tname\tHanako", "2\tsize\t/L"};
+
 struct RealFile
 {
     const char* file;
@@ -80,6 +89,7 @@ const RealFile kCorpus[] = {
     {"qpdf-lo-form.pdf", "qpdf --linearize --object-streams=generate of lo-form", kLibreOfficeInset, &kLibreOfficeFields, true},
     {"pdfseparate-lo-form.pdf", "pdfseparate of lo-form: radio widgets without a name", kLibreOfficeInset, &kPdfseparateFields, true},
     {"cairo-lo-form.pdf", "pdftocairo -pdf of lo-form: the fields become drawings", kLibreOfficeInset, &kNoFields, false},
+    {"lo-state-names.pdf", "LibreOffice form with Japanese button states", kStateNamesInset, &kStateNamesFields, true},
     {"lo-text.pdf", "LibreOffice Writer, text with Japanese", nullptr, nullptr, false},
     {"reportlab-form.pdf", "reportlab form with HeiseiMin-W3 text", kReportlabInset, &kReportlabFields, false},
     {"qpdf-reportlab-form.pdf", "qpdf --linearize --object-streams=generate of reportlab-form", kReportlabInset, &kReportlabFields, false},
@@ -199,6 +209,8 @@ TEST(RealFiles, TheMergeFillsTheFieldsOfFormsThatOtherProgramsWrote)
         for (const std::string& line : pdftk.empty() ? kNoFields : *item.fields) {
             if (line.find("\t\t") == 1)
                 continue;  // a field without a name has no page suffix for pdftk to show
+            if (line.find("\t/") != std::string::npos && static_cast<unsigned char>(line.back()) >= 0x80)
+                continue;  // pdftk shows the bytes of a state name as Latin-1
             std::string plain = line;
             const size_t slash = plain.find("\t/");
             if (slash != std::string::npos)
