@@ -140,6 +140,7 @@ private:
     std::map<CPDFObjRef, CPDFObjRef> annotMap_;
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
+    std::vector<CPDFObjRef> namelessWidgets_;
     CPDFFieldNameSet fieldNames_;
 };
 
@@ -238,6 +239,12 @@ void PageMerge::CopyAnnots()
         ThrowFailed("CPDFPage::Set_Annots()");
     for (int i = 0; i < annots->GetCount(); ++i)
         CopyAnnot(*annots, *copies, i);
+    // Last, so that the search of the page's named fields meets no element without a name.
+    for (const CPDFObjRef& widget : namelessWidgets_) {
+        CPDFArray* fields = Form().Get_Fields();
+        if (!fields || !fields->PushRef(widget))
+            ThrowMissing("CPDFArray::PushObj()");
+    }
     LinkAnnots(*copies);
     if (form_)
         MergeDefaultResources();
@@ -256,6 +263,12 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     auto* field = TypedCast<CPDFField>(annot);
     if (field && IsSigned(*field))
         return;
+    // A widget with no name of its own nor above it (a rewriting tool dropped its parent
+    // field) cannot be placed by name: it is copied as it stands and becomes a field of its
+    // own after the page's named fields, keeping its look and state.
+    const bool nameless = field && field->GetFullName().empty();
+    if (nameless)
+        field = nullptr;
     std::unique_ptr<CPDFObject> copy = field ? DuplicateField(*field) : DuplicateAnnot(*annot);
     auto& copyDict = static_cast<CPDFDict&>(*copy);
     // Source numbers for now; LinkAnnots renumbers them once every copy exists.
@@ -276,6 +289,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
     if (!pushed)
         ThrowMissing("CPDFArray::PushObj()");
+    if (nameless)
+        namelessWidgets_.push_back(copyRef);
     if (srcAnnotRef.IsValid())
         annotMap_[srcAnnotRef] = copyRef;
 }

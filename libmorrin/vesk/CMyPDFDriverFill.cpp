@@ -259,7 +259,59 @@ bool Rename(CPDFString& partialName, int32_t pageNumber)
     return true;
 }
 
-// The value of a button: a name of the host value, or the state its option gives; null for a push button.
+// The UTF-8 bytes of a UTF-16 text; an unpaired surrogate becomes U+FFFD.
+std::string UTF8Of(const uint16_t* text, size_t length)
+{
+    std::string bytes;
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (code >= 0xD800 && code < 0xE000)
+            code = 0xFFFD;
+        if (code < 0x80) {
+            bytes += static_cast<char>(code);
+        } else if (code < 0x800) {
+            bytes += static_cast<char>(0xC0 | (code >> 6));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (code >> 12));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (code >> 18));
+            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// True when state is one of the normal appearances of the button's widgets (the widget
+// itself, or the kids of its parent field).
+bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
+{
+    CPDFDoc* doc = button.GetOwner();
+    auto has = [&](CPDFDict* widget) {
+        auto* appearance = widget ? As<CPDFDict>(widget->GetObj(doc, "AP")) : nullptr;
+        auto* normal = appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
+        return normal && normal->HasKey(state.c_str());
+    };
+    CPDFDict* parent = button.Get_Parent();
+    auto* kids = parent ? As<CPDFArray>(parent->GetObj(doc, "Kids")) : nullptr;
+    if (!kids)
+        return has(&button);
+    for (int index = 0; index < kids->GetCount(); ++index) {
+        if (has(As<CPDFDict>(kids->GetObj(doc, index))))
+            return true;
+    }
+    return false;
+}
+
+// The value of a button: a name of the host value, or the state its option gives; null for
+// a push button. A value that names no state in host bytes but does in UTF-8, as word
+// processors and viewers write non-ASCII state names, takes the UTF-8 name.
 std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& field)
 {
     auto* flags = As<CPDFNumber>(button.Get_Ff());
@@ -268,8 +320,14 @@ std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& fiel
     const TempString& host = field.GetHostValue();
     auto value = std::make_unique<CPDFName>(host.GetText(), host.GetLength());
     CPDFName state;
-    if (button.FindOption(*value, &state) >= 0)
+    if (button.FindOption(*value, &state) >= 0) {
         *value = state;
+        return value;
+    }
+    const std::string hostName(host.GetText(), static_cast<size_t>(host.GetLength()));
+    const std::string utf8 = UTF8Of(field.GetUnicodeValue(), field.GetUnicodeLength());
+    if (utf8 != hostName && !IsAppearanceState(button, hostName) && IsAppearanceState(button, utf8))
+        return std::make_unique<CPDFName>(utf8.data(), static_cast<long>(utf8.size()));
     return value;
 }
 
