@@ -1,5 +1,7 @@
 // CPDFDoc: making a document, its object registry over the revisions, and the
 // file-level reading and writing of single indirect objects.
+// Upward calls: the catalog (PDF and FDF) and Info classes of document/ type
+// the root and the information dictionary.
 #include "CPDFDoc.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "document/CPDFCatalog.h"
 #include "document/CPDFInfo.h"
 #include "file/CPDFEncrypt.h"
+#include "file/CPDFLib.h"
 #include "file/CPDFLineaParam.h"
 #include "file/CPDFObjStream.h"
 #include "file/CPDFSecurityEndec.h"
@@ -103,7 +106,22 @@ std::unique_ptr<CPDFObject> FetchFromObjStream(CPDFObject* objStream, int64_t in
 
 } // namespace
 
+CPDFDocHost* HostOf(CPDFDoc* doc)
+{
+    return doc;
+}
+
+const CPDFDocHost* HostOf(const CPDFDoc* doc)
+{
+    return doc;
+}
+
 CPDFDoc::CPDFDoc() = default;
+
+const char* CPDFDoc::GetTempDir() const
+{
+    return lib_ ? lib_->GetTempDir().GetText() : "";
+}
 
 CPDFDoc::~CPDFDoc()
 {

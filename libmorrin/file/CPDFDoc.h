@@ -12,6 +12,7 @@
 #include "base/Cache.h"
 #include "base/TempString.h"
 #include "file/CPDFFileStruct.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
 
@@ -25,15 +26,10 @@ class CPDFEncrypt;
 class Load;
 class Store;
 
-// Source reference to the reference of its copy in another document.
-using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
-// Page of a source document to the page that copies it in the target.
-using CPDFPageRefMap = std::map<CPDFObjRef, CPDFObjRef>;
-
 // The revisions of the file are held newest first; revision 0 is the current
 // one, which receives every registration, update and deletion. Every offset
 // taken from the file's cross-reference data is relative to the header offset.
-class CPDFDoc
+class CPDFDoc : public CPDFDocHost
 {
 public:
     using CPDFXRefEntry = CPDFXRef::CPDFXRefEntry;
@@ -71,8 +67,8 @@ public:
 
     // The object under reference, loaded when needed; null (error record
     // untouched) when there is none, null with code 3 for an invalid reference.
-    CPDFObject* GetObj(const CPDFObjRef& reference);
-    bool HasObj(const CPDFObjRef& reference) const;
+    CPDFObject* GetObj(const CPDFObjRef& reference) override;
+    bool HasObj(const CPDFObjRef& reference) const override;
     // The object under reference as the reading rules of PDF have it: null
     // when the file does not define it (no entry in any section, or a free
     // one), which is the null object; an object that is defined but cannot
@@ -90,14 +86,14 @@ public:
     CPDFXRefEntry* FindEntry(int64_t objNum, bool skipCurrent, CPDFXRef** section) const;
     // Takes ownership of object. A valid reference replaces the object
     // registered under it; otherwise a new number is given and written back.
-    bool RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
+    bool RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference) override;
     // Marks the object as changed in the current revision.
-    bool UpdateObj(const CPDFObjRef& reference);
+    bool UpdateObj(const CPDFObjRef& reference) override;
     // Removes and frees the object under reference; reports nothing.
-    void DeleteObj(const CPDFObjRef& reference);
+    void DeleteObj(const CPDFObjRef& reference) override;
     // Hands an object over to the streaming writer: written and freed when
     // its release flag is set or forced.
-    bool ReleaseObj(const CPDFObjRef& reference, bool forced);
+    bool ReleaseObj(const CPDFObjRef& reference, bool forced) override;
 
     // ---- pages, by 0-based position (CPDFDocPages.cpp)
 
@@ -199,16 +195,17 @@ public:
     // ---- state
 
     // References already copied from this document into another; borrowed.
-    CPDFObjRefMap* GetDupMap() const { return dupMap_; }
-    void SetDupMap(CPDFObjRefMap* map) { dupMap_ = map; }
+    CPDFObjRefMap* GetDupMap() const override { return dupMap_; }
+    void SetDupMap(CPDFObjRefMap* map) override { dupMap_ = map; }
     // While a page of this document is copied: the pages a copy may name.
     // Copies never follow a reference to a page or page-tree node then
     // (see CPDFCopyScope); borrowed.
-    const CPDFPageRefMap* GetPageRefMap() const { return pageRefMap_; }
+    const CPDFPageRefMap* GetPageRefMap() const override { return pageRefMap_; }
     void SetPageRefMap(const CPDFPageRefMap* map) { pageRefMap_ = map; }
 
     CPDFLib* GetLib() const { return lib_; }
-    const TempString& GetSourcePath() const { return sourcePath_; }
+    const TempString& GetSourcePath() const override { return sourcePath_; }
+    const char* GetTempDir() const override;
 
     // The input the objects are loaded from; owned.
     Load* GetInput() const { return input_.get(); }
@@ -236,8 +233,8 @@ public:
     int GetEncryptKeyBits() const { return encryptKeyBits_; }
 
     // The first failure of the current call.
-    const CPDFException& GetError() const { return error_; }
-    void ClearErrorCode() { error_.code = 0; }
+    const CPDFException& GetError() const override { return error_; }
+    void ClearErrorCode() override { error_.code = 0; }
     // Records a failure unless one is recorded already.
     void RecordError(const ErrorRecord& error);
 

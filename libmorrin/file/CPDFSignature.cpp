@@ -1,4 +1,5 @@
 // The signature dictionary: recogniser, typing loader, copy and accessors.
+// Upward call: CPDFDate (document/) types the signing date.
 #include "CPDFSignature.h"
 
 #include <new>

@@ -1,4 +1,5 @@
 // Trailers: the dictionary of a revision read, typed, made and written.
+// Upward call: the catalog classes of document/ type the Root.
 #include <cinttypes>
 #include <climits>
 #include <cstring>

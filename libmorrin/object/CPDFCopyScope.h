@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 
 class CPDFAtom;
 class CPDFObject;

@@ -16,7 +16,7 @@
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 
 CPDFAtom::~CPDFAtom() = default;
 
@@ -177,7 +177,7 @@ CPDFObject* CPDFObject::ResolveAtom(CPDFAtom* atom, CPDFDoc* doc, CPDFObjRef* re
     const CPDFObjRef& target = *static_cast<CPDFObjRef*>(atom);
     if (reference)
         *reference = target;
-    return doc ? doc->GetObj(target) : nullptr;
+    return doc ? HostOf(doc)->GetObj(target) : nullptr;
 }
 
 bool CPDFObject::ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc)
@@ -185,7 +185,7 @@ bool CPDFObject::ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc)
     if (!atom)
         return true;
     if (atom->IsRef())
-        return doc && doc->ReleaseObj(*static_cast<CPDFObjRef*>(atom), false);
+        return doc && HostOf(doc)->ReleaseObj(*static_cast<CPDFObjRef*>(atom), false);
     return !atom->IsObject() || static_cast<CPDFObject*>(atom)->Release(doc);
 }
 

@@ -15,8 +15,7 @@
 #include "CPDFStream.h"
 #include "base/ScopedValue.h"
 #include "base/TempHugeString.h"
-#include "file/CPDFDoc.h"
-#include "file/CPDFLib.h"
+#include "object/CPDFDocHost.h"
 
 namespace {
 
@@ -188,7 +187,7 @@ int ColorFamily(const CPDFObject* space, CPDFDoc* doc, int depth = 0)
 // The temporary directory of fax coding: the library context's, else the system's.
 const char* FaxTempDirectory(const CPDFDoc* doc)
 {
-    return doc && doc->GetLib() ? doc->GetLib()->GetTempDir().GetText() : "";
+    return doc ? HostOf(doc)->GetTempDir() : "";
 }
 
 std::unique_ptr<CPDFArray> ArrayOf(std::unique_ptr<CPDFAtom> first, std::unique_ptr<CPDFAtom> second = nullptr)

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFException.h"
@@ -206,7 +206,7 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
         CPDFObjRef reference;
         CPDFObject* value = array->GetObj(doc, index, &reference);
         // An object the file does not define is the null object; one that fails to load fails.
-        if (!value && (!doc || doc->GetError().code != 0))
+        if (!value && (!doc || HostOf(doc)->GetError().code != 0))
             ThrowEmpty();
         if (!value || !value->IsRaw() || !value->IsA(types))
             continue;
