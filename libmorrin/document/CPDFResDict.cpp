@@ -282,7 +282,7 @@ bool CPDFResDict::AddResource(const CPDFName& name, std::unique_ptr<CPDFResource
 {
     if (!resource || !resource->GetObject() || !IsAddableKind(resource->GetResourceKind()))
         return false;
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         auto* resources = static_cast<CPDFDict*>(GetContainer(CPDFName(resource->GetCategory()), kDictionary));
         if (!resources)
             return false;
@@ -293,39 +293,27 @@ bool CPDFResDict::AddResource(const CPDFName& name, std::unique_ptr<CPDFResource
         if (reference)
             *reference = registered;
         return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool CPDFResDict::AddResourceRef(const CPDFName& category, const CPDFName& name, const CPDFObjRef& reference)
 {
     if (!reference.IsValid())
         return false;
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         auto* resources = static_cast<CPDFDict*>(GetContainer(category, kDictionary));
         return resources && resources->SetAtom(name, std::make_unique<CPDFObjRef>(reference));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool CPDFResDict::AddProcSet(std::unique_ptr<CPDFProcSet> procSet)
 {
     if (!procSet)
         return false;
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         auto* procSets = static_cast<CPDFArray*>(GetContainer(CPDFName("ProcSet"), kArray));
         return procSets && procSets->PushObj(GetOwner(), std::unique_ptr<CPDFObject>(procSet.release()));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // ---- fresh names

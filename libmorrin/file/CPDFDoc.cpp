@@ -116,6 +116,19 @@ const CPDFDocHost* HostOf(const CPDFDoc* doc)
     return doc;
 }
 
+void RecordCaughtIn(CPDFDoc* doc, const char* className, const char* method)
+{
+    if (!doc)
+        return;
+    try {
+        throw;
+    } catch (const ErrorRecord& error) {
+        doc->RecordError(error);
+    } catch (...) {
+        doc->RecordError(CPDFException(className, method, kInternalError, ""));
+    }
+}
+
 CPDFDoc::CPDFDoc() = default;
 
 const char* CPDFDoc::GetTempDir() const
@@ -191,7 +204,7 @@ bool CPDFDoc::Create(CPDFLib* lib, int32_t majorVersion, int32_t minorVersion)
 {
     lib_ = lib;
     ClearErrorCode();
-    try {
+    return RunOperation("Create", false, [&]() -> bool {
         header_ = std::make_unique<CPDFHeader>();
         header_->SetDocument(this);
         header_->SetVersion(majorVersion, minorVersion);
@@ -214,10 +227,7 @@ bool CPDFDoc::Create(CPDFLib* lib, int32_t majorVersion, int32_t minorVersion)
         if (!writtenObjs_->Create(this, nullptr, 0))
             ThrowInternal("CPDFDoc", "Create", "CPDFXRef::Create()");
         return true;
-    } catch (...) {
-        RecordCaught("Create");
-        return false;
-    }
+    });
 }
 
 void CPDFDoc::ReleaseInput()
@@ -285,17 +295,14 @@ CPDFObject* CPDFDoc::GetObj(const CPDFObjRef& reference)
         RecordError(CPDFException("CPDFDoc", "GetObj", kUserError, kRefNotDefined));
         return nullptr;
     }
-    try {
+    return RunOperation("GetObj", nullptr, [&]() -> CPDFObject* {
         for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
             CPDFObject* result = nullptr;
             if (GetObjFromRevision(revision, reference, result))
                 return result;
         }
         return nullptr;
-    } catch (...) {
-        RecordCaught("GetObj");
-        return nullptr;
-    }
+    });
 }
 
 bool CPDFDoc::GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result)
@@ -469,16 +476,21 @@ CPDFDoc::CPDFXRefEntry* CPDFDoc::FindEntry(int64_t objNum, bool skipCurrent, CPD
 
 // ---- registering, updating, deleting
 
+void CPDFDoc::CheckCurrentRevision(const char* method, bool needTrailer) const
+{
+    if (!GetBody())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetBody()");
+    if (!GetXRef())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetXRef()");
+    if (needTrailer && !GetTrailer())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetTrailer()");
+}
+
 bool CPDFDoc::RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference)
 {
     ClearErrorCode();
-    try {
-        if (!GetBody())
-            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetBody()");
-        if (!GetXRef())
-            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetXRef()");
-        if (!GetTrailer())
-            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetTrailer()");
+    return RunOperation("RegistObj", false, [&]() -> bool {
+        CheckCurrentRevision("RegistObj", true);
         if (!object)
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
         if (!reference || !reference->IsValid())
@@ -489,10 +501,7 @@ bool CPDFDoc::RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
         if (!holder->SetObj(*reference, std::move(object)))
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
         return true;
-    } catch (...) {
-        RecordCaught("RegistObj");
-        return false;
-    }
+    });
 }
 
 bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference)
@@ -540,7 +549,7 @@ bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
 bool CPDFDoc::UpdateObj(const CPDFObjRef& reference)
 {
     ClearErrorCode();
-    try {
+    return RunOperation("UpdateObj", false, [&]() -> bool {
         auto fail = [](const char* message) { throw CPDFException("CPDFDoc", "UpdateObj", kUserError, message); };
         if (!reference.IsValid())
             fail(kRefNotDefined);
@@ -571,10 +580,7 @@ bool CPDFDoc::UpdateObj(const CPDFObjRef& reference)
         if (!xref->SetEntry(reference.objNum, entry))
             fail("CPDFXRef::SetEntry()");
         return true;
-    } catch (...) {
-        RecordCaught("UpdateObj");
-        return false;
-    }
+    });
 }
 
 void CPDFDoc::DeleteObj(const CPDFObjRef& reference)
@@ -632,7 +638,7 @@ std::unique_ptr<CPDFObject> CPDFDoc::LoadObjAt(int64_t offset, CPDFObjRef* found
 std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64_t offset, CPDFObjRef* found)
 {
     ClearErrorCode();
-    try {
+    return RunOperation("LoadObj", nullptr, [&]() -> std::unique_ptr<CPDFObject> {
         if (expected && !expected->IsValid())
             throw CPDFException("CPDFDoc", "LoadObj", kUserError, kRefNotDefined);
         Load* in = input_.get();
@@ -676,16 +682,13 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
         if (found)
             *found = frame;
         return object;
-    } catch (...) {
-        RecordCaught("LoadObj");
-        return nullptr;
-    }
+    });
 }
 
 int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
 {
     ClearErrorCode();
-    try {
+    return RunOperation("StoreObj", -1, [&]() -> int64_t {
         if (!reference.IsValid())
             throw CPDFException("CPDFDoc", "StoreObj", kUserError, kRefNotDefined);
         Store* out = output_.get();
@@ -704,10 +707,7 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
         if (out->HasError())
             ThrowOutputError(*out);
         return position;
-    } catch (...) {
-        RecordCaught("StoreObj");
-        return -1;
-    }
+    });
 }
 
 void CPDFDoc::ThrowOutputError(Store& out) const
@@ -819,7 +819,7 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         if (!opened)
             ReleaseInput();
     });
-    try {
+    return RunOperation("Open", false, [&]() -> bool {
         if (!input || !input->IsOpen())
             throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror");
         input_ = std::move(input);
@@ -842,10 +842,7 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         CheckRoot();
         opened = true;
         return true;
-    } catch (...) {
-        RecordCaught("Open");
-        return false;
-    }
+    });
 }
 
 void CPDFDoc::Close()
@@ -858,7 +855,7 @@ void CPDFDoc::Close()
 bool CPDFDoc::Serialize_Load()
 {
     ClearErrorCode();
-    try {
+    return RunOperation("Serialize", false, [&]() -> bool {
         Load* in = input_.get();
         if (!in || in->Seek(0) != 0)
             IOError("Serialize");
@@ -869,10 +866,7 @@ bool CPDFDoc::Serialize_Load()
         else
             ReadSectionChain(*in);
         return true;
-    } catch (...) {
-        RecordCaught("Serialize");
-        return false;
-    }
+    });
 }
 
 // An FDF file has one revision; without "startxref" its table is rebuilt

@@ -246,9 +246,29 @@ public:
     static constexpr size_t kMaxParsedObjStreams = 32;
 
 protected:
-    // Records what an operation caught: a library error as it is, anything
-    // else as class "CPDFDoc", method, code 5, empty message.
-    void RecordCaught(const char* method);
+    // The one failure shape of the document's public operations: runs body
+    // and returns its result; when it throws, undo runs, the failure is
+    // recorded under method (a library error as it is, anything else as class
+    // "CPDFDoc", code 5, empty message) and onFailure is returned. Allocation
+    // failures are not recorded: they go on up after undo.
+    template <class Body>
+    auto RunOperation(const char* method, decltype(std::declval<Body&>()()) onFailure, Body body)
+        -> decltype(body())
+    {
+        return RunOperation(method, std::move(onFailure), body, [] {});
+    }
+    template <class Body, class Undo>
+    auto RunOperation(const char* method, decltype(std::declval<Body&>()()) onFailure, Body body, Undo undo)
+        -> decltype(body())
+    {
+        try {
+            return body();
+        } catch (...) {
+            undo();
+            RecordCaught(method);
+            return onFailure;
+        }
+    }
     // Puts a revision behind the ones held (opening reads the newest first).
     void AppendRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
                         std::unique_ptr<CPDFTrailer> trailer);
@@ -286,6 +306,12 @@ protected:
     TempString targetPath_;
 
 private:
+    // RunOperation's record of what it caught.
+    void RecordCaught(const char* method);
+    // Throws code 5 under method when the current revision lacks its body or
+    // its table (or, with needTrailer, its trailer).
+    void CheckCurrentRevision(const char* method, bool needTrailer) const;
+
     template <class T>
     static T* At(const std::vector<std::unique_ptr<T>>& list, int i)
     {
@@ -356,3 +382,24 @@ private:
     bool releasing_ = false;
     std::vector<std::pair<CPDFObjRef, bool>> pendingReleases_;
 };
+
+// Inside a catch handler: doc records what was caught, a library error as it
+// is, anything else as className, method, code 5 and no message. Null doc: nothing.
+void RecordCaughtIn(CPDFDoc* doc, const char* className, const char* method);
+
+// The failure shape of the file layer's objects that record into their
+// document: runs body and returns its result; when it throws anything but an
+// allocation failure, doc records it (RecordCaughtIn) and the value-initialised
+// result is returned.
+template <class Body>
+auto RecordingFailure(CPDFDoc* doc, const char* className, const char* method, Body body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        RecordCaughtIn(doc, className, method);
+        return decltype(body())();
+    }
+}

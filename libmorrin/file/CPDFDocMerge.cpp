@@ -586,17 +586,18 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
     PageMerge merge(*this, *source);
     // No copy follows a reference to another page of the source.
     ScopedValue<const CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
-    try {
-        merge.Run(position);
-        return true;
-    } catch (...) {
-        // The removal runs registry operations that clear the record.
-        CPDFException failure = error_;
-        merge.RemoveNewPage();
-        error_ = failure;
-        RecordCaught(kMethod);
-    }
-    return false;
+    return RunOperation(
+        kMethod, false,
+        [&] {
+            merge.Run(position);
+            return true;
+        },
+        [&] {
+            // The removal runs registry operations that clear the record.
+            CPDFException failure = error_;
+            merge.RemoveNewPage();
+            error_ = failure;
+        });
 }
 
 CPDFArray* CPDFDoc::GetLinkDestArray(CPDFDict* annotation)

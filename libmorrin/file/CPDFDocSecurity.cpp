@@ -36,7 +36,7 @@ bool CPDFDoc::SetSecurity(const char* userPassword, const char* ownerPassword, i
 bool CPDFDoc::ApplySecurity(CPDFStdEncrypter& handler)
 {
     ClearErrorCode();
-    try {
+    return RunOperation(kMethod, false, [&]() -> bool {
         if (!securityMayChange_)
             throw CPDFException("CPDFDoc", kMethod, kUserError, "permission denied");
         CPDFTrailer* trailer = GetTrailer();
@@ -54,10 +54,7 @@ bool CPDFDoc::ApplySecurity(CPDFStdEncrypter& handler)
             ThrowInternal("CPDFDoc", kMethod, "CPDFStdEncrypter::CreateEncryptDict()");
         SetEncryptKey(key, keyBits);
         return true;
-    } catch (...) {
-        RecordCaught(kMethod);
-        return false;
-    }
+    });
 }
 
 // The identifier that the key is made from: a direct array in the trailer.

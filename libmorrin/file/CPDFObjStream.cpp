@@ -17,21 +17,6 @@ namespace {
 
 const char kClass[] = "CPDFObjStream";
 
-// What the document's error record receives for a failure caught inside an
-// operation: a library error as it is, anything else as code 5 with no message.
-void RecordCaught(CPDFDoc* doc, const char* method)
-{
-    if (!doc)
-        return;
-    try {
-        throw;
-    } catch (const ErrorRecord& error) {
-        doc->RecordError(error);
-    } catch (...) {
-        doc->RecordError(CPDFException(kClass, method, kInternalError, ""));
-    }
-}
-
 // The next token as a value from 0 to INT32_MAX; throws "ioerror" when the
 // data ends and "invalidtoken: %s" for anything else.
 int32_t ReadHeaderNumber(PSLoadFacade& header)
@@ -68,7 +53,7 @@ bool CPDFObjStream::IsObjStream(const CPDFStream& stream)
 
 bool CPDFObjStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
 {
-    try {
+    return FailSoft([&]() -> bool {
         SetDocument(doc);
         Swap(loaded, doc);
         if (!HasKey("N") || !HasKey("First"))
@@ -76,11 +61,7 @@ bool CPDFObjStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
         if (!TypeRawNumber(*this, doc, "N") || !TypeRawNumber(*this, doc, "First"))
             return false;
         return TypeExtends();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // Extends is only typed: objects are always found through the stream that
@@ -117,7 +98,7 @@ bool CPDFObjStream::TypeExtends()
 
 bool CPDFObjStream::Parse()
 {
-    try {
+    return RecordingFailure(GetDoc(), kClass, "Parse", [&]() -> bool {
         offsets_.RemoveAll();
         CPDFNumber* number = Get_Number();
         if (!number || number->GetInt() < 0)
@@ -138,12 +119,7 @@ bool CPDFObjStream::Parse()
             throw std::bad_alloc();
         ReadOffsets(header, first->GetInt(), static_cast<int32_t>(count));
         return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        RecordCaught(GetDoc(), "Parse");
-        return false;
-    }
+    });
 }
 
 void CPDFObjStream::ReadOffsets(Load& header, int64_t first, int32_t count)
@@ -175,7 +151,7 @@ std::unique_ptr<CPDFObject> CPDFObjStream::GetObj(int index)
 
 std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef&, int64_t offset)
 {
-    try {
+    return RecordingFailure(GetDoc(), kClass, "LoadObj", [&]() -> std::unique_ptr<CPDFObject> {
         const char* data = GetData();
         StrLoad in;
         if (!data || !in.Open(data, GetDataLength()))
@@ -191,12 +167,7 @@ std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef&, int64_t of
         if (!facade.GetToken(token))
             throw CPDFException(kClass, "LoadObj", kInvalidFormat, "ioerror");
         ThrowFormat(kClass, "LoadObj", "invalidtoken: %s", token);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        RecordCaught(GetDoc(), "LoadObj");
-        return nullptr;
-    }
+    });
 }
 
 // ---- entries

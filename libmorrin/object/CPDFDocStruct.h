@@ -96,7 +96,7 @@ public:
 
     // Runs operation (returning bool); any failure signal raised in it gives false.
     template <class Operation>
-    static bool Guard(Operation operation);
+    static auto Guard(Operation operation) -> decltype(operation());
 
     // Load's frame: records doc as owner of self, takes over parsed's
     // contents (parsed is left empty and loses its parsed mark, so that a
@@ -164,15 +164,9 @@ private:
 // ---- templates
 
 template <class Operation>
-bool CPDFTyping::Guard(Operation operation)
+auto CPDFTyping::Guard(Operation operation) -> decltype(operation())
 {
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    return FailSoft(operation);
 }
 
 template <class Key, class Make>

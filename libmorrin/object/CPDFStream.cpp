@@ -394,16 +394,12 @@ void CPDFStream::WriteDeferred(Store& out) const
 
 std::unique_ptr<CPDFObject> CPDFStream::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    try {
+    return FailSoft([&]() -> std::unique_ptr<CPDFObject> {
         auto copy = std::make_unique<CPDFStream>();
         if (!DuplicateTo(*copy, target, source, true) || !copy->DuplicateData(*this, target, source))
             return nullptr;
         return copy;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 bool CPDFStream::DuplicateData(const CPDFStream& source, CPDFDoc* target, CPDFDoc* sourceDoc)
