@@ -35,22 +35,6 @@ namespace {
 
 const char kRefNotDefined[] = "Object reference not defined.";
 
-// The next token; "ioerror" (method) when the input has none.
-void NextToken(Load& in, char* token, const char* method)
-{
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        throw CPDFException("CPDFDoc", method, kInvalidFormat, "ioerror");
-}
-
-// The token's value as the C runtime's string-to-long conversion reads it.
-int64_t TokenValue(const char* token)
-{
-    int64_t value = 0;
-    NumberText::ScanInteger(token, value);
-    return value;
-}
-
 // Keeps a reference in the set of loads under way for the guard's lifetime.
 class LoadingGuard
 {
@@ -647,13 +631,13 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
         char numberToken[PSLoadFacade::kTokenSize];
         char genToken[PSLoadFacade::kTokenSize];
         char token[PSLoadFacade::kTokenSize];
-        NextToken(*in, numberToken, "LoadObj");
-        NextToken(*in, genToken, "LoadObj");
-        NextToken(*in, token, "LoadObj");
+        CPDFObject::NextToken(*in, numberToken, "CPDFDoc", "LoadObj");
+        CPDFObject::NextToken(*in, genToken, "CPDFDoc", "LoadObj");
+        CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
         if (strcmp(token, "obj") != 0)
             ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
-        int64_t objNum = TokenValue(numberToken);
-        int64_t genNum = TokenValue(genToken);
+        int64_t objNum = NumberText::IntegerValue<int64_t>(numberToken);
+        int64_t genNum = NumberText::IntegerValue<int64_t>(genToken);
         CPDFObjRef frame;
         if (expected) {
             if (objNum != expected->objNum || genNum != expected->genNum)
@@ -673,10 +657,10 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
             key = CPDFObjKey{material.data(), decryptKeyBits_};
         std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(this, *in, key);
         if (!object) {
-            NextToken(*in, token, "LoadObj");
+            CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
             ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
         }
-        NextToken(*in, token, "LoadObj");
+        CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
         if (strcmp(token, "endobj") != 0)
             ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
         if (found)
@@ -915,7 +899,7 @@ bool CPDFDoc::ReadSection(Load& in, int64_t offset, int64_t& prev)
 {
     SeekSection(in, offset, "Serialize");
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token, "Serialize");
+    CPDFObject::NextToken(in, token, "CPDFDoc", "Serialize");
     SeekSection(in, offset, "Serialize");
     auto xref = NewXRef(this);
     auto trailer = NewTrailer(this);
@@ -955,8 +939,8 @@ int64_t CPDFDoc::ReadStartXRefValue(Load& in, int64_t keyword, const char* metho
     if (in.Seek(keyword + 9) != 0)
         IOError(method);
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token, method);
-    return TokenValue(token);
+    CPDFObject::NextToken(in, token, "CPDFDoc", method);
+    return NumberText::IntegerValue<int64_t>(token);
 }
 
 void CPDFDoc::RealizeTrailers()

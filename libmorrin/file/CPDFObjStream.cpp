@@ -22,8 +22,7 @@ const char kClass[] = "CPDFObjStream";
 int32_t ReadHeaderNumber(PSLoadFacade& header)
 {
     char token[PSLoadFacade::kTokenSize];
-    if (!header.GetToken(token))
-        throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
+    CPDFObject::NextToken(header, token, kClass, "Parse");
     int64_t value = -1;
     if (!NumberText::ScanInteger(token, value) || value < 0 || value > INT32_MAX)
         ThrowFormat(kClass, "Parse", "invalidtoken: %s", token);
@@ -163,9 +162,7 @@ std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef&, int64_t of
         if (object)
             return object;
         char token[PSLoadFacade::kTokenSize];
-        PSLoadFacade facade(&in);
-        if (!facade.GetToken(token))
-            throw CPDFException(kClass, "LoadObj", kInvalidFormat, "ioerror");
+        CPDFObject::NextToken(in, token, kClass, "LoadObj");
         ThrowFormat(kClass, "LoadObj", "invalidtoken: %s", token);
     });
 }

@@ -149,12 +149,22 @@ void CPDFObject::SkipBlanks(Load& in)
     }
 }
 
+void CPDFObject::NextToken(PSLoadFacade& in, char* token, const char* className, const char* method)
+{
+    if (!in.GetToken(token))
+        throw CPDFException(className, method, kInvalidFormat, "ioerror");
+}
+
+void CPDFObject::NextToken(Load& in, char* token, const char* className, const char* method)
+{
+    PSLoadFacade facade(&in);
+    NextToken(facade, token, className, method);
+}
+
 void CPDFObject::ThrowNextToken(Load& in, const char* className)
 {
     char token[PSLoadFacade::kTokenSize];
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        throw CPDFException(className, "Serialize", kInvalidFormat, "ioerror");
+    NextToken(in, token, className);
     ThrowFormat(className, "Serialize", "invalidtoken: %s", token);
 }
 
@@ -232,19 +242,10 @@ std::unique_ptr<CPDFObject> CPDFBool::Duplicate(CPDFDoc*, CPDFDoc*) const
     return std::make_unique<CPDFBool>(*this);
 }
 
-// Takes one token for a scalar reader; "ioerror" when the input has none.
-static const char* TakeToken(Load& in, char* token, const char* className)
-{
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        throw CPDFException(className, "Serialize", kInvalidFormat, "ioerror");
-    return token;
-}
-
 void CPDFBool::Parse(Load& in)
 {
     char token[256];
-    TakeToken(in, token, "CPDFBool");
+    NextToken(in, token, "CPDFBool");
     if (strcmp(token, "true") == 0)
         value_ = true;
     else if (strcmp(token, "false") == 0)
@@ -275,7 +276,7 @@ std::unique_ptr<CPDFObject> CPDFNull::Duplicate(CPDFDoc*, CPDFDoc*) const
 void CPDFNull::Parse(Load& in)
 {
     char token[256];
-    TakeToken(in, token, "CPDFNull");
+    NextToken(in, token, "CPDFNull");
     if (strcmp(token, "null") != 0)
         ThrowFormat("CPDFNull", "Serialize", "invalidtoken: %s", token);
     SetRaw(true);
@@ -360,15 +361,6 @@ std::unique_ptr<CPDFObject> CPDFNumber::Duplicate(CPDFDoc*, CPDFDoc*) const
     return std::make_unique<CPDFNumber>(*this);
 }
 
-// The integer reading of a number token: leading sign and digits, stopping at
-// the point, saturated to the 32-bit range.
-static int32_t IntegerReading(const char* token)
-{
-    int32_t value = 0;
-    NumberText::ScanInteger(token, value);
-    return value;
-}
-
 // The real reading: sign, digits, point, exponent; stops at the first byte
 // that does not fit, independent of the C locale. Magnitudes beyond the
 // largest float saturate there, values too small for a double read 0.
@@ -388,9 +380,11 @@ static double RealReading(const char* token)
 
 void CPDFNumber::Parse(Load& in)
 {
-    char token[256];
-    TakeToken(in, token, "CPDFNumber");
-    integer_ = IntegerReading(token);
+    char token[PSLoadFacade::kTokenSize];
+    NextToken(in, token, "CPDFNumber");
+    // The integer reading: sign and digits, stopping at the point, saturated
+    // to the 32-bit range.
+    integer_ = NumberText::IntegerValue<int32_t>(token);
     real_ = RealReading(token);
     asRead_ = true;
     SetRaw(true);

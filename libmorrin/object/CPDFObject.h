@@ -7,6 +7,7 @@
 
 class CPDFDoc;
 class Load;
+class PSLoadFacade;
 class Store;
 
 // Key material of the indirect object being read or written: the document key
@@ -137,6 +138,12 @@ public:
     // CPDFException on malformed input. depth counts the enclosing containers.
     static std::unique_ptr<CPDFObject> SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(),
                                                        int depth = 0);
+
+    // The one reader of "next token or fail": the next token of in into token
+    // (PSLoadFacade::kTokenSize bytes); throws className::method code 4
+    // "ioerror" when the input has none.
+    static void NextToken(Load& in, char* token, const char* className, const char* method = "Serialize");
+    static void NextToken(PSLoadFacade& in, char* token, const char* className, const char* method = "Serialize");
 
 protected:
     CPDFObject(uint32_t typeMask, const char* typeName) : CPDFAtom(kDirect), typeMask_(typeMask), typeName_(typeName) {}

@@ -73,9 +73,7 @@ bool AtEndStream(Load& in)
 void TakeStreamKeyword(Load& in)
 {
     char token[PSLoadFacade::kTokenSize];
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        ThrowStream(kInvalidFormat, "ioerror");
+    CPDFObject::NextToken(in, token, "CPDFStream");
     if (strcmp(token, "stream") != 0)
         ThrowFormat("CPDFStream", "Serialize", "invalidtoken: %s", token);
 }
