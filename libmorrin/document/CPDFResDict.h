@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "base/Limits.h"
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
@@ -18,7 +19,7 @@ class CPDFResDict : public CPDFDataStruct, public CPDFDict
 public:
     static constexpr int kStructId = 11;
     // Fresh names carry a counter from 1 up to this.
-    static constexpr int kMaxNameCounter = 4095;
+    static constexpr int kMaxNameCounter = Limits::kResourceNameCounter;
 
     CPDFResDict();
     ~CPDFResDict() override;

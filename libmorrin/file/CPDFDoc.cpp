@@ -34,6 +34,8 @@
 namespace {
 
 const char kRefNotDefined[] = "Object reference not defined.";
+// The keyword before the offset of the newest cross-reference section.
+const char kStartXRef[] = "startxref";
 
 // Keeps a reference in the set of loads under way for the guard's lifetime.
 class LoadingGuard
@@ -702,18 +704,17 @@ void CPDFDoc::ThrowOutputError(Store& out) const
 
 int64_t CPDFDoc::FindStartXRef()
 {
-    static const char kKeyword[] = "startxref";
-    const long keywordLength = 9;
+    const long keywordLength = sizeof kStartXRef - 1;
     auto ioError = [] { throw CPDFException("CPDFDoc", "FindStartXRef", kInvalidFormat, "ioerror"); };
     Load* in = input_.get();
     if (!in)
         return -1;
     int64_t size = in->GetSize();
-    for (int64_t window = size - 32; window >= 0 && size - window <= 1024; window -= 32) {
+    for (int64_t window = size - 32; window >= 0 && size - window <= Limits::kFileSearch; window -= 32) {
         if (in->Seek(window) != 0)
             ioError();
         for (;;) {
-            int64_t hit = in->Find(kKeyword, keywordLength);
+            int64_t hit = in->Find(kStartXRef, keywordLength);
             if (hit < 0)
                 break;
             // A keyword at the very start has nothing before it to check.
@@ -722,7 +723,8 @@ int64_t CPDFDoc::FindStartXRef()
                     ioError();
                 continue;
             }
-            char probe[10];
+            // The byte before the keyword, then the keyword.
+            char probe[sizeof kStartXRef];
             if (in->Seek(hit - 1) != 0 || in->Read(probe, sizeof probe) <= 0)
                 ioError();
             if (probe[0] == '\r' || probe[0] == '\n')
@@ -936,7 +938,7 @@ void CPDFDoc::SeekSection(Load& in, int64_t offset, const char* method)
 // The offset written after the "startxref" keyword found at keyword.
 int64_t CPDFDoc::ReadStartXRefValue(Load& in, int64_t keyword, const char* method)
 {
-    if (in.Seek(keyword + 9) != 0)
+    if (in.Seek(keyword + static_cast<int64_t>(sizeof kStartXRef - 1)) != 0)
         IOError(method);
     char token[PSLoadFacade::kTokenSize];
     CPDFObject::NextToken(in, token, "CPDFDoc", method);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Limits.h"
 #include "base/Cache.h"
 #include "base/TempString.h"
 #include "file/CPDFFileStruct.h"
@@ -240,10 +241,10 @@ public:
 
     // How many loads may be under way inside one another (an object whose
     // Length is indirect, an object stream, the stream it extends ...).
-    static constexpr int kMaxLoadDepth = 64;
+    static constexpr int kMaxLoadDepth = Limits::kLoadDepth;
     // How many parsed object streams a document keeps decoded at once; the
     // one used least recently goes first, to be decoded again when needed.
-    static constexpr size_t kMaxParsedObjStreams = 32;
+    static constexpr size_t kMaxParsedObjStreams = Limits::kParsedObjStreams;
 
 protected:
     // The one failure shape of the document's public operations: runs body

@@ -51,7 +51,7 @@ std::unique_ptr<CPDFObjRef> CPDFObjRef::Parse(Load& in)
 {
     int64_t start = in.Tell();
     PSLoadFacade tokens(&in);
-    char first[256], second[256], third[256];
+    char first[PSLoadFacade::kTokenSize], second[PSLoadFacade::kTokenSize], third[PSLoadFacade::kTokenSize];
     int next = in.Peek();
     // Most values start with no digit: they need no tokens taken and given back.
     bool candidate = (next >= '0' && next <= '9') || PSLoadFacade::IsWhiteSpace(next) || next == '%';
@@ -244,7 +244,7 @@ std::unique_ptr<CPDFObject> CPDFBool::Duplicate(CPDFDoc*, CPDFDoc*) const
 
 void CPDFBool::Parse(Load& in)
 {
-    char token[256];
+    char token[PSLoadFacade::kTokenSize];
     NextToken(in, token, "CPDFBool");
     if (strcmp(token, "true") == 0)
         value_ = true;
@@ -275,7 +275,7 @@ std::unique_ptr<CPDFObject> CPDFNull::Duplicate(CPDFDoc*, CPDFDoc*) const
 
 void CPDFNull::Parse(Load& in)
 {
-    char token[256];
+    char token[PSLoadFacade::kTokenSize];
     NextToken(in, token, "CPDFNull");
     if (strcmp(token, "null") != 0)
         ThrowFormat("CPDFNull", "Serialize", "invalidtoken: %s", token);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include "base/Limits.h"
 
 class CPDFDoc;
 class Load;
@@ -100,7 +101,7 @@ public:
     };
 
     // How deep arrays and dictionaries may nest in anything the library reads or copies.
-    static constexpr int kMaxNesting = 256;
+    static constexpr int kMaxNesting = Limits::kObjectNesting;
     // Throws code 4 "limitcheck" (method "Serialize") for a container that
     // depth containers enclose when that exceeds kMaxNesting levels.
     static void CheckNesting(const char* className, int depth);

@@ -22,7 +22,9 @@
 namespace {
 
 const char kEndStream[] = "endstream";
-const long kEndStreamLength = 9;
+const long kEndStreamLength = sizeof kEndStream - 1;
+// What stands between a stream's dictionary and its data when it is written.
+const char kStreamStart[] = "\r\nstream\r\n";
 // Reading, decrypting and copying work in pieces of this size.
 const long kPieceSize = 4096;
 const uint32_t kNumberMask = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
@@ -337,7 +339,7 @@ bool CPDFStream::LoadData() const
 void CPDFStream::Serialize(Store& out, const CPDFObjKey& key) const
 {
     CPDFDict::Serialize(out, key);
-    Put(out, "\r\nstream\r\n", 10);
+    Put(out, kStreamStart, sizeof kStreamStart - 1);
     if (key.IsSet() && !IsCrypt(GetFirstFilter(doc_, *this))) {
         WriteEncrypted(out, key);
     } else if (IsDeferred()) {

@@ -13,6 +13,7 @@
 #include "CPDFFlateFilter.h"
 #include "CPDFName.h"
 #include "CPDFStream.h"
+#include "base/Limits.h"
 #include "base/ScopedValue.h"
 #include "base/TempHugeString.h"
 #include "object/CPDFDocHost.h"
@@ -140,7 +141,7 @@ const struct
     {"DeviceN", 256, true},   {"Indexed", 512, true},  {"Pattern", 1024, false},
 };
 const int kICCBased = 64;
-const int kMaxAlternates = 8;
+const int kMaxAlternates = Limits::kColorSpaceAlternates;
 
 struct ColorKind
 {
