@@ -125,7 +125,7 @@ protected:
 
 private:
     const char* className_;
-    CPDFObject* operands_[kMaxOperands] = {};
+    std::unique_ptr<CPDFObject> operands_[kMaxOperands];
     int32_t code_ = -1;
     char mnemonic_[kMnemonicSize] = {};
 };

@@ -138,7 +138,7 @@ void StoreTyped(CPDFDoc* doc, Container& container, const Position& position, st
 {
     if (!typed->GetObject())
         ThrowLoadFailure("CPDFResource::GetObject()");
-    std::unique_ptr<CPDFObject> object(typed.release()->GetObject());
+    std::unique_ptr<CPDFObject> object = HandOver(std::move(typed));
     if (!container.SetObj(doc, position, std::move(object), reference.IsValid(), &reference))
         ThrowLoadFailure("CPDFDict::SetObj()");
 }
@@ -287,7 +287,7 @@ bool CPDFResDict::AddResource(const CPDFName& name, std::unique_ptr<CPDFResource
         if (!resources)
             return false;
         CPDFObjRef registered;
-        std::unique_ptr<CPDFObject> object(resource.release()->GetObject());
+        std::unique_ptr<CPDFObject> object = HandOver(std::move(resource));
         if (!resources->SetObj(GetOwner(), name, std::move(object), true, &registered))
             return false;
         if (reference)

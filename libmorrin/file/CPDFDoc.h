@@ -273,10 +273,16 @@ protected:
     // Puts a revision behind the ones held (opening reads the newest first).
     void AppendRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
                         std::unique_ptr<CPDFTrailer> trailer);
+    // For documents assembled by hand (derived classes): the header, the
+    // table of objects written early, the path deferred data is read from.
+    void SetHeader(std::unique_ptr<CPDFHeader> header) { header_ = std::move(header); }
+    void SetWrittenObjs(std::unique_ptr<CPDFXRef> written) { writtenObjs_ = std::move(written); }
+    void SetSourcePath(const char* path) { sourcePath_.AssignCStr(path); }
     // Puts a revision in front: it becomes the current one.
     void PushCurrentRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
                              std::unique_ptr<CPDFTrailer> trailer);
 
+private:
     CPDFException error_;
     std::unique_ptr<CPDFHeader> header_;
     std::vector<std::unique_ptr<CPDFBody>> bodies_;

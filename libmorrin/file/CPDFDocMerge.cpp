@@ -273,7 +273,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         ThrowMissing("CPDFAnnotation::Set_P()");
     CPDFObjRef copyRef;
     if (field)
-        AddField(std::unique_ptr<CPDFField>(static_cast<CPDFField*>(copy.release())), copyRef);
+        AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef);
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
     if (!pushed)
         ThrowMissing("CPDFArray::PushObj()");

@@ -67,7 +67,7 @@ void CPDFDoc::PrepareSecurityID(CPDFTrailer& trailer)
         std::unique_ptr<CPDFObject> copy = id->Duplicate(this, this);
         if (!ObjectCast<CPDFArray>(copy.get(), CPDFObject::kArray))
             ThrowInternal("CPDFDoc", kMethod, "CPDFArray::Duplicate()");
-        std::unique_ptr<CPDFArray> array(static_cast<CPDFArray*>(copy.release()));
+        std::unique_ptr<CPDFArray> array = OwnerAs<CPDFArray>(std::move(copy));
         trailer.GetDict().TakeAtom("ID");
         if (!trailer.Set_ID(std::move(array)))
             ThrowInternal("CPDFDoc", kMethod, "CPDFTrailer::Set_ID()");

@@ -7,7 +7,6 @@
 
 #include "base/Load.h"
 #include "base/NumberText.h"
-#include "base/OwnedValue.h"
 #include "base/PSLoadFacade.h"
 #include "file/CPDFDoc.h"
 #include "file/RawNumbers.h"
@@ -33,8 +32,6 @@ int32_t ReadHeaderNumber(PSLoadFacade& header)
 
 CPDFObjStream::CPDFObjStream() : CPDFFileStruct(kObjStream)
 {
-    offsets_.SetGrowthStep(4096);
-    offsets_.SetDestroyCallback(DeleteOwnedValue<CPDFObjEntry>);
 }
 
 CPDFObjStream::~CPDFObjStream() = default;
@@ -98,7 +95,7 @@ bool CPDFObjStream::TypeExtends()
 bool CPDFObjStream::Parse()
 {
     return RecordingFailure(GetDoc(), kClass, "Parse", [&]() -> bool {
-        offsets_.RemoveAll();
+        offsets_.clear();
         CPDFNumber* number = Get_Number();
         if (!number || number->GetInt() < 0)
             ThrowInternal(kClass, "Parse", "CPDFObjStream::Get_Number()");
@@ -114,8 +111,7 @@ bool CPDFObjStream::Parse()
         int64_t count = number->GetInt();
         if (count * 4 - 1 > header.GetSize())
             throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
-        if (!offsets_.SetSize(static_cast<int>(count)))
-            throw std::bad_alloc();
+        offsets_.resize(static_cast<size_t>(count));
         ReadOffsets(header, first->GetInt(), static_cast<int32_t>(count));
         return true;
     });
@@ -127,15 +123,15 @@ void CPDFObjStream::ReadOffsets(Load& header, int64_t first, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         int32_t objNum = ReadHeaderNumber(facade);
         int32_t offset = ReadHeaderNumber(facade);
-        offsets_.SetAt(i, new CPDFObjEntry(objNum, first + offset));
+        offsets_[static_cast<size_t>(i)] = CPDFObjEntry{objNum, first + offset};
     }
 }
 
 const CPDFObjStream::CPDFObjEntry* CPDFObjStream::GetEntry(int index) const
 {
-    if (index < 0 || index >= offsets_.GetCount())
+    if (index < 0 || static_cast<size_t>(index) >= offsets_.size())
         return nullptr;
-    return *offsets_.At(index);
+    return &offsets_[static_cast<size_t>(index)];
 }
 
 // ---- fetching

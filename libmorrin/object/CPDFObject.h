@@ -299,3 +299,12 @@ T* ObjectCast(CPDFAtom* atom, uint32_t mask)
     auto* obj = static_cast<CPDFObject*>(atom);
     return obj->IsA(mask) ? static_cast<T*>(obj) : nullptr;
 }
+
+// The one way ownership changes its static type: an owner of an object whose
+// class the caller has checked (by type mask, or because it made it) becomes
+// an owner of that class. The object and its allocation stay the same.
+template <class To, class From>
+std::unique_ptr<To> OwnerAs(std::unique_ptr<From> owner)
+{
+    return std::unique_ptr<To>(static_cast<To*>(owner.release()));
+}

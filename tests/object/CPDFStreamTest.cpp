@@ -26,7 +26,7 @@ class TestDoc : public CPDFDoc
 {
 public:
     TestDoc() { EXPECT_TRUE(Create(nullptr, 1, 7)); }
-    void SetSourcePath(const std::string& path) { sourcePath_.AssignCStr(path.c_str()); }
+    void SetSourcePath(const std::string& path) { CPDFDoc::SetSourcePath(path.c_str()); }
     CPDFObjRef Add(std::unique_ptr<CPDFObject> object)
     {
         CPDFObjRef reference;
