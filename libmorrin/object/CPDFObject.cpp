@@ -35,16 +35,11 @@ static bool StartsWithDigit(const char* token)
     return token && token[0] >= '0' && token[0] <= '9';
 }
 
-// The leading decimal digits of a token, saturated to the 32-bit range.
+// The leading decimal digits of a token that starts with one, saturated to
+// the 32-bit range.
 static int32_t LeadingInteger(const char* token)
 {
-    long long value = 0;
-    for (const char* p = token; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > INT32_MAX)
-            return INT32_MAX;
-    }
-    return static_cast<int32_t>(value);
+    return NumberText::IntegerValue<int32_t>(token);
 }
 
 std::unique_ptr<CPDFObjRef> CPDFObjRef::Parse(Load& in)
