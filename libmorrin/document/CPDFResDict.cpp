@@ -312,7 +312,7 @@ bool CPDFResDict::AddProcSet(std::unique_ptr<CPDFProcSet> procSet)
         return false;
     return CPDFTyping::Guard([&]() -> bool {
         auto* procSets = static_cast<CPDFArray*>(GetContainer(CPDFName("ProcSet"), kArray));
-        return procSets && procSets->PushObj(GetOwner(), std::unique_ptr<CPDFObject>(procSet.release()));
+        return procSets && procSets->PushObj(GetOwner(), HandOver(std::move(procSet)));
     });
 }
 

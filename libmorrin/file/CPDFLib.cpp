@@ -234,6 +234,7 @@ T* CPDFLib::Keep(NameCache<T>& cache, const TempString& key, std::unique_ptr<T> 
     auto found = cache.Find(key);
     if (!found.IsEnd())
         return found.GetValue();
+    // The cache owns its values (it deletes them when it is destroyed).
     cache.Insert(key, object.get());
     return object.release();
 }

@@ -36,9 +36,10 @@ CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) co
 
 bool CPDFArray::SetAtom(int index, std::unique_ptr<CPDFAtom> value)
 {
+    // The element list owns what it holds (its destroy callback frees it).
     if (!value || !elements_->SetAt(index, value.get()))
         return false;
-    value.release();
+    (void)value.release();
     return true;
 }
 
@@ -49,7 +50,7 @@ bool CPDFArray::PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd)
     bool pushed = atEnd ? elements_->Push_Back(value.get()) : elements_->Push_Front(value.get());
     if (!pushed)
         return false;
-    value.release();
+    (void)value.release();
     return true;
 }
 

@@ -56,8 +56,9 @@ bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value)
 {
     if (!value)
         return false;
+    // The entry map owns what it holds (its destroy callback frees it).
     entries_->Insert(key, value.get());
-    value.release();
+    (void)value.release();
     return true;
 }
 
