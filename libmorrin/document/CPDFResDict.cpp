@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "base/ScopeGuard.h"
 #include "content/CPDFResource.h"
 #include "content/ResourceFactoryStandIns.h"
 #include "file/CPDFDoc.h"
@@ -188,7 +189,13 @@ bool CPDFResDict::Load(CPDFDoc* doc, CPDFDict& parsed)
     Swap(parsed);
     // The emptied dictionary counts as typed, so that no entry leading back to it types it again.
     parsed.SetRaw(false);
-    try {
+    // Whatever stops the typing, the parsed dictionary gets its entries back.
+    bool typed = false;
+    ScopeGuard giveBack([&] {
+        if (!typed)
+            GiveBack(parsed);
+    });
+    typed = CPDFTyping::Guard([&] {
         for (const Category& category : kCategories) {
             CPDFObject* value = GetObj(doc, category.key);
             if (!value || value->GetType() != category.container)
@@ -199,13 +206,8 @@ bool CPDFResDict::Load(CPDFDoc* doc, CPDFDict& parsed)
                 TypeEntries(doc, static_cast<CPDFDict&>(*value), category);
         }
         return true;
-    } catch (const std::bad_alloc&) {
-        GiveBack(parsed);
-        throw;
-    } catch (...) {
-        GiveBack(parsed);
-        return false;
-    }
+    });
+    return typed;
 }
 
 // The parsed dictionary gets its entries back, typed as far as the load came.
