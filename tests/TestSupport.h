@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Exception.h"
+#include "file/CPDFDoc.h"
 #include "file/CPDFLib.h"
 
 namespace testsupport {
@@ -43,6 +46,39 @@ inline std::string ErrorText(const ErrorRecord& error)
         return "";
     return error.className.ToString() + "/" + error.methodName.ToString() + "/" + std::to_string(error.code) + "/" +
            error.message.ToString();
+}
+
+// The document's error record as ErrorText has it.
+inline std::string ErrorOf(const CPDFDoc& doc)
+{
+    return ErrorText(doc.GetError());
+}
+
+// "Method/code/message" of the document's error record; empty when it holds none.
+inline std::string MethodErrorOf(const CPDFDoc& doc)
+{
+    const CPDFException& error = doc.GetError();
+    if (error.code == 0)
+        return "";
+    return error.methodName.ToString() + "/" + std::to_string(error.code) + "/" + error.message.ToString();
+}
+
+// An outside tool is installed (found on the PATH); tests that need it skip otherwise.
+inline bool HasTool(const std::string& name)
+{
+    return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
 }
 
 // A library context for the output documents of a test program, made once:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 
 #include "TempString.h"
 
@@ -50,3 +51,18 @@ public:
 
 // The name of an error code, empty for an unknown one.
 const char* ErrorTypeName(int code);
+
+// Runs body and returns its result; any exception but an allocation failure
+// becomes the value-initialised result (false, null). The failure shape of
+// calls that report failure by their result alone.
+template <class Body>
+auto FailSoft(Body body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return decltype(body())();
+    }
+}

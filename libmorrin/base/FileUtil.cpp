@@ -17,12 +17,13 @@
 
 #include "Load.h"
 #include "Store.h"
+#include "base/Limits.h"
 
 namespace {
 
 // Recursion stops below this depth; directory symlinks are never followed, so
 // only a very deep real tree reaches it.
-const int kMaxSearchDepth = 64;
+const int kMaxSearchDepth = Limits::kFolderSearchDepth;
 const int64_t kCopyBufferSize = 4096;
 
 struct FileSearch

@@ -49,6 +49,15 @@ bool ScanInteger(const char* text, T& out)
     return true;
 }
 
+// The ScanInteger reading of text; 0 when it does not begin with a number.
+template <typename T = long long>
+T IntegerValue(const char* text)
+{
+    T value = 0;
+    ScanInteger(text, value);
+    return value;
+}
+
 // The text converted as the C runtime's text-to-double conversion does it,
 // without a locale: 0 when the text does not start with a number.
 double ScanReal(const char* text);

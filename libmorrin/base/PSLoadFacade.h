@@ -1,13 +1,15 @@
 // PSLoadFacade: splits the bytes of a Load into PDF and PostScript tokens.
 #pragma once
 
+#include "base/Limits.h"
+
 class Load;
 
 class PSLoadFacade
 {
 public:
     // Size of a token buffer: tokens are at most 255 bytes and a zero byte.
-    static constexpr int kTokenSize = 256;
+    static constexpr int kTokenSize = Limits::kTokenSize;
 
     // The facade borrows load and keeps no state of its own.
     explicit PSLoadFacade(Load* load) : load_(load) {}

@@ -61,8 +61,7 @@ void TempHugeString::Free()
 {
     if (fileMap_) {
         fileMap_->Close();
-        delete fileMap_;
-        fileMap_ = nullptr;
+        fileMap_.reset();
         buffer_ = nullptr;
         capacity_ = 0;
         return;
@@ -78,7 +77,7 @@ long TempHugeString::GrowSize(long n)
 }
 
 // Makes a mapping of size bytes, or null with the system's text in error.
-static FileMap* NewMapping(long size, Exception& error)
+static std::unique_ptr<FileMap> NewMapping(long size, Exception& error)
 {
     std::string directory;
     std::string prefix;
@@ -86,7 +85,7 @@ static FileMap* NewMapping(long size, Exception& error)
     auto map = std::make_unique<FileMap>();
     if (!map->Create(directory.c_str(), prefix.c_str(), size, false, &error))
         return nullptr;
-    return map.release();
+    return map;
 }
 
 // Moves the heap buffer, whole, to the start of a new mapping.
@@ -94,13 +93,13 @@ bool TempHugeString::MoveToMapping(long n)
 {
     long size = GrowSize(n);
     Exception error;
-    FileMap* map = size >= n ? NewMapping(size, error) : nullptr;
+    std::unique_ptr<FileMap> map = size >= n ? NewMapping(size, error) : nullptr;
     if (!map)
         return FailEmpty("cannot make a temporary file", error.message.GetText());
     memcpy(map->GetView(), buffer_, static_cast<size_t>(capacity_));
     TempString::Free();
-    fileMap_ = map;
-    buffer_ = static_cast<char*>(map->GetView());
+    fileMap_ = std::move(map);
+    buffer_ = static_cast<char*>(fileMap_->GetView());
     capacity_ = size;
     return true;
 }
@@ -109,11 +108,11 @@ bool TempHugeString::MoveToMapping(long n)
 bool TempHugeString::CreateMapping(long n)
 {
     Exception error;
-    FileMap* map = NewMapping(n, error);
+    std::unique_ptr<FileMap> map = NewMapping(n, error);
     if (!map)
         return FailEmpty("cannot make a temporary file", error.message.GetText());
-    fileMap_ = map;
-    buffer_ = static_cast<char*>(map->GetView());
+    fileMap_ = std::move(map);
+    buffer_ = static_cast<char*>(fileMap_->GetView());
     capacity_ = n;
     return true;
 }

@@ -2,6 +2,7 @@
 // temporary file once it needs more than 40960 bytes.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "TempString.h"
@@ -24,7 +25,7 @@ public:
     // Why the last growth into a mapped temporary file failed: the folder and
     // the system's error text; empty when none failed.
     const std::string& GetErrorText() const { return errorText_; }
-    const FileMap* GetFileMap() const { return fileMap_; }
+    const FileMap* GetFileMap() const { return fileMap_.get(); }
     long GetThreshold() const { return threshold_; }
     void SetThreshold(long threshold) { threshold_ = threshold; }
 
@@ -45,6 +46,6 @@ private:
 
     long heapStep_ = 4096;
     long threshold_ = 40960;
-    FileMap* fileMap_ = nullptr;
+    std::unique_ptr<FileMap> fileMap_;
     std::string errorText_;
 };

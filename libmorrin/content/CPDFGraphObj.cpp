@@ -23,23 +23,21 @@ CPDFGraphOp::~CPDFGraphOp()
 
 void CPDFGraphOp::ClearOperands()
 {
-    for (CPDFObject*& operand : operands_) {
-        delete operand;
-        operand = nullptr;
-    }
+    for (std::unique_ptr<CPDFObject>& operand : operands_)
+        operand.reset();
     code_ = -1;
     std::memset(mnemonic_, 0, sizeof(mnemonic_));
 }
 
 CPDFObject* CPDFGraphOp::GetOperand(int index) const
 {
-    return index >= 0 && index < kMaxOperands ? operands_[index] : nullptr;
+    return index >= 0 && index < kMaxOperands ? operands_[index].get() : nullptr;
 }
 
 int CPDFGraphOp::GetOperandCount() const
 {
     int count = 0;
-    for (CPDFObject* operand : operands_)
+    for (const std::unique_ptr<CPDFObject>& operand : operands_)
         count += operand != nullptr;
     return count;
 }
@@ -51,15 +49,14 @@ void CPDFGraphOp::SetOperator(int32_t code, const char* mnemonic, std::unique_pt
     if (mnemonic)
         std::strncpy(mnemonic_, mnemonic, sizeof(mnemonic_) - 1);
     for (int i = 0; operands && i < count && i < kMaxOperands; ++i)
-        operands_[i] = operands[i].release();
+        operands_[i] = std::move(operands[i]);
 }
 
 void CPDFGraphOp::SetOperand(int index, std::unique_ptr<CPDFObject> value)
 {
     if (index < 0 || index >= kMaxOperands)
         return;
-    delete operands_[index];
-    operands_[index] = value.release();
+    operands_[index] = std::move(value);
 }
 
 std::unique_ptr<CPDFNumber> CPDFGraphOp::MakeNumber(float value)
@@ -99,7 +96,7 @@ void CPDFGraphOp::CheckStore(Store& out) const
 void CPDFGraphOp::Serialize(Store& out) const
 {
     bool first = true;
-    for (CPDFObject* operand : operands_) {
+    for (const std::unique_ptr<CPDFObject>& operand : operands_) {
         if (!operand)
             continue;
         if (!first)
@@ -117,9 +114,9 @@ void CPDFGraphOp::Execute(void* context, CPDFResDict* resources, CPDFContentHand
 {
     CPDFObject* present[kMaxOperands];
     int count = 0;
-    for (CPDFObject* operand : operands_)
+    for (const std::unique_ptr<CPDFObject>& operand : operands_)
         if (operand)
-            present[count++] = operand;
+            present[count++] = operand.get();
     handler.Operator(context, resources, mnemonic_, present, count);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/Limits.h"
 #include "base/TempList.h"
 
 class CPDFDoc;
@@ -124,7 +125,7 @@ protected:
 
 private:
     const char* className_;
-    CPDFObject* operands_[kMaxOperands] = {};
+    std::unique_ptr<CPDFObject> operands_[kMaxOperands];
     int32_t code_ = -1;
     char mnemonic_[kMnemonicSize] = {};
 };
@@ -169,8 +170,8 @@ public:
     // Limits against hostile content: operands waiting on the stack, and how
     // deep q/Q, BT/ET and marked content (BMC, BDC / EMC) may nest. Arrays and
     // dictionaries among the operands nest at most CPDFObject::kMaxNesting deep.
-    static constexpr int kMaxStackedOperands = 4096;
-    static constexpr int kMaxBracketNesting = 1024;
+    static constexpr int kMaxStackedOperands = Limits::kStackedOperands;
+    static constexpr int kMaxBracketNesting = Limits::kBracketNesting;
 
     CPDFGraphObjs() = default;
     ~CPDFGraphObjs() override;

@@ -76,24 +76,24 @@ std::unique_ptr<CPDFObject> CPDFOpStack::PopTyped(uint32_t mask)
 
 CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFNumber>& number)
 {
-    number.reset(static_cast<CPDFNumber*>(PopTyped(CPDFObject::kNumber).release()));
+    number = OwnerAs<CPDFNumber>(PopTyped(CPDFObject::kNumber));
     return *this;
 }
 
 CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFString>& string)
 {
-    string.reset(static_cast<CPDFString*>(PopTyped(CPDFObject::kString).release()));
+    string = OwnerAs<CPDFString>(PopTyped(CPDFObject::kString));
     return *this;
 }
 
 CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFName>& name)
 {
-    name.reset(static_cast<CPDFName*>(PopTyped(CPDFObject::kName).release()));
+    name = OwnerAs<CPDFName>(PopTyped(CPDFObject::kName));
     return *this;
 }
 
 CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFArray>& array)
 {
-    array.reset(static_cast<CPDFArray*>(PopTyped(CPDFObject::kArray).release()));
+    array = OwnerAs<CPDFArray>(PopTyped(CPDFObject::kArray));
     return *this;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
 
@@ -33,6 +33,7 @@ public:
     uint32_t GetResourceKind() const { return kind_; }
 
     // The object part: what a Resources dictionary, an array or a document holds.
+    // It is the resource itself seen through its second base (see HandOver).
     virtual CPDFObject* GetObject() = 0;
     virtual const CPDFObject* GetObject() const = 0;
     // The copy in target, returned as its object part; null when it cannot be made.
@@ -52,6 +53,19 @@ private:
     uint32_t kind_;
     const char* category_;
 };
+
+// Hands a typed resource to its container: the container owns objects, and a
+// resource is the same allocation as its object part, so ownership passes
+// from the one view to the other. Null for null (and for a resource without
+// an object part, which is then freed).
+inline std::unique_ptr<CPDFObject> HandOver(std::unique_ptr<CPDFResource> resource)
+{
+    CPDFObject* object = resource ? resource->GetObject() : nullptr;
+    if (!object)
+        return nullptr;
+    resource.release();
+    return std::unique_ptr<CPDFObject>(object);
+}
 
 // One name of a ProcSet array ("PDF", "Text", "ImageB" ...); any name is held unchanged.
 class CPDFProcSet : public CPDFResource, public CPDFName

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <memory>
 
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFString.h"
 
 // Written like any string. The zone is "Z00'00'" for universal time,

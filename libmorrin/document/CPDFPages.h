@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
 class CPDFArray;

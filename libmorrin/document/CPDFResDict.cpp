@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "base/ScopeGuard.h"
 #include "content/CPDFResource.h"
 #include "content/ResourceFactoryStandIns.h"
 #include "file/CPDFDoc.h"
@@ -138,7 +139,7 @@ void StoreTyped(CPDFDoc* doc, Container& container, const Position& position, st
 {
     if (!typed->GetObject())
         ThrowLoadFailure("CPDFResource::GetObject()");
-    std::unique_ptr<CPDFObject> object(typed.release()->GetObject());
+    std::unique_ptr<CPDFObject> object = HandOver(std::move(typed));
     if (!container.SetObj(doc, position, std::move(object), reference.IsValid(), &reference))
         ThrowLoadFailure("CPDFDict::SetObj()");
 }
@@ -188,7 +189,13 @@ bool CPDFResDict::Load(CPDFDoc* doc, CPDFDict& parsed)
     Swap(parsed);
     // The emptied dictionary counts as typed, so that no entry leading back to it types it again.
     parsed.SetRaw(false);
-    try {
+    // Whatever stops the typing, the parsed dictionary gets its entries back.
+    bool typed = false;
+    ScopeGuard giveBack([&] {
+        if (!typed)
+            GiveBack(parsed);
+    });
+    typed = CPDFTyping::Guard([&] {
         for (const Category& category : kCategories) {
             CPDFObject* value = GetObj(doc, category.key);
             if (!value || value->GetType() != category.container)
@@ -199,13 +206,8 @@ bool CPDFResDict::Load(CPDFDoc* doc, CPDFDict& parsed)
                 TypeEntries(doc, static_cast<CPDFDict&>(*value), category);
         }
         return true;
-    } catch (const std::bad_alloc&) {
-        GiveBack(parsed);
-        throw;
-    } catch (...) {
-        GiveBack(parsed);
-        return false;
-    }
+    });
+    return typed;
 }
 
 // The parsed dictionary gets its entries back, typed as far as the load came.
@@ -282,50 +284,38 @@ bool CPDFResDict::AddResource(const CPDFName& name, std::unique_ptr<CPDFResource
 {
     if (!resource || !resource->GetObject() || !IsAddableKind(resource->GetResourceKind()))
         return false;
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         auto* resources = static_cast<CPDFDict*>(GetContainer(CPDFName(resource->GetCategory()), kDictionary));
         if (!resources)
             return false;
         CPDFObjRef registered;
-        std::unique_ptr<CPDFObject> object(resource.release()->GetObject());
+        std::unique_ptr<CPDFObject> object = HandOver(std::move(resource));
         if (!resources->SetObj(GetOwner(), name, std::move(object), true, &registered))
             return false;
         if (reference)
             *reference = registered;
         return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool CPDFResDict::AddResourceRef(const CPDFName& category, const CPDFName& name, const CPDFObjRef& reference)
 {
     if (!reference.IsValid())
         return false;
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         auto* resources = static_cast<CPDFDict*>(GetContainer(category, kDictionary));
         return resources && resources->SetAtom(name, std::make_unique<CPDFObjRef>(reference));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool CPDFResDict::AddProcSet(std::unique_ptr<CPDFProcSet> procSet)
 {
     if (!procSet)
         return false;
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         auto* procSets = static_cast<CPDFArray*>(GetContainer(CPDFName("ProcSet"), kArray));
-        return procSets && procSets->PushObj(GetOwner(), std::unique_ptr<CPDFObject>(procSet.release()));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+        return procSets && procSets->PushObj(GetOwner(), HandOver(std::move(procSet)));
+    });
 }
 
 // ---- fresh names

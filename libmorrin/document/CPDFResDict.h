@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "document/CPDFDocStruct.h"
+#include "base/Limits.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
 class CPDFProcSet;
@@ -18,7 +19,7 @@ class CPDFResDict : public CPDFDataStruct, public CPDFDict
 public:
     static constexpr int kStructId = 11;
     // Fresh names carry a counter from 1 up to this.
-    static constexpr int kMaxNameCounter = 4095;
+    static constexpr int kMaxNameCounter = Limits::kResourceNameCounter;
 
     CPDFResDict();
     ~CPDFResDict() override;

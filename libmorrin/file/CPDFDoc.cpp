@@ -1,5 +1,7 @@
 // CPDFDoc: making a document, its object registry over the revisions, and the
 // file-level reading and writing of single indirect objects.
+// Upward calls: the catalog (PDF and FDF) and Info classes of document/ type
+// the root and the information dictionary.
 #include "CPDFDoc.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "document/CPDFCatalog.h"
 #include "document/CPDFInfo.h"
 #include "file/CPDFEncrypt.h"
+#include "file/CPDFLib.h"
 #include "file/CPDFLineaParam.h"
 #include "file/CPDFObjStream.h"
 #include "file/CPDFSecurityEndec.h"
@@ -31,22 +34,8 @@
 namespace {
 
 const char kRefNotDefined[] = "Object reference not defined.";
-
-// The next token; "ioerror" (method) when the input has none.
-void NextToken(Load& in, char* token, const char* method)
-{
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        throw CPDFException("CPDFDoc", method, kInvalidFormat, "ioerror");
-}
-
-// The token's value as the C runtime's string-to-long conversion reads it.
-int64_t TokenValue(const char* token)
-{
-    int64_t value = 0;
-    NumberText::ScanInteger(token, value);
-    return value;
-}
+// The keyword before the offset of the newest cross-reference section.
+const char kStartXRef[] = "startxref";
 
 // Keeps a reference in the set of loads under way for the guard's lifetime.
 class LoadingGuard
@@ -103,7 +92,35 @@ std::unique_ptr<CPDFObject> FetchFromObjStream(CPDFObject* objStream, int64_t in
 
 } // namespace
 
+CPDFDocHost* HostOf(CPDFDoc* doc)
+{
+    return doc;
+}
+
+const CPDFDocHost* HostOf(const CPDFDoc* doc)
+{
+    return doc;
+}
+
+void RecordCaughtIn(CPDFDoc* doc, const char* className, const char* method)
+{
+    if (!doc)
+        return;
+    try {
+        throw;
+    } catch (const ErrorRecord& error) {
+        doc->RecordError(error);
+    } catch (...) {
+        doc->RecordError(CPDFException(className, method, kInternalError, ""));
+    }
+}
+
 CPDFDoc::CPDFDoc() = default;
+
+const char* CPDFDoc::GetTempDir() const
+{
+    return lib_ ? lib_->GetTempDir().GetText() : "";
+}
 
 CPDFDoc::~CPDFDoc()
 {
@@ -173,7 +190,7 @@ bool CPDFDoc::Create(CPDFLib* lib, int32_t majorVersion, int32_t minorVersion)
 {
     lib_ = lib;
     ClearErrorCode();
-    try {
+    return RunOperation("Create", false, [&]() -> bool {
         header_ = std::make_unique<CPDFHeader>();
         header_->SetDocument(this);
         header_->SetVersion(majorVersion, minorVersion);
@@ -196,10 +213,7 @@ bool CPDFDoc::Create(CPDFLib* lib, int32_t majorVersion, int32_t minorVersion)
         if (!writtenObjs_->Create(this, nullptr, 0))
             ThrowInternal("CPDFDoc", "Create", "CPDFXRef::Create()");
         return true;
-    } catch (...) {
-        RecordCaught("Create");
-        return false;
-    }
+    });
 }
 
 void CPDFDoc::ReleaseInput()
@@ -267,17 +281,14 @@ CPDFObject* CPDFDoc::GetObj(const CPDFObjRef& reference)
         RecordError(CPDFException("CPDFDoc", "GetObj", kUserError, kRefNotDefined));
         return nullptr;
     }
-    try {
+    return RunOperation("GetObj", nullptr, [&]() -> CPDFObject* {
         for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
             CPDFObject* result = nullptr;
             if (GetObjFromRevision(revision, reference, result))
                 return result;
         }
         return nullptr;
-    } catch (...) {
-        RecordCaught("GetObj");
-        return nullptr;
-    }
+    });
 }
 
 bool CPDFDoc::GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result)
@@ -451,16 +462,21 @@ CPDFDoc::CPDFXRefEntry* CPDFDoc::FindEntry(int64_t objNum, bool skipCurrent, CPD
 
 // ---- registering, updating, deleting
 
+void CPDFDoc::CheckCurrentRevision(const char* method, bool needTrailer) const
+{
+    if (!GetBody())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetBody()");
+    if (!GetXRef())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetXRef()");
+    if (needTrailer && !GetTrailer())
+        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetTrailer()");
+}
+
 bool CPDFDoc::RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference)
 {
     ClearErrorCode();
-    try {
-        if (!GetBody())
-            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetBody()");
-        if (!GetXRef())
-            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetXRef()");
-        if (!GetTrailer())
-            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetTrailer()");
+    return RunOperation("RegistObj", false, [&]() -> bool {
+        CheckCurrentRevision("RegistObj", true);
         if (!object)
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
         if (!reference || !reference->IsValid())
@@ -471,10 +487,7 @@ bool CPDFDoc::RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
         if (!holder->SetObj(*reference, std::move(object)))
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
         return true;
-    } catch (...) {
-        RecordCaught("RegistObj");
-        return false;
-    }
+    });
 }
 
 bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference)
@@ -522,7 +535,7 @@ bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
 bool CPDFDoc::UpdateObj(const CPDFObjRef& reference)
 {
     ClearErrorCode();
-    try {
+    return RunOperation("UpdateObj", false, [&]() -> bool {
         auto fail = [](const char* message) { throw CPDFException("CPDFDoc", "UpdateObj", kUserError, message); };
         if (!reference.IsValid())
             fail(kRefNotDefined);
@@ -553,10 +566,7 @@ bool CPDFDoc::UpdateObj(const CPDFObjRef& reference)
         if (!xref->SetEntry(reference.objNum, entry))
             fail("CPDFXRef::SetEntry()");
         return true;
-    } catch (...) {
-        RecordCaught("UpdateObj");
-        return false;
-    }
+    });
 }
 
 void CPDFDoc::DeleteObj(const CPDFObjRef& reference)
@@ -617,7 +627,7 @@ std::unique_ptr<CPDFObject> CPDFDoc::LoadObjAt(int64_t offset, CPDFObjRef* found
 std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64_t offset, CPDFObjRef* found)
 {
     ClearErrorCode();
-    try {
+    return RunOperation("LoadObj", nullptr, [&]() -> std::unique_ptr<CPDFObject> {
         if (expected && !expected->IsValid())
             throw CPDFException("CPDFDoc", "LoadObj", kUserError, kRefNotDefined);
         Load* in = input_.get();
@@ -626,13 +636,13 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
         char numberToken[PSLoadFacade::kTokenSize];
         char genToken[PSLoadFacade::kTokenSize];
         char token[PSLoadFacade::kTokenSize];
-        NextToken(*in, numberToken, "LoadObj");
-        NextToken(*in, genToken, "LoadObj");
-        NextToken(*in, token, "LoadObj");
+        CPDFObject::NextToken(*in, numberToken, "CPDFDoc", "LoadObj");
+        CPDFObject::NextToken(*in, genToken, "CPDFDoc", "LoadObj");
+        CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
         if (strcmp(token, "obj") != 0)
             ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
-        int64_t objNum = TokenValue(numberToken);
-        int64_t genNum = TokenValue(genToken);
+        int64_t objNum = NumberText::IntegerValue<int64_t>(numberToken);
+        int64_t genNum = NumberText::IntegerValue<int64_t>(genToken);
         CPDFObjRef frame;
         if (expected) {
             if (objNum != expected->objNum || genNum != expected->genNum)
@@ -652,25 +662,22 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
             key = CPDFObjKey{material.data(), decryptKeyBits_};
         std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(this, *in, key);
         if (!object) {
-            NextToken(*in, token, "LoadObj");
+            CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
             ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
         }
-        NextToken(*in, token, "LoadObj");
+        CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
         if (strcmp(token, "endobj") != 0)
             ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
         if (found)
             *found = frame;
         return object;
-    } catch (...) {
-        RecordCaught("LoadObj");
-        return nullptr;
-    }
+    });
 }
 
 int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
 {
     ClearErrorCode();
-    try {
+    return RunOperation("StoreObj", -1, [&]() -> int64_t {
         if (!reference.IsValid())
             throw CPDFException("CPDFDoc", "StoreObj", kUserError, kRefNotDefined);
         Store* out = output_.get();
@@ -689,10 +696,7 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
         if (out->HasError())
             ThrowOutputError(*out);
         return position;
-    } catch (...) {
-        RecordCaught("StoreObj");
-        return -1;
-    }
+    });
 }
 
 void CPDFDoc::ThrowOutputError(Store& out) const
@@ -703,18 +707,17 @@ void CPDFDoc::ThrowOutputError(Store& out) const
 
 int64_t CPDFDoc::FindStartXRef()
 {
-    static const char kKeyword[] = "startxref";
-    const long keywordLength = 9;
+    const long keywordLength = sizeof kStartXRef - 1;
     auto ioError = [] { throw CPDFException("CPDFDoc", "FindStartXRef", kInvalidFormat, "ioerror"); };
     Load* in = input_.get();
     if (!in)
         return -1;
     int64_t size = in->GetSize();
-    for (int64_t window = size - 32; window >= 0 && size - window <= 1024; window -= 32) {
+    for (int64_t window = size - 32; window >= 0 && size - window <= Limits::kFileSearch; window -= 32) {
         if (in->Seek(window) != 0)
             ioError();
         for (;;) {
-            int64_t hit = in->Find(kKeyword, keywordLength);
+            int64_t hit = in->Find(kStartXRef, keywordLength);
             if (hit < 0)
                 break;
             // A keyword at the very start has nothing before it to check.
@@ -723,7 +726,8 @@ int64_t CPDFDoc::FindStartXRef()
                     ioError();
                 continue;
             }
-            char probe[10];
+            // The byte before the keyword, then the keyword.
+            char probe[sizeof kStartXRef];
             if (in->Seek(hit - 1) != 0 || in->Read(probe, sizeof probe) <= 0)
                 ioError();
             if (probe[0] == '\r' || probe[0] == '\n')
@@ -804,7 +808,7 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         if (!opened)
             ReleaseInput();
     });
-    try {
+    return RunOperation("Open", false, [&]() -> bool {
         if (!input || !input->IsOpen())
             throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror");
         input_ = std::move(input);
@@ -827,10 +831,7 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         CheckRoot();
         opened = true;
         return true;
-    } catch (...) {
-        RecordCaught("Open");
-        return false;
-    }
+    });
 }
 
 void CPDFDoc::Close()
@@ -843,7 +844,7 @@ void CPDFDoc::Close()
 bool CPDFDoc::Serialize_Load()
 {
     ClearErrorCode();
-    try {
+    return RunOperation("Serialize", false, [&]() -> bool {
         Load* in = input_.get();
         if (!in || in->Seek(0) != 0)
             IOError("Serialize");
@@ -854,10 +855,7 @@ bool CPDFDoc::Serialize_Load()
         else
             ReadSectionChain(*in);
         return true;
-    } catch (...) {
-        RecordCaught("Serialize");
-        return false;
-    }
+    });
 }
 
 // An FDF file has one revision; without "startxref" its table is rebuilt
@@ -906,7 +904,7 @@ bool CPDFDoc::ReadSection(Load& in, int64_t offset, int64_t& prev)
 {
     SeekSection(in, offset, "Serialize");
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token, "Serialize");
+    CPDFObject::NextToken(in, token, "CPDFDoc", "Serialize");
     SeekSection(in, offset, "Serialize");
     auto xref = NewXRef(this);
     auto trailer = NewTrailer(this);
@@ -943,11 +941,11 @@ void CPDFDoc::SeekSection(Load& in, int64_t offset, const char* method)
 // The offset written after the "startxref" keyword found at keyword.
 int64_t CPDFDoc::ReadStartXRefValue(Load& in, int64_t keyword, const char* method)
 {
-    if (in.Seek(keyword + 9) != 0)
+    if (in.Seek(keyword + static_cast<int64_t>(sizeof kStartXRef - 1)) != 0)
         IOError(method);
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token, method);
-    return TokenValue(token);
+    CPDFObject::NextToken(in, token, "CPDFDoc", method);
+    return NumberText::IntegerValue<int64_t>(token);
 }
 
 void CPDFDoc::RealizeTrailers()

@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/Limits.h"
 #include "base/Cache.h"
 #include "base/TempString.h"
 #include "file/CPDFFileStruct.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
 
@@ -25,15 +27,10 @@ class CPDFEncrypt;
 class Load;
 class Store;
 
-// Source reference to the reference of its copy in another document.
-using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
-// Page of a source document to the page that copies it in the target.
-using CPDFPageRefMap = std::map<CPDFObjRef, CPDFObjRef>;
-
 // The revisions of the file are held newest first; revision 0 is the current
 // one, which receives every registration, update and deletion. Every offset
 // taken from the file's cross-reference data is relative to the header offset.
-class CPDFDoc
+class CPDFDoc : public CPDFDocHost
 {
 public:
     using CPDFXRefEntry = CPDFXRef::CPDFXRefEntry;
@@ -71,8 +68,8 @@ public:
 
     // The object under reference, loaded when needed; null (error record
     // untouched) when there is none, null with code 3 for an invalid reference.
-    CPDFObject* GetObj(const CPDFObjRef& reference);
-    bool HasObj(const CPDFObjRef& reference) const;
+    CPDFObject* GetObj(const CPDFObjRef& reference) override;
+    bool HasObj(const CPDFObjRef& reference) const override;
     // The object under reference as the reading rules of PDF have it: null
     // when the file does not define it (no entry in any section, or a free
     // one), which is the null object; an object that is defined but cannot
@@ -90,14 +87,14 @@ public:
     CPDFXRefEntry* FindEntry(int64_t objNum, bool skipCurrent, CPDFXRef** section) const;
     // Takes ownership of object. A valid reference replaces the object
     // registered under it; otherwise a new number is given and written back.
-    bool RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
+    bool RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference) override;
     // Marks the object as changed in the current revision.
-    bool UpdateObj(const CPDFObjRef& reference);
+    bool UpdateObj(const CPDFObjRef& reference) override;
     // Removes and frees the object under reference; reports nothing.
-    void DeleteObj(const CPDFObjRef& reference);
+    void DeleteObj(const CPDFObjRef& reference) override;
     // Hands an object over to the streaming writer: written and freed when
     // its release flag is set or forced.
-    bool ReleaseObj(const CPDFObjRef& reference, bool forced);
+    bool ReleaseObj(const CPDFObjRef& reference, bool forced) override;
 
     // ---- pages, by 0-based position (CPDFDocPages.cpp)
 
@@ -199,16 +196,17 @@ public:
     // ---- state
 
     // References already copied from this document into another; borrowed.
-    CPDFObjRefMap* GetDupMap() const { return dupMap_; }
-    void SetDupMap(CPDFObjRefMap* map) { dupMap_ = map; }
+    CPDFObjRefMap* GetDupMap() const override { return dupMap_; }
+    void SetDupMap(CPDFObjRefMap* map) override { dupMap_ = map; }
     // While a page of this document is copied: the pages a copy may name.
     // Copies never follow a reference to a page or page-tree node then
     // (see CPDFCopyScope); borrowed.
-    const CPDFPageRefMap* GetPageRefMap() const { return pageRefMap_; }
+    const CPDFPageRefMap* GetPageRefMap() const override { return pageRefMap_; }
     void SetPageRefMap(const CPDFPageRefMap* map) { pageRefMap_ = map; }
 
     CPDFLib* GetLib() const { return lib_; }
-    const TempString& GetSourcePath() const { return sourcePath_; }
+    const TempString& GetSourcePath() const override { return sourcePath_; }
+    const char* GetTempDir() const override;
 
     // The input the objects are loaded from; owned.
     Load* GetInput() const { return input_.get(); }
@@ -236,29 +234,55 @@ public:
     int GetEncryptKeyBits() const { return encryptKeyBits_; }
 
     // The first failure of the current call.
-    const CPDFException& GetError() const { return error_; }
-    void ClearErrorCode() { error_.code = 0; }
+    const CPDFException& GetError() const override { return error_; }
+    void ClearErrorCode() override { error_.code = 0; }
     // Records a failure unless one is recorded already.
     void RecordError(const ErrorRecord& error);
 
     // How many loads may be under way inside one another (an object whose
     // Length is indirect, an object stream, the stream it extends ...).
-    static constexpr int kMaxLoadDepth = 64;
+    static constexpr int kMaxLoadDepth = Limits::kLoadDepth;
     // How many parsed object streams a document keeps decoded at once; the
     // one used least recently goes first, to be decoded again when needed.
-    static constexpr size_t kMaxParsedObjStreams = 32;
+    static constexpr size_t kMaxParsedObjStreams = Limits::kParsedObjStreams;
 
 protected:
-    // Records what an operation caught: a library error as it is, anything
-    // else as class "CPDFDoc", method, code 5, empty message.
-    void RecordCaught(const char* method);
+    // The one failure shape of the document's public operations: runs body
+    // and returns its result; when it throws, undo runs, the failure is
+    // recorded under method (a library error as it is, anything else as class
+    // "CPDFDoc", code 5, empty message) and onFailure is returned. Allocation
+    // failures are not recorded: they go on up after undo.
+    template <class Body>
+    auto RunOperation(const char* method, decltype(std::declval<Body&>()()) onFailure, Body body)
+        -> decltype(body())
+    {
+        return RunOperation(method, std::move(onFailure), body, [] {});
+    }
+    template <class Body, class Undo>
+    auto RunOperation(const char* method, decltype(std::declval<Body&>()()) onFailure, Body body, Undo undo)
+        -> decltype(body())
+    {
+        try {
+            return body();
+        } catch (...) {
+            undo();
+            RecordCaught(method);
+            return onFailure;
+        }
+    }
     // Puts a revision behind the ones held (opening reads the newest first).
     void AppendRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
                         std::unique_ptr<CPDFTrailer> trailer);
+    // For documents assembled by hand (derived classes): the header, the
+    // table of objects written early, the path deferred data is read from.
+    void SetHeader(std::unique_ptr<CPDFHeader> header) { header_ = std::move(header); }
+    void SetWrittenObjs(std::unique_ptr<CPDFXRef> written) { writtenObjs_ = std::move(written); }
+    void SetSourcePath(const char* path) { sourcePath_.AssignCStr(path); }
     // Puts a revision in front: it becomes the current one.
     void PushCurrentRevision(std::unique_ptr<CPDFBody> body, std::unique_ptr<CPDFXRef> xref,
                              std::unique_ptr<CPDFTrailer> trailer);
 
+private:
     CPDFException error_;
     std::unique_ptr<CPDFHeader> header_;
     std::vector<std::unique_ptr<CPDFBody>> bodies_;
@@ -289,6 +313,12 @@ protected:
     TempString targetPath_;
 
 private:
+    // RunOperation's record of what it caught.
+    void RecordCaught(const char* method);
+    // Throws code 5 under method when the current revision lacks its body or
+    // its table (or, with needTrailer, its trailer).
+    void CheckCurrentRevision(const char* method, bool needTrailer) const;
+
     template <class T>
     static T* At(const std::vector<std::unique_ptr<T>>& list, int i)
     {
@@ -359,3 +389,24 @@ private:
     bool releasing_ = false;
     std::vector<std::pair<CPDFObjRef, bool>> pendingReleases_;
 };
+
+// Inside a catch handler: doc records what was caught, a library error as it
+// is, anything else as className, method, code 5 and no message. Null doc: nothing.
+void RecordCaughtIn(CPDFDoc* doc, const char* className, const char* method);
+
+// The failure shape of the file layer's objects that record into their
+// document: runs body and returns its result; when it throws anything but an
+// allocation failure, doc records it (RecordCaughtIn) and the value-initialised
+// result is returned.
+template <class Body>
+auto RecordingFailure(CPDFDoc* doc, const char* className, const char* method, Body body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        RecordCaughtIn(doc, className, method);
+        return decltype(body())();
+    }
+}

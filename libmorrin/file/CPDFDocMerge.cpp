@@ -1,6 +1,7 @@
 // CPDFDoc's page copy: a page of another document appended to this one with
 // its content, resources, attributes, annotations and form fields.
-// Upward calls: the annotation and field classes copy the annotations, and
+// Upward calls: the catalog, page tree, page and resource classes (document/);
+// the annotation and field classes copy the annotations, and
 // the interactive form places the copied fields in its field tree.
 #include "CPDFDoc.h"
 
@@ -285,7 +286,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         ThrowMissing("CPDFAnnotation::Set_P()");
     CPDFObjRef copyRef;
     if (field)
-        AddField(std::unique_ptr<CPDFField>(static_cast<CPDFField*>(copy.release())), copyRef);
+        AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef);
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
     if (!pushed)
         ThrowMissing("CPDFArray::PushObj()");
@@ -600,17 +601,18 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
     PageMerge merge(*this, *source);
     // No copy follows a reference to another page of the source.
     ScopedValue<const CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
-    try {
-        merge.Run(position);
-        return true;
-    } catch (...) {
-        // The removal runs registry operations that clear the record.
-        CPDFException failure = error_;
-        merge.RemoveNewPage();
-        error_ = failure;
-        RecordCaught(kMethod);
-    }
-    return false;
+    return RunOperation(
+        kMethod, false,
+        [&] {
+            merge.Run(position);
+            return true;
+        },
+        [&] {
+            // The removal runs registry operations that clear the record.
+            CPDFException failure = error_;
+            merge.RemoveNewPage();
+            error_ = failure;
+        });
 }
 
 CPDFArray* CPDFDoc::GetLinkDestArray(CPDFDict* annotation)

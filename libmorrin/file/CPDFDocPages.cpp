@@ -1,5 +1,6 @@
 // CPDFDoc's page operations: creating, finding, counting and releasing pages
 // by position through the catalog's page tree.
+// Upward calls: the catalog, page tree and page classes of document/.
 #include "CPDFDoc.h"
 
 #include "document/CPDFCatalog.h"
@@ -35,7 +36,7 @@ CPDFPages& PageTree(const CPDFDoc& doc, const char* method, CPDFObjRef* rootRef 
 bool CPDFDoc::CreatePage()
 {
     ClearErrorCode();
-    try {
+    return RunOperation("CreatePage", false, [&]() -> bool {
         if (IsFDF())
             throw CPDFException("CPDFDoc", "CreatePage", kUserError, kNoPageInFDF);
         CPDFObjRef rootRef;
@@ -46,16 +47,13 @@ bool CPDFDoc::CreatePage()
         if (!page->Create(CPDFObjRef(), this) || !root.InsertPage(-1, std::move(page), rootRef))
             throw CPDFException("CPDFDoc", "CreatePage", kInternalError, "");
         return true;
-    } catch (...) {
-        RecordCaught("CreatePage");
-        return false;
-    }
+    });
 }
 
 CPDFPage* CPDFDoc::GetPage(int32_t position, CPDFObjRef* reference)
 {
     ClearErrorCode();
-    try {
+    return RunOperation("GetPage", nullptr, [&]() -> CPDFPage* {
         if (IsFDF())
             throw CPDFException("CPDFDoc", "GetPage", kInternalError, "There is no CPDFPage for FDF file");
         CPDFObjRef pageRef;
@@ -65,32 +63,26 @@ CPDFPage* CPDFDoc::GetPage(int32_t position, CPDFObjRef* reference)
         if (reference)
             *reference = pageRef;
         return page;
-    } catch (...) {
-        RecordCaught("GetPage");
-        return nullptr;
-    }
+    });
 }
 
 int32_t CPDFDoc::GetPageCount()
 {
     ClearErrorCode();
-    try {
+    return RunOperation("GetPageCount", -1, [&]() -> int32_t {
         if (IsFDF())
             throw CPDFException("CPDFDoc", "GetPageCount", kUserError, kNoPageInFDF);
         CPDFNumber* count = PageTree(*this, "GetPageCount").Get_Count();
         if (!count)
             ThrowMissing("GetPageCount", "CPDFPages::Get_Count()");
         return count->GetInt();
-    } catch (...) {
-        RecordCaught("GetPageCount");
-        return -1;
-    }
+    });
 }
 
 bool CPDFDoc::ReleasePage(int32_t position)
 {
     ClearErrorCode();
-    try {
+    return RunOperation("ReleasePage", false, [&]() -> bool {
         if (IsFDF())
             throw CPDFException("CPDFDoc", "ReleasePage", kUserError, kNoPageInFDF);
         CPDFPages& root = PageTree(*this, "ReleasePage");
@@ -103,8 +95,5 @@ bool CPDFDoc::ReleasePage(int32_t position)
         if (!ReleaseObj(pageRef, true))
             ThrowMissing("ReleasePage", "CPDFDoc::ReleaseObj()");
         return true;
-    } catch (...) {
-        RecordCaught("ReleasePage");
-        return false;
-    }
+    });
 }

@@ -1,6 +1,7 @@
 // CPDFDoc, output side: saving, the streaming release of objects, finishing
 // the file (identifier, information dictionary, table, trailer) and moving it
 // over its target.
+// Upward calls: CPDFInfo and CPDFDate (document/) fill the information dictionary.
 #include "CPDFDoc.h"
 
 #include <fcntl.h>
@@ -152,17 +153,6 @@ CPDFString* IDElement(CPDFDoc* doc, CPDFArray& id, int index)
     return result;
 }
 
-// Throws code 5 naming the part of the current revision that doc lacks.
-void CheckCurrentRevision(const CPDFDoc& doc, const char* method, bool needTrailer)
-{
-    if (!doc.GetBody())
-        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetBody()");
-    if (!doc.GetXRef())
-        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetXRef()");
-    if (needTrailer && !doc.GetTrailer())
-        ThrowInternal("CPDFDoc", method, "CPDFDoc::GetTrailer()");
-}
-
 } // namespace
 
 // ---- saving
@@ -175,8 +165,8 @@ bool CPDFDoc::Save(const char* path)
         RecordError(CPDFException("CPDFDoc", "Save", kUserError, "The output is already open."));
         return false;
     }
-    try {
-        CheckCurrentRevision(*this, "Save", true);
+    return RunOperation("Save", false, [&]() -> bool {
+        CheckCurrentRevision("Save", true);
         CPDFTrailer* trailer = GetTrailer();
         streaming_ = true;
         CPDFEncrypt* encrypt = trailer->Get_Encrypt();
@@ -191,12 +181,9 @@ bool CPDFDoc::Save(const char* path)
             trailer->GetDict().RemoveObj(nullptr, key);
         header_->Serialize_Store(*output_);
         return true;
-    } catch (...) {
+    },
         // No output is left behind, whatever went wrong (allocation failures go on up).
-        ReleaseOutput();
-        RecordCaught("Save");
-        return false;
-    }
+        [&] { ReleaseOutput(); });
 }
 
 // The output is always written under a temporary name in the target's
@@ -282,7 +269,7 @@ bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
         releasing_ = false;
         pendingReleases_.clear();
     });
-    try {
+    return RunOperation("ReleaseObj", false, [&]() -> bool {
         ReleaseOne(reference, *holder);
         for (size_t next = 0; next < pendingReleases_.size(); ++next) {
             const auto [queued, queuedForced] = pendingReleases_[next];
@@ -291,10 +278,7 @@ bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
                 ReleaseOne(queued, *holder);
         }
         return true;
-    } catch (...) {
-        RecordCaught("ReleaseObj");
-        return false;
-    }
+    });
 }
 
 void CPDFDoc::ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder)
@@ -322,8 +306,8 @@ bool CPDFDoc::Flush()
 {
     ClearErrorCode();
     flushing_ = true;
-    try {
-        CheckCurrentRevision(*this, "Flush", false);
+    return RunOperation("Flush", false, [&]() -> bool {
+        CheckCurrentRevision("Flush", false);
         if (!output_)
             ThrowInternal("CPDFDoc", "Flush", "CPDFDoc::Save()");
         if (!IsFDF()) {
@@ -349,12 +333,9 @@ bool CPDFDoc::Flush()
         outputPath_.Clear();
         targetPath_.Clear();
         return true;
-    } catch (...) {
+    },
         // No output is left behind, whatever went wrong (allocation failures go on up).
-        ReleaseOutput();
-        RecordCaught("Flush");
-        return false;
-    }
+        [&] { ReleaseOutput(); });
 }
 
 // Every number up to the section's count that no revision lists becomes a
@@ -417,8 +398,8 @@ void CPDFDoc::ReleaseOutput()
 bool CPDFDoc::Serialize_Store()
 {
     ClearErrorCode();
-    try {
-        CheckCurrentRevision(*this, "Serialize", true);
+    return RunOperation("Serialize", false, [&]() -> bool {
+        CheckCurrentRevision("Serialize", true);
         CPDFTrailer* trailer = GetTrailer();
         if (!output_)
             ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::Save()");
@@ -445,10 +426,7 @@ bool CPDFDoc::Serialize_Store()
         trailer->SetStartXRef(position);
         trailer->Serialize_Store(*output_);
         return true;
-    } catch (...) {
-        RecordCaught("Serialize");
-        return false;
-    }
+    });
 }
 
 // Writes the object of an in-use entry unless it was written early or is an
@@ -516,7 +494,7 @@ void CPDFDoc::RelinkFreeEntries()
 
 bool CPDFDoc::SetID()
 {
-    try {
+    return RunOperation("SetID", false, [&]() -> bool {
         CPDFTrailer* trailer = GetTrailer();
         if (!trailer)
             ThrowInternal("CPDFDoc", "SetID", "CPDFDoc::GetTrailer()");
@@ -545,16 +523,13 @@ bool CPDFDoc::SetID()
             first->AssignString(identifier);
         second->AssignString(identifier);
         return true;
-    } catch (...) {
-        RecordCaught("SetID");
-        return false;
-    }
+    });
 }
 
 bool CPDFDoc::SetDocInfo()
 {
     ClearErrorCode();
-    try {
+    return RunOperation("SetDocInfo", false, [&]() -> bool {
         CPDFTrailer* trailer = GetTrailer();
         if (!trailer)
             ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFDoc::GetTrailer()");
@@ -584,10 +559,7 @@ bool CPDFDoc::SetDocInfo()
         if (!info.Set_Producer(CPDFText::CreateFromText(kProducer)))
             ThrowInternal("CPDFDoc", "SetDocInfo", "CPDFInfo::Set_Producer()");
         return true;
-    } catch (...) {
-        RecordCaught("SetDocInfo");
-        return false;
-    }
+    });
 }
 
 // The trailer's Info as a typed information dictionary, marked changed when it

@@ -36,7 +36,7 @@ bool CPDFDoc::SetSecurity(const char* userPassword, const char* ownerPassword, i
 bool CPDFDoc::ApplySecurity(CPDFStdEncrypter& handler)
 {
     ClearErrorCode();
-    try {
+    return RunOperation(kMethod, false, [&]() -> bool {
         if (!securityMayChange_)
             throw CPDFException("CPDFDoc", kMethod, kUserError, "permission denied");
         CPDFTrailer* trailer = GetTrailer();
@@ -54,10 +54,7 @@ bool CPDFDoc::ApplySecurity(CPDFStdEncrypter& handler)
             ThrowInternal("CPDFDoc", kMethod, "CPDFStdEncrypter::CreateEncryptDict()");
         SetEncryptKey(key, keyBits);
         return true;
-    } catch (...) {
-        RecordCaught(kMethod);
-        return false;
-    }
+    });
 }
 
 // The identifier that the key is made from: a direct array in the trailer.
@@ -70,7 +67,7 @@ void CPDFDoc::PrepareSecurityID(CPDFTrailer& trailer)
         std::unique_ptr<CPDFObject> copy = id->Duplicate(this, this);
         if (!ObjectCast<CPDFArray>(copy.get(), CPDFObject::kArray))
             ThrowInternal("CPDFDoc", kMethod, "CPDFArray::Duplicate()");
-        std::unique_ptr<CPDFArray> array(static_cast<CPDFArray*>(copy.release()));
+        std::unique_ptr<CPDFArray> array = OwnerAs<CPDFArray>(std::move(copy));
         trailer.GetDict().TakeAtom("ID");
         if (!trailer.Set_ID(std::move(array)))
             ThrowInternal("CPDFDoc", kMethod, "CPDFTrailer::Set_ID()");

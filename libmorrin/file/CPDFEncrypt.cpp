@@ -84,15 +84,11 @@ bool CPDFEncrypt::Create(CPDFDoc* doc, const char* filterName)
 
 bool CPDFEncrypt::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         SetOwner(doc);
         TakeEntries(*this, parsed);
         return TypeInteger(*this, doc, "P") && TypeInteger(*this, doc, "Length") && TypeCryptFilters(parsed);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool CPDFEncrypt::TypeCryptFilters(const CPDFDict& parsed)
@@ -271,15 +267,11 @@ CPDFCryptFilter::~CPDFCryptFilter() = default;
 
 bool CPDFCryptFilter::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         SetOwner(doc);
         TakeEntries(*this, parsed);
         return TypeInteger(*this, doc, "Length");
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 std::unique_ptr<CPDFObject> CPDFCryptFilter::Duplicate(CPDFDoc* target, CPDFDoc* source) const

@@ -151,8 +151,9 @@ bool CPDFBody::SetObj(const CPDFObjRef& reference, std::unique_ptr<CPDFObject> o
         return table_.Put(reference.objNum, std::move(fresh));
     }
     node->key = reference;
+    // The object the node holds, handed in again: the node keeps owning it.
     if (node->object.get() == object.get())
-        object.release();
+        (void)object.release();
     else
         node->object = std::move(object);
     return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/Limits.h"
 #include "file/ObjNumTable.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFObject.h"
@@ -71,7 +72,7 @@ public:
     }
 
     // The line and the header are searched for within this many bytes.
-    static constexpr int64_t kSearchLimit = 1024;
+    static constexpr int64_t kSearchLimit = Limits::kFileSearch;
 
 private:
     bool fdf_ = false;

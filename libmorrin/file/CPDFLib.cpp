@@ -67,18 +67,6 @@ bool IsPlainName(const TempString& name)
     return CPDFLib::IsPlainFileName(name.GetText(), name.GetLength());
 }
 
-// Runs a lookup; any failure but memory exhaustion becomes "no data".
-template <class Lookup>
-auto NullOnFailure(Lookup lookup) -> decltype(lookup())
-{
-    try {
-        return lookup();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 // Folders of the list that lie inside no other folder of it, in list order,
 // each once: fontconfig lists subfolders too, and these are searched with theirs.
@@ -246,6 +234,7 @@ T* CPDFLib::Keep(NameCache<T>& cache, const TempString& key, std::unique_ptr<T> 
     auto found = cache.Find(key);
     if (!found.IsEnd())
         return found.GetValue();
+    // The cache owns its values (it deletes them when it is destroyed).
     cache.Insert(key, object.get());
     return object.release();
 }
@@ -275,7 +264,7 @@ FontDesc* CPDFLib::GetFontDesc(const TempString& name)
 {
     if (!IsLookupName(name))
         return nullptr;
-    return NullOnFailure(
+    return FailSoft(
         [&] { return FindOrBuild(*fontDescCache_, name, [&] { return BuildFontDesc(name.GetText()); }); });
 }
 
@@ -288,7 +277,7 @@ FontEncoding* CPDFLib::GetFontEncoding(const TempString& name)
 {
     if (!IsLookupName(name))
         return nullptr;
-    return NullOnFailure(
+    return FailSoft(
         [&] { return FindOrBuild(*encodingCache_, name, [&] { return BuildFontEncoding(name.GetText()); }); });
 }
 
@@ -301,7 +290,7 @@ CMapFile* CPDFLib::GetCMapFile(const TempString& name)
 {
     if (!IsPlainName(name))
         return nullptr;
-    return NullOnFailure(
+    return FailSoft(
         [&] { return FindOrBuild(*cmapCache_, name, [&] { return BuildCMapFile(name.GetText()); }); });
 }
 
@@ -314,7 +303,7 @@ AFMFile* CPDFLib::GetAFMFile(const TempString& name)
 {
     if (!IsPlainName(name))
         return nullptr;
-    return NullOnFailure([&] { return FindOrBuildAFM(name); });
+    return FailSoft([&] { return FindOrBuildAFM(name); });
 }
 
 // Keyed by the AFM's own FontName; the requested name becomes an alias of it.
@@ -351,7 +340,7 @@ TTFInfo* CPDFLib::GetTTFInfo(const TempString& name)
 {
     if (!IsLookupName(name))
         return nullptr;
-    return NullOnFailure([&] { return FindOrBuildTTF(OldTTFInfo::NormalizeFontName(name.GetText())); });
+    return FailSoft([&] { return FindOrBuildTTF(OldTTFInfo::NormalizeFontName(name.GetText())); });
 }
 
 // Keyed by the font's PostScript name; the normalised requested name becomes an alias of it.

@@ -1,5 +1,6 @@
 // CPDFLib: the library context of one handle: its lock, directory settings,
 // caches of font data, temporary names and the process-wide settings.
+// Upward includes: the font data classes (fontfile/) whose caches it holds.
 #pragma once
 
 #include <cstdint>

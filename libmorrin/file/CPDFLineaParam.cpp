@@ -36,16 +36,12 @@ bool CPDFLineaParam::IsLinearized(const CPDFDict& dict)
 bool CPDFLineaParam::Load(CPDFDict& parsed)
 {
     Swap(parsed);
-    try {
+    return FailSoft([&]() -> bool {
         for (const char* key : {"L", "O", "E", "N", "T", "P"})
             TypeInt(key);
         TypeHintElements();
         return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void CPDFLineaParam::TypeInt(const char* key)

@@ -7,7 +7,6 @@
 
 #include "base/Load.h"
 #include "base/NumberText.h"
-#include "base/OwnedValue.h"
 #include "base/PSLoadFacade.h"
 #include "file/CPDFDoc.h"
 #include "file/RawNumbers.h"
@@ -17,28 +16,12 @@ namespace {
 
 const char kClass[] = "CPDFObjStream";
 
-// What the document's error record receives for a failure caught inside an
-// operation: a library error as it is, anything else as code 5 with no message.
-void RecordCaught(CPDFDoc* doc, const char* method)
-{
-    if (!doc)
-        return;
-    try {
-        throw;
-    } catch (const ErrorRecord& error) {
-        doc->RecordError(error);
-    } catch (...) {
-        doc->RecordError(CPDFException(kClass, method, kInternalError, ""));
-    }
-}
-
 // The next token as a value from 0 to INT32_MAX; throws "ioerror" when the
 // data ends and "invalidtoken: %s" for anything else.
 int32_t ReadHeaderNumber(PSLoadFacade& header)
 {
     char token[PSLoadFacade::kTokenSize];
-    if (!header.GetToken(token))
-        throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
+    CPDFObject::NextToken(header, token, kClass, "Parse");
     int64_t value = -1;
     if (!NumberText::ScanInteger(token, value) || value < 0 || value > INT32_MAX)
         ThrowFormat(kClass, "Parse", "invalidtoken: %s", token);
@@ -49,8 +32,6 @@ int32_t ReadHeaderNumber(PSLoadFacade& header)
 
 CPDFObjStream::CPDFObjStream() : CPDFFileStruct(kObjStream)
 {
-    offsets_.SetGrowthStep(4096);
-    offsets_.SetDestroyCallback(DeleteOwnedValue<CPDFObjEntry>);
 }
 
 CPDFObjStream::~CPDFObjStream() = default;
@@ -68,7 +49,7 @@ bool CPDFObjStream::IsObjStream(const CPDFStream& stream)
 
 bool CPDFObjStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
 {
-    try {
+    return FailSoft([&]() -> bool {
         SetDocument(doc);
         Swap(loaded, doc);
         if (!HasKey("N") || !HasKey("First"))
@@ -76,11 +57,7 @@ bool CPDFObjStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
         if (!TypeRawNumber(*this, doc, "N") || !TypeRawNumber(*this, doc, "First"))
             return false;
         return TypeExtends();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // Extends is only typed: objects are always found through the stream that
@@ -117,8 +94,8 @@ bool CPDFObjStream::TypeExtends()
 
 bool CPDFObjStream::Parse()
 {
-    try {
-        offsets_.RemoveAll();
+    return RecordingFailure(GetDoc(), kClass, "Parse", [&]() -> bool {
+        offsets_.clear();
         CPDFNumber* number = Get_Number();
         if (!number || number->GetInt() < 0)
             ThrowInternal(kClass, "Parse", "CPDFObjStream::Get_Number()");
@@ -134,16 +111,10 @@ bool CPDFObjStream::Parse()
         int64_t count = number->GetInt();
         if (count * 4 - 1 > header.GetSize())
             throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
-        if (!offsets_.SetSize(static_cast<int>(count)))
-            throw std::bad_alloc();
+        offsets_.resize(static_cast<size_t>(count));
         ReadOffsets(header, first->GetInt(), static_cast<int32_t>(count));
         return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        RecordCaught(GetDoc(), "Parse");
-        return false;
-    }
+    });
 }
 
 void CPDFObjStream::ReadOffsets(Load& header, int64_t first, int32_t count)
@@ -152,15 +123,15 @@ void CPDFObjStream::ReadOffsets(Load& header, int64_t first, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         int32_t objNum = ReadHeaderNumber(facade);
         int32_t offset = ReadHeaderNumber(facade);
-        offsets_.SetAt(i, new CPDFObjEntry(objNum, first + offset));
+        offsets_[static_cast<size_t>(i)] = CPDFObjEntry{objNum, first + offset};
     }
 }
 
 const CPDFObjStream::CPDFObjEntry* CPDFObjStream::GetEntry(int index) const
 {
-    if (index < 0 || index >= offsets_.GetCount())
+    if (index < 0 || static_cast<size_t>(index) >= offsets_.size())
         return nullptr;
-    return *offsets_.At(index);
+    return &offsets_[static_cast<size_t>(index)];
 }
 
 // ---- fetching
@@ -175,7 +146,7 @@ std::unique_ptr<CPDFObject> CPDFObjStream::GetObj(int index)
 
 std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef&, int64_t offset)
 {
-    try {
+    return RecordingFailure(GetDoc(), kClass, "LoadObj", [&]() -> std::unique_ptr<CPDFObject> {
         const char* data = GetData();
         StrLoad in;
         if (!data || !in.Open(data, GetDataLength()))
@@ -187,16 +158,9 @@ std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef&, int64_t of
         if (object)
             return object;
         char token[PSLoadFacade::kTokenSize];
-        PSLoadFacade facade(&in);
-        if (!facade.GetToken(token))
-            throw CPDFException(kClass, "LoadObj", kInvalidFormat, "ioerror");
+        CPDFObject::NextToken(in, token, kClass, "LoadObj");
         ThrowFormat(kClass, "LoadObj", "invalidtoken: %s", token);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        RecordCaught(GetDoc(), "LoadObj");
-        return nullptr;
-    }
+    });
 }
 
 // ---- entries

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-#include "base/TempArray.h"
 #include "file/CPDFFileStruct.h"
 #include "object/CPDFStream.h"
 
@@ -18,14 +18,9 @@ class CPDFObjStream : public CPDFFileStruct, public CPDFStream
 public:
     // One object of the stream's header: its number and the position of its
     // first byte in the decoded data (First plus the offset the header gives).
-    class CPDFObjEntry
-    {
-    public:
-        CPDFObjEntry(int32_t objNum, int64_t offset) : objNum(objNum), offset(offset) {}
-        virtual ~CPDFObjEntry() = default;
-
-        int32_t objNum;
-        int64_t offset;
+    struct CPDFObjEntry {
+        int32_t objNum = 0;
+        int64_t offset = 0;
     };
 
     CPDFObjStream();
@@ -54,7 +49,7 @@ public:
     // the number. Null on failure, recorded in the document's error record.
     std::unique_ptr<CPDFObject> LoadObj(const CPDFObjRef& reference, int64_t offset);
 
-    int GetEntryCount() const { return offsets_.GetCount(); }
+    int GetEntryCount() const { return static_cast<int>(offsets_.size()); }
     // Null outside the table.
     const CPDFObjEntry* GetEntry(int index) const;
 
@@ -76,5 +71,5 @@ private:
     bool TypeExtends();
     void ReadOffsets(Load& header, int64_t first, int32_t count);
 
-    TempArray<CPDFObjEntry*, 4> offsets_;
+    std::vector<CPDFObjEntry> offsets_;
 };

@@ -1,4 +1,5 @@
 // The signature dictionary: recogniser, typing loader, copy and accessors.
+// Upward call: CPDFDate (document/) types the signing date.
 #include "CPDFSignature.h"
 
 #include <new>
@@ -45,7 +46,7 @@ bool CPDFSignature::Load(CPDFDoc* doc, CPDFDict& parsed)
     Swap(parsed);
     if (!HasKey("ByteRange"))
         throw CPDFException("CPDFSignature", "Load", kInvalidFormat, "the signature has no ByteRange");
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         TypeByteRange();
         TypeText("Name");
         TypeText("Location");
@@ -54,11 +55,7 @@ bool CPDFSignature::Load(CPDFDoc* doc, CPDFDict& parsed)
         TypeInt("V");
         TypeInt("R");
         return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void CPDFSignature::TypeByteRange()

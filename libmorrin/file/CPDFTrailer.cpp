@@ -1,4 +1,5 @@
 // Trailers: the dictionary of a revision read, typed, made and written.
+// Upward call: the catalog classes of document/ type the Root.
 #include <cinttypes>
 #include <climits>
 #include <cstring>
@@ -21,13 +22,6 @@ namespace {
 [[noreturn]] void ThrowTrailer(int code, const char* message)
 {
     throw CPDFException("CPDFTrailer", "Serialize", code, message);
-}
-
-void NextToken(Load& in, char* token)
-{
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        ThrowTrailer(kInvalidFormat, "ioerror");
 }
 
 // A new document's catalog with its page tree (registered here; the caller
@@ -115,25 +109,23 @@ void CPDFTrailer::Serialize_Load(CPDFDoc* doc, Load& in)
 {
     document_ = doc;
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token);
+    CPDFObject::NextToken(in, token, "CPDFTrailer");
     if (strcmp(token, "trailer") != 0)
         ThrowFormat("CPDFTrailer", "Serialize", "invalidtoken: %s", token);
     // The token read here is the "<" of "<<": the dictionary reader wants it back.
-    NextToken(in, token);
+    CPDFObject::NextToken(in, token, "CPDFTrailer");
     if (in.Seek(in.Tell() - 1) != 0)
         ThrowTrailer(kInvalidFormat, "ioerror");
     dict_.Parse(doc, in);
     if (doc && doc->IsFDF())
         return;
-    NextToken(in, token);
+    CPDFObject::NextToken(in, token, "CPDFTrailer");
     if (strcmp(token, "xref") == 0)
         return;
     if (strcmp(token, "startxref") != 0)
         ThrowFormat("CPDFTrailer", "Serialize", "invalidtoken: %s", token);
-    NextToken(in, token);
-    int64_t offset = 0;
-    NumberText::ScanInteger(token, offset);
-    startXRef_ = offset;
+    CPDFObject::NextToken(in, token, "CPDFTrailer");
+    startXRef_ = NumberText::IntegerValue<int64_t>(token);
     PSLoadFacade(&in).SkipWhiteSpace();
     char eof[6] = {};
     in.Read(eof, 5);

@@ -27,23 +27,6 @@ const int64_t kMinEntryBytes = 19;
     ThrowFormat("CPDFXRef", "Serialize", "invalidtoken: %s", token);
 }
 
-// The token's value as the C runtime's string-to-long conversion reads it:
-// 0 when it does not begin with a number.
-int64_t TokenValue(const char* token)
-{
-    int64_t value = 0;
-    NumberText::ScanInteger(token, value);
-    return value;
-}
-
-// The next token; "ioerror" when the input has none.
-void NextToken(Load& in, char* token)
-{
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        ThrowXRef(kInvalidFormat, "ioerror");
-}
-
 } // namespace
 
 bool CPDFXRef::Create(CPDFDoc* doc, const CPDFXRef* previous, int64_t size)
@@ -77,22 +60,22 @@ void CPDFXRef::Serialize_Load(CPDFDoc* doc, Load& in)
 void CPDFXRef::ReadTable(CPDFDoc*, Load& in)
 {
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token);
+    CPDFObject::NextToken(in, token, "CPDFXRef");
     if (strcmp(token, "xref") != 0)
         ThrowToken(token);
     for (;;) {
         int64_t before = in.Tell();
-        NextToken(in, token);
+        CPDFObject::NextToken(in, token, "CPDFXRef");
         if (strcmp(token, "trailer") == 0) {
             if (in.Seek(before) != 0)
                 ThrowXRef(kInvalidFormat, "ioerror");
             return;
         }
-        int64_t first = TokenValue(token);
+        int64_t first = NumberText::IntegerValue<int64_t>(token);
         if (first < 0 || first > kMaxObjNum)
             ThrowToken(token);
-        NextToken(in, token);
-        int64_t count = TokenValue(token);
+        CPDFObject::NextToken(in, token, "CPDFXRef");
+        int64_t count = NumberText::IntegerValue<int64_t>(token);
         if (count < 0)
             ThrowToken(token);
         if (count == 0)
@@ -113,16 +96,16 @@ void CPDFXRef::ReadEntryLine(Load& in, int32_t objNum)
 {
     char offsetToken[PSLoadFacade::kTokenSize];
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, offsetToken);
+    CPDFObject::NextToken(in, offsetToken, "CPDFXRef");
     // "trailer" inside a subsection is refused like any short field.
-    if (strlen(offsetToken) != 10 || TokenValue(offsetToken) < 0)
+    if (strlen(offsetToken) != 10 || NumberText::IntegerValue<int64_t>(offsetToken) < 0)
         ThrowToken(offsetToken);
-    int64_t offset = TokenValue(offsetToken);
-    NextToken(in, token);
-    if (strlen(token) != 5 || TokenValue(token) < 0)
+    int64_t offset = NumberText::IntegerValue<int64_t>(offsetToken);
+    CPDFObject::NextToken(in, token, "CPDFXRef");
+    if (strlen(token) != 5 || NumberText::IntegerValue<int64_t>(token) < 0)
         ThrowToken(token);
-    int32_t genNum = static_cast<int32_t>(TokenValue(token));
-    NextToken(in, token);
+    int32_t genNum = static_cast<int32_t>(NumberText::IntegerValue<int64_t>(token));
+    CPDFObject::NextToken(in, token, "CPDFXRef");
     bool inUse = strcmp(token, "n") == 0;
     if (!inUse && strcmp(token, "f") != 0)
         ThrowToken(token);
@@ -146,20 +129,20 @@ void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
             facade.SkipWhiteSpace();
         while (facade.SkipComment() > 0);
         int64_t position = in.Tell();
-        NextToken(in, token);
+        CPDFObject::NextToken(in, token, "CPDFXRef");
         if (strcmp(token, "trailer") == 0) {
             if (in.Seek(position) != 0)
                 ThrowXRef(kInvalidFormat, "ioerror");
             break;
         }
-        int64_t objNum = TokenValue(token);
+        int64_t objNum = NumberText::IntegerValue<int64_t>(token);
         if (objNum < 0 || objNum > highest)
             ThrowToken(token);
-        NextToken(in, token);
-        int64_t genNum = TokenValue(token);
+        CPDFObject::NextToken(in, token, "CPDFXRef");
+        int64_t genNum = NumberText::IntegerValue<int64_t>(token);
         if (genNum < 0 || genNum > INT32_MAX)
             ThrowToken(token);
-        NextToken(in, token);
+        CPDFObject::NextToken(in, token, "CPDFXRef");
         if (strcmp(token, "obj") != 0)
             ThrowToken(token);
         CPDFObjRef reference(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));

@@ -35,21 +35,6 @@ int32_t Narrow(uint32_t value)
     return static_cast<int32_t>(value);
 }
 
-// What the document's error record receives for a failure caught inside
-// Parse: a library error as it is, anything else as code 5 with no message.
-void RecordCaught(CPDFDoc* doc, const char* method)
-{
-    if (!doc)
-        return;
-    try {
-        throw;
-    } catch (const ErrorRecord& error) {
-        doc->RecordError(error);
-    } catch (...) {
-        doc->RecordError(CPDFException(kClass, method, kInternalError, ""));
-    }
-}
-
 } // namespace
 
 CPDFXRefStream::CPDFXRefStream() : CPDFFileStruct(kXRefStream) {}
@@ -87,7 +72,7 @@ void CPDFXRefStream::ReadSection(CPDFDoc* doc, std::unique_ptr<CPDFObject> loade
 
 bool CPDFXRefStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
 {
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         SetDocument(doc);
         Swap(loaded, doc);
         if (!HasKey("Size") || !HasKey("W"))
@@ -100,11 +85,7 @@ bool CPDFXRefStream::Realize(CPDFDoc* doc, CPDFStream& loaded)
             return false;
         CPDFArray* widths = Get_Width();
         return widths && TypeRawNumbers(*widths, doc);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // ---- decoding the entries
@@ -126,19 +107,14 @@ int64_t CPDFXRefStream::GetDecodeBound() const
 
 bool CPDFXRefStream::Parse(CPDFXRef& target)
 {
-    try {
+    return RecordingFailure(GetDoc(), kClass, "Parse", [&]() -> bool {
         const char* data = GetData();
         if (!data)
             throw CPDFException(kClass, "Parse", kRuntimeLibraryError);
         Layout layout = ReadLayout(GetDataLength());
         DecodeEntries(layout, reinterpret_cast<const uint8_t*>(data), target);
         return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        RecordCaught(GetDoc(), "Parse");
-        return false;
-    }
+    });
 }
 
 // Everything a hostile file could make too large is checked here, before the
@@ -266,7 +242,7 @@ void CPDFXRefStream::DecodeEntries(const Layout& layout, const uint8_t* data, CP
 
 bool CPDFXRefStream::GetTrailerDict(CPDFDict& target)
 {
-    try {
+    return CPDFTyping::Guard([&]() -> bool {
         std::vector<CPDFName> keys;
         for (const Entries::Entry& entry : GetEntries()) {
             const CPDFName& key = entry.first;
@@ -279,11 +255,7 @@ bool CPDFXRefStream::GetTrailerDict(CPDFDict& target)
                 return false;
         }
         return true;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // ---- entries

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include "base/Limits.h"
 
 // The count is the highest object number the table covers; numbers 1 to
 // count have a slot, empty or holding one node. Storage follows the nodes
@@ -20,7 +21,7 @@ public:
     // Direct storage grows in steps of this many slots.
     static constexpr int kGrowthStep = 4096;
     // The highest object number a table may cover.
-    static constexpr int32_t kMaxCount = 8388607;
+    static constexpr int32_t kMaxCount = Limits::kObjNum;
 
     ObjNumTable() = default;
     ObjNumTable(const ObjNumTable&) = delete;

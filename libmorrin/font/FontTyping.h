@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "file/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"

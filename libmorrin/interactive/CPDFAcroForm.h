@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Cache.h"
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFString.h"
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
 // N (required), R and D each hold an appearance stream or a dictionary of

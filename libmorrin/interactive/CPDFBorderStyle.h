@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
 class CPDFArray;

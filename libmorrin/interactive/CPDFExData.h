@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 
 class CPDFExData : public CPDFDocStruct, public CPDFDict

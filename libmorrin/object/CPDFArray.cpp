@@ -6,7 +6,7 @@
 #include "base/Load.h"
 #include "base/OwnedValue.h"
 #include "base/Store.h"
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 
 CPDFArray::CPDFArray() : CPDFObject(kArray, "Array"), elements_(std::make_unique<Elements>())
 {
@@ -28,7 +28,7 @@ CPDFAtom* CPDFArray::GetAtom(int index) const
 CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) const
 {
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     if (reference)
         reference->Reset();
     return ResolveAtom(GetAtom(index), doc, reference);
@@ -36,9 +36,10 @@ CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) co
 
 bool CPDFArray::SetAtom(int index, std::unique_ptr<CPDFAtom> value)
 {
+    // The element list owns what it holds (its destroy callback frees it).
     if (!value || !elements_->SetAt(index, value.get()))
         return false;
-    value.release();
+    (void)value.release();
     return true;
 }
 
@@ -49,7 +50,7 @@ bool CPDFArray::PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd)
     bool pushed = atEnd ? elements_->Push_Back(value.get()) : elements_->Push_Front(value.get());
     if (!pushed)
         return false;
-    value.release();
+    (void)value.release();
     return true;
 }
 
@@ -65,7 +66,7 @@ static std::unique_ptr<CPDFAtom> Register(CPDFDoc* doc, std::unique_ptr<CPDFObje
     if (!doc)
         return nullptr;
     CPDFObjRef registered = reference ? *reference : CPDFObjRef();
-    if (!doc->RegistObj(std::move(value), &registered))
+    if (!HostOf(doc)->RegistObj(std::move(value), &registered))
         return nullptr;
     if (reference)
         *reference = registered;
@@ -76,7 +77,7 @@ bool CPDFArray::SetObj(CPDFDoc* doc, int index, std::unique_ptr<CPDFObject> valu
                        CPDFObjRef* reference)
 {
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     if (!value || index < 0 || index >= elements_->GetCount())
         return false;
     if (!indirect)
@@ -88,7 +89,7 @@ bool CPDFArray::PushObj(CPDFDoc* doc, std::unique_ptr<CPDFObject> value, bool in
                         bool atEnd)
 {
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     if (!value)
         return false;
     if (!indirect)
@@ -108,10 +109,10 @@ std::unique_ptr<CPDFAtom> CPDFArray::TakeAtom(int index)
 void CPDFArray::RemoveObj(CPDFDoc* doc, int index)
 {
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     std::unique_ptr<CPDFAtom> value = TakeAtom(index);
     if (value && value->IsRef() && doc)
-        doc->DeleteObj(*static_cast<CPDFObjRef*>(value.get()));
+        HostOf(doc)->DeleteObj(*static_cast<CPDFObjRef*>(value.get()));
 }
 
 void CPDFArray::RemoveAll()

@@ -14,18 +14,18 @@ CPDFCopyScope::CPDFCopyScope(CPDFDoc* sourceDoc) : sourceDoc_(sourceDoc), map_(&
     ++copyDepth;
     if (!sourceDoc_)
         return;
-    if (!sourceDoc_->GetDupMap()) {
-        sourceDoc_->SetDupMap(&ownMap_);
+    if (!HostOf(sourceDoc_)->GetDupMap()) {
+        HostOf(sourceDoc_)->SetDupMap(&ownMap_);
         lent_ = true;
     }
-    map_ = sourceDoc_->GetDupMap();
+    map_ = HostOf(sourceDoc_)->GetDupMap();
 }
 
 CPDFCopyScope::~CPDFCopyScope()
 {
     --copyDepth;
     if (lent_)
-        sourceDoc_->SetDupMap(nullptr);
+        HostOf(sourceDoc_)->SetDupMap(nullptr);
 }
 
 bool CPDFCopyScope::IsTooDeep() const
@@ -39,8 +39,8 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     out.reset();
     if (!object)
         return CopyUndefined(sourceRef, sourceDoc, out);
-    if (sourceRef.IsValid() && sourceDoc && sourceDoc->GetPageRefMap() && IsPageObject(sourceDoc, *object))
-        return CopyPageRef(sourceRef, *sourceDoc->GetPageRefMap(), out);
+    if (sourceRef.IsValid() && sourceDoc && HostOf(sourceDoc)->GetPageRefMap() && IsPageObject(sourceDoc, *object))
+        return CopyPageRef(sourceRef, *HostOf(sourceDoc)->GetPageRefMap(), out);
     if (!object->IsCopyable()) {
         if (sourceRef.IsValid())
             out = std::make_unique<CPDFObjRef>(sourceRef);
@@ -48,7 +48,7 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     }
     if (sourceRef.IsValid()) {
         CPDFObjRef mapped;
-        if (map_->Find(sourceRef, &mapped) && (!targetDoc || targetDoc->HasObj(mapped))) {
+        if (map_->Find(sourceRef, &mapped) && (!targetDoc || HostOf(targetDoc)->HasObj(mapped))) {
             out = std::make_unique<CPDFObjRef>(mapped);
             return true;
         }
@@ -66,7 +66,7 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
 // document does not define the object, a failed copy when it could not load it.
 bool CPDFCopyScope::CopyUndefined(const CPDFObjRef& sourceRef, CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out)
 {
-    if (!sourceRef.IsValid() || !sourceDoc || sourceDoc->GetError().code != 0)
+    if (!sourceRef.IsValid() || !sourceDoc || HostOf(sourceDoc)->GetError().code != 0)
         return false;
     out = std::make_unique<CPDFNull>();
     return true;
@@ -96,15 +96,15 @@ bool CPDFCopyScope::CopyIndirect(const CPDFObject* object, const CPDFObjRef& sou
                                  CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out)
 {
     CPDFObjRef reserved;
-    if (!targetDoc->RegistObj(std::make_unique<CPDFNull>(), &reserved))
+    if (!HostOf(targetDoc)->RegistObj(std::make_unique<CPDFNull>(), &reserved))
         return false;
     if (!map_->Insert(sourceRef, reserved)) {
-        targetDoc->DeleteObj(reserved);
+        HostOf(targetDoc)->DeleteObj(reserved);
         return false;
     }
     std::unique_ptr<CPDFObject> copy = object->Duplicate(targetDoc, sourceDoc);
-    if (!copy || !targetDoc->RegistObj(std::move(copy), &reserved)) {
-        targetDoc->DeleteObj(reserved);
+    if (!copy || !HostOf(targetDoc)->RegistObj(std::move(copy), &reserved)) {
+        HostOf(targetDoc)->DeleteObj(reserved);
         map_->GetDict().EraseKey(sourceRef);
         return false;
     }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 
 class CPDFAtom;
 class CPDFObject;
@@ -26,14 +26,10 @@ public:
     template <class Copy>
     static bool Run(CPDFDoc* sourceDoc, Copy copy)
     {
-        try {
+        return FailSoft([&] {
             CPDFCopyScope scope(sourceDoc);
             return !scope.IsTooDeep() && copy(scope);
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (...) {
-            return false;
-        }
+        });
     }
 
     // True when copies nest deeper than CPDFObject::kMaxNesting.

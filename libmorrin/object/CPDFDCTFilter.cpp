@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "base/Limits.h"
 #include "base/Load.h"
 #include "base/TempHugeString.h"
 
@@ -22,7 +23,7 @@ const char kDCTClass[] = "CPDFDCTFilter";
 constexpr size_t kJpegBufferSize = 4096;
 // Bounds libjpeg's whole-image buffers (progressive data); above it libjpeg
 // asks for a backing store, which it does not have, and fails.
-constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
+constexpr long kMaxJpegMemory = Limits::kJpegMemory;
 constexpr int kMaxQuality = 5000;
 
 // libjpeg's error manager with the way back into the filter.

@@ -8,7 +8,7 @@
 #include "base/Load.h"
 #include "base/OwnedValue.h"
 #include "base/Store.h"
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 
 CPDFDict::CPDFDict() : CPDFDict(kDictionary, "Dictionary") {}
 
@@ -36,7 +36,7 @@ CPDFAtom* CPDFDict::GetAtom(const char* key) const
 CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const CPDFName& key, CPDFObjRef* reference) const
 {
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     if (reference)
         reference->Reset();
     return ResolveAtom(GetAtom(key), doc, reference);
@@ -56,8 +56,9 @@ bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value)
 {
     if (!value)
         return false;
+    // The entry map owns what it holds (its destroy callback frees it).
     entries_->Insert(key, value.get());
-    value.release();
+    (void)value.release();
     return true;
 }
 
@@ -65,7 +66,7 @@ bool CPDFDict::SetObj(CPDFDoc* doc, const CPDFName& key, std::unique_ptr<CPDFObj
                       CPDFObjRef* reference)
 {
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     if (!value)
         return false;
     if (!indirect)
@@ -73,7 +74,7 @@ bool CPDFDict::SetObj(CPDFDoc* doc, const CPDFName& key, std::unique_ptr<CPDFObj
     if (!doc)
         return false;
     CPDFObjRef registered = reference ? *reference : CPDFObjRef();
-    if (!doc->RegistObj(std::move(value), &registered))
+    if (!HostOf(doc)->RegistObj(std::move(value), &registered))
         return false;
     if (reference)
         *reference = registered;
@@ -96,10 +97,10 @@ bool CPDFDict::SetRef(const char* key, const CPDFObjRef& reference)
 void CPDFDict::RemoveObj(CPDFDoc* doc, const CPDFName& key)
 {
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     std::unique_ptr<CPDFAtom> value = TakeAtom(key);
     if (value && value->IsRef() && doc)
-        doc->DeleteObj(*static_cast<CPDFObjRef*>(value.get()));
+        HostOf(doc)->DeleteObj(*static_cast<CPDFObjRef*>(value.get()));
 }
 
 void CPDFDict::RemoveObj(CPDFDoc* doc, const char* key)

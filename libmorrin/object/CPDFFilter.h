@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Limits.h"
 #include "base/Load.h"
 #include "base/TempHugeString.h"
 #include "object/CPDFException.h"
@@ -17,7 +18,7 @@ constexpr long kFilterPieceSize = 4096;
 // (a zlib bomb, a huge empty JPEG or fax image), which would otherwise fill
 // memory and disk. Image filters check the size an image announces against
 // the same limit before decoding it.
-constexpr int64_t kDefaultMaxFilterOutput = int64_t(256) << 20;
+constexpr int64_t kDefaultMaxFilterOutput = Limits::kFilterOutput;
 
 // The library-wide limit, process-wide like the streams' memory limit (the
 // library context initialised last decides it). A limit of 0 or below

@@ -16,7 +16,7 @@
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 
 CPDFAtom::~CPDFAtom() = default;
 
@@ -35,23 +35,18 @@ static bool StartsWithDigit(const char* token)
     return token && token[0] >= '0' && token[0] <= '9';
 }
 
-// The leading decimal digits of a token, saturated to the 32-bit range.
+// The leading decimal digits of a token that starts with one, saturated to
+// the 32-bit range.
 static int32_t LeadingInteger(const char* token)
 {
-    long long value = 0;
-    for (const char* p = token; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > INT32_MAX)
-            return INT32_MAX;
-    }
-    return static_cast<int32_t>(value);
+    return NumberText::IntegerValue<int32_t>(token);
 }
 
 std::unique_ptr<CPDFObjRef> CPDFObjRef::Parse(Load& in)
 {
     int64_t start = in.Tell();
     PSLoadFacade tokens(&in);
-    char first[256], second[256], third[256];
+    char first[PSLoadFacade::kTokenSize], second[PSLoadFacade::kTokenSize], third[PSLoadFacade::kTokenSize];
     int next = in.Peek();
     // Most values start with no digit: they need no tokens taken and given back.
     bool candidate = (next >= '0' && next <= '9') || PSLoadFacade::IsWhiteSpace(next) || next == '%';
@@ -149,12 +144,22 @@ void CPDFObject::SkipBlanks(Load& in)
     }
 }
 
+void CPDFObject::NextToken(PSLoadFacade& in, char* token, const char* className, const char* method)
+{
+    if (!in.GetToken(token))
+        throw CPDFException(className, method, kInvalidFormat, "ioerror");
+}
+
+void CPDFObject::NextToken(Load& in, char* token, const char* className, const char* method)
+{
+    PSLoadFacade facade(&in);
+    NextToken(facade, token, className, method);
+}
+
 void CPDFObject::ThrowNextToken(Load& in, const char* className)
 {
     char token[PSLoadFacade::kTokenSize];
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        throw CPDFException(className, "Serialize", kInvalidFormat, "ioerror");
+    NextToken(in, token, className);
     ThrowFormat(className, "Serialize", "invalidtoken: %s", token);
 }
 
@@ -177,7 +182,7 @@ CPDFObject* CPDFObject::ResolveAtom(CPDFAtom* atom, CPDFDoc* doc, CPDFObjRef* re
     const CPDFObjRef& target = *static_cast<CPDFObjRef*>(atom);
     if (reference)
         *reference = target;
-    return doc ? doc->GetObj(target) : nullptr;
+    return doc ? HostOf(doc)->GetObj(target) : nullptr;
 }
 
 bool CPDFObject::ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc)
@@ -185,7 +190,7 @@ bool CPDFObject::ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc)
     if (!atom)
         return true;
     if (atom->IsRef())
-        return doc && doc->ReleaseObj(*static_cast<CPDFObjRef*>(atom), false);
+        return doc && HostOf(doc)->ReleaseObj(*static_cast<CPDFObjRef*>(atom), false);
     return !atom->IsObject() || static_cast<CPDFObject*>(atom)->Release(doc);
 }
 
@@ -232,19 +237,10 @@ std::unique_ptr<CPDFObject> CPDFBool::Duplicate(CPDFDoc*, CPDFDoc*) const
     return std::make_unique<CPDFBool>(*this);
 }
 
-// Takes one token for a scalar reader; "ioerror" when the input has none.
-static const char* TakeToken(Load& in, char* token, const char* className)
-{
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        throw CPDFException(className, "Serialize", kInvalidFormat, "ioerror");
-    return token;
-}
-
 void CPDFBool::Parse(Load& in)
 {
-    char token[256];
-    TakeToken(in, token, "CPDFBool");
+    char token[PSLoadFacade::kTokenSize];
+    NextToken(in, token, "CPDFBool");
     if (strcmp(token, "true") == 0)
         value_ = true;
     else if (strcmp(token, "false") == 0)
@@ -274,8 +270,8 @@ std::unique_ptr<CPDFObject> CPDFNull::Duplicate(CPDFDoc*, CPDFDoc*) const
 
 void CPDFNull::Parse(Load& in)
 {
-    char token[256];
-    TakeToken(in, token, "CPDFNull");
+    char token[PSLoadFacade::kTokenSize];
+    NextToken(in, token, "CPDFNull");
     if (strcmp(token, "null") != 0)
         ThrowFormat("CPDFNull", "Serialize", "invalidtoken: %s", token);
     SetRaw(true);
@@ -360,15 +356,6 @@ std::unique_ptr<CPDFObject> CPDFNumber::Duplicate(CPDFDoc*, CPDFDoc*) const
     return std::make_unique<CPDFNumber>(*this);
 }
 
-// The integer reading of a number token: leading sign and digits, stopping at
-// the point, saturated to the 32-bit range.
-static int32_t IntegerReading(const char* token)
-{
-    int32_t value = 0;
-    NumberText::ScanInteger(token, value);
-    return value;
-}
-
 // The real reading: sign, digits, point, exponent; stops at the first byte
 // that does not fit, independent of the C locale. Magnitudes beyond the
 // largest float saturate there, values too small for a double read 0.
@@ -388,9 +375,11 @@ static double RealReading(const char* token)
 
 void CPDFNumber::Parse(Load& in)
 {
-    char token[256];
-    TakeToken(in, token, "CPDFNumber");
-    integer_ = IntegerReading(token);
+    char token[PSLoadFacade::kTokenSize];
+    NextToken(in, token, "CPDFNumber");
+    // The integer reading: sign and digits, stopping at the point, saturated
+    // to the 32-bit range.
+    integer_ = NumberText::IntegerValue<int32_t>(token);
     real_ = RealReading(token);
     asRead_ = true;
     SetRaw(true);

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include "base/Limits.h"
 
 class CPDFDoc;
 class Load;
+class PSLoadFacade;
 class Store;
 
 // Key material of the indirect object being read or written: the document key
@@ -99,7 +101,7 @@ public:
     };
 
     // How deep arrays and dictionaries may nest in anything the library reads or copies.
-    static constexpr int kMaxNesting = 256;
+    static constexpr int kMaxNesting = Limits::kObjectNesting;
     // Throws code 4 "limitcheck" (method "Serialize") for a container that
     // depth containers enclose when that exceeds kMaxNesting levels.
     static void CheckNesting(const char* className, int depth);
@@ -137,6 +139,12 @@ public:
     // CPDFException on malformed input. depth counts the enclosing containers.
     static std::unique_ptr<CPDFObject> SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(),
                                                        int depth = 0);
+
+    // The one reader of "next token or fail": the next token of in into token
+    // (PSLoadFacade::kTokenSize bytes); throws className::method code 4
+    // "ioerror" when the input has none.
+    static void NextToken(Load& in, char* token, const char* className, const char* method = "Serialize");
+    static void NextToken(PSLoadFacade& in, char* token, const char* className, const char* method = "Serialize");
 
 protected:
     CPDFObject(uint32_t typeMask, const char* typeName) : CPDFAtom(kDirect), typeMask_(typeMask), typeName_(typeName) {}
@@ -290,4 +298,13 @@ T* ObjectCast(CPDFAtom* atom, uint32_t mask)
         return nullptr;
     auto* obj = static_cast<CPDFObject*>(atom);
     return obj->IsA(mask) ? static_cast<T*>(obj) : nullptr;
+}
+
+// The one way ownership changes its static type: an owner of an object whose
+// class the caller has checked (by type mask, or because it made it) becomes
+// an owner of that class. The object and its allocation stay the same.
+template <class To, class From>
+std::unique_ptr<To> OwnerAs(std::unique_ptr<From> owner)
+{
+    return std::unique_ptr<To>(static_cast<To*>(owner.release()));
 }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/Log.h"
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFArray.h"
 
 class CPDFNumber;

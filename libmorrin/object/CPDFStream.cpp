@@ -1,5 +1,7 @@
 // PDF streams: the framing of stream data in a file, deferred data, reading,
 // writing, copying and the data setters.
+// Upward call: the cipher of the file's security (file/CPDFSecurityEndec.h)
+// encrypts and decrypts stream data.
 #include "CPDFStream.h"
 
 #include <algorithm>
@@ -14,13 +16,15 @@
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
 #include "base/TempHugeString.h"
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 #include "file/CPDFSecurityEndec.h"
 
 namespace {
 
 const char kEndStream[] = "endstream";
-const long kEndStreamLength = 9;
+const long kEndStreamLength = sizeof kEndStream - 1;
+// What stands between a stream's dictionary and its data when it is written.
+const char kStreamStart[] = "\r\nstream\r\n";
 // Reading, decrypting and copying work in pieces of this size.
 const long kPieceSize = 4096;
 const uint32_t kNumberMask = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
@@ -71,9 +75,7 @@ bool AtEndStream(Load& in)
 void TakeStreamKeyword(Load& in)
 {
     char token[PSLoadFacade::kTokenSize];
-    PSLoadFacade facade(&in);
-    if (!facade.GetToken(token))
-        ThrowStream(kInvalidFormat, "ioerror");
+    CPDFObject::NextToken(in, token, "CPDFStream");
     if (strcmp(token, "stream") != 0)
         ThrowFormat("CPDFStream", "Serialize", "invalidtoken: %s", token);
 }
@@ -255,8 +257,8 @@ int64_t CPDFStream::EndByLength(Load& in, int64_t start, int64_t count, int64_t*
 bool CPDFStream::CanDefer(Load& in) const
 {
     auto* file = dynamic_cast<FileLoad*>(&in);
-    return file && doc_ && file->GetWindowStart() >= 0 && !doc_->GetSourcePath().IsEmpty() &&
-           file->GetPath() == doc_->GetSourcePath();
+    return file && doc_ && file->GetWindowStart() >= 0 && !HostOf(doc_)->GetSourcePath().IsEmpty() &&
+           file->GetPath() == HostOf(doc_)->GetSourcePath();
 }
 
 void CPDFStream::ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey& key)
@@ -319,7 +321,7 @@ bool CPDFStream::LoadData() const
     data_->Clear();
     FileLoad file;
     long count = static_cast<long>(fileLength_);
-    bool loaded = doc_ && file.Open(doc_->GetSourcePath().GetText(), fileOffset_, fileLength_) &&
+    bool loaded = doc_ && file.Open(HostOf(doc_)->GetSourcePath().GetText(), fileOffset_, fileLength_) &&
                   data_->Reserve(count + 1) && file.Read(data_->GetBuffer(), count) == count;
     file.Close();
     if (!loaded) {
@@ -337,7 +339,7 @@ bool CPDFStream::LoadData() const
 void CPDFStream::Serialize(Store& out, const CPDFObjKey& key) const
 {
     CPDFDict::Serialize(out, key);
-    Put(out, "\r\nstream\r\n", 10);
+    Put(out, kStreamStart, sizeof kStreamStart - 1);
     if (key.IsSet() && !IsCrypt(GetFirstFilter(doc_, *this))) {
         WriteEncrypted(out, key);
     } else if (IsDeferred()) {
@@ -374,7 +376,7 @@ void CPDFStream::WriteEncrypted(Store& out, const CPDFObjKey& key) const
 void CPDFStream::WriteDeferred(Store& out) const
 {
     FileLoad file;
-    if (!doc_ || !file.Open(doc_->GetSourcePath().GetText(), fileOffset_, fileLength_))
+    if (!doc_ || !file.Open(HostOf(doc_)->GetSourcePath().GetText(), fileOffset_, fileLength_))
         ThrowStream(kRuntimeLibraryError, doc_ ? file.GetErrorText() : "");
     char piece[kPieceSize];
     int64_t done = 0;
@@ -392,16 +394,12 @@ void CPDFStream::WriteDeferred(Store& out) const
 
 std::unique_ptr<CPDFObject> CPDFStream::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    try {
+    return FailSoft([&]() -> std::unique_ptr<CPDFObject> {
         auto copy = std::make_unique<CPDFStream>();
         if (!DuplicateTo(*copy, target, source, true) || !copy->DuplicateData(*this, target, source))
             return nullptr;
         return copy;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 bool CPDFStream::DuplicateData(const CPDFStream& source, CPDFDoc* target, CPDFDoc* sourceDoc)
@@ -501,7 +499,7 @@ bool CPDFStream::UpdateLength(long n)
     CPDFObject* length = GetObj(doc_, "Length", &reference);
     if (!length || !length->IsA(kNumberMask))
         return SetObj(nullptr, "Length", std::make_unique<CPDFInt>(static_cast<int32_t>(n)));
-    if (doc_ && reference.IsValid() && !doc_->UpdateObj(reference))
+    if (doc_ && reference.IsValid() && !HostOf(doc_)->UpdateObj(reference))
         return false;
     static_cast<CPDFNumber*>(length)->SetReadings(static_cast<int32_t>(n), static_cast<float>(n));
     return true;

@@ -13,10 +13,10 @@
 #include "CPDFFlateFilter.h"
 #include "CPDFName.h"
 #include "CPDFStream.h"
+#include "base/Limits.h"
 #include "base/ScopedValue.h"
 #include "base/TempHugeString.h"
-#include "file/CPDFDoc.h"
-#include "file/CPDFLib.h"
+#include "object/CPDFDocHost.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ const struct
     {"DeviceN", 256, true},   {"Indexed", 512, true},  {"Pattern", 1024, false},
 };
 const int kICCBased = 64;
-const int kMaxAlternates = 8;
+const int kMaxAlternates = Limits::kColorSpaceAlternates;
 
 struct ColorKind
 {
@@ -188,7 +188,7 @@ int ColorFamily(const CPDFObject* space, CPDFDoc* doc, int depth = 0)
 // The temporary directory of fax coding: the library context's, else the system's.
 const char* FaxTempDirectory(const CPDFDoc* doc)
 {
-    return doc && doc->GetLib() ? doc->GetLib()->GetTempDir().GetText() : "";
+    return doc ? HostOf(doc)->GetTempDir() : "";
 }
 
 std::unique_ptr<CPDFArray> ArrayOf(std::unique_ptr<CPDFAtom> first, std::unique_ptr<CPDFAtom> second = nullptr)

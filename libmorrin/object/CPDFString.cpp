@@ -1,4 +1,6 @@
 // PDF strings and text strings: reading, writing, encryption and host-text conversions.
+// Upward call: the cipher of the file's security (file/CPDFSecurityEndec.h)
+// encrypts and decrypts string values.
 #include "CPDFString.h"
 
 #include <climits>

@@ -159,7 +159,7 @@ bool CMyPDFDriver::EndVesk()
     LogEnd("End VESK", false);
     bool finished = false;
     // Whatever happens below, the document and its caches do not outlive this call.
-    ScopeExit drop([&] {
+    ScopeGuard drop([&] {
         if (!finished)
             DropDocument();
     });

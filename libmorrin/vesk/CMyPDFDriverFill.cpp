@@ -8,7 +8,7 @@
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFPageDescOp.h"
 #include "document/CPDFCatalog.h"
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "file/CPDFDoc.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFBorderStyle.h"

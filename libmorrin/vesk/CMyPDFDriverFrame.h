@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/Exception.h"
-#include "base/ScopeExit.h"
+#include "base/ScopeGuard.h"
 #include "vesk/CMyPDFDriver.h"
 
 // A NULL text argument is written and used as the empty text.
@@ -33,7 +33,7 @@ template <class Work>
 bool CMyPDFDriver::RunBegin(const char* parent, const char* name, Work work)
 {
     bool succeeded = false;
-    ScopeExit popOnFailure([&] {
+    ScopeGuard popOnFailure([&] {
         if (!succeeded)
             PopTag(name);
     });

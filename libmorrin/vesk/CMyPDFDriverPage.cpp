@@ -83,7 +83,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos)
     }
     if (!templateDoc)
         return false;
-    ScopeExit closeUnkept([&] {
+    ScopeGuard closeUnkept([&] {
         if (unkept)
             lib_->CloseDoc(std::move(unkept));
     });
@@ -179,7 +179,7 @@ bool CMyPDFDriver::EndPage()
 {
     LogEnd("End PAGE", false);
     // The FIELD objects and the page fields belong to this page only.
-    ScopeExit forgetPage([&] {
+    ScopeGuard forgetPage([&] {
         fieldCache_.RemoveAll();
         currentField_ = nullptr;
         ResetPage();

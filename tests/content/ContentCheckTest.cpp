@@ -37,11 +37,6 @@ private:
     fs::path path_;
 };
 
-bool HasTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 struct Gray
 {
     int width = 0;
@@ -93,7 +88,7 @@ int CountDifferentPixels(const Gray& a, const Gray& b)
 
 TEST(ContentCheck, ContentOfOtherProgramsParsesAndRendersTheSameWhenRewritten)
 {
-    if (!HasTool("pdftoppm"))
+    if (!testsupport::HasTool("pdftoppm"))
         GTEST_SKIP() << "pdftoppm is not installed";
     struct Case
     {
@@ -123,7 +118,7 @@ TEST(ContentCheck, ContentOfOtherProgramsParsesAndRendersTheSameWhenRewritten)
             lines.push_back(line);
         EXPECT_EQ(lines, c.lines) << c.fixture;
 
-        if (HasTool("qpdf")) {
+        if (testsupport::HasTool("qpdf")) {
             testsupport::RunCommand("qpdf --check '" + rewritten + "' >/dev/null 2>&1", &status);
             EXPECT_EQ(status, 0) << c.fixture << ": qpdf --check";
         }

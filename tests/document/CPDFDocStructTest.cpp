@@ -5,7 +5,7 @@
 #include <string>
 
 #include "PageTreeTestSupport.h"
-#include "document/CPDFDocStruct.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFRect.h"
 
 using objtest::CreatedDoc;

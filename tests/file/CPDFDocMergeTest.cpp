@@ -35,13 +35,6 @@ using testsupport::RunCommand;
 namespace {
 
 
-std::string ErrorOf(const CPDFDoc& doc)
-{
-    const CPDFException& error = doc.GetError();
-    return error.code == 0 ? "" : error.methodName.ToString() + "/" + std::to_string(error.code) + "/" +
-                                      error.message.ToString();
-}
-
 std::string TempPath(const std::string& name)
 {
     return (fs::temp_directory_path() / ("merge-" + name)).string();
@@ -79,7 +72,7 @@ struct Merge
     explicit Merge(const std::string& path)
     {
         EXPECT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
-        EXPECT_TRUE(source.Open("", nullptr, path.c_str())) << ErrorOf(source);
+        EXPECT_TRUE(source.Open("", nullptr, path.c_str())) << testsupport::MethodErrorOf(source);
     }
 
     CPDFDict* Annot(CPDFPage& page, int index)
@@ -105,7 +98,7 @@ TEST(CPDFDocMerge, AppendsThePageAsTheNewLastPage)
 {
     Merge merge(Fixture("object-text.pdf"));
     ASSERT_TRUE(merge.target.CreatePage());
-    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
     EXPECT_EQ(merge.target.GetPageCount(), 2);
     CPDFPage* page = merge.target.GetPage(1);
     ASSERT_NE(page, nullptr);
@@ -119,7 +112,7 @@ TEST(CPDFDocMerge, RefusesPositionsOutsideTheSourceAndAddsNothing)
     for (int32_t position : {-1, 2, 1000}) {
         Merge merge(Fixture("merge-links.pdf"));
         EXPECT_FALSE(merge.target.MergePage(&merge.source, position));
-        EXPECT_EQ(ErrorOf(merge.target), "MergePage/3/Source page position is out of range.");
+        EXPECT_EQ(testsupport::MethodErrorOf(merge.target), "MergePage/3/Source page position is out of range.");
         EXPECT_EQ(merge.target.GetPageCount(), 0);
     }
 }
@@ -127,7 +120,7 @@ TEST(CPDFDocMerge, RefusesPositionsOutsideTheSourceAndAddsNothing)
 TEST(CPDFDocMerge, InheritedAttributesBecomeThePagesOwn)
 {
     Merge merge(Fixture("merge-inherited.pdf"));
-    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
     CPDFPage* page = merge.target.GetPage(0);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->HasKey("MediaBox"));
@@ -142,7 +135,7 @@ TEST(CPDFDocMerge, InheritedAttributesBecomeThePagesOwn)
 TEST(CPDFDocMerge, LinksAndAnnotationReferencesNameOnlyCopiedObjects)
 {
     Merge merge(Fixture("merge-links.pdf"));
-    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
     CPDFObjRef pageRef;
     CPDFPage* page = merge.target.GetPage(0, &pageRef);
     ASSERT_NE(page, nullptr);
@@ -181,7 +174,7 @@ TEST(CPDFDocMerge, AnnotationCopiesAreNotSharedBetweenPagesOfOneTemplate)
         CPDFDoc source;
         ASSERT_TRUE(source.Open("", nullptr, Fixture("merge-links.pdf").c_str()));
         source.SetDupMap(&map);
-        ASSERT_TRUE(target.MergePage(&source, 0)) << ErrorOf(target);
+        ASSERT_TRUE(target.MergePage(&source, 0)) << testsupport::MethodErrorOf(target);
         source.SetDupMap(nullptr);
     }
     CPDFObjRef firstRef;
@@ -210,7 +203,7 @@ TEST(CPDFDocMerge, FailedMergeLeavesNoPageBehind)
     Merge merge(path);
     ASSERT_TRUE(merge.target.CreatePage());
     EXPECT_FALSE(merge.target.MergePage(&merge.source, 0));
-    EXPECT_EQ(ErrorOf(merge.target), "MergePage/5/The source page has no MediaBox.");
+    EXPECT_EQ(testsupport::MethodErrorOf(merge.target), "MergePage/5/The source page has no MediaBox.");
     EXPECT_EQ(merge.target.GetPageCount(), 1);
     EXPECT_EQ(merge.target.GetPage(1), nullptr);
     EXPECT_TRUE(merge.target.CreatePage()) << "the tree stays usable";
@@ -230,7 +223,7 @@ TEST(CPDFDocMerge, DropsBeadsAndSignedSignaturesKeepsUnsignedOnes)
         "<< /Type /Bead /P 3 0 R >>",
     });
     Merge merge(path);
-    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
     CPDFPage* page = merge.target.GetPage(0);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->HasKey("B"));
@@ -255,7 +248,7 @@ TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
         "<< /Type /Annot /Subtype /Widget /T (name) /Parent 5 0 R /Rect [0 0 10 10] /P 3 0 R >>",
     });
     Merge merge(path);
-    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << ErrorOf(merge.target);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
     CPDFPage* page = merge.target.GetPage(0);
     ASSERT_NE(page, nullptr);
     auto* widget = TypedCast<CPDFField>(merge.Annot(*page, 0));
@@ -277,17 +270,7 @@ std::string Quoted(const std::string& path)
     return "'" + path + "'";
 }
 
-bool Have(const char* tool)
-{
-    return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
+using testsupport::ReadFile;
 // The data rows of a listing tool (two heading lines).
 std::vector<std::string> Rows(const std::string& listing)
 {
@@ -308,7 +291,7 @@ class PageCopier : public ::testing::TestWithParam<const char*>
 TEST_P(PageCopier, ThreeCopiesAreSoundRenderLikeTheTemplateAndShareFontsAndImages)
 {
     for (const char* tool : {"qpdf", "pdftoppm", "pdffonts", "pdfimages"}) {
-        if (!Have(tool))
+        if (!testsupport::HasTool(tool))
             GTEST_SKIP() << tool << " is missing";
     }
     std::string name = GetParam();
@@ -374,7 +357,7 @@ size_t Count(const std::string& text, const std::regex& pattern)
 TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
 {
     for (const char* tool : {"qpdf", "pdftoppm", "pdftotext"}) {
-        if (!Have(tool))
+        if (!testsupport::HasTool(tool))
             GTEST_SKIP() << tool << " is missing";
     }
     struct Case

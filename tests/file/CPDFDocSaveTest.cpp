@@ -41,17 +41,7 @@ namespace {
 using Entry = CPDFXRef::CPDFXRefEntry;
 
 
-std::string ErrorOf(const CPDFDoc& doc)
-{
-    return testsupport::ErrorText(doc.GetError());
-}
-
-
-bool Have(const char* tool)
-{
-    return system((std::string(tool) + " -v >/dev/null 2>&1").c_str()) == 0 ||
-           system((std::string(tool) + " --version >/dev/null 2>&1").c_str()) == 0;
-}
+using testsupport::ErrorOf;
 
 std::string Quoted(const std::string& path)
 {
@@ -78,7 +68,7 @@ int QpdfPages(const std::string& path)
 // qpdf's verdict on a file written: sound, and of pages pages unless pages is -1.
 void ExpectSound(const std::string& path, int pages = -1)
 {
-    if (!Have("qpdf"))
+    if (!testsupport::HasTool("qpdf"))
         return;
     EXPECT_EQ(QpdfVerdict(path), "") << path;
     if (pages >= 0) {
@@ -92,20 +82,8 @@ bool StartNew(CPDFDoc& doc, const std::string& target)
     return doc.Create(nullptr, 1, 7) && doc.Save(target.c_str());
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 // A folder of its own for one test, removed with everything in it.
 class Folder
 {
@@ -327,7 +305,7 @@ std::string UniversalDate(time_t moment)
 // time. Of Berlin and Sydney one keeps daylight saving at any time of the year.
 TEST(CPDFDocSave, DatesCarryTheOffsetOfTheMomentUnderZonesWithDaylightSaving)
 {
-    if (!Have("pdfinfo"))
+    if (!testsupport::HasTool("pdfinfo"))
         GTEST_SKIP() << "pdfinfo is not installed";
     const char* savedTZ = getenv("TZ");
     const std::string saved = savedTZ ? savedTZ : "";
@@ -567,7 +545,7 @@ TEST(CPDFDocSave, AnEncryptedDocumentIsWrittenWithItsOwnKeyAndFirstIdentifier)
     EXPECT_EQ(written, expected);
 
     ExpectSound(target, QpdfPages(source));
-    if (Have("qpdf")) {
+    if (testsupport::HasTool("qpdf")) {
         std::string said = RunCommand("qpdf --show-encryption-key --show-encryption " + Quoted(target));
         EXPECT_NE(said.find("Encryption key = " + KeyOf(name)), std::string::npos) << said;
     }

@@ -19,20 +19,9 @@ using testsupport::RunCommand;
 
 namespace {
 
-std::string ErrorOf(const CPDFDoc& doc)
-{
-    const CPDFException& error = doc.GetError();
-    return error.methodName.ToString() + "/" + std::to_string(error.code) + "/" + error.message.ToString();
-}
-
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
-}
-
-bool Have(const char* tool)
-{
-    return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // An output of one copy of the template's first page, given security first.
@@ -44,14 +33,14 @@ bool WriteSecured(const std::string& templatePath, const std::string& output, co
     bool done = target.Create(nullptr, 1, 7) && target.SetSecurity(user, owner, version, permissions) &&
                 target.Save(output.c_str()) && source.Open("", nullptr, templatePath.c_str()) &&
                 target.MergePage(&source, 0) && target.ReleasePage(0) && target.Flush();
-    error = ErrorOf(target) + " " + ErrorOf(source);
+    error = testsupport::MethodErrorOf(target) + " " + testsupport::MethodErrorOf(source);
     return done;
 }
 
 TEST(CPDFDocSecurity, EncryptedOutputReadsBackWithEveryRevision)
 {
     for (const char* tool : {"qpdf", "pdfinfo", "pdftotext"}) {
-        if (!Have(tool))
+        if (!testsupport::HasTool(tool))
             GTEST_SKIP() << tool << " is missing";
     }
     struct Case
@@ -108,7 +97,7 @@ TEST(CPDFDocSecurity, EncryptedOutputReadsBackWithEveryRevision)
         }
         // The library opens its own output again with the user password.
         CPDFDoc reopened;
-        EXPECT_TRUE(reopened.Open(c.user, nullptr, output.c_str())) << ErrorOf(reopened);
+        EXPECT_TRUE(reopened.Open(c.user, nullptr, output.c_str())) << testsupport::MethodErrorOf(reopened);
         EXPECT_EQ(reopened.GetPageCount(), 1);
     }
 }
@@ -131,22 +120,22 @@ TEST(CPDFDocSecurity, RefusalsSayWhyAndNeverShowAPassword)
         CPDFDoc doc;
         ASSERT_TRUE(doc.Create(nullptr, 1, 7));
         EXPECT_FALSE(doc.SetSecurity(c.user, c.owner, c.version, -4));
-        EXPECT_EQ(ErrorOf(doc), c.error);
+        EXPECT_EQ(testsupport::MethodErrorOf(doc), c.error);
         EXPECT_EQ(doc.GetEncryptKey(), nullptr);
     }
     // An opened file whose owner password was not given may not change its security.
     CPDFDoc opened;
-    ASSERT_TRUE(opened.Open("", nullptr, Fixture("encrypted-rc4-r3.pdf").c_str())) << ErrorOf(opened);
+    ASSERT_TRUE(opened.Open("", nullptr, Fixture("encrypted-rc4-r3.pdf").c_str())) << testsupport::MethodErrorOf(opened);
     ASSERT_FALSE(opened.SecurityMayChange());
     EXPECT_FALSE(opened.SetSecurity("", "", 1, -4));
-    EXPECT_EQ(ErrorOf(opened), "SetSecurity/3/permission denied");
+    EXPECT_EQ(testsupport::MethodErrorOf(opened), "SetSecurity/3/permission denied");
 }
 
 TEST(CPDFDocSecurity, ANewIdentifierHasAnEmptySecondStringUntilTheFileIsFinished)
 {
     CPDFDoc doc;
     ASSERT_TRUE(doc.Create(nullptr, 1, 7));
-    ASSERT_TRUE(doc.SetSecurity("", "", 4, -4)) << ErrorOf(doc);
+    ASSERT_TRUE(doc.SetSecurity("", "", 4, -4)) << testsupport::MethodErrorOf(doc);
     CPDFArray* id = doc.GetTrailer()->Get_ID();
     ASSERT_NE(id, nullptr);
     auto* first = ObjectCast<CPDFString>(id->GetObj(&doc, 0), CPDFObject::kString | CPDFObject::kText);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileStructTestSupport.h"
+#include "TestSupport.h"
 #include "file/CPDFObjStream.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
@@ -17,15 +18,7 @@ using namespace structtest;
 
 namespace {
 
-std::string ErrorOf(const CPDFDoc& doc)
-{
-    const CPDFException& error = doc.GetError();
-    if (error.code == 0)
-        return "";
-    return error.className.ToString() + "/" + error.methodName.ToString() + "/" + std::to_string(error.code) + "/" +
-           error.message.ToString();
-}
-
+using testsupport::ErrorOf;
 int IntOf(CPDFObject* object)
 {
     auto* number = ObjectCast<CPDFNumber>(object, CPDFObject::kNumber | CPDFObject::kInteger);

@@ -461,8 +461,8 @@ class FDFDoc : public CPDFDoc
 public:
     FDFDoc()
     {
-        header_ = std::make_unique<CPDFHeader>();
-        header_->SetFDF(true);
+        SetHeader(std::make_unique<CPDFHeader>());
+        GetHeader()->SetFDF(true);
     }
 };
 

@@ -109,15 +109,15 @@ public:
         SetInput(InputOf(bytes));
         Load& in = *GetInput();
         try {
-            header_ = std::make_unique<CPDFHeader>();
-            header_->Serialize_Load(this, in);
-            hasXRef_ = true;
+            SetHeader(std::make_unique<CPDFHeader>());
+            GetHeader()->Serialize_Load(this, in);
+            SetHasXRef(true);
             int64_t startXRef = FindStartXRef();
             char token[PSLoadFacade::kTokenSize];
             if (startXRef < 0 || in.Seek(startXRef + 9) != 0 || !PSLoadFacade(&in).GetToken(token))
                 return Fail("no startxref");
             for (int64_t offset = atoll(token); offset >= 0;) {
-                if (in.Seek(headerOffset_ + offset) != 0 || GetRevisionCount() > 16)
+                if (in.Seek(GetHeaderOffset() + offset) != 0 || GetRevisionCount() > 16)
                     return Fail("bad section offset");
                 auto body = std::make_unique<CPDFBody>();
                 auto xref = std::make_unique<CPDFXRef>();
@@ -130,12 +130,12 @@ public:
                 offset = prev ? prev->GetInt() : -1;
                 AppendRevision(std::move(body), std::move(xref), std::move(trailer));
             }
-            for (auto& trailer : trailers_) {
-                if (!trailer->Realize(this))
+            for (int i = 0; i < GetRevisionCount(); ++i) {
+                if (!GetTrailerAt(i)->Realize(this))
                     return Fail("Realize");
             }
-            writtenObjs_ = std::make_unique<CPDFXRef>();
-            writtenObjs_->Create(this, nullptr, 0);
+            SetWrittenObjs(std::make_unique<CPDFXRef>());
+            GetWrittenObjs()->Create(this, nullptr, 0);
             CPDFNumber* size = GetTrailer()->Get_Size();
             auto body = std::make_unique<CPDFBody>();
             auto xref = std::make_unique<CPDFXRef>();

@@ -29,8 +29,8 @@ public:
         if (!input->Open(path.c_str(), -1, 0))
             throw CPDFException("HandOpenedDoc", "ReadFile", kSystemError);
         SetInput(std::move(input));
-        header_ = std::make_unique<CPDFHeader>();
-        header_->Serialize_Load(this, *GetInput());
+        SetHeader(std::make_unique<CPDFHeader>());
+        GetHeader()->Serialize_Load(this, *GetInput());
         SetHasXRef(true);
         int64_t offset = FirstSectionOffset();
         // A few sections are enough for the fixtures, and end a Prev loop.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ObjectTestUtil.h"
+#include "TestSupport.h"
 #include "base/PSLoadFacade.h"
 #include "file/CPDFDoc.h"
 
@@ -26,7 +27,7 @@ class TestDoc : public CPDFDoc
 {
 public:
     TestDoc() { EXPECT_TRUE(Create(nullptr, 1, 7)); }
-    void SetSourcePath(const std::string& path) { sourcePath_.AssignCStr(path.c_str()); }
+    void SetSourcePath(const std::string& path) { CPDFDoc::SetSourcePath(path.c_str()); }
     CPDFObjRef Add(std::unique_ptr<CPDFObject> object)
     {
         CPDFObjRef reference;
@@ -958,11 +959,6 @@ TEST(CPDFStreamFilters, JpegCodingReadsTheImageEntries)
 
 namespace {
 
-bool HaveQpdf()
-{
-    return system("qpdf --version >/dev/null 2>&1") == 0;
-}
-
 std::string RunCommand(const std::string& command)
 {
     std::string output;
@@ -1008,7 +1004,7 @@ class CPDFStreamJudge : public testing::TestWithParam<const char*>
 
 TEST_P(CPDFStreamJudge, DecodedDataMatchesQpdf)
 {
-    if (!HaveQpdf())
+    if (!testsupport::HasTool("qpdf"))
         GTEST_SKIP() << "qpdf is not installed";
     std::string path = std::string(VESK_TEST_FIXTURES) + "/" + GetParam();
     std::string file = ReadAll(path);

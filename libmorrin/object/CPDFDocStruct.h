@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "file/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFException.h"
@@ -96,7 +96,7 @@ public:
 
     // Runs operation (returning bool); any failure signal raised in it gives false.
     template <class Operation>
-    static bool Guard(Operation operation);
+    static auto Guard(Operation operation) -> decltype(operation());
 
     // Load's frame: records doc as owner of self, takes over parsed's
     // contents (parsed is left empty and loses its parsed mark, so that a
@@ -164,15 +164,9 @@ private:
 // ---- templates
 
 template <class Operation>
-bool CPDFTyping::Guard(Operation operation)
+auto CPDFTyping::Guard(Operation operation) -> decltype(operation())
 {
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    return FailSoft(operation);
 }
 
 template <class Key, class Make>
@@ -206,7 +200,7 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
         CPDFObjRef reference;
         CPDFObject* value = array->GetObj(doc, index, &reference);
         // An object the file does not define is the null object; one that fails to load fails.
-        if (!value && (!doc || doc->GetError().code != 0))
+        if (!value && (!doc || HostOf(doc)->GetError().code != 0))
             ThrowEmpty();
         if (!value || !value->IsRaw() || !value->IsA(types))
             continue;

@@ -1,0 +1,53 @@
+// Limits: the depth, size and count limits against hostile input, and the
+// sizes of the library's fixed buffers, named in one place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Limits {
+
+// ---- syntax and objects
+
+// One token of PDF or PostScript syntax, its terminating zero included.
+constexpr int kTokenSize = 256;
+// How deep arrays and dictionaries may nest in anything the library reads or copies.
+constexpr int kObjectNesting = 256;
+// How deep Alternate colour spaces are followed.
+constexpr int kColorSpaceAlternates = 8;
+
+// ---- files and documents
+
+// The highest object number a cross-reference table may cover.
+constexpr int32_t kObjNum = 8388607;
+// The header and the last "startxref" are searched for within this many bytes.
+constexpr int64_t kFileSearch = 1024;
+// How many loads may be under way inside one another (an object whose Length
+// is indirect, an object stream, the stream it extends ...).
+constexpr int kLoadDepth = 64;
+// How many parsed object streams a document keeps decoded at once.
+constexpr size_t kParsedObjStreams = 32;
+// How many folders deep a search for files goes.
+constexpr int kFolderSearchDepth = 64;
+
+// ---- stream data
+
+// The most bytes one filter operation writes unless the library-wide limit is
+// set otherwise: a few bytes of compressed input may describe gigabytes.
+constexpr int64_t kFilterOutput = int64_t(256) << 20;
+// The most memory the JPEG decoder may take for one image.
+constexpr long kJpegMemory = 256L * 1024 * 1024;
+
+// ---- content streams
+
+// Operands waiting on the stack of a content stream.
+constexpr int kStackedOperands = 4096;
+// How deep q/Q, BT/ET and marked content may nest.
+constexpr int kBracketNesting = 1024;
+
+// ---- resources
+
+// The highest counter of a fresh resource name.
+constexpr int kResourceNameCounter = 4095;
+
+} // namespace Limits

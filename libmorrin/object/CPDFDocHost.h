@@ -1,0 +1,56 @@
+// CPDFDocHost: the operations of a document that the object layer calls.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "base/Cache.h"
+#include "object/CPDFException.h"
+#include "object/CPDFObject.h"
+
+class CPDFDoc;
+class TempString;
+
+// Source reference to the reference of its copy in another document.
+using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
+// Page of a source document to the page that copies it in the target.
+using CPDFPageRefMap = std::map<CPDFObjRef, CPDFObjRef>;
+
+// Objects, typed structures and copies reach their document only through
+// these operations; CPDFDoc implements them (see CPDFDoc for their rules).
+// Object code takes the document as a CPDFDoc* and calls HostOf(doc), so it
+// needs no header above its own layer.
+class CPDFDocHost
+{
+public:
+    // ---- the registry
+    virtual CPDFObject* GetObj(const CPDFObjRef& reference) = 0;
+    virtual bool HasObj(const CPDFObjRef& reference) const = 0;
+    virtual bool RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference) = 0;
+    virtual bool UpdateObj(const CPDFObjRef& reference) = 0;
+    virtual void DeleteObj(const CPDFObjRef& reference) = 0;
+    virtual bool ReleaseObj(const CPDFObjRef& reference, bool forced) = 0;
+
+    // ---- the error record of the current call
+    virtual const CPDFException& GetError() const = 0;
+    virtual void ClearErrorCode() = 0;
+
+    // ---- where the document comes from, and its context
+    // The file the input was opened from; empty for a new document.
+    virtual const TempString& GetSourcePath() const = 0;
+    // The library context's folder for temporary files; empty when none.
+    virtual const char* GetTempDir() const = 0;
+
+    // ---- copying between documents (CPDFCopyScope); borrowed maps
+    virtual CPDFObjRefMap* GetDupMap() const = 0;
+    virtual void SetDupMap(CPDFObjRefMap* map) = 0;
+    virtual const CPDFPageRefMap* GetPageRefMap() const = 0;
+
+protected:
+    ~CPDFDocHost() = default;
+};
+
+// The host view of doc (null for null); defined with CPDFDoc, which derives
+// from CPDFDocHost.
+CPDFDocHost* HostOf(CPDFDoc* doc);
+const CPDFDocHost* HostOf(const CPDFDoc* doc);
