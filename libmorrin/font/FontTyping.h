@@ -74,12 +74,8 @@ Result Report(CPDFDoc* doc, const char* className, const char* method, Result fa
         return operation();
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const ErrorRecord& error) {
-        if (doc)
-            doc->RecordError(error);
     } catch (...) {
-        if (doc)
-            doc->RecordError(CPDFException(className, method, 5, ""));
+        RecordCaughtIn(doc, className, method);
     }
     return fail;
 }

@@ -134,7 +134,7 @@ bool CMapFile::Load(::Load* stream, bool skipHeader)
 {
     if (!stream)
         return false;
-    return FalseOnFailure([&] {
+    return FailSoft([&] {
         DoLoad(stream, skipHeader);
         AddUniJISRanges();
         return true;

@@ -22,16 +22,3 @@ inline void RecordCaughtFailure(Exception* err, const char* className, const cha
             err->Set(className, method, kInternalError, "");
     }
 }
-
-// Runs operation; any failure becomes false, memory exhaustion passes on.
-template <class Operation>
-bool FalseOnFailure(Operation operation)
-{
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
-}

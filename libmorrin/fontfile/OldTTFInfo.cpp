@@ -154,7 +154,7 @@ const OldTTFInfo::OutlineTextMetrics* OldTTFInfo::GetOutlineTextMetrics()
 {
     if (outlineMetrics.otmSize != 0)
         return &outlineMetrics;
-    FalseOnFailure([&] {
+    FailSoft([&] {
         TTFInfo::FileInfo source(facePath.GetText(), faceIndex);
         TTCFile collection;
         TTFFile plain;

@@ -368,7 +368,7 @@ TTFFile::Table* TTFFile::GetTable(unsigned long tag)
         return nullptr;
     TDEntry* entry = found.GetValue();
     Table* result = nullptr;
-    FalseOnFailure([&] {
+    FailSoft([&] {
         const uint8_t* bytes = nullptr;
         int64_t length = 0;
         TDEntry::GetData(entry, &bytes, &length);
@@ -395,7 +395,7 @@ bool TTFFile::ApplyTable(unsigned long tag)
         return false;
     Table* table = parsed.GetValue();
     TDEntry* entry = found.GetValue();
-    return FalseOnFailure([&] {
+    return FailSoft([&] {
         StrStore store;
         if (!store.Open())
             throw Exception(kClass, "ApplyTable", kRuntimeLibraryError, store.GetErrorText());

@@ -119,7 +119,7 @@ bool TTFInfo::DefineByFile(const FileInfo* fileInfo)
         return false;
     file.path = fileInfo->path;
     file.collectionIndex = fileInfo->collectionIndex;
-    return FalseOnFailure([&] {
+    return FailSoft([&] {
         TTCFile collection;
         TTFFile font;
         DoLoad(DoOpen(fileInfo, collection, font));
@@ -301,7 +301,7 @@ bool TTFInfo::GetAdvanceWidths(const uint16_t* codes, int count, uint16_t* width
 {
     if (!codes || !widths || count < 0 || file.path.IsEmpty())
         return false;
-    return FalseOnFailure([&] {
+    return FailSoft([&] {
         TTCFile collection;
         TTFFile plain;
         TTFFile* font = DoOpen(&file, collection, plain);
