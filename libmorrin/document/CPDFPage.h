@@ -64,7 +64,10 @@ public:
     // Draws source's content on this page, fresh from Create: source's
     // (inherited) resource entries copied into this page's resources under
     // their names, and Contents [q, copies of source's streams as stored, Q].
-    // False when either page lacks Resources or a step fails; what was built
+    // A source without Resources anywhere gives an empty resource
+    // dictionary. A source value that is there but cannot be loaded fails
+    // before anything is built (lost content is never a blank page); false
+    // when this page lacks Resources or a step fails, and what was built
     // before stays in the document.
     bool Concatenate(const CPDFPage& source);
     // Adds a copy of stream (null: nothing) behind the content with append,

@@ -70,6 +70,8 @@ const char* SetterName(const char* key)
 {
     if (std::string_view(key) == "Parent")
         return "CPDFPopupAnnot::Set_Parent()";
+    if (std::string_view(key) == "IRT")
+        return "CPDFMarkupAnnot::Set_IRT()";
     return "CPDFAnnotation::Set_Popup()";
 }
 
