@@ -1,7 +1,8 @@
 // Fuzzes copying a page: the input is opened as a template and its first
 // page copied twice into a new output (the second copy meets the first one's
-// copy map), so that annotations, field trees and the output's form are typed,
-// copied and merged from hostile input.
+// copy map) and released as the merge does, so that annotations, field trees
+// and the output's form are typed, copied and merged from hostile input. A
+// refusal or a failed copy always says why, in words.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,17 @@
 #include "base/Load.h"
 #include "file/CPDFDoc.h"
 #include "file/CPDFLib.h"
+
+namespace {
+
+// Ends the run when doc failed without a message.
+void RequireMessage(const CPDFDoc& doc)
+{
+    if (doc.GetError().code == 0 || doc.GetError().message.IsEmpty())
+        abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,14 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!input->Open(data, static_cast<int64_t>(size)))
             return 0;
         CPDFDoc source;
-        if (!source.OpenFrom("", nullptr, std::move(input)))
+        if (!source.OpenFrom("", nullptr, std::move(input))) {
+            RequireMessage(source);
             return 0;
+        }
         source.SetDupMap(&copies);
         bool merged = output.MergePage(&source, 0);
-        source.SetDupMap(nullptr);
-        // A refusal always says why.
-        if (!merged && output.GetError().code == 0)
+        // The copy lends the source its maps only for the length of the call.
+        if (source.GetDupMap() != &copies || source.GetPageRefMap())
             abort();
+        source.SetDupMap(nullptr);
+        if (!merged) {
+            RequireMessage(output);
+            return 0;
+        }
+        if (!output.ReleasePage(output.GetPageCount() - 1))
+            RequireMessage(output);
     }
     return 0;
 }

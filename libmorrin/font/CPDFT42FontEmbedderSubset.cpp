@@ -29,9 +29,6 @@ namespace {
 
 constexpr const char* kClassName = CPDFT42FontEmbedder::kClassName;
 constexpr int32_t kDefaultWidth = 1000;
-// Shift-JIS lead bytes of the user-defined characters.
-constexpr uint8_t kFirstGaijiLead = 0xF0;
-constexpr uint8_t kLastGaijiLead = 0xF9;
 constexpr uint32_t kPostVersion3 = 0x00030000;
 
 template <class T>
