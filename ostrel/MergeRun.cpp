@@ -1,6 +1,10 @@
 // MergeRun: the name checks, the inset file and the loop over the library's exports.
 #include "MergeRun.h"
 
+#include <signal.h>
+
+#include <csignal>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -16,6 +20,50 @@ struct HandleDeleter
     void operator()(VeskDriver* handle) const { VeskDelete(handle); }
 };
 using OwnedHandle = std::unique_ptr<VeskDriver, HandleDeleter>;
+
+// A signal that asks the program to end during a merge: the handler only notes
+// it, the row loop stops between rows, and deleting the handle removes the
+// unfinished output before the signal takes its course.
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void NoteStopSignal(int signal)
+{
+    stopSignal = signal;
+}
+
+// Catches the stop signals for the length of a merge and puts the earlier
+// handlers back afterwards.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        stopSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = NoteStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &action, &earlier_[i]);
+    }
+    ~StopSignals()
+    {
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &earlier_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // Sends a noted signal again, now to its earlier handler.
+    static void PassOn()
+    {
+        if (const int signal = stopSignal)
+            std::raise(signal);
+    }
+
+private:
+    struct sigaction earlier_[std::size(kStopSignals)];
+};
 
 // Calls MergeEnded when the merge leaves, whichever way.
 class ObserverScope
@@ -76,6 +124,8 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
     const size_t rows = inset.RowCount();
     bool cancelled = false;
     for (size_t row = 1; row <= rows && !cancelled; ++row) {
+        if (stopSignal)
+            return MergeResult{kResultCancelled, ""};
         if (!VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0) || !SetRowFields(handle, inset, row) ||
             !VeskEndPage(handle))
             return LibraryFailure(handle);
@@ -102,10 +152,16 @@ MergeResult Merge(const std::string& templatePath, const std::string& outputPath
     ObserverScope scope(observer, inset.RowCount());
     if (!VeskInitialize())
         return LibraryFailure(nullptr);
-    OwnedHandle handle(VeskCreate(nullptr, nullptr));
-    if (!handle)
-        return LibraryFailure(nullptr);
-    return MergeRows(handle.get(), templatePath, outputPath, inset, observer);
+    MergeResult result;
+    {
+        StopSignals stops;
+        OwnedHandle handle(VeskCreate(nullptr, nullptr));
+        if (!handle)
+            return LibraryFailure(nullptr);
+        result = MergeRows(handle.get(), templatePath, outputPath, inset, observer);
+    }
+    StopSignals::PassOn();
+    return result;
 }
 
 }  // namespace ostrel

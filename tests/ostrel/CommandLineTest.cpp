@@ -2,6 +2,12 @@
 // status, standard error, and the pages of the output.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -256,6 +262,52 @@ TEST(OstrelCommandLine, LeavesAnEarlierOutputUntouchedOnAFailure)
     const RunResult replaced = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", folder / "out.pdf"});
     EXPECT_EQ(replaced.status, 0) << replaced.errors;
     EXPECT_EQ(PageCount(folder / "out.pdf"), 2);
+}
+
+// The names in folder, without "." and "..".
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(OstrelCommandLine, AStopSignalDuringAMergeRemovesTheUnfinishedOutput)
+{
+    for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        ScratchFolder folder;
+        std::string csv = "name,age\n";
+        for (int row = 0; row < 200000; ++row)
+            csv += "n" + std::to_string(row) + "," + std::to_string(row % 90) + "\n";
+        WriteFile(folder / "rows.csv", csv);
+        const std::string form = std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf";
+        const std::string rows = folder / "rows.csv";
+        const std::string output = folder / "out.pdf";
+        const char* argv[] = {OSTREL_PROGRAM, form.c_str(), rows.c_str(), output.c_str(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, OSTREL_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        // Stopped once the unfinished output exists beside the target.
+        bool writing = false;
+        for (int wait = 0; wait < 1000 && !writing; ++wait) {
+            for (const std::string& name : FolderEntries(folder.Path()))
+                writing = writing || name.rfind(".out.", 0) == 0;
+            usleep(10000);
+        }
+        EXPECT_TRUE(writing) << stop;
+        kill(child, stop);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop) << stop << " " << status;
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"rows.csv"}) << stop;
+    }
 }
 
 TEST(OstrelCommandLine, RunsWhileAWindowHoldsTheInstanceLock)
