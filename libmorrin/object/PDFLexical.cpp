@@ -9,13 +9,8 @@ const char kHexDigits[] = "0123456789ABCDEF";
 
 int HexValue(int c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    int value = HexDigitValue(c);
+    return value < 0 ? 0 : value;
 }
 
 bool IsHexDigit(char c)
@@ -129,6 +124,17 @@ std::string DecodeHex(const char* text, long length)
 }
 
 } // namespace
+
+int HexDigitValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 int HexPairToByte(int high, int low)
 {

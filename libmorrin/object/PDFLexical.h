@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+// The value of a hexadecimal digit (either case); -1 for any other byte.
+int HexDigitValue(int c);
 // (value of high) * 16 + value of low; a byte that is no hexadecimal digit counts 0.
 int HexPairToByte(int high, int low);
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/CodePage.h"
+#include "object/PDFLexical.h"
 
 namespace {
 
@@ -55,17 +56,6 @@ int KeywordIndex(const char* text, const char* const (&keywords)[N])
     return CField::kNotGiven;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // A two-digit hexadecimal component n as (n + 1) / 256, 0 staying 0.
 float ColorComponent(int n)
 {
@@ -77,8 +67,8 @@ bool ParseHexColor(const char* digits, CFieldColor* color)
 {
     int values[3];
     for (size_t i = 0; i < kHexColorDigits; i += 2) {
-        int high = HexDigit(digits[i]);
-        int low = high < 0 ? -1 : HexDigit(digits[i + 1]);
+        int high = HexDigitValue(digits[i]);
+        int low = high < 0 ? -1 : HexDigitValue(digits[i + 1]);
         if (low < 0)
             return false;
         values[i / 2] = high * 16 + low;

@@ -34,7 +34,6 @@ using testsupport::RunCommand;
 
 namespace {
 
-
 std::string TempPath(const std::string& name)
 {
     return (fs::temp_directory_path() / ("merge-" + name)).string();
@@ -43,24 +42,7 @@ std::string TempPath(const std::string& name)
 // A PDF of the given objects (object i + 1 is objects[i]), catalog 1.
 std::string WritePdf(const std::string& name, const std::vector<std::string>& objects)
 {
-    std::string data = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(data.size());
-        data += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    size_t xref = data.size();
-    data += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        data += line;
-    }
-    data += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            std::to_string(xref) + "\n%%EOF\n";
-    std::string path = TempPath(name);
-    std::ofstream(path, std::ios::binary) << data;
-    return path;
+    return testsupport::WritePdf(TempPath(name), objects);
 }
 
 // Target and source documents; the source opened from path.
