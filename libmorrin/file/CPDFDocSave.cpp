@@ -210,7 +210,7 @@ void CPDFDoc::OpenOutput(const char* path)
     // Permissions only: a failure leaves the file private, which is no reason to stop.
     chmod(outputPath_.GetText(), OutputMode(exists ? &existing : nullptr));
     auto store = std::make_unique<FileStore>();
-    if (!store->Open(outputPath_.GetText(), "wb", Store::kBufferSize))
+    if (!store->Open(outputPath_.GetText(), "wb", Store::kLargeBufferSize))
         ThrowSystem("Save", outputPath_.GetText());
     output_ = std::move(store);
 }
