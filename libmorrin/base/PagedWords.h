@@ -13,8 +13,8 @@
 class PagedWords
 {
 public:
-    static constexpr int64_t kPageWords = 4096;
-    static constexpr size_t kResidentPages = 32;
+    static constexpr int64_t kPageWords = 512;
+    static constexpr size_t kResidentPages = 256;
 
     PagedWords() = default;
     PagedWords(const PagedWords&) = delete;
