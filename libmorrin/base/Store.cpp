@@ -220,8 +220,16 @@ void FileStore::RecordError()
     errorNumber_ = errno != 0 ? errno : EIO;
 }
 
+void FileStore::Advance(size_t written)
+{
+    if (filePosition_ >= 0)
+        filePosition_ += static_cast<int64_t>(written);
+}
+
 void FileStore::CloseFile()
 {
+    filePosition_ = -1;
+    appending_ = false;
     if (!file_)
         return;
     errno = 0;
@@ -251,6 +259,9 @@ bool FileStore::Open(const char* path, const char* mode, int bufferSize)
         RecordError();
         return false;
     }
+    // Writes in append mode go to the end whatever the position: not kept.
+    appending_ = mode[0] == 'a';
+    filePosition_ = appending_ ? -1 : static_cast<int64_t>(ftello(file_));
     path_.AssignCStr(path);
     return true;
 }
@@ -292,6 +303,7 @@ int64_t FileStore::WriteRaw(const void* data, int64_t n)
         return 0;
     errno = 0;
     size_t written = fwrite(data, 1, static_cast<size_t>(n), file_);
+    Advance(written);
     if (written < static_cast<size_t>(n))
         RecordError();
     return static_cast<int64_t>(written);
@@ -302,7 +314,9 @@ void FileStore::Flush()
     if (file_ && buffer_ && bufferedCount_ > 0) {
         errno = 0;
         size_t count = static_cast<size_t>(bufferedCount_);
-        if (fwrite(buffer_.get(), 1, count, file_) < count)
+        size_t written = fwrite(buffer_.get(), 1, count, file_);
+        Advance(written);
+        if (written < count)
             RecordError();
     }
     if (file_) {
@@ -317,6 +331,8 @@ int64_t FileStore::Tell()
 {
     if (!file_)
         return -1;
+    if (filePosition_ >= 0)
+        return filePosition_ + bufferedCount_;
     errno = 0;
     off_t position = ftello(file_);
     if (position < 0) {
@@ -334,8 +350,11 @@ int FileStore::Seek(int64_t position)
     errno = 0;
     if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) {
         RecordError();
+        filePosition_ = -1;
         return -1;
     }
+    if (!appending_)
+        filePosition_ = position;
     return 0;
 }
 

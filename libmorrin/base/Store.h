@@ -30,6 +30,8 @@ public:
     static constexpr int kKindFile = 0;
     static constexpr int kKindStr = 2;
     static constexpr int kBufferSize = 4096;
+    // The buffer of a store that writes a whole document: few, large writes.
+    static constexpr int kLargeBufferSize = 1 << 20;
 
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -130,9 +132,16 @@ public:
 private:
     void RecordError();
     void CloseFile();
+    // Counts bytes that reached the file at the position kept.
+    void Advance(size_t written);
 
     TempString path_;
     FILE* file_ = nullptr;
+    // The file position behind the buffered bytes, kept so that Tell asks
+    // the system nothing; -1 when unknown (appending, standard error): then
+    // Tell asks the system.
+    int64_t filePosition_ = -1;
+    bool appending_ = false;
     int errorNumber_ = 0;
     std::string message_;
 };

@@ -300,7 +300,7 @@ bool CPDFDoc::GetObjFromRevision(size_t revision, const CPDFObjRef& reference, C
     // Written to the output early and freed: gone without an error.
     if (writtenObjs_ && writtenObjs_->GetEntry(reference.objNum))
         return true;
-    const CPDFXRefEntry* found = xrefs_[revision]->GetEntry(reference.objNum);
+    std::optional<CPDFXRefEntry> found = xrefs_[revision]->GetEntry(reference.objNum);
     if (!found || found->genNum != reference.genNum || !found->inUse)
         return false;
     CPDFXRefEntry entry = *found;
@@ -423,7 +423,7 @@ bool CPDFDoc::HasObj(const CPDFObjRef& reference) const
     for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
         if (bodies_[revision]->GetObj(reference))
             return true;
-        const CPDFXRefEntry* entry = xrefs_[revision]->GetEntry(reference.objNum);
+        std::optional<CPDFXRefEntry> entry = xrefs_[revision]->GetEntry(reference.objNum);
         if (entry && entry->genNum == reference.genNum && entry->inUse)
             return true;
     }
@@ -445,19 +445,19 @@ CPDFObject* CPDFDoc::FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDF
     return nullptr;
 }
 
-CPDFDoc::CPDFXRefEntry* CPDFDoc::FindEntry(int64_t objNum, bool skipCurrent, CPDFXRef** section) const
+std::optional<CPDFDoc::CPDFXRefEntry> CPDFDoc::FindEntry(int64_t objNum, bool skipCurrent, CPDFXRef** section) const
 {
     if (objNum == -1)
-        return nullptr;
+        return std::nullopt;
     for (size_t revision = skipCurrent ? 1 : 0; revision < xrefs_.size(); ++revision) {
-        CPDFXRefEntry* entry = xrefs_[revision]->GetEntry(objNum);
+        std::optional<CPDFXRefEntry> entry = xrefs_[revision]->GetEntry(objNum);
         if (!entry)
             continue;
         if (section)
             *section = xrefs_[revision].get();
         return entry;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // ---- registering, updating, deleting
@@ -496,7 +496,7 @@ bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
     CPDFXRef* xref = GetXRef();
     int32_t firstFree = xref->GetFirstFree();
     if (!IsFDF() && firstFree != 0) {
-        CPDFXRefEntry* entry = xref->GetEntry(firstFree);
+        std::optional<CPDFXRefEntry> entry = xref->GetEntry(firstFree);
         if (!entry)
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFXRef::GetEntry()");
         CPDFObjRef assigned(firstFree, entry->genNum);
@@ -507,6 +507,8 @@ bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
         entry->kind = CPDFXRefEntry::kClassic;
         entry->position = 0;
         entry->inUse = true;
+        if (!xref->SetEntry(firstFree, *entry))
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFXRef::SetEntry()");
         if (reference)
             *reference = assigned;
         return true;
@@ -578,7 +580,7 @@ void CPDFDoc::DeleteObj(const CPDFObjRef& reference)
     CPDFXRef* xref = GetXRef();
     if (!xref)
         return;
-    if (const CPDFXRefEntry* current = xref->GetEntry(reference.objNum)) {
+    if (std::optional<CPDFXRefEntry> current = xref->GetEntry(reference.objNum)) {
         // A reference of an older generation names an object deleted before:
         // the number now belongs to another object, which stays.
         if (current->genNum == reference.genNum)
@@ -586,7 +588,7 @@ void CPDFDoc::DeleteObj(const CPDFObjRef& reference)
         return;
     }
     CPDFXRef* older = nullptr;
-    const CPDFXRefEntry* entry = FindEntry(reference.objNum, true, &older);
+    std::optional<CPDFXRefEntry> entry = FindEntry(reference.objNum, true, &older);
     if (!entry || !entry->inUse)
         return;
     if (xref->SetEntry(reference.objNum, *entry))
@@ -990,7 +992,7 @@ void CPDFDoc::CheckFreeList()
     if (head == 0)
         return;
     CPDFXRef* section = nullptr;
-    const CPDFXRefEntry* entry = FindEntry(head, false, &section);
+    std::optional<CPDFXRefEntry> entry = FindEntry(head, false, &section);
     if (!entry || entry->inUse)
         newest->SetFirstFree(0);
 }

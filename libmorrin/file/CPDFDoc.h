@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -84,7 +85,7 @@ public:
     // current revision left out with skipCurrent); its body goes to body.
     CPDFObject* FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body = nullptr) const;
     // The newest entry for objNum, free or in use; its section goes to section.
-    CPDFXRefEntry* FindEntry(int64_t objNum, bool skipCurrent, CPDFXRef** section) const;
+    std::optional<CPDFXRefEntry> FindEntry(int64_t objNum, bool skipCurrent, CPDFXRef** section) const;
     // Takes ownership of object. A valid reference replaces the object
     // registered under it; otherwise a new number is given and written back.
     bool RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference) override;

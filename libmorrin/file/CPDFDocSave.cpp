@@ -18,6 +18,7 @@
 
 #include "base/FileUtil.h"
 #include "base/Load.h"
+#include "base/PagedWords.h"
 #include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "document/CPDFDate.h"
@@ -210,7 +211,7 @@ void CPDFDoc::OpenOutput(const char* path)
     // Permissions only: a failure leaves the file private, which is no reason to stop.
     chmod(outputPath_.GetText(), OutputMode(exists ? &existing : nullptr));
     auto store = std::make_unique<FileStore>();
-    if (!store->Open(outputPath_.GetText(), "wb", Store::kBufferSize))
+    if (!store->Open(outputPath_.GetText(), "wb", Store::kLargeBufferSize))
         ThrowSystem("Save", outputPath_.GetText());
     output_ = std::move(store);
 }
@@ -229,7 +230,7 @@ void CPDFDoc::MergeRevisions()
         if (xref.GetEntry(objNum))
             continue;
         CPDFXRef* older = nullptr;
-        const CPDFXRefEntry* found = FindEntry(objNum, true, &older);
+        std::optional<CPDFXRefEntry> found = FindEntry(objNum, true, &older);
         if (!found)
             continue;
         CPDFXRefEntry entry = *found;
@@ -405,18 +406,24 @@ bool CPDFDoc::Serialize_Store()
             ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::Save()");
         CPDFXRef& xref = *GetXRef();
         int32_t count = xref.GetCount();
-        // Output offsets of the objects written here. The entries keep their
-        // input offsets meanwhile, so that a later object may still load them.
-        std::vector<int64_t> written(static_cast<size_t>(count) + 1, -1);
+        // Output offsets plus one of the objects written here (0: not written
+        // here), paged like the table. The entries keep their input offsets
+        // meanwhile, so that a later object may still load them.
+        PagedWords written;
+        written.SetTempDir(GetTempDir());
+        written.Resize(static_cast<int64_t>(count) + 1);
         for (int32_t objNum = 1; objNum <= count; ++objNum) {
-            const CPDFXRefEntry* entry = xref.GetEntry(objNum);
+            std::optional<CPDFXRefEntry> entry = xref.GetEntry(objNum);
             if (entry && entry->inUse)
-                written[static_cast<size_t>(objNum)] = WriteObject(*entry, objNum);
+                written.Set(objNum, static_cast<uint64_t>(WriteObject(*entry, objNum) + 1));
         }
         for (int32_t objNum = 1; objNum <= count; ++objNum) {
-            CPDFXRefEntry* entry = xref.GetEntry(objNum);
-            if (entry && entry->inUse)
-                PlaceEntry(*entry, objNum, written[static_cast<size_t>(objNum)]);
+            std::optional<CPDFXRefEntry> entry = xref.GetEntry(objNum);
+            if (!entry || !entry->inUse)
+                continue;
+            PlaceEntry(*entry, objNum, static_cast<int64_t>(written.Get(objNum)) - 1);
+            if (!xref.SetEntry(objNum, *entry))
+                ThrowInternal("CPDFDoc", "Serialize", "CPDFXRef::SetEntry()");
         }
         RelinkFreeEntries();
         if (hasXRef_ && !trailer->Set_Size(std::make_unique<CPDFInt>(count + 1)))
@@ -461,7 +468,7 @@ int64_t CPDFDoc::WriteObject(const CPDFXRefEntry& entry, int32_t objNum)
 // cross-reference stream, which is not written, becomes free.
 void CPDFDoc::PlaceEntry(CPDFXRefEntry& entry, int32_t objNum, int64_t offset)
 {
-    if (const CPDFXRefEntry* early = writtenObjs_ ? writtenObjs_->GetEntry(objNum) : nullptr)
+    if (std::optional<CPDFXRefEntry> early = writtenObjs_ ? writtenObjs_->GetEntry(objNum) : std::nullopt)
         offset = early->position;
     if (offset >= 0) {
         entry = CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, entry.genNum, offset, true);
@@ -475,18 +482,22 @@ void CPDFDoc::PlaceEntry(CPDFXRefEntry& entry, int32_t objNum, int64_t offset)
 void CPDFDoc::RelinkFreeEntries()
 {
     CPDFXRef& xref = *GetXRef();
-    CPDFXRefEntry* last = nullptr;
+    int32_t last = 0;
     xref.SetFirstFree(0);
     for (int32_t objNum = 1; objNum <= xref.GetCount(); ++objNum) {
-        CPDFXRefEntry* entry = xref.GetEntry(objNum);
+        std::optional<CPDFXRefEntry> entry = xref.GetEntry(objNum);
         if (!entry || entry->inUse)
             continue;
         entry->position = 0;
-        if (last)
-            last->position = objNum;
-        else
+        xref.SetEntry(objNum, *entry);
+        if (last) {
+            std::optional<CPDFXRefEntry> previous = xref.GetEntry(last);
+            previous->position = objNum;
+            xref.SetEntry(last, *previous);
+        } else {
             xref.SetFirstFree(objNum);
-        last = entry;
+        }
+        last = objNum;
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/Limits.h"
 #include "file/ObjNumTable.h"
+#include "file/XRefEntryTable.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFObject.h"
 
@@ -140,7 +142,6 @@ public:
             : kind(kind), objNum(objNum), genNum(genNum), position(position), inUse(inUse) {}
         CPDFXRefEntry(const CPDFXRefEntry&) = default;
         CPDFXRefEntry& operator=(const CPDFXRefEntry&) = default;
-        virtual ~CPDFXRefEntry() = default;
 
         int32_t kind = kClassic;
         // The entry's own number; for kCompressed the number of the object stream.
@@ -155,7 +156,7 @@ public:
     };
 
     // The highest object number a section may cover.
-    static constexpr int32_t kMaxObjNum = ObjNumTable<CPDFXRefEntry>::kMaxCount;
+    static constexpr int32_t kMaxObjNum = XRefEntryTable<CPDFXRefEntry>::kMaxCount;
 
     CPDFXRef() : CPDFFileStruct(kXRef) {}
 
@@ -171,8 +172,9 @@ public:
     // Writes the table; nothing when the document has no cross-reference data.
     void Serialize_Store(Store& out) const;
 
-    // The entry of objNum, whatever its generation; null when there is none.
-    CPDFXRefEntry* GetEntry(int64_t objNum) const;
+    // The entry of objNum, whatever its generation; none when there is none.
+    // Entries are held packed: a change goes back through SetEntry.
+    std::optional<CPDFXRefEntry> GetEntry(int64_t objNum) const;
     // Appends an in-use kClassic entry (count + 1, generation 0, position 0).
     bool AddEntry(int32_t* objNum = nullptr);
     // Copies entry into the slot of objNum; false outside 1 to count (the
@@ -208,9 +210,12 @@ private:
     // Chains every empty slot as a free entry of generation 1.
     void FreeGaps();
     void WriteRun(Store& out, int32_t first, int32_t length) const;
+    // The next-free field of link (0: the head) and its change.
+    int64_t ChainNext(int32_t link) const;
+    void SetChainNext(int32_t link, int64_t next);
 
     int32_t firstFree_ = 0;
-    ObjNumTable<CPDFXRefEntry> table_;
+    XRefEntryTable<CPDFXRefEntry> table_;
 };
 
 // The trailer dictionary of one revision and the offset of its section.

@@ -32,6 +32,8 @@ const int64_t kMinEntryBytes = 19;
 bool CPDFXRef::Create(CPDFDoc* doc, const CPDFXRef* previous, int64_t size)
 {
     document_ = doc;
+    if (doc)
+        table_.SetTempDir(doc->GetTempDir());
     table_.SetCount(0);
     firstFree_ = 0;
     if (!previous)
@@ -41,7 +43,7 @@ bool CPDFXRef::Create(CPDFDoc* doc, const CPDFXRef* previous, int64_t size)
     firstFree_ = previous->firstFree_;
     previous->table_.ForEach([this](int32_t objNum, const CPDFXRefEntry& entry) {
         if (!entry.inUse)
-            table_.Put(objNum, std::make_unique<CPDFXRefEntry>(entry));
+            table_.Put(objNum, entry);
     });
     return true;
 }
@@ -51,6 +53,8 @@ bool CPDFXRef::Create(CPDFDoc* doc, const CPDFXRef* previous, int64_t size)
 void CPDFXRef::Serialize_Load(CPDFDoc* doc, Load& in)
 {
     document_ = doc;
+    if (doc)
+        table_.SetTempDir(doc->GetTempDir());
     if (doc && !doc->HasXRef())
         RebuildTable(doc, in);
     else
@@ -113,7 +117,7 @@ void CPDFXRef::ReadEntryLine(Load& in, int32_t objNum)
         firstFree_ = offset > kMaxObjNum ? -1 : static_cast<int32_t>(offset);
         return;
     }
-    table_.Put(objNum, std::make_unique<CPDFXRefEntry>(CPDFXRefEntry::kClassic, objNum, genNum, offset, inUse));
+    table_.Put(objNum, CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, genNum, offset, inUse));
 }
 
 void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
@@ -157,8 +161,7 @@ void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
             continue;
         if (objNum > table_.GetCount())
             table_.SetCount(objNum);
-        table_.Put(objNum, std::make_unique<CPDFXRefEntry>(CPDFXRefEntry::kClassic, reference.objNum,
-                                                           reference.genNum, offset, true));
+        table_.Put(objNum, CPDFXRefEntry(CPDFXRefEntry::kClassic, reference.objNum, reference.genNum, offset, true));
     }
     FreeGaps();
 }
@@ -166,18 +169,16 @@ void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
 void CPDFXRef::FreeGaps()
 {
     firstFree_ = 0;
-    CPDFXRefEntry* last = nullptr;
+    int32_t last = 0;
     for (int32_t objNum = 1; objNum <= table_.GetCount(); ++objNum) {
         if (table_.Get(objNum))
             continue;
-        auto entry = std::make_unique<CPDFXRefEntry>(CPDFXRefEntry::kClassic, objNum, 1, 0, false);
-        CPDFXRefEntry* added = entry.get();
-        table_.Put(objNum, std::move(entry));
+        table_.Put(objNum, CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, 1, 0, false));
         if (last)
-            last->position = objNum;
+            table_.Put(last, CPDFXRefEntry(CPDFXRefEntry::kClassic, last, 1, objNum, false));
         else
             firstFree_ = objNum;
-        last = added;
+        last = objNum;
     }
 }
 
@@ -213,7 +214,7 @@ void CPDFXRef::WriteRun(Store& out, int32_t first, int32_t length) const
             out.Printf("%010d %05d %c\r\n", firstFree_, 65535, 'f');
             continue;
         }
-        const CPDFXRefEntry* entry = table_.Get(objNum);
+        std::optional<CPDFXRefEntry> entry = table_.Get(objNum);
         out.Printf("%010" PRId64 " %05d %c\r\n", entry->position, entry->genNum, entry->inUse ? 'n' : 'f');
     }
     if (out.HasError())
@@ -222,7 +223,7 @@ void CPDFXRef::WriteRun(Store& out, int32_t first, int32_t length) const
 
 // ---- entries
 
-CPDFXRef::CPDFXRefEntry* CPDFXRef::GetEntry(int64_t objNum) const
+std::optional<CPDFXRef::CPDFXRefEntry> CPDFXRef::GetEntry(int64_t objNum) const
 {
     return table_.Get(objNum);
 }
@@ -233,7 +234,7 @@ bool CPDFXRef::AddEntry(int32_t* objNum)
     if (!table_.SetCount(added))
         return false;
     auto number = static_cast<int32_t>(added);
-    table_.Put(added, std::make_unique<CPDFXRefEntry>(CPDFXRefEntry::kClassic, number, 0, 0, true));
+    table_.Put(added, CPDFXRefEntry(CPDFXRefEntry::kClassic, number, 0, 0, true));
     if (objNum)
         *objNum = number;
     return true;
@@ -241,72 +242,68 @@ bool CPDFXRef::AddEntry(int32_t* objNum)
 
 bool CPDFXRef::SetEntry(int64_t objNum, const CPDFXRefEntry& entry)
 {
-    if (objNum < 1 || objNum > table_.GetCount())
-        return false;
-    CPDFXRefEntry* held = table_.Get(objNum);
-    if (held) {
-        *held = entry;
-        return true;
-    }
-    return table_.Put(objNum, std::make_unique<CPDFXRefEntry>(entry));
+    return table_.Put(objNum, entry);
 }
 
-namespace {
-
-// One link of the free chain: the head or a free entry's next number.
-struct ChainLink
+// The free chain is walked by number: 0 stands for the head (object 0's
+// next-free field), any other number for that free entry's next field.
+int64_t CPDFXRef::ChainNext(int32_t link) const
 {
-    int64_t Get() const { return entry ? entry->position : *head; }
-    void Set(int64_t value) const
-    {
-        if (entry)
-            entry->position = value;
-        else
-            *head = static_cast<int32_t>(value);
+    if (link == 0)
+        return firstFree_;
+    std::optional<CPDFXRefEntry> entry = table_.Get(link);
+    return entry ? entry->position : 0;
+}
+
+void CPDFXRef::SetChainNext(int32_t link, int64_t next)
+{
+    if (link == 0) {
+        firstFree_ = static_cast<int32_t>(next);
+        return;
     }
-
-    int32_t* head;
-    CPDFXRef::CPDFXRefEntry* entry;
-};
-
-} // namespace
+    std::optional<CPDFXRefEntry> entry = table_.Get(link);
+    entry->position = next;
+    table_.Put(link, *entry);
+}
 
 void CPDFXRef::DeleteEntry(int64_t objNum)
 {
-    CPDFXRefEntry* deleted = GetEntry(objNum);
+    std::optional<CPDFXRefEntry> deleted = GetEntry(objNum);
     if (!deleted || !deleted->inUse)
         return;
-    ChainLink link{&firstFree_, nullptr};
+    int32_t link = 0;
     // A chain longer than the entries held loops; it counts as broken.
-    for (int32_t steps = 0; link.Get() != 0 && link.Get() < objNum; ++steps) {
-        CPDFXRefEntry* next = GetEntry(link.Get());
-        if (!next || steps > table_.GetPresentCount())
+    for (int32_t steps = 0; ChainNext(link) != 0 && ChainNext(link) < objNum; ++steps) {
+        int64_t next = ChainNext(link);
+        if (!GetEntry(next) || steps > table_.GetPresentCount())
             return;
-        link.entry = next;
+        link = static_cast<int32_t>(next);
     }
     if (deleted->genNum < INT32_MAX)
         ++deleted->genNum;
-    deleted->position = link.Get();
+    deleted->position = ChainNext(link);
     deleted->inUse = false;
-    link.Set(objNum);
+    table_.Put(objNum, *deleted);
+    SetChainNext(link, objNum);
 }
 
 bool CPDFXRef::UpdateEntry(int64_t objNum)
 {
-    CPDFXRefEntry* updated = GetEntry(objNum);
+    std::optional<CPDFXRefEntry> updated = GetEntry(objNum);
     if (!updated)
         return false;
     if (updated->inUse)
         return true;
-    ChainLink link{&firstFree_, nullptr};
-    for (int32_t steps = 0; link.Get() != objNum && link.Get() != 0; ++steps) {
-        CPDFXRefEntry* next = GetEntry(link.Get());
-        if (!next || steps > table_.GetPresentCount())
+    int32_t link = 0;
+    for (int32_t steps = 0; ChainNext(link) != objNum && ChainNext(link) != 0; ++steps) {
+        int64_t next = ChainNext(link);
+        if (!GetEntry(next) || steps > table_.GetPresentCount())
             return false;
-        link.entry = next;
+        link = static_cast<int32_t>(next);
     }
-    link.Set(updated->position);
+    SetChainNext(link, updated->position);
     updated->position = 0;
     updated->inUse = true;
+    table_.Put(objNum, *updated);
     return true;
 }

@@ -228,10 +228,11 @@ void CPDFXRefStream::DecodeEntries(const Layout& layout, const uint8_t* data, CP
                 FailParse("CPDFXRef::SetEntry()");
             if (fields[0] != Entry::kFree)
                 continue;
-            Entry* previous = previousFree ? target.GetEntry(previousFree) : nullptr;
-            if (previous && previous->kind == Entry::kFree && !previous->inUse)
+            std::optional<Entry> previous = previousFree ? target.GetEntry(previousFree) : std::nullopt;
+            if (previous && previous->kind == Entry::kFree && !previous->inUse) {
                 previous->position = number;
-            else
+                target.SetEntry(previousFree, *previous);
+            } else
                 target.SetFirstFree(number);
             previousFree = number;
         }

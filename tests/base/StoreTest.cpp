@@ -213,8 +213,13 @@ TEST(FileStore, AppendModeWritesBehindTheOldContent)
     EXPECT_EQ(store.Tell(), 5);
     store << " world";
     EXPECT_EQ(store.Tell(), 11);
+    // A seek does not move where appended bytes go.
+    ASSERT_EQ(store.Seek(0), 0);
+    store << "!";
+    store.Flush();
+    EXPECT_EQ(store.Tell(), 12);
     store.Close();
-    EXPECT_EQ(ReadFile(path), "hello world");
+    EXPECT_EQ(ReadFile(path), "hello world!");
     EXPECT_FALSE(store.HasError());
 }
 
@@ -247,8 +252,8 @@ TEST(FileStore, SmallBufferPassesLargeWritesThrough)
         else
             store.Write(piece.data(), static_cast<int64_t>(piece.size()));
         expected += piece;
+        ASSERT_EQ(store.Tell(), static_cast<int64_t>(expected.size())) << i;
     }
-    EXPECT_EQ(store.Tell(), static_cast<int64_t>(expected.size()));
     store.Flush();
     EXPECT_EQ(ReadFile(path), expected);
 }

@@ -1,6 +1,7 @@
 // The output side of the document: saving, releasing objects to the output
 // at once, finishing the file, and writing it under a temporary name that
 // replaces the target only at the end. qpdf and pdfinfo judge every file.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -438,7 +439,7 @@ TEST(CPDFDocSave, BeforeSaveAReleaseFreesTheObjectAndItsNumber)
     for (const CPDFObjRef& reference : {parent, child}) {
         EXPECT_EQ(doc.GetObj(reference), nullptr);
         EXPECT_FALSE(doc.HasObj(reference));
-        const Entry* entry = doc.GetXRef()->GetEntry(reference.objNum);
+        const std::optional<Entry> entry = doc.GetXRef()->GetEntry(reference.objNum);
         ASSERT_TRUE(entry);
         EXPECT_FALSE(entry->inUse);
         EXPECT_EQ(entry->genNum, 1);

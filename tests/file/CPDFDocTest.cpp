@@ -1,5 +1,6 @@
 // The document: making one, reading and writing single indirect objects, and
 // the registry over the revisions of a file.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,7 +74,7 @@ TEST(CPDFDoc, RegistrationsOnANewDocumentTakeTheNextNumbers)
         EXPECT_EQ(reference, CPDFObjRef(objNum, 0));
         EXPECT_EQ(IntOf(doc.GetTrailer()->Get_Size()), objNum + 1);
         EXPECT_EQ(IntOf(doc.GetObj(reference)), objNum);
-        const CPDFXRef::CPDFXRefEntry* entry = doc.GetXRef()->GetEntry(objNum);
+        const std::optional<CPDFXRef::CPDFXRefEntry> entry = doc.GetXRef()->GetEntry(objNum);
         ASSERT_TRUE(entry);
         EXPECT_TRUE(entry->inUse);
         EXPECT_EQ(entry->kind, CPDFXRef::CPDFXRefEntry::kClassic);
@@ -102,7 +103,7 @@ TEST(CPDFDoc, DeletingAStaleReferenceLeavesTheNumbersNewObject)
     // object must survive.
     doc.DeleteObj(first);
     EXPECT_EQ(IntOf(doc.GetObj(second)), 2);
-    const CPDFXRef::CPDFXRefEntry* entry = doc.GetXRef()->GetEntry(second.objNum);
+    const std::optional<CPDFXRef::CPDFXRefEntry> entry = doc.GetXRef()->GetEntry(second.objNum);
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->inUse);
     EXPECT_FALSE(doc.GetObj(first));
@@ -281,7 +282,7 @@ TEST_F(OpenedDoc, RegistrationsReuseTheFreeEntriesInOrderThenExtendSize)
         EXPECT_EQ(IntOf(doc.GetTrailer()->Get_Size()), sizes[i]);
         EXPECT_EQ(doc.GetXRef()->GetFirstFree(), heads[i]);
         EXPECT_EQ(IntOf(doc.GetObj(reference)), i);
-        const CPDFXRef::CPDFXRefEntry* entry = doc.GetXRef()->GetEntry(reference.objNum);
+        const std::optional<CPDFXRef::CPDFXRefEntry> entry = doc.GetXRef()->GetEntry(reference.objNum);
         ASSERT_TRUE(entry);
         EXPECT_TRUE(entry->inUse);
         EXPECT_EQ(entry->position, 0);
@@ -295,7 +296,7 @@ TEST_F(OpenedDoc, UpdateObjMovesAnOlderObjectIntoTheFreshRevision)
     ASSERT_TRUE(doc.UpdateObj(CPDFObjRef(1, 0))) << ErrorOf(doc);
     EXPECT_EQ(doc.GetBody()->GetObj(CPDFObjRef(1, 0)), catalog);
     EXPECT_FALSE(doc.GetBodyAt(2)->GetObj(CPDFObjRef(1, 0)));
-    const CPDFXRef::CPDFXRefEntry* entry = doc.GetXRef()->GetEntry(1);
+    const std::optional<CPDFXRef::CPDFXRefEntry> entry = doc.GetXRef()->GetEntry(1);
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->inUse);
     EXPECT_EQ(entry->kind, CPDFXRef::CPDFXRefEntry::kClassic);
@@ -319,7 +320,7 @@ TEST_F(OpenedDoc, DeleteObjOfAnOlderEntryFreesACopyInTheFreshSection)
     ASSERT_TRUE(doc.GetObj(CPDFObjRef(5, 0)));
     doc.DeleteObj(CPDFObjRef(5, 0));
     EXPECT_FALSE(doc.GetBodyAt(1)->GetObj(CPDFObjRef(5, 0)));
-    const CPDFXRef::CPDFXRefEntry* fresh = doc.GetXRef()->GetEntry(5);
+    const std::optional<CPDFXRef::CPDFXRefEntry> fresh = doc.GetXRef()->GetEntry(5);
     ASSERT_TRUE(fresh);
     EXPECT_FALSE(fresh->inUse);
     EXPECT_EQ(fresh->genNum, 1);

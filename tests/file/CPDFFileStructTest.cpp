@@ -1,5 +1,6 @@
 // The parts of a file: header search, startxref search, classic tables read
 // and written, the free chain, trailers read and written.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -173,6 +174,43 @@ TEST(CPDFXRef, ReadsEntryLinesWithAnyLineEnd)
         EXPECT_EQ(xref->GetCount(), 2);
         EXPECT_EQ(xref->GetEntry(1)->kind, CPDFXRef::CPDFXRefEntry::kClassic);
     }
+}
+
+TEST(CPDFXRef, KeepsEveryKindOfEntryExactly)
+{
+    using Entry = CPDFXRef::CPDFXRefEntry;
+    const Entry entries[] = {
+        Entry(Entry::kClassic, 1, 0, 17, true),
+        Entry(Entry::kClassic, 2, 65535, 0, false),
+        Entry(Entry::kInUse, 3, 7, int64_t(1) << 45, true),
+        Entry(Entry::kCompressed, 8388607, 0, 3, true),
+        Entry(Entry::kCompressed, 9, 0, 123456, true),
+        Entry(Entry::kFree, 6, 2000000, 4, false),
+        Entry(Entry::kClassic, 99, 1, 5, true),
+    };
+    // Enough numbers that most of the table's pages leave memory.
+    const int32_t count = 2000000;
+    CPDFXRef xref;
+    ASSERT_TRUE(xref.Create(nullptr, nullptr, 0));
+    ASSERT_TRUE(xref.SetCount(count));
+    for (int32_t objNum = 8; objNum <= count; ++objNum)
+        ASSERT_TRUE(xref.SetEntry(objNum, Entry(Entry::kClassic, objNum, 0, objNum * int64_t(3), true)));
+    for (int32_t i = 0; i < 7; ++i)
+        ASSERT_TRUE(xref.SetEntry(i + 1, entries[i]));
+    for (int32_t i = 0; i < 7; ++i) {
+        std::optional<Entry> held = xref.GetEntry(i + 1);
+        ASSERT_TRUE(held) << i;
+        EXPECT_EQ(held->kind, entries[i].kind) << i;
+        EXPECT_EQ(held->objNum, entries[i].objNum) << i;
+        EXPECT_EQ(held->genNum, entries[i].genNum) << i;
+        EXPECT_EQ(held->position, entries[i].position) << i;
+        EXPECT_EQ(held->inUse, entries[i].inUse) << i;
+    }
+    for (int32_t objNum : {8, 4096, 4097, 1234567, count})
+        EXPECT_EQ(xref.GetEntry(objNum)->position, objNum * int64_t(3)) << objNum;
+    int32_t visited = 0;
+    xref.ForEachEntry([&visited](int32_t, const Entry&) { ++visited; });
+    EXPECT_EQ(visited, count);
 }
 
 TEST(CPDFXRef, SubsectionsFillTheirNumbers)

@@ -1,5 +1,6 @@
 // Tests of CPDFXRefStream: typing, decoding entries into a section, the
 // checks that come before any allocation, and the trailer's entries.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -79,7 +80,7 @@ TEST_P(XRefStreamDecode, MakesTheEntriesOfTheTable)
     std::vector<int32_t> expectedNumbers;
     for (const ExpectedEntry& e : c.entries) {
         expectedNumbers.push_back(e.number);
-        const Entry* entry = xref.GetEntry(e.number);
+        const std::optional<Entry> entry = xref.GetEntry(e.number);
         ASSERT_TRUE(entry) << "object " << e.number;
         EXPECT_EQ(entry->kind, e.kind) << "object " << e.number;
         EXPECT_EQ(entry->objNum, e.objNum) << "object " << e.number;
