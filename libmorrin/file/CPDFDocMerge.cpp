@@ -213,7 +213,9 @@ void PageMerge::Run(int32_t position)
         ThrowMissing("CPDFDict::Duplicate()");
     newPage_->RemoveObj(&target_, "B");
     srcPage_ = nullptr;
-    if (!source_.ReleasePage(position))
+    // A template the caller keeps open for many copies keeps its page loaded and typed: the
+    // next copy starts from it instead of reading and typing the page and its resources again.
+    if (!hinted_ && !source_.ReleasePage(position))
         ThrowMissing("CPDFDoc::ReleasePage()");
 
     newPage_ = target_.GetPage(dstCount);

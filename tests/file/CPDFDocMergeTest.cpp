@@ -215,6 +215,7 @@ TEST(CPDFDocMerge, CopiesThroughOneHintMapShareContentAndResourcesAndKeepAddedCo
             CPDFObjRefMap map;
             CPDFDoc source;
             ASSERT_TRUE(source.Open("", nullptr, Fixture(name).c_str()));
+            const CPDFPage* templatePage = source.GetPage(0);
             for (int row = 0; row < 3; ++row) {
                 source.SetDupMap(hinted ? &map : nullptr);
                 ASSERT_TRUE(target.MergePage(&source, 0)) << testsupport::MethodErrorOf(target);
@@ -231,6 +232,7 @@ TEST(CPDFDocMerge, CopiesThroughOneHintMapShareContentAndResourcesAndKeepAddedCo
                 EXPECT_NE(RefUnder(*last, "Resources"), firstResources) << "each page copies on its own";
                 continue;
             }
+            EXPECT_EQ(source.GetPage(0), templatePage) << "the kept template's page stays loaded";
             EXPECT_EQ(ContentRefs(target, *last), firstContents);
             EXPECT_EQ(RefUnder(*last, "Resources"), firstResources);
             EXPECT_NE(last->Get_Resources(), nullptr);
