@@ -286,15 +286,6 @@ void TempString::UpdateLength()
     buffer_[length_] = 0;
 }
 
-int TempString::Compare(const TempString& a, const TempString& b)
-{
-    size_t common = static_cast<size_t>(std::min(a.length_, b.length_));
-    int order = memcmp(a.GetText(), b.GetText(), common);
-    if (order != 0)
-        return order;
-    return a.length_ < b.length_ ? -1 : (a.length_ > b.length_ ? 1 : 0);
-}
-
 bool TempString::EqualsCStr(const TempString& s, const char* text)
 {
     if (!text)

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class TempString
@@ -56,7 +57,21 @@ public:
 
     // Byte order of the library: unsigned bytes over the full length, the shorter
     // of two strings that agree over it sorts first.
-    static int Compare(const TempString& a, const TempString& b);
+    // Inline with a first-byte test: dictionary lookups by name compare keys all the time.
+    static int Compare(const TempString& a, const TempString& b)
+    {
+        const long common = a.length_ < b.length_ ? a.length_ : b.length_;
+        if (common > 0) {
+            const auto first = static_cast<unsigned char>(a.buffer_[0]);
+            const auto other = static_cast<unsigned char>(b.buffer_[0]);
+            if (first != other)
+                return first < other ? -1 : 1;
+            const int order = memcmp(a.buffer_, b.buffer_, static_cast<size_t>(common));
+            if (order != 0)
+                return order;
+        }
+        return a.length_ < b.length_ ? -1 : (a.length_ > b.length_ ? 1 : 0);
+    }
     static bool Less(const TempString& a, const TempString& b) { return Compare(a, b) < 0; }
     static bool Equals(const TempString& a, const TempString& b) { return Compare(a, b) == 0; }
     static bool NotEquals(const TempString& a, const TempString& b) { return Compare(a, b) != 0; }
