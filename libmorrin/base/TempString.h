@@ -89,11 +89,19 @@ protected:
     // Heap growth shared with derived strings that keep small data on the heap.
     bool ReserveOnHeap(long n);
 
+    // Whether the bytes live in the string itself: such a buffer is never given away.
+    bool IsInline() const { return buffer_ == inline_; }
+
     long initialCapacity_ = 10;
     long growthStep_ = 100;
     char* buffer_ = nullptr;
     long capacity_ = 0;
     long length_ = 0;
+
+private:
+    // Short texts (names, keys) take their first buffer here instead of from the heap.
+    static constexpr long kInlineCapacity = 16;
+    char inline_[kInlineCapacity];
 };
 
 // printf-style formatting of any length: the one formatter behind Format, the
