@@ -42,7 +42,7 @@ TempString::TempString(const TempString& other)
 
 TempString::TempString(TempString&& other) noexcept
 {
-    if (!other.CanGiveAwayBuffer()) {
+    if (other.IsInline() || !other.CanGiveAwayBuffer()) {
         AssignString(other);
         return;
     }
@@ -63,7 +63,7 @@ TempString& TempString::operator=(const TempString& other)
 
 TempString& TempString::operator=(TempString&& other) noexcept
 {
-    if (this != &other && !other.CanGiveAwayBuffer()) {
+    if (this != &other && (other.IsInline() || !other.CanGiveAwayBuffer())) {
         AssignString(other);
     } else if (this != &other) {
         Free();
@@ -108,6 +108,11 @@ bool TempString::ReserveOnHeap(long n)
         return true;
     if (!buffer_) {
         long size = std::max(n, initialCapacity_);
+        if (size <= kInlineCapacity) {
+            buffer_ = inline_;
+            capacity_ = size;
+            return true;
+        }
         buffer_ = new char[static_cast<size_t>(size)];
         capacity_ = size;
         return true;
@@ -127,7 +132,8 @@ bool TempString::ReserveOnHeap(long n)
 
 void TempString::Free()
 {
-    delete[] buffer_;
+    if (!IsInline())
+        delete[] buffer_;
     buffer_ = nullptr;
     capacity_ = 0;
 }
@@ -284,15 +290,6 @@ void TempString::UpdateLength()
     if (!Reserve(length_ + 1))
         return;
     buffer_[length_] = 0;
-}
-
-int TempString::Compare(const TempString& a, const TempString& b)
-{
-    size_t common = static_cast<size_t>(std::min(a.length_, b.length_));
-    int order = memcmp(a.GetText(), b.GetText(), common);
-    if (order != 0)
-        return order;
-    return a.length_ < b.length_ ? -1 : (a.length_ > b.length_ ? 1 : 0);
 }
 
 bool TempString::EqualsCStr(const TempString& s, const char* text)

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class TempString
@@ -56,7 +57,21 @@ public:
 
     // Byte order of the library: unsigned bytes over the full length, the shorter
     // of two strings that agree over it sorts first.
-    static int Compare(const TempString& a, const TempString& b);
+    // Inline with a first-byte test: dictionary lookups by name compare keys all the time.
+    static int Compare(const TempString& a, const TempString& b)
+    {
+        const long common = a.length_ < b.length_ ? a.length_ : b.length_;
+        if (common > 0) {
+            const auto first = static_cast<unsigned char>(a.buffer_[0]);
+            const auto other = static_cast<unsigned char>(b.buffer_[0]);
+            if (first != other)
+                return first < other ? -1 : 1;
+            const int order = memcmp(a.buffer_, b.buffer_, static_cast<size_t>(common));
+            if (order != 0)
+                return order;
+        }
+        return a.length_ < b.length_ ? -1 : (a.length_ > b.length_ ? 1 : 0);
+    }
     static bool Less(const TempString& a, const TempString& b) { return Compare(a, b) < 0; }
     static bool Equals(const TempString& a, const TempString& b) { return Compare(a, b) == 0; }
     static bool NotEquals(const TempString& a, const TempString& b) { return Compare(a, b) != 0; }
@@ -74,11 +89,19 @@ protected:
     // Heap growth shared with derived strings that keep small data on the heap.
     bool ReserveOnHeap(long n);
 
+    // Whether the bytes live in the string itself: such a buffer is never given away.
+    bool IsInline() const { return buffer_ == inline_; }
+
     long initialCapacity_ = 10;
     long growthStep_ = 100;
     char* buffer_ = nullptr;
     long capacity_ = 0;
     long length_ = 0;
+
+private:
+    // Short texts (names, keys) take their first buffer here instead of from the heap.
+    static constexpr long kInlineCapacity = 16;
+    char inline_[kInlineCapacity];
 };
 
 // printf-style formatting of any length: the one formatter behind Format, the

@@ -224,6 +224,8 @@ void CPDFDoc::ReleaseInput()
     bodies_.clear();
     parsedObjStreams_.clear();
     dupMap_ = nullptr;
+    sharedBrackets_[0] = CPDFObjRef();
+    sharedBrackets_[1] = CPDFObjRef();
     lib_ = nullptr;
     if (input_)
         input_->Close();

@@ -197,6 +197,10 @@ public:
     // ---- state
 
     // References already copied from this document into another; borrowed.
+    // The one-operator stream q (save) or Q that brackets the template content every merged
+    // page shares; unset until the first page made it.
+    CPDFObjRef GetSharedBracket(bool save) const { return sharedBrackets_[save ? 0 : 1]; }
+    void SetSharedBracket(bool save, const CPDFObjRef& reference) { sharedBrackets_[save ? 0 : 1] = reference; }
     CPDFObjRefMap* GetDupMap() const override { return dupMap_; }
     void SetDupMap(CPDFObjRefMap* map) override { dupMap_ = map; }
     // While a page of this document is copied: the pages a copy may name.
@@ -290,6 +294,7 @@ private:
     std::vector<std::unique_ptr<CPDFXRef>> xrefs_;
     std::vector<std::unique_ptr<CPDFTrailer>> trailers_;
     CPDFObjRefMap* dupMap_ = nullptr;
+    CPDFObjRef sharedBrackets_[2];
     const CPDFPageRefMap* pageRefMap_ = nullptr;
     CPDFLib* lib_ = nullptr;
     TempString sourcePath_;

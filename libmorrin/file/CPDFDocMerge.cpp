@@ -5,6 +5,7 @@
 // the interactive form places the copied fields in its field tree.
 #include "CPDFDoc.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "interactive/InteractiveStandIns.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
+#include "object/CPDFStream.h"
 
 namespace {
 
@@ -55,6 +57,18 @@ bool CopyWithout(CPDFDoc* target, CPDFDoc* source, const CPDFDict& dict, CPDFDic
     for (const char* key : skipped)
         copy.TakeAtom(key);
     return true;
+}
+
+// The hint map's key for the copy of a page's direct resources: the page's number moved
+// below -1 (the number of an unset reference). Parsed references never have a negative
+// number, so the key meets no object of the template. Unset when the number has no room.
+CPDFObjRef DirectResourcesKey(const CPDFObjRef& page)
+{
+    constexpr int64_t kFirstKey = -2;
+    const int64_t number = kFirstKey - page.objNum;
+    if (!page.IsValid() || page.objNum < 0 || number < INT32_MIN)
+        return CPDFObjRef();
+    return CPDFObjRef(static_cast<int32_t>(number), page.genNum);
 }
 
 [[noreturn]] void ThrowMissing(const char* failedCall)
@@ -96,7 +110,9 @@ CPDFCatalog& Catalog(const CPDFDoc& doc)
 class PageMerge
 {
 public:
-    PageMerge(CPDFDoc& target, CPDFDoc& source) : target_(target), source_(source) {}
+    // hinted: the source copies through the caller's lasting map, so the copies of
+    // its pages share the objects no row changes.
+    PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted) : target_(target), source_(source), hinted_(hinted) {}
 
     void Run(int32_t position);
     // The source's pages that the copy may name: the page being copied, once inserted.
@@ -107,6 +123,14 @@ public:
 
 private:
     void InsertNewPage();
+    // The page's content and resources: shared when hinted and the template's are indirect,
+    // else copied for this page alone.
+    void CopyContents();
+    // The template page's content streams, each indirect; false when one is direct.
+    bool SourceStreamRefs(CPDFArray& refs);
+    bool ShareContents();
+    CPDFObjRef SharedResources(CPDFObject& resources, const CPDFObjRef& key);
+    CPDFObjRef SharedBracket(bool save);
     // The copy rule: the value under key (inherited: from the Parent chain
     // when the page lacks it), copied and stored, indirect when it was.
     void CopyAttr(const char* key, bool inherited);
@@ -135,6 +159,9 @@ private:
 
     CPDFDoc& target_;
     CPDFDoc& source_;
+    const bool hinted_;
+    // This page names objects other pages name too: a failed copy leaves them in place.
+    bool shared_ = false;
     CPDFPage* srcPage_ = nullptr;
     CPDFObjRef srcPageRef_;
     CPDFPage* newPage_ = nullptr;
@@ -169,12 +196,7 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr("MediaBox", true);
-    if (!newPage_->Concatenate(*srcPage_)) {
-        // The source's record says why a value of its page could not be loaded.
-        if (source_.GetError().code != 0)
-            target_.RecordError(source_.GetError());
-        ThrowMissing("CPDFPage::Concatenate()");
-    }
+    CopyContents();
     CopyAttr("CropBox", true);
     CopyAttr("Rotate", true);
     CopyAttr("Thumb", false);
@@ -193,7 +215,9 @@ void PageMerge::Run(int32_t position)
         ThrowMissing("CPDFDict::Duplicate()");
     newPage_->RemoveObj(&target_, "B");
     srcPage_ = nullptr;
-    if (!source_.ReleasePage(position))
+    // A template the caller keeps open for many copies keeps its page loaded and typed: the
+    // next copy starts from it instead of reading and typing the page and its resources again.
+    if (!hinted_ && !source_.ReleasePage(position))
         ThrowMissing("CPDFDoc::ReleasePage()");
 
     newPage_ = target_.GetPage(dstCount);
@@ -215,6 +239,122 @@ void PageMerge::InsertNewPage()
         ThrowFailed("CPDFPages::InsertPage()");
     newPage_ = inserted;
     newPageRef_ = pageRef;
+}
+
+void PageMerge::CopyContents()
+{
+    if (hinted_ && ShareContents())
+        return;
+    if (!newPage_->Concatenate(*srcPage_)) {
+        // The source's record says why a value of its page could not be loaded.
+        if (source_.GetError().code != 0)
+            target_.RecordError(source_.GetError());
+        ThrowMissing("CPDFPage::Concatenate()");
+    }
+}
+
+bool PageMerge::SourceStreamRefs(CPDFArray& refs)
+{
+    CPDFObjRef reference;
+    CPDFObject* contents = srcPage_->FindAttr("Contents", false, &reference);
+    if (!contents)
+        return true;
+    auto* array = ObjectCast<CPDFArray>(contents, CPDFObject::kArray);
+    if (!array) {
+        if (!contents->IsA(CPDFObject::kStream))
+            ThrowMissing("CPDFPage::Get_Contents()");
+        return reference.IsValid() && refs.PushRef(reference);
+    }
+    for (int i = 0; i < array->GetCount(); ++i) {
+        CPDFObjRef elementRef;
+        CPDFObject* element = source_.ResolveElement(*array, i, &elementRef);
+        // A null, or an object the file does not define, holds no content.
+        if (!element)
+            continue;
+        if (!element->IsA(CPDFObject::kStream))
+            ThrowMissing("CPDFPage::Get_Contents()");
+        if (!elementRef.IsValid() || !refs.PushRef(elementRef))
+            return false;
+    }
+    return true;
+}
+
+// The template's content streams and resources are copied once through the hint map and
+// every later copy of the page names the same objects, bracketed by one shared q and Q
+// stream. Nothing changes them afterwards: content a row adds goes into new streams of its
+// page, behind the shared ones in the page's own (direct) Contents array.
+bool PageMerge::ShareContents()
+{
+    CPDFObjRef resourcesRef;
+    CPDFObject* resources = srcPage_->FindAttr("Resources", true, &resourcesRef);
+    const CPDFObjRef resourcesKey = resourcesRef.IsValid() ? resourcesRef : DirectResourcesKey(srcPageRef_);
+    auto sourceRefs = std::make_unique<CPDFArray>();
+    if (!resourcesKey.IsValid() || !SourceStreamRefs(*sourceRefs))
+        return false;
+    // The copy of an array of references copies each object once per map, naming it again after.
+    std::unique_ptr<CPDFObject> copied = sourceRefs->Duplicate(&target_, &source_);
+    auto* copies = ObjectCast<CPDFArray>(copied.get(), CPDFObject::kArray);
+    if (!copies || copies->GetCount() != sourceRefs->GetCount())
+        ThrowFailed("CPDFArray::Duplicate()");
+    shared_ = true;
+    if (resources) {
+        CPDFObjRef copyRef = SharedResources(*resources, resourcesKey);
+        newPage_->RemoveObj(&target_, "Resources");
+        CPDFResDict* typed = newPage_->SetRef("Resources", copyRef) ? newPage_->Get_Resources() : nullptr;
+        if (!typed)
+            ThrowFailed("CPDFPage::Set_Resources()");
+        // Every later copy of the page looks at them: they stay in memory until the document is written.
+        typed->SetReleasable(false);
+    }
+    auto contents = std::make_unique<CPDFArray>();
+    if (!contents->PushRef(SharedBracket(true)))
+        ThrowFailed("CPDFArray::PushRef()");
+    for (int i = 0; i < copies->GetCount(); ++i) {
+        // A stream the file does not define became null: it holds no content.
+        CPDFObjRef copyRef = RefOf(copies->GetAtom(i));
+        if (copyRef.IsValid() && !contents->PushRef(copyRef))
+            ThrowFailed("CPDFArray::PushRef()");
+    }
+    if (!contents->PushRef(SharedBracket(false)) || !newPage_->SetObj(&target_, "Contents", std::move(contents)))
+        ThrowFailed("CPDFPage::Set_Contents()");
+    return true;
+}
+
+// The copy of the template page's resources, made once per hint map and found under key:
+// an indirect dictionary's own reference, DirectResourcesKey for one written into the page.
+CPDFObjRef PageMerge::SharedResources(CPDFObject& resources, const CPDFObjRef& key)
+{
+    auto* dict = ObjectCast<CPDFDict>(&resources, CPDFObject::kDictionary);
+    if (!dict)
+        ThrowMissing("CPDFPage::Get_Resources()");
+    CPDFObjRefMap& map = *source_.GetDupMap();
+    CPDFObjRef copyRef;
+    if (map.Find(key, &copyRef) && target_.HasObj(copyRef))
+        return copyRef;
+    map.GetDict().EraseKey(key);
+    auto copy = std::make_unique<CPDFResDict>();
+    copy->SetOwner(&target_);
+    if (!dict->DuplicateTo(*copy, &target_, &source_, true) || !target_.RegistObj(std::move(copy), &copyRef))
+        ThrowFailed("CPDFResDict::Duplicate()");
+    // A form that names the page's resources again copied them apart meanwhile: the page's copy counts.
+    map.GetDict().EraseKey(key);
+    if (!map.Insert(key, copyRef))
+        ThrowFailed("CPDFObjRefMap::Insert()");
+    return copyRef;
+}
+
+CPDFObjRef PageMerge::SharedBracket(bool save)
+{
+    CPDFObjRef reference = target_.GetSharedBracket(save);
+    if (reference.IsValid() && target_.HasObj(reference))
+        return reference;
+    auto stream = std::make_unique<CPDFStream>();
+    const char* operation = save ? "q" : "Q";
+    if (!stream->SetDoc(&target_) || !stream->AppendData(operation, 1) ||
+        !target_.RegistObj(std::move(stream), &reference))
+        ThrowFailed("CPDFDoc::RegistObj()");
+    target_.SetSharedBracket(save, reference);
+    return reference;
 }
 
 void PageMerge::CopyAttr(const char* key, bool inherited)
@@ -572,6 +712,11 @@ void PageMerge::RemoveNewPage()
             childRef = nodeRef;
             nodeRef = RefUnder(*node, "Parent");
         }
+        if (page && shared_) {
+            // Its content streams and resources are named by other pages too.
+            page->TakeAtom("Contents");
+            page->TakeAtom("Resources");
+        }
         if (page) {
             // What this page alone holds: its annotations and content streams.
             for (const char* key : {"Annots", "Contents"}) {
@@ -599,8 +744,9 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
     }
     // The source copies through the caller's map, else through one of its own for this call.
     CPDFObjRefMap ownMap;
+    const bool hinted = source->dupMap_ != nullptr;
     ScopedValue<CPDFObjRefMap*> useMap(source->dupMap_, source->dupMap_ ? source->dupMap_ : &ownMap);
-    PageMerge merge(*this, *source);
+    PageMerge merge(*this, *source, hinted);
     // No copy follows a reference to another page of the source.
     ScopedValue<const CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
     return RunOperation(

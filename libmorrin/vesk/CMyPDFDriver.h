@@ -190,6 +190,9 @@ private:
     CPDFPage* page_ = nullptr;
     float pageBox_[4] = {0, 0, 0, 0};
     CPDFResDict* pageResources_ = nullptr;
+    // The page is a copy of a kept template: the objects its annotations name are copies
+    // shared through the hint map with the other copies of that template.
+    bool pageFromKeptTemplate_ = false;
     int32_t pageRotation_ = 0;
     float pageWidth_ = 0;
     float pageHeight_ = 0;

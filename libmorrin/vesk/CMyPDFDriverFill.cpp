@@ -392,7 +392,14 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
 void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
 {
     uint32_t kind = widget.GetFieldKind();
-    if (kind == CPDFField::kTextField || kind == CPDFField::kChoiceField || kind == CPDFField::kSignatureField)
+    if (kind != CPDFField::kTextField && kind != CPDFField::kChoiceField && kind != CPDFField::kSignatureField)
+        return;
+    // The appearance of a kept template's widget is a copy every copy of the page names
+    // through the hint map: the widget lets go of it, and the next page names it again
+    // instead of copying it anew. Deleting it would make every page copy it again.
+    if (pageFromKeptTemplate_)
+        widget.TakeAtom("AP");
+    else
         widget.RemoveAppearance();
 }
 

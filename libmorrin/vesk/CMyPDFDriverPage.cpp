@@ -96,6 +96,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos)
     }
     if (!TakeLastPage("cannot get PDF Page: %ld"))
         return false;
+    pageFromKeptTemplate_ = !unkept;
     if (!pageResources_) {
         FailWithDocRecord("cannot get PDF Resources");
         return false;
@@ -211,6 +212,7 @@ void CMyPDFDriver::ResetPage()
 {
     page_ = nullptr;
     pageResources_ = nullptr;
+    pageFromKeptTemplate_ = false;
     for (float& coordinate : pageBox_)
         coordinate = 0;
     pageRotation_ = 0;

@@ -25,6 +25,7 @@
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
+#include "object/CPDFStream.h"
 #include "object/CPDFString.h"
 
 namespace fs = std::filesystem;
@@ -172,6 +173,58 @@ TEST(CPDFDocMerge, AnnotationCopiesAreNotSharedBetweenPagesOfOneTemplate)
     CPDFAtom* first = FirstOfDest(target, *link);
     ASSERT_TRUE(first && first->IsRef());
     EXPECT_EQ(*static_cast<CPDFObjRef*>(first), secondRef);
+}
+
+// The references of a page's direct Contents array, in order.
+std::vector<CPDFObjRef> ContentRefs(CPDFDoc& doc, CPDFPage& page)
+{
+    std::vector<CPDFObjRef> refs;
+    auto* contents = ObjectCast<CPDFArray>(page.GetObj(&doc, "Contents"), CPDFObject::kArray);
+    for (int i = 0; contents && i < contents->GetCount(); ++i) {
+        CPDFAtom* atom = contents->GetAtom(i);
+        refs.push_back(atom && atom->IsRef() ? *static_cast<CPDFObjRef*>(atom) : CPDFObjRef());
+    }
+    return refs;
+}
+
+TEST(CPDFDocMerge, CopiesThroughOneHintMapShareContentAndResourcesAndKeepAddedContentApart)
+{
+    for (const char* name : {"object-text.pdf", "merge-inherited.pdf"}) {
+        SCOPED_TRACE(name);
+        for (bool hinted : {true, false}) {
+            CPDFDoc target;
+            ASSERT_TRUE(target.Create(nullptr, 1, 7));
+            CPDFObjRefMap map;
+            CPDFDoc source;
+            ASSERT_TRUE(source.Open("", nullptr, Fixture(name).c_str()));
+            const CPDFPage* templatePage = source.GetPage(0);
+            for (int row = 0; row < 3; ++row) {
+                source.SetDupMap(hinted ? &map : nullptr);
+                ASSERT_TRUE(target.MergePage(&source, 0)) << testsupport::MethodErrorOf(target);
+                source.SetDupMap(nullptr);
+            }
+            CPDFPage* first = target.GetPage(0);
+            CPDFPage* last = target.GetPage(2);
+            ASSERT_TRUE(first && last);
+            std::vector<CPDFObjRef> firstContents = ContentRefs(target, *first);
+            ASSERT_GE(firstContents.size(), 3u) << "q, the template's content, Q";
+            CPDFObjRef firstResources = RefUnder(*first, "Resources");
+            ASSERT_TRUE(firstResources.IsValid());
+            if (!hinted) {
+                EXPECT_NE(RefUnder(*last, "Resources"), firstResources) << "each page copies on its own";
+                continue;
+            }
+            EXPECT_EQ(source.GetPage(0), templatePage) << "the kept template's page stays loaded";
+            EXPECT_EQ(ContentRefs(target, *last), firstContents);
+            EXPECT_EQ(RefUnder(*last, "Resources"), firstResources);
+            EXPECT_NE(last->Get_Resources(), nullptr);
+            CPDFStream added;
+            ASSERT_TRUE(added.SetData("0 0 m", 5));
+            ASSERT_TRUE(last->AddContents(&added, true));
+            EXPECT_EQ(ContentRefs(target, *last).size(), firstContents.size() + 1);
+            EXPECT_EQ(ContentRefs(target, *first), firstContents) << "content added to one page stays on it";
+        }
+    }
 }
 
 TEST(CPDFDocMerge, FailedMergeLeavesNoPageBehind)
@@ -325,6 +378,33 @@ INSTANTIATE_TEST_SUITE_P(Templates, PageCopier,
                              }
                              return name;
                          });
+
+TEST(PageCopier, CopiesOfOneTemplateNameTheSameContentStreams)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    std::string output = TempPath("shared-contents.pdf");
+    int status = -1;
+    std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(Fixture("object-text.pdf")) +
+                                      " " + Quoted(output) + " 4 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << said;
+    // "page N: R" heads each page's list of content stream references.
+    std::vector<std::string> lists;
+    std::istringstream pages(RunCommand("qpdf --show-pages " + Quoted(output)));
+    for (std::string line; std::getline(pages, line);) {
+        if (line.rfind("page ", 0) == 0)
+            lists.emplace_back();
+        else if (!lists.empty() && line.find(" R") != std::string::npos)
+            lists.back() += line + "\n";
+    }
+    ASSERT_EQ(lists.size(), 4u);
+    EXPECT_FALSE(lists[0].empty());
+    for (const std::string& list : lists)
+        EXPECT_EQ(list, lists[0]) << "q, the template's streams and Q are written once";
+    said = RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+}
 
 // Occurrences of pattern in text.
 size_t Count(const std::string& text, const std::regex& pattern)

@@ -389,6 +389,47 @@ TEST(CMyPDFDriver, RenamesThePartialNameThatHoldsTheName)
     EXPECT_EQ(file.Entry("c-1-1", "V"), "?");
 }
 
+TEST(CMyPDFDriver, CopiesOfAKeptTemplateShareItsContentAndDropTextAppearancesSoundly)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    std::string output = OutputPath("kept-copies.pdf");
+    {
+        Driver driver;
+        ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_TRUE(driver->BeginPage(testsupport::Fixture("vesk-form.pdf").c_str(), 1, 0, 0))
+                << driver->GetLastError().GetText();
+            EXPECT_TRUE(driver->EndPage());
+        }
+        ASSERT_TRUE(driver->EndVesk());
+    }
+    int status = -1;
+    std::string said = testsupport::RunCommand("qpdf --check '" + output + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+    FinishedFile file(output);
+    CPDFDoc* doc = file.GetDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetPageCount(), 3);
+    std::string firstContents;
+    for (int index = 0; index < 3; ++index) {
+        CPDFPage* page = doc->GetPage(index);
+        ASSERT_NE(page, nullptr);
+        std::string contents = objtest::Write(*page->GetObj(doc, "Contents"));
+        if (index == 0)
+            firstContents = contents;
+        EXPECT_EQ(contents, firstContents) << "page " << index + 1 << " names the same streams";
+        CPDFArray* annots = page->Get_Annots();
+        for (int i = 0; annots && i < annots->GetCount(); ++i) {
+            auto* field = dynamic_cast<CPDFField*>(annots->GetObj(doc, i));
+            if (field && field->GetFieldKind() == CPDFField::kTextField) {
+                EXPECT_FALSE(field->HasKey("AP")) << "page " << index + 1;
+            }
+        }
+    }
+}
+
 TEST(CMyPDFDriver, ATemplateReplacedBetweenPagesIsReadAnew)
 {
     std::string templatePath = OutputPath("replaced-template.pdf");
