@@ -59,6 +59,14 @@ void CPDFGraphOp::SetOperand(int index, std::unique_ptr<CPDFObject> value)
     operands_[index] = std::move(value);
 }
 
+void CPDFGraphOp::SetNumberOperator(int32_t code, const char* mnemonic, const float* values, int count)
+{
+    std::unique_ptr<CPDFObject> operands[kMaxOperands];
+    for (int i = 0; i < count && i < kMaxOperands; ++i)
+        operands[i] = MakeNumber(values[i]);
+    SetOperator(code, mnemonic, operands, count);
+}
+
 std::unique_ptr<CPDFNumber> CPDFGraphOp::MakeNumber(float value)
 {
     return std::make_unique<CPDFNumber>(static_cast<double>(value));

@@ -104,6 +104,8 @@ public:
                      int count = 0);
     // Stores value in slot index (0 to 5), deleting what stood there.
     void SetOperand(int index, std::unique_ptr<CPDFObject> value);
+    // SetOperator with count numbers made from values (at most six kept).
+    void SetNumberOperator(int32_t code, const char* mnemonic, const float* values, int count);
 
     // A number made by the library: the float and, as its integer part, the
     // float truncated toward zero.

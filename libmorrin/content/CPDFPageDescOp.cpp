@@ -228,10 +228,7 @@ void CPDFPageDescOp::Serialize(Store& out) const
 
 void CPDFPageDescOp::SetNumbers(Code code, const float* values, int count)
 {
-    std::unique_ptr<CPDFObject> operands[kMaxOperands];
-    for (int i = 0; i < count && i < kMaxOperands; ++i)
-        operands[i] = MakeNumber(values[i]);
-    SetOperator(code, kOperators[code].mnemonic, operands, count);
+    SetNumberOperator(code, kOperators[code].mnemonic, values, count);
 }
 
 void CPDFPageDescOp::SetBare(Code code)

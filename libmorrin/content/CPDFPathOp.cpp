@@ -70,10 +70,7 @@ void CPDFPathOp::Serialize(Store& out) const
 
 void CPDFPathOp::SetNumbers(Code code, const float* values, int count)
 {
-    std::unique_ptr<CPDFObject> operands[kMaxOperands];
-    for (int i = 0; i < count && i < kMaxOperands; ++i)
-        operands[i] = MakeNumber(values[i]);
-    SetOperator(code, kOperators[code].mnemonic, operands, count);
+    SetNumberOperator(code, kOperators[code].mnemonic, values, count);
 }
 
 void CPDFPathOp::SetBare(Code code)

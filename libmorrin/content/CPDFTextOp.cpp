@@ -150,10 +150,7 @@ void CPDFTextOp::Serialize(Store& out) const
 
 void CPDFTextOp::SetNumbers(Code code, const float* values, int count)
 {
-    std::unique_ptr<CPDFObject> operands[kMaxOperands];
-    for (int i = 0; i < count && i < kMaxOperands; ++i)
-        operands[i] = MakeNumber(values[i]);
-    SetOperator(code, kOperators[code].mnemonic, operands, count);
+    SetNumberOperator(code, kOperators[code].mnemonic, values, count);
 }
 
 void CPDFTextOp::SetString(Code code, const TempString& bytes)
