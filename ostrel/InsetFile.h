@@ -1,6 +1,5 @@
-// InsetFile: the CSV inset file of a merge, read as a stream of lines: its code page,
-// the title row of field names and where the data rows stand, and the splitting of a
-// line into values.
+// InsetFile: the CSV inset file of a merge, read once into memory: its code page, the
+// title row of field names and the data rows, and the splitting of a line into values.
 #pragma once
 
 #include <cstddef>
@@ -30,22 +29,15 @@ std::string RemoveCommaEscapes(std::string_view value, InsetCodePage codePage);
 class InsetFile
 {
 public:
-    // A file larger than this is refused.
+    // A file larger than this is refused rather than held in memory.
     static constexpr int64_t kMaxFileBytes = int64_t(1) << 30;
 
-    InsetFile() = default;
-    InsetFile(const InsetFile&) = delete;
-    InsetFile& operator=(const InsetFile&) = delete;
-    ~InsetFile();
-
-    // Reads the file line by line (once for its code page, once for its titles and
-    // rows), holding only where each data row stands; the rows are read back from the
-    // file, which stays open, as they are asked for. Decides its code page, takes the
-    // title row and finds the data rows. False when it cannot be read, or when a title or value of a UTF-8 file
+    // Reads the whole file, decides its code page, takes the title row and finds the
+    // data rows. False when it cannot be read, or when a title or value of a UTF-8 file
     // cannot be converted (Error() names it). A file without data rows reads fine, with
     // RowCount() 0.
     bool Read(const std::string& path);
-    // As Read, over the contents of a file held in memory.
+    // As Read, over the contents of a file.
     bool Parse(std::string data);
 
     InsetCodePage CodePage() const { return codePage_; }
@@ -68,23 +60,15 @@ private:
         size_t number;  // physical line number, from 1
     };
 
-    void Reset();
-    void CloseFile();
-    bool ReadFile(int file);
-    // Reads a stream that cannot be read twice (a pipe) whole into data.
-    static bool ReadStream(int file, std::string* data);
-    // Takes one line (without its line end); false to stop at a conversion error.
-    bool TakeLine(std::string_view text, const Line& line, bool& haveTitles);
-    bool TakeTitles(std::string_view text, size_t lineNumber);
-    bool CheckRow(std::string_view text, size_t lineNumber);
-    // The text of a data row: from memory, or read back from the file.
-    std::string RowText(const Line& line) const;
+    static bool Load(const std::string& path, std::string* data);
+    void FindLines();
+    bool TakeTitles(const Line& line);
+    bool CheckRow(const Line& line);
+    std::string_view Text(const Line& line) const;
     void SetConversionError(size_t lineNumber, size_t column);
 
-    // The contents given to Parse; empty after Read.
     std::string data_;
-    // The file Read took the rows from; -1 after Parse.
-    int file_ = -1;
+    size_t bodyOffset_ = 0;  // after a UTF-8 byte-order mark
     InsetCodePage codePage_ = InsetCodePage::ShiftJIS;
     std::vector<std::string> titles_;
     std::vector<Line> rows_;

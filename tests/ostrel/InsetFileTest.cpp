@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -155,38 +154,6 @@ TEST(InsetFile, NamesTheLineAndColumnOfATextThatCannotBeConverted)
         EXPECT_FALSE(inset.Parse(item.data)) << item.what;
         EXPECT_EQ(inset.Error(), item.error) << item.what;
     }
-}
-
-TEST(InsetFile, ReadsAFileAsItParsesItsContents)
-{
-    const std::string longValue(200000, 'x');
-    const std::string cases[] = {
-        "# comment,with comma\r\n\r\nno comma here\nname,age\n\nTaro,20\n#x,y\nHanako,31,extra\nJiro",
-        "a,b\n" + longValue + "," + longValue + "\r\nc,d\n",
-        "\xEF\xBB\xBF" "name,note\n\xE3\x82\xBD\\,x,\xF0\x9F\x98\x80\n",
-        kHyo + ",b\n" + kSo + ",2",
-        "\xE8\xA1\xA8,b\n" + longValue + "\xE3\x82\xBD,2\n",
-        "\xEF\xBB\xBF" "a,b\n\n1,2,\xFF\n",
-        "",
-    };
-    const std::string path = ::testing::TempDir() + "inset-read.csv";
-    for (const std::string& data : cases) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(data.data(), 1, data.size(), file);
-        std::fclose(file);
-        InsetFile parsed;
-        InsetFile read;
-        const std::string what = data.substr(0, 40);
-        EXPECT_EQ(read.Read(path), parsed.Parse(data)) << what;
-        EXPECT_EQ(read.CodePage(), parsed.CodePage()) << what;
-        EXPECT_EQ(read.Titles(), parsed.Titles()) << what;
-        EXPECT_EQ(read.Error(), parsed.Error()) << what;
-        ASSERT_EQ(read.RowCount(), parsed.RowCount()) << what;
-        for (size_t row = 1; row <= read.RowCount(); ++row)
-            EXPECT_EQ(read.RowValues(row), parsed.RowValues(row)) << what << " row " << row;
-    }
-    std::remove(path.c_str());
 }
 
 TEST(InsetFile, ReportsAFileThatCannotBeRead)
