@@ -72,9 +72,21 @@ std::string Copy(const char* templatePath, const char* outputPath, long count, l
     if (!lib)
         return "no library context";
     CPDFDoc output;
-    if (!output.Create(lib.get(), 1, 7) || !output.Save(outputPath))
+    if (!output.Create(lib.get(), 1, 7))
         return readercheck::Describe(output.GetError());
-    SetUnfinishedOutput(output.GetOutputPath());
+    // A stop signal waits until the handler knows the file that Save makes.
+    sigset_t stops;
+    sigset_t earlier;
+    sigemptyset(&stops);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stops, signalNumber);
+    sigprocmask(SIG_BLOCK, &stops, &earlier);
+    const bool saved = output.Save(outputPath);
+    if (saved)
+        SetUnfinishedOutput(output.GetOutputPath());
+    sigprocmask(SIG_SETMASK, &earlier, nullptr);
+    if (!saved)
+        return readercheck::Describe(output.GetError());
     CPDFDupObjHintCache hints;
     for (long i = 0; i < count; ++i) {
         CPDFDoc source;
