@@ -158,7 +158,8 @@ private:
     // PAGE
     bool OpenOutput();
     bool AddPageFrom(const char* src, int32_t pos);
-    bool MergeTemplatePage(const char* src, int32_t pos);
+    // key: the template file's state; null when it could not be read.
+    bool MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key);
     // The template of src, kept open for the rest of the document under the
     // state of its file; opened when not kept yet. Null with the failure recorded.
     CPDFDoc* KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key);

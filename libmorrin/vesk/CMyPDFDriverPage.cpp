@@ -48,13 +48,19 @@ bool CMyPDFDriver::OpenOutput()
 
 bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
 {
+    CPDFDupObjHintCacheKey key;
+    const bool keyed = CPDFDupObjHintCacheKey::CreateFromFile(src, &key);
+    // A template kept open under the same file state was checked when it was
+    // opened: the rows after the first ask the system for nothing more.
+    if (keyed && templates_.count(key))
+        return MergeTemplatePage(src, pos, &key);
     struct stat status;
     if (!StatFile(src, &status)) {
         Fail("file not found: %s", src);
         return false;
     }
     if (IsPDFFile(src))
-        return MergeTemplatePage(src, pos);
+        return MergeTemplatePage(src, pos, keyed ? &key : nullptr);
     FileLoad input;
     if (!input.Open(src, -1, 0) || input.GetSize() < 0) {
         Fail("cannot open file: %s", input.GetErrorText());
@@ -65,13 +71,12 @@ bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
     return false;
 }
 
-bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos)
+bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key)
 {
-    CPDFDupObjHintCacheKey key;
     std::unique_ptr<CPDFDoc> unkept;
     CPDFDoc* templateDoc = nullptr;
-    if (CPDFDupObjHintCacheKey::CreateFromFile(src, &key)) {
-        templateDoc = KeptTemplate(src, key);
+    if (key) {
+        templateDoc = KeptTemplate(src, *key);
     } else {
         // Without the file's state there is no key: the template lives only
         // inside this call and every object is copied anew.
@@ -87,7 +92,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos)
         if (unkept)
             lib_->CloseDoc(std::move(unkept));
     });
-    templateDoc->SetDupMap(unkept ? nullptr : dupObjHintCache_.GetMap(key));
+    templateDoc->SetDupMap(key ? dupObjHintCache_.GetMap(*key) : nullptr);
     // Positions count from 1; anything below is no page (and must not wrap around).
     int32_t position = pos > 0 ? pos - 1 : -1;
     if (!doc_->MergePage(templateDoc, position)) {
