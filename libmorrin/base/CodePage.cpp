@@ -1,7 +1,9 @@
 // CodePage: code-page conversions through the built-in pair tables.
 #include "CodePage.h"
 
+#include <array>
 #include <climits>
+#include <cstddef>
 
 namespace
 {
@@ -68,6 +70,38 @@ bool FindInTable(uint16_t code, int count, uint16_t* out, const CodePair* table)
     return false;
 }
 
+// The table's Unicode of each single-byte character, 0 for none: looked up once, as
+// most text is made of them.
+const std::array<uint16_t, 256>& SingleByteUnicode()
+{
+    static const std::array<uint16_t, 256> table = [] {
+        std::array<uint16_t, 256> made{};
+        for (int byte = 0; byte < 256; ++byte) {
+            uint16_t unicode = 0;
+            if (IsSingleByteCharacter(static_cast<unsigned char>(byte)) &&
+                FindInTable(static_cast<uint16_t>(byte), kShiftJISToUnicodeCount, &unicode, kShiftJISToUnicodeTable))
+                made[static_cast<size_t>(byte)] = unicode;
+        }
+        return made;
+    }();
+    return table;
+}
+
+// The Shift-JIS code of each ASCII character, 0 for none, looked up once.
+const std::array<uint16_t, 128>& AsciiShiftJIS()
+{
+    static const std::array<uint16_t, 128> table = [] {
+        std::array<uint16_t, 128> made{};
+        for (uint16_t code = 1; code < 128; ++code) {
+            uint16_t sjis = 0;
+            if (LookupCodePair(kUnicodeToShiftJISExtra, code, kUnicodeToShiftJISCount, &sjis, kUnicodeToShiftJISTable))
+                made[code] = sjis;
+        }
+        return made;
+    }();
+    return table;
+}
+
 // Writes code into out[written] when out is given; returns the new count.
 int PutCode(uint16_t* out, int written, uint16_t code)
 {
@@ -96,9 +130,9 @@ int UnicodeToShiftJIS(char* out, const uint16_t* text, int size)
     {
         if (out && written >= size)
             return written;
-        uint16_t code = 0;
-        if (!LookupCodePair(kUnicodeToShiftJISExtra, *character, kUnicodeToShiftJISCount, &code,
-                            kUnicodeToShiftJISTable))
+        uint16_t code = *character < 128 ? AsciiShiftJIS()[*character] : 0;
+        if (code == 0 && !LookupCodePair(kUnicodeToShiftJISExtra, *character, kUnicodeToShiftJISCount, &code,
+                                         kUnicodeToShiftJISTable))
             continue;
         if (code <= 0xFF)
         {
@@ -144,8 +178,8 @@ int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length)
             position += 2;
             continue;
         }
-        if (IsSingleByteCharacter(byte) &&
-            LookupCodePair(nullptr, byte, kShiftJISToUnicodeCount, &unicode, kShiftJISToUnicodeTable))
+        unicode = SingleByteUnicode()[byte];
+        if (unicode != 0)
             written = PutCode(out, written, unicode);
         ++position;
     }

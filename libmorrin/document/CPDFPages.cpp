@@ -140,6 +140,24 @@ bool CPDFPages::InsertPage(int32_t position, std::unique_ptr<CPDFPage> page, con
     return CPDFTyping::Guard([&] { return Insert(position, page, nodeRef, pageRef, nullptr); });
 }
 
+bool CPDFPages::AppendWrittenPage(const CPDFObjRef& nodeRef, const CPDFObjRef& pageRef)
+{
+    return CPDFTyping::Guard([&] {
+        CPDFArray* kids = Get_Kids();
+        CPDFDoc* doc = GetOwner();
+        if (!kids || !Get_Count() || !doc || !pageRef.IsValid())
+            return false;
+        const int last = kids->GetCount() - 1;
+        Kid kid;
+        if (last >= 0 && Classify(last, kid) && kid.isNode)
+            return false;
+        if (!doc->UpdateObj(nodeRef) || !kids->PushRef(pageRef))
+            ThrowNode("InsertPage");
+        IncrementCount();
+        return true;
+    });
+}
+
 CPDFPage* CPDFPages::GetPage(int32_t position, CPDFObjRef* pageRef)
 {
     CPDFPage* page = nullptr;

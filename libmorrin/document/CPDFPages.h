@@ -43,6 +43,10 @@ public:
     // freed on a failure before that.
     bool InsertPage(int32_t position, std::unique_ptr<CPDFPage> page, const CPDFObjRef& nodeRef,
                     CPDFObjRef* pageRef = nullptr);
+    // Appends pageRef, a page whose Parent is this node (nodeRef) and which the output
+    // holds already written, where InsertPage would append a page to this node's own
+    // kids; false, with nothing changed, when the last kid is a node (appending descends).
+    bool AppendWrittenPage(const CPDFObjRef& nodeRef, const CPDFObjRef& pageRef);
     // The page at position of the subtree, typed in place; its reference to
     // pageRef. Null for a position outside 0 to Count - 1 or a malformed tree.
     CPDFPage* GetPage(int32_t position, CPDFObjRef* pageRef = nullptr);

@@ -688,7 +688,7 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
         if (!out)
             ThrowInternal("CPDFDoc", "StoreObj", "CPDFDoc::Save()");
         int64_t position = out->Tell();
-        out->Printf("%ld %ld obj\r\n", static_cast<long>(reference.objNum), static_cast<long>(reference.genNum));
+        PutObjectHeader(*out, reference);
         if (out->HasError())
             ThrowOutputError(*out);
         std::vector<uint8_t> material = ObjectKey(encryptKey_, encryptKeyBits_, reference);
@@ -701,6 +701,17 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
             ThrowOutputError(*out);
         return position;
     });
+}
+
+Store& CPDFDoc::BeginEarlyObject(const CPDFObjRef& reference, int64_t* position)
+{
+    if (!reference.IsValid())
+        throw CPDFException("CPDFDoc", "StoreObj", kUserError, kRefNotDefined);
+    if (!output_ || !streaming_ || !encryptKey_.empty())
+        ThrowInternal("CPDFDoc", "StoreObj", "CPDFDoc::Save()");
+    *position = output_->Tell();
+    PutObjectHeader(*output_, reference);
+    return *output_;
 }
 
 void CPDFDoc::ThrowOutputError(Store& out) const

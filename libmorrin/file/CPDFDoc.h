@@ -109,6 +109,30 @@ public:
     // output is open, freed otherwise.
     bool ReleasePage(int32_t position);
 
+    // ---- objects serialized by the caller (CPDFDocSave.cpp)
+
+    // count new object numbers in a row, the first to first, in use from now on: the
+    // caller writes their objects with WriteEarly (no object is held under them). Not
+    // for an encrypting document.
+    bool ReserveObjs(int32_t count, CPDFObjRef* first);
+    // Writes the object under reference at the end of the output as a released
+    // object is written: the frame of StoreObj around the bytes that
+    // write(Store&) puts, its offset kept for the table. Only while streaming
+    // and without encryption (strings would need the object's key); false
+    // with the failure recorded (method "StoreObj").
+    template <class Write>
+    bool WriteEarly(const CPDFObjRef& reference, Write write)
+    {
+        ClearErrorCode();
+        return RunOperation("StoreObj", false, [&]() -> bool {
+            int64_t position = -1;
+            Store& out = BeginEarlyObject(reference, &position);
+            write(out);
+            EndEarlyObject(out, reference, position);
+            return true;
+        });
+    }
+
     // ---- copying a page of another document (CPDFDocMerge.cpp)
 
     // Appends a copy of source's page at position: content, resources,
@@ -390,6 +414,13 @@ private:
     // Writes (or, before Save, forgets) one object and hands what it holds to
     // the release; the objects that reaches are queued, not released inside.
     void ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder);
+    // Notes the output offset of an object written before the document is finished.
+    void KeepWrittenOffset(const CPDFObjRef& reference, int64_t offset, const char* method);
+    // WriteEarly's steps around the caller's bytes.
+    // Checks that the object may be written early, writes its header and gives its offset.
+    Store& BeginEarlyObject(const CPDFObjRef& reference, int64_t* position);
+    void PutObjectHeader(Store& out, const CPDFObjRef& reference);
+    void EndEarlyObject(Store& out, const CPDFObjRef& reference, int64_t position);
 
     // Set while a release runs; releases asked for meanwhile wait in the queue.
     bool releasing_ = false;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -289,16 +290,68 @@ void CPDFDoc::ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder)
         int64_t offset = StoreObj(reference, *holder.GetObj(reference));
         if (offset < 0)
             ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFDoc::StoreObj()");
-        const CPDFXRefEntry written(CPDFXRefEntry::kClassic, objNum, reference.genNum, offset, true);
-        if (!writtenObjs_ || (objNum > writtenObjs_->GetCount() && !writtenObjs_->SetCount(objNum)) ||
-            !writtenObjs_->SetEntry(objNum, written))
-            ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFXRef::SetEntry()");
+        KeepWrittenOffset(reference, offset, "ReleaseObj");
     } else if (GetXRef() && GetXRef()->GetEntry(objNum)) {
         GetXRef()->DeleteEntry(objNum);
     }
     std::unique_ptr<CPDFObject> released = holder.RemoveObj(reference);
     if (!released->Release(this))
         ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFObject::Release()");
+}
+
+void CPDFDoc::KeepWrittenOffset(const CPDFObjRef& reference, int64_t offset, const char* method)
+{
+    const int32_t objNum = reference.objNum;
+    const CPDFXRefEntry written(CPDFXRefEntry::kClassic, objNum, reference.genNum, offset, true);
+    if (!writtenObjs_ || (objNum > writtenObjs_->GetCount() && !writtenObjs_->SetCount(objNum)) ||
+        !writtenObjs_->SetEntry(objNum, written))
+        ThrowInternal("CPDFDoc", method, "CPDFXRef::SetEntry()");
+}
+
+// ---- objects serialized by the caller
+
+bool CPDFDoc::ReserveObjs(int32_t count, CPDFObjRef* first)
+{
+    ClearErrorCode();
+    return RunOperation("RegistObj", false, [&]() -> bool {
+        CheckCurrentRevision("RegistObj", true);
+        if (!encryptKey_.empty() || count < 1)
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetEncryptKey()");
+        int32_t objNum = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t added = 0;
+            if (!GetXRef()->AddEntry(&added))
+                ThrowInternal("CPDFDoc", "RegistObj", "CPDFXRef::AddEntry()");
+            objNum = i == 0 ? added : objNum;
+        }
+        if (!GetTrailer()->Set_Size(std::make_unique<CPDFInt>(objNum + count)))
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFTrailer::Set_Size()");
+        if (first)
+            *first = CPDFObjRef(objNum, 0);
+        return true;
+    });
+}
+
+void CPDFDoc::PutObjectHeader(Store& out, const CPDFObjRef& reference)
+{
+    // Written for every object of a document: no format parsing.
+    static constexpr char kKeyword[] = " obj\r\n";
+    // Each number takes at most kIntDigits bytes (sign included).
+    constexpr int kIntDigits = 11;
+    char text[2 * kIntDigits + sizeof kKeyword];
+    char* end = std::to_chars(text, text + kIntDigits, reference.objNum).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, end + kIntDigits, reference.genNum).ptr;
+    end = std::copy(kKeyword, kKeyword + sizeof kKeyword - 1, end);
+    out.Write(text, static_cast<int64_t>(end - text));
+}
+
+void CPDFDoc::EndEarlyObject(Store& out, const CPDFObjRef& reference, int64_t position)
+{
+    out.InsertString("\r\nendobj\r\n");
+    if (out.HasError())
+        ThrowOutputError(out);
+    KeepWrittenOffset(reference, position, "StoreObj");
 }
 
 // ---- finishing

@@ -1,6 +1,8 @@
 // Text fields.
 #include "CPDFTxField.h"
 
+#include <cstring>
+
 #include <vector>
 
 #include "interactive/InteractiveTyping.h"
@@ -62,7 +64,9 @@ bool CPDFTxField::MergeIntoParent()
 
 void CPDFTxField::ConvertYen(CPDFText& text)
 {
-    if (text.GetLength() == 0)
+    // Without a byte 0x5C no character can be a backslash.
+    const char* raw = text.GetText();
+    if (text.GetLength() == 0 || !raw || !std::memchr(raw, kBackslash, static_cast<size_t>(text.GetLength())))
         return;
     if (text.IsUnicode()) {
         const uint16_t* units = text.GetUnicode();

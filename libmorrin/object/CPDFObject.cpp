@@ -24,8 +24,16 @@ CPDFAtom::~CPDFAtom() = default;
 
 void CPDFObjRef::Serialize(Store& out) const
 {
-    char text[32];
-    int length = snprintf(text, sizeof text, "%ld %ld R", static_cast<long>(objNum), static_cast<long>(genNum));
+    // Written for every reference of a document: no format parsing.
+    // Each number takes at most kIntDigits bytes (sign included).
+    constexpr int kIntDigits = 11;
+    char text[2 * kIntDigits + 4];
+    char* end = std::to_chars(text, text + kIntDigits, objNum).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, end + kIntDigits, genNum).ptr;
+    *end++ = ' ';
+    *end++ = 'R';
+    const auto length = static_cast<int64_t>(end - text);
     if (out.Write(text, length) != length)
         throw CPDFException("CPDFObjRef", "Serialize", kRuntimeLibraryError, out.GetErrorText());
 }

@@ -17,6 +17,7 @@
 #include "document/CPDFDupObjHintCache.h"
 #include "file/CPDFDriver.h"
 #include "vesk/CField.h"
+#include "vesk/CPreparedPage.h"
 
 class CPDFArray;
 class CPDFCatalog;
@@ -124,6 +125,12 @@ public:
     int32_t GetPageRotation() const { return pageRotation_; }
     // Lower-left x, y and upper-right x, y of the visible page rectangle.
     const float* GetPageBox() const { return pageBox_; }
+    // Copies of a kept template page after the first ones are written from the page
+    // prepared as text when it qualifies (on by default); off, every copy is merged as
+    // objects. Both write the same document.
+    void SetPreparedPages(bool use) { usePreparedPages_ = use; }
+    // The current page is a prepared copy not written yet (it has no page object).
+    bool IsPagePrepared() const { return pendingPrepared_ != nullptr; }
 
 private:
     // Runs the nesting check and work of a Begin handler: an error record
@@ -159,11 +166,16 @@ private:
     bool OpenOutput();
     bool AddPageFrom(const char* src, int32_t pos);
     // key: the template file's state; null when it could not be read.
-    bool MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key);
+    // A template page with a prepared copy becomes the pending page unless merge is set.
+    bool MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key, bool merge = false);
     // The template of src, kept open for the rest of the document under the
     // state of its file; opened when not kept yet. Null with the failure recorded.
     CPDFDoc* KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key);
     void CloseTemplates();
+    // The prepared copy of the current page gives way to a copy merged as objects.
+    bool MergePendingPage();
+    // Prepares the current page's template page from the current page when it qualifies.
+    void PrepareTemplatePage();
     bool CreateBlankPage(float width, float height);
     bool GetMediaBox();
     bool TakeLastPage(const char* format);
@@ -202,6 +214,31 @@ private:
     // The templates of the current document, opened once and kept beside
     // their maps in the duplicate-object hint cache, under the same key.
     std::map<CPDFDupObjHintCacheKey, std::unique_ptr<CPDFDoc>> templates_;
+    // A template page prepared as text, with the shape of its copies.
+    struct PreparedTemplatePage
+    {
+        // Null while the page is not prepared.
+        std::unique_ptr<CPreparedPage> page;
+        // The page does not qualify, whatever later copies do.
+        bool settled = false;
+        float box[4] = {0, 0, 0, 0};
+        int32_t rotation = 0;
+    };
+    using TemplatePageKey = std::pair<CPDFDupObjHintCacheKey, int32_t>;
+    bool usePreparedPages_ = true;
+    std::map<TemplatePageKey, PreparedTemplatePage> preparedPages_;
+    // The current page when it is a prepared copy still to be written: its template.
+    PreparedTemplatePage* pendingPrepared_ = nullptr;
+    TemplatePageKey pendingKey_;
+    TempString pendingSource_;
+    // The current page was merged from a kept template page not prepared yet: what the
+    // document held before the merge, and which template page it was.
+    bool preparable_ = false;
+    CPreparedPage::Before mergeBefore_;
+    TemplatePageKey mergeKey_;
+    CPDFObjRef pageRef_;
+    // A FATTR element changed looks on the current page.
+    bool looksGiven_ = false;
     FieldCache fieldCache_;
     bool embedAP_ = false;
     bool embedField_ = false;

@@ -22,13 +22,12 @@
 #include "object/CPDFString.h"
 #include "vesk/CMyPDFDriver.h"
 #include "vesk/CMyPDFDriverFrame.h"
+#include "vesk/FieldValues.h"
 
 namespace {
 
 // The operator category of colour operators.
 constexpr uint32_t kColorCategory = 4;
-// Ff bit of a push button.
-constexpr int32_t kPushButton = 0x10000;
 // Length of the dash that a DASHED border gets.
 constexpr int32_t kDashLength = 3;
 // S of the border style by border type, and W by border width.
@@ -36,7 +35,6 @@ constexpr const char* kBorderStyleNames[] = {"S", "D", "B", "I", "U"};
 constexpr int32_t kBorderWidths[] = {1, 2, 3};
 constexpr int kDashedBorder = 1;
 constexpr int kLeftQuadding = 0;
-constexpr const char* kOffState = "Off";
 
 template <class T>
 T* As(CPDFObject* object)
@@ -51,18 +49,6 @@ CPDFDict* HolderOf(CPDFField& field, const char* key)
         return &field;
     CPDFDict* holder = nullptr;
     return field.FindInherited(key, nullptr, &holder) ? holder : nullptr;
-}
-
-// The host text of a partial name; false when it cannot be converted.
-bool GetHostText(const CPDFString& name, TempString* out)
-{
-    CPDFText text;
-    text.AssignString(name);
-    const char* host = text.GetHostString();
-    if (!host)
-        return false;
-    out->AssignCStr(host);
-    return true;
 }
 
 TempString FullNameOf(const CPDFField& field)
@@ -198,15 +184,10 @@ bool ApplyTextColor(CPDFDoc* doc, CPDFField& widget, const CFieldColor& color)
     return true;
 }
 
-// AS of one button widget: value when its normal appearance has that state, else Off.
+// AS of one button widget for the value.
 bool SetAppearanceState(CPDFDoc* doc, CPDFDict& widget, const CPDFName* value)
 {
-    const char* state = kOffState;
-    auto* appearance = As<CPDFDict>(widget.GetObj(doc, "AP"));
-    auto* normal = appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
-    if (value && normal && normal->HasKey(value->GetText()))
-        state = value->GetText();
-    return widget.SetObj(doc, "AS", CPDFName::CreateFromText(state));
+    return widget.SetObj(doc, "AS", CPDFName::CreateFromText(FieldValues::StateFor(doc, widget, value)));
 }
 
 bool ApplyButtonStates(CPDFDoc* doc, CPDFBtnField& widget)
@@ -234,121 +215,6 @@ bool ApplyQuadding(CPDFDoc* doc, CPDFField& widget, int quadding)
     if (quadding == kLeftQuadding && !holder)
         return true;
     return (holder ? holder : &widget)->SetObj(doc, "Q", std::make_unique<CPDFInt>(quadding));
-}
-
-// The new partial name stored into the name object itself: plain bytes when
-// ASCII, else FE FF and UTF-16BE.
-bool Rename(CPDFString& partialName, int32_t pageNumber)
-{
-    TempString oldName;
-    if (!GetHostText(partialName, &oldName))
-        return false;
-    TempString newName = FormatText("%s-%d", oldName.GetText(), static_cast<int>(pageNumber));
-    bool ascii = true;
-    for (long i = 0; i < newName.GetLength(); ++i)
-        ascii = ascii && static_cast<unsigned char>(newName.GetText()[i]) < 0x80;
-    if (ascii) {
-        partialName.Assign(newName.GetText(), newName.GetLength());
-        return true;
-    }
-    CPDFText text;
-    text.SetHostString(newName.GetText());
-    if (text.IsEmpty())
-        return false;
-    partialName.Assign(text.GetText(), text.GetLength());
-    return true;
-}
-
-// The UTF-8 bytes of a UTF-16 text; an unpaired surrogate becomes U+FFFD.
-std::string UTF8Of(const uint16_t* text, size_t length)
-{
-    std::string bytes;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (code >= 0xD800 && code < 0xE000)
-            code = 0xFFFD;
-        if (code < 0x80) {
-            bytes += static_cast<char>(code);
-        } else if (code < 0x800) {
-            bytes += static_cast<char>(0xC0 | (code >> 6));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (code >> 12));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (code >> 18));
-            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return bytes;
-}
-
-// True when state is one of the normal appearances of the button's widgets (the widget
-// itself, or the kids of its parent field).
-bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
-{
-    CPDFDoc* doc = button.GetOwner();
-    auto has = [&](CPDFDict* widget) {
-        auto* appearance = widget ? As<CPDFDict>(widget->GetObj(doc, "AP")) : nullptr;
-        auto* normal = appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
-        return normal && normal->HasKey(state.c_str());
-    };
-    CPDFDict* parent = button.Get_Parent();
-    auto* kids = parent ? As<CPDFArray>(parent->GetObj(doc, "Kids")) : nullptr;
-    if (!kids)
-        return has(&button);
-    for (int index = 0; index < kids->GetCount(); ++index) {
-        if (has(As<CPDFDict>(kids->GetObj(doc, index))))
-            return true;
-    }
-    return false;
-}
-
-// The value of a button: a name of the host value, or the state its option gives; null for
-// a push button. A value that names no state in host bytes but does in UTF-8, as word
-// processors and viewers write non-ASCII state names, takes the UTF-8 name.
-std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& field)
-{
-    auto* flags = As<CPDFNumber>(button.Get_Ff());
-    if (flags && (flags->GetInt() & kPushButton))
-        return nullptr;
-    const TempString& host = field.GetHostValue();
-    auto value = std::make_unique<CPDFName>(host.GetText(), host.GetLength());
-    CPDFName state;
-    if (button.FindOption(*value, &state) >= 0) {
-        *value = state;
-        return value;
-    }
-    const std::string hostName(host.GetText(), static_cast<size_t>(host.GetLength()));
-    const std::string utf8 = UTF8Of(field.GetUnicodeValue(), field.GetUnicodeLength());
-    if (utf8 != hostName && !IsAppearanceState(button, hostName) && IsAppearanceState(button, utf8))
-        return std::make_unique<CPDFName>(utf8.data(), static_cast<long>(utf8.size()));
-    return value;
-}
-
-std::unique_ptr<CPDFObject> TextValue(const CField& field)
-{
-    auto text = CPDFText::CreateFromUnicode(field.GetUnicodeValue());
-    CPDFTxField::ConvertYen(*text);
-    return text;
-}
-
-// The value of a choice: the host bytes when they name an option written as
-// a byte string, else the Unicode value.
-std::unique_ptr<CPDFObject> ChoiceValue(CPDFChField& choice, const CField& field)
-{
-    const TempString& host = field.GetHostValue();
-    CPDFText hostText;
-    hostText.Assign(host.GetText(), host.GetLength());
-    CPDFText option;
-    if (choice.FindOption(hostText, &option) >= 0 && !option.IsUnicode())
-        return CPDFText::CreateFromText(host.GetText());
-    return CPDFText::CreateFromUnicode(field.GetUnicodeValue());
 }
 
 }  // namespace
@@ -382,7 +248,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         }
         if (done)
             continue;
-        if (!Rename(*partialName, pageNumber))
+        if (!FieldValues::Rename(*partialName, pageNumber))
             return false;
         processed.Insert(FullNameOf(*widget), nullptr);
     }
@@ -415,15 +281,7 @@ void CMyPDFDriver::RemoveFieldValue(CPDFField& widget)
 
 bool CMyPDFDriver::SetFieldValue(const CField& field, CPDFField& widget)
 {
-    if (field.GetUnicodeLength() == 0)
-        return true;
-    std::unique_ptr<CPDFObject> value;
-    if (auto* button = As<CPDFBtnField>(&widget))
-        value = ButtonValue(*button, field);
-    else if (As<CPDFTxField>(&widget))
-        value = TextValue(field);
-    else if (auto* choice = As<CPDFChField>(&widget))
-        value = ChoiceValue(*choice, field);
+    std::unique_ptr<CPDFObject> value = FieldValues::ValueFor(widget, field);
     if (!value)
         return true;
     CPDFDict* holder = HolderOf(widget, "T");

@@ -2,9 +2,14 @@
 // template pages copied through the duplicate-object hint cache, blank pages.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "base/FileUtil.h"
 #include "base/Load.h"
+#include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
+#include "interactive/CPDFAcroForm.h"
+#include "object/CPDFArray.h"
 #include "file/CPDFDoc.h"
 #include "object/CPDFRect.h"
 #include "vesk/CMyPDFDriver.h"
@@ -71,8 +76,19 @@ bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
     return false;
 }
 
-bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key)
+bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key, bool merge)
 {
+    if (key && !merge && usePreparedPages_) {
+        auto prepared = preparedPages_.find(TemplatePageKey(*key, pos));
+        if (prepared != preparedPages_.end() && prepared->second.page) {
+            // The copy is written at End PAGE from the prepared text, unless something
+            // inside the page asks for it as objects first.
+            pendingPrepared_ = &prepared->second;
+            pendingKey_ = prepared->first;
+            pendingSource_.AssignCStr(src);
+            return true;
+        }
+    }
     std::unique_ptr<CPDFDoc> unkept;
     CPDFDoc* templateDoc = nullptr;
     if (key) {
@@ -95,6 +111,22 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
     templateDoc->SetDupMap(key ? dupObjHintCache_.GetMap(*key) : nullptr);
     // Positions count from 1; anything below is no page (and must not wrap around).
     int32_t position = pos > 0 ? pos - 1 : -1;
+    preparable_ = false;
+    if (key && usePreparedPages_) {
+        auto prepared = preparedPages_.find(TemplatePageKey(*key, pos));
+        preparable_ = prepared == preparedPages_.end() || !prepared->second.settled;
+    }
+    if (preparable_) {
+        mergeKey_ = TemplatePageKey(*key, pos);
+        mergeBefore_ = CPreparedPage::Before();
+        CPDFXRef* xref = doc_->GetXRef();
+        CPDFAcroForm* form = catalog_ ? catalog_->Get_AcroForm() : nullptr;
+        CPDFArray* fields = form ? form->Get_Fields() : nullptr;
+        preparable_ = xref != nullptr;
+        mergeBefore_.count = xref ? xref->GetCount() : 0;
+        mergeBefore_.firstFree = xref ? xref->GetFirstFree() : 0;
+        mergeBefore_.fields = fields ? fields->GetCount() : -1;
+    }
     if (!doc_->MergePage(templateDoc, position)) {
         FailWithDocRecord("cannot merge PDF Document: %s", src);
         return false;
@@ -123,8 +155,41 @@ CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKe
     return templates_.emplace(key, std::move(opened)).first->second.get();
 }
 
+bool CMyPDFDriver::MergePendingPage()
+{
+    if (!pendingPrepared_)
+        return true;
+    pendingPrepared_ = nullptr;
+    const TemplatePageKey key = pendingKey_;
+    return MergeTemplatePage(pendingSource_.GetText(), key.second, &key.first, true);
+}
+
+void CMyPDFDriver::PrepareTemplatePage()
+{
+    if (!preparable_ || !page_ || !pageFromKeptTemplate_)
+        return;
+    preparable_ = false;
+    auto kept = templates_.find(mergeKey_.first);
+    if (kept == templates_.end())
+        return;
+    const int32_t position = mergeKey_.second > 0 ? mergeKey_.second - 1 : -1;
+    bool later = false;
+    std::unique_ptr<CPreparedPage> prepared =
+        CPreparedPage::Prepare(*doc_, *page_, pageRef_, mergeBefore_, *kept->second, position, &later);
+    PreparedTemplatePage& entry = preparedPages_[mergeKey_];
+    entry.settled = !prepared && !later;
+    if (!prepared)
+        return;
+    entry.page = std::move(prepared);
+    std::copy(pageBox_, pageBox_ + 4, entry.box);
+    entry.rotation = pageRotation_;
+}
+
 void CMyPDFDriver::CloseTemplates()
 {
+    // Prepared pages name objects of the templates.
+    pendingPrepared_ = nullptr;
+    preparedPages_.clear();
     for (auto& kept : templates_) {
         if (lib_)
             lib_->CloseDoc(std::move(kept.second));
@@ -156,7 +221,8 @@ bool CMyPDFDriver::CreateBlankPage(float width, float height)
 bool CMyPDFDriver::TakeLastPage(const char* format)
 {
     int32_t count = doc_->GetPageCount();
-    page_ = count > 0 ? doc_->GetPage(count - 1) : nullptr;
+    pageRef_ = CPDFObjRef();
+    page_ = count > 0 ? doc_->GetPage(count - 1, &pageRef_) : nullptr;
     if (!page_) {
         FailWithDocRecord(format, static_cast<long>(count));
         return false;
@@ -167,13 +233,18 @@ bool CMyPDFDriver::TakeLastPage(const char* format)
 
 bool CMyPDFDriver::GetMediaBox()
 {
-    CPDFRect box;
-    if (!page_ || !page_->GetEffectiveBox(box)) {
-        FailWithDocRecord("cannot get PDF MediaBox");
-        return false;
+    if (pendingPrepared_) {
+        std::copy(pendingPrepared_->box, pendingPrepared_->box + 4, pageBox_);
+        pageRotation_ = pendingPrepared_->rotation;
+    } else {
+        CPDFRect box;
+        if (!page_ || !page_->GetEffectiveBox(box)) {
+            FailWithDocRecord("cannot get PDF MediaBox");
+            return false;
+        }
+        box.GetCoords(pageBox_);
+        pageRotation_ = page_->GetNormalizedRotate();
     }
-    box.GetCoords(pageBox_);
-    pageRotation_ = page_->GetNormalizedRotate();
     float width = pageBox_[2] - pageBox_[0];
     float height = pageBox_[3] - pageBox_[1];
     pageWidth_ = IsQuarterTurn(pageRotation_) ? height : width;
@@ -195,8 +266,23 @@ bool CMyPDFDriver::EndPage()
 
 bool CMyPDFDriver::WritePage()
 {
+    if (pendingPrepared_ && doc_ && !looksGiven_) {
+        CPDFDoc* doc = doc_.get();
+        switch (pendingPrepared_->page->Write(*doc, fieldCache_)) {
+        case CPreparedPage::kWritten:
+            return true;
+        case CPreparedPage::kFailed:
+            FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(doc->GetPageCount() + 1), 1L);
+            return false;
+        case CPreparedPage::kNotWritten:
+            break;
+        }
+    }
+    if (!MergePendingPage())
+        return false;
     if (!page_ || !doc_)
         return true;
+    PrepareTemplatePage();
     if (!ProcessFields(page_->Get_Annots())) {
         Fail("cannot process PDF Field");
         return false;
@@ -218,6 +304,10 @@ void CMyPDFDriver::ResetPage()
     page_ = nullptr;
     pageResources_ = nullptr;
     pageFromKeptTemplate_ = false;
+    pendingPrepared_ = nullptr;
+    preparable_ = false;
+    looksGiven_ = false;
+    pageRef_ = CPDFObjRef();
     for (float& coordinate : pageBox_)
         coordinate = 0;
     pageRotation_ = 0;

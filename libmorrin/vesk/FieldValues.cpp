@@ -1,0 +1,185 @@
+// FieldValues: the values, appearance states and new partial names that filling writes.
+#include "vesk/FieldValues.h"
+
+#include <charconv>
+#include <string>
+
+#include "base/TempString.h"
+#include "interactive/CPDFBtnField.h"
+#include "interactive/CPDFChField.h"
+#include "interactive/CPDFField.h"
+#include "interactive/CPDFTxField.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
+#include "vesk/CField.h"
+
+namespace {
+
+// Ff bit of a push button.
+constexpr int32_t kPushButton = 0x10000;
+
+template <class T>
+T* As(CPDFObject* object)
+{
+    return dynamic_cast<T*>(object);
+}
+
+// The host text of a partial name; false when it cannot be converted.
+bool GetHostText(const CPDFString& name, TempString* out)
+{
+    CPDFText text;
+    text.AssignString(name);
+    const char* host = text.GetHostString();
+    if (!host)
+        return false;
+    out->AssignCStr(host);
+    return true;
+}
+
+// The UTF-8 bytes of a UTF-16 text; an unpaired surrogate becomes U+FFFD.
+std::string UTF8Of(const uint16_t* text, size_t length)
+{
+    std::string bytes;
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (code >= 0xD800 && code < 0xE000)
+            code = 0xFFFD;
+        if (code < 0x80) {
+            bytes += static_cast<char>(code);
+        } else if (code < 0x800) {
+            bytes += static_cast<char>(0xC0 | (code >> 6));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (code >> 12));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (code >> 18));
+            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// True when state is one of the normal appearances of the button's widgets (the widget
+// itself, or the kids of its parent field).
+bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
+{
+    CPDFDoc* doc = button.GetOwner();
+    auto has = [&](CPDFDict* widget) {
+        auto* appearance = widget ? As<CPDFDict>(widget->GetObj(doc, "AP")) : nullptr;
+        auto* normal = appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
+        return normal && normal->HasKey(state.c_str());
+    };
+    CPDFDict* parent = button.Get_Parent();
+    auto* kids = parent ? As<CPDFArray>(parent->GetObj(doc, "Kids")) : nullptr;
+    if (!kids)
+        return has(&button);
+    for (int index = 0; index < kids->GetCount(); ++index) {
+        if (has(As<CPDFDict>(kids->GetObj(doc, index))))
+            return true;
+    }
+    return false;
+}
+
+// The value of a button: a name of the host value, or the state its option gives; null for
+// a push button. A value that names no state in host bytes but does in UTF-8, as word
+// processors and viewers write non-ASCII state names, takes the UTF-8 name.
+std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& field)
+{
+    auto* flags = As<CPDFNumber>(button.Get_Ff());
+    if (flags && (flags->GetInt() & kPushButton))
+        return nullptr;
+    const TempString& host = field.GetHostValue();
+    auto value = std::make_unique<CPDFName>(host.GetText(), host.GetLength());
+    CPDFName state;
+    if (button.FindOption(*value, &state) >= 0) {
+        *value = state;
+        return value;
+    }
+    const std::string hostName(host.GetText(), static_cast<size_t>(host.GetLength()));
+    const std::string utf8 = UTF8Of(field.GetUnicodeValue(), field.GetUnicodeLength());
+    if (utf8 != hostName && !IsAppearanceState(button, hostName) && IsAppearanceState(button, utf8))
+        return std::make_unique<CPDFName>(utf8.data(), static_cast<long>(utf8.size()));
+    return value;
+}
+
+std::unique_ptr<CPDFObject> TextValue(const CField& field)
+{
+    auto text = CPDFText::CreateFromUnicode(field.GetUnicodeValue());
+    CPDFTxField::ConvertYen(*text);
+    return text;
+}
+
+// The value of a choice: the host bytes when they name an option written as
+// a byte string, else the Unicode value.
+std::unique_ptr<CPDFObject> ChoiceValue(CPDFChField& choice, const CField& field)
+{
+    const TempString& host = field.GetHostValue();
+    CPDFText hostText;
+    hostText.Assign(host.GetText(), host.GetLength());
+    CPDFText option;
+    if (choice.FindOption(hostText, &option) >= 0 && !option.IsUnicode())
+        return CPDFText::CreateFromText(host.GetText());
+    return CPDFText::CreateFromUnicode(field.GetUnicodeValue());
+}
+
+}  // namespace
+
+namespace FieldValues {
+
+std::unique_ptr<CPDFObject> ValueFor(CPDFField& widget, const CField& field)
+{
+    if (field.GetUnicodeLength() == 0)
+        return nullptr;
+    if (auto* button = As<CPDFBtnField>(&widget))
+        return ButtonValue(*button, field);
+    if (As<CPDFTxField>(&widget))
+        return TextValue(field);
+    if (auto* choice = As<CPDFChField>(&widget))
+        return ChoiceValue(*choice, field);
+    return nullptr;
+}
+
+const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value)
+{
+    auto* appearance = As<CPDFDict>(widget.GetObj(doc, "AP"));
+    auto* normal = appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
+    if (value && normal && normal->HasKey(value->GetText()))
+        return value->GetText();
+    return kOffState;
+}
+
+bool Rename(CPDFString& partialName, int32_t pageNumber)
+{
+    TempString oldName;
+    if (!GetHostText(partialName, &oldName))
+        return false;
+    // "%s-%d" of the old name's text and the page number.
+    char number[16];
+    const char* numberEnd = std::to_chars(number, number + sizeof number, pageNumber).ptr;
+    std::string newName(oldName.GetText());
+    newName += '-';
+    newName.append(number, static_cast<size_t>(numberEnd - number));
+    bool ascii = true;
+    for (char byte : newName)
+        ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+    if (ascii) {
+        partialName.Assign(newName.data(), static_cast<long>(newName.size()));
+        return true;
+    }
+    CPDFText text;
+    text.SetHostString(newName.c_str());
+    if (text.IsEmpty())
+        return false;
+    partialName.Assign(text.GetText(), text.GetLength());
+    return true;
+}
+
+}  // namespace FieldValues

@@ -1,0 +1,282 @@
+// Prepared pages: copies of a kept template page written from prepared text make the
+// same document, object for object, as copies merged as objects; judged on templates
+// that other programs wrote, with values of every kind, empty values, FATTR rows and
+// rows that name no field.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../TestSupport.h"
+#include "../object/ObjectTestUtil.h"
+#include "base/Log.h"
+#include "document/CPDFPage.h"
+#include "file/CPDFDoc.h"
+#include "file/CPDFFileStruct.h"
+#include "file/CPDFLib.h"
+#include "interactive/CPDFField.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFName.h"
+#include "object/CPDFStream.h"
+#include "vesk/CMyPDFDriver.h"
+
+namespace {
+
+// The fixture's name with every character but letters and digits as '_'.
+std::string SafeName(const std::string& fixture)
+{
+    std::string name;
+    for (char c : fixture)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+std::string OutputPath(const std::string& name)
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder ? folder : "/tmp") + "/vesk-prepared-" + name;
+}
+
+class OpenedFile
+{
+public:
+    explicit OpenedFile(const std::string& path)
+    {
+        Exception error;
+        lib_ = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+        doc_ = lib_->OpenDoc(path.c_str(), &error);
+        if (!doc_)
+            ADD_FAILURE() << path << ": " << testsupport::ErrorText(error);
+    }
+    ~OpenedFile()
+    {
+        if (doc_)
+            lib_->CloseDoc(std::move(doc_));
+    }
+    CPDFDoc* GetDoc() const { return doc_.get(); }
+
+private:
+    std::unique_ptr<CPDFLib> lib_;
+    std::unique_ptr<CPDFDoc> doc_;
+};
+
+// A document as text, reached from its catalog: each object once, in the order it is
+// first named, references written as that order. Two documents that differ only in
+// their object numbers give the same text.
+class Canonical
+{
+public:
+    explicit Canonical(CPDFDoc& doc) : doc_(doc) {}
+
+    std::string Text()
+    {
+        CPDFObjRef root;
+        doc_.GetTrailer()->Get_Root(&root);
+        Name(root);
+        for (size_t i = 0; i < queue_.size(); ++i) {
+            text_ += "\n" + std::to_string(i) + ": ";
+            CPDFObject* object = doc_.GetObj(queue_[i]);
+            if (object)
+                Value(*object);
+            else
+                text_ += "(missing)";
+        }
+        return text_;
+    }
+
+private:
+    void Name(const CPDFObjRef& reference)
+    {
+        auto [found, added] = order_.emplace(reference.objNum, order_.size());
+        if (added)
+            queue_.push_back(reference);
+        text_ += "@" + std::to_string(found->second);
+    }
+    void Atom(CPDFAtom* atom)
+    {
+        if (!atom)
+            return;
+        if (atom->IsRef())
+            Name(*static_cast<CPDFObjRef*>(atom));
+        else
+            Value(*static_cast<CPDFObject*>(atom));
+    }
+    void Value(CPDFObject& object)
+    {
+        if (auto* array = dynamic_cast<CPDFArray*>(&object)) {
+            text_ += "[";
+            for (int i = 0; i < array->GetCount(); ++i) {
+                text_ += " ";
+                Atom(array->GetAtom(i));
+            }
+            text_ += " ]";
+            return;
+        }
+        if (auto* dict = dynamic_cast<CPDFDict*>(&object)) {
+            text_ += "<<";
+            for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
+                text_ += " /" + entry.first.ToString() + " ";
+                Atom(entry.second);
+            }
+            text_ += " >>";
+            if (auto* stream = dynamic_cast<CPDFStream*>(&object)) {
+                EXPECT_TRUE(stream->LoadData());
+                text_ += " stream " + std::string(stream->GetData() ? stream->GetData() : "",
+                                                  static_cast<size_t>(stream->GetDataLength()));
+            }
+            return;
+        }
+        text_ += objtest::Write(object);
+    }
+
+    CPDFDoc& doc_;
+    std::map<int32_t, size_t> order_;
+    std::vector<CPDFObjRef> queue_;
+    std::string text_;
+};
+
+// The form fields of a template's first page: full name, kind, a state or option to fill.
+struct TemplateField
+{
+    std::string name;
+    uint32_t kind = 0;
+    std::string choice;
+};
+
+std::vector<TemplateField> FieldsOf(const std::string& path)
+{
+    std::vector<TemplateField> fields;
+    OpenedFile file(path);
+    CPDFDoc* doc = file.GetDoc();
+    CPDFPage* page = doc ? doc->GetPage(0) : nullptr;
+    CPDFArray* annots = page ? page->Get_Annots() : nullptr;
+    for (int i = 0; annots && i < annots->GetCount(); ++i) {
+        auto* field = dynamic_cast<CPDFField*>(annots->GetObj(doc, i));
+        if (!field || field->GetFullName().empty())
+            continue;
+        TemplateField made{field->GetFullName(), field->GetFieldKind(), ""};
+        auto* appearance = dynamic_cast<CPDFDict*>(field->GetObj(doc, "AP"));
+        auto* normal = appearance ? dynamic_cast<CPDFDict*>(appearance->GetObj(doc, "N")) : nullptr;
+        if (normal) {
+            for (const auto& entry : normal->GetEntries()) {
+                if (entry.first.ToString() != "Off")
+                    made.choice = entry.first.ToString();
+            }
+        }
+        auto* options = dynamic_cast<CPDFArray*>(field->GetObj(doc, "Opt"));
+        CPDFObject* first = options ? options->GetObj(doc, 0) : nullptr;
+        if (auto* pair = dynamic_cast<CPDFArray*>(first))
+            first = pair->GetObj(doc, 0);
+        if (auto* text = dynamic_cast<CPDFString*>(first))
+            made.choice.assign(text->GetText(), static_cast<size_t>(text->GetLength()));
+        fields.push_back(made);
+    }
+    return fields;
+}
+
+// Merges rows copies of the template's first page, filling every field with values
+// that vary by row: row 3 leaves some fields empty, row 4 changes one field's looks,
+// row 5 names no field at all. How many copies were prepared goes to prepared.
+void Merge(const std::string& templatePath, const std::string& output, bool usePrepared, int rows, int* prepared)
+{
+    std::vector<TemplateField> fields = FieldsOf(templatePath);
+    CPDFLog log;
+    std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
+    ASSERT_TRUE(driver);
+    driver->SetPreparedPages(usePrepared);
+    *prepared = 0;
+    ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+    for (int row = 1; row <= rows; ++row) {
+        ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
+        *prepared += driver->IsPagePrepared() ? 1 : 0;
+        for (size_t i = 0; row % 6 != 5 && i < fields.size(); ++i) {
+            const TemplateField& field = fields[i];
+            std::string value = "row " + std::to_string(row) + " (" + field.name + ") \\";
+            if (field.kind == CPDFField::kButtonField)
+                value = row % 2 ? field.choice : row % 3 ? "Off" : "NoSuchState";
+            else if (field.kind == CPDFField::kChoiceField && row % 2)
+                value = field.choice;
+            if (row % 6 == 3 && i % 2)
+                value.clear();
+            if (row % 6 == 2 && i % 3 == 0) {
+                // UTF-16 with Japanese text and a backslash.
+                const auto digit = static_cast<uint16_t>('0' + row % 10);
+                const uint16_t japanese[] = {0x65E5, 0x672C, 0x8A9E, '\\', digit, 0};
+                ASSERT_TRUE(driver->BeginFieldW(field.name.c_str(), japanese)) << field.name;
+            } else {
+                ASSERT_TRUE(driver->BeginField(field.name.c_str(), value.c_str())) << field.name;
+            }
+            if (row % 6 == 4 && i == 0) {
+                ASSERT_TRUE(driver->BeginFAttr("#FF0000", "DASHED", "THICK", nullptr, "BLACK", "CENTER"));
+                ASSERT_TRUE(driver->EndFAttr());
+            }
+            ASSERT_TRUE(driver->EndField());
+        }
+        ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+    }
+    ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+}
+
+struct TemplateCase
+{
+    const char* fixture;
+    // Its copies qualify to be prepared.
+    bool prepares;
+};
+
+class PreparedPages : public testing::TestWithParam<TemplateCase>
+{
+};
+
+TEST_P(PreparedPages, WriteTheDocumentThatMergingAsObjectsWrites)
+{
+    const std::string templatePath = testsupport::Fixture(GetParam().fixture);
+    const std::string name = SafeName(GetParam().fixture);
+    const std::string asObjects = OutputPath(name + "-objects.pdf");
+    const std::string asText = OutputPath(name + "-prepared.pdf");
+    const int rows = 12;
+    int preparedWhenOff = 0;
+    int prepared = 0;
+    Merge(templatePath, asObjects, false, rows, &preparedWhenOff);
+    Merge(templatePath, asText, true, rows, &prepared);
+    EXPECT_EQ(preparedWhenOff, 0);
+    if (GetParam().prepares)
+        EXPECT_GE(prepared, rows - 4) << "copies after the second are prepared";
+    else
+        EXPECT_EQ(prepared, 0);
+
+    OpenedFile objects(asObjects);
+    OpenedFile text(asText);
+    ASSERT_TRUE(objects.GetDoc() && text.GetDoc());
+    EXPECT_EQ(text.GetDoc()->GetPageCount(), rows);
+    const std::string expected = Canonical(*objects.GetDoc()).Text();
+    const std::string written = Canonical(*text.GetDoc()).Text();
+    EXPECT_EQ(written, expected);
+    if (testsupport::HasTool("qpdf")) {
+        int status = -1;
+        const std::string said = testsupport::RunCommand("qpdf --check '" + asText + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
+                         testing::Values(TemplateCase{"ostrel-text-form.pdf", true},
+                                         TemplateCase{"ostrel-flat-choices.pdf", true},
+                                         TemplateCase{"ostrel-choices.pdf", false},
+                                         TemplateCase{"ostrel-japanese-tree.pdf", false},
+                                         TemplateCase{"vesk-form.pdf", false},
+                                         TemplateCase{"real/reportlab-form.pdf", false},
+                                         TemplateCase{"real/lo-form.pdf", false},
+                                         TemplateCase{"real/lo-state-names.pdf", false},
+                                         TemplateCase{"real/qpdf-lo-form.pdf", false},
+                                         TemplateCase{"real/pdfunite-reportlab-form.pdf", false}),
+                         [](const testing::TestParamInfo<TemplateCase>& info) {
+                             return SafeName(info.param.fixture);
+                         });
+
+}  // namespace
