@@ -1,5 +1,5 @@
 #!/bin/sh
-# Measures Ostrel on the command line on a realistic one-page order form (about 27 KB: 20
+# Measures Ostrel on the command line on a realistic one-page order form (about 28 KB: 20
 # text fields, two check boxes, a combo box, Helvetica and a Japanese CID font, a JPEG
 # logo; made by make-merge-template.py) with Shift-JIS CSV files from merge-rows.py: rows
 # per second, peak resident memory and output bytes per row, for each ROWS given (default

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -99,6 +100,13 @@ struct Made
     std::string pdf;
     std::string error;
 };
+
+// A file name of this process in $TMPDIR (else /tmp).
+std::string ScratchPath(const std::string& name)
+{
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp && tmp[0] ? tmp : "/tmp") + "/xrefcheck-" + std::to_string(getpid()) + "-" + name;
+}
 
 std::string At(int64_t offset)
 {
@@ -196,11 +204,10 @@ const std::vector<std::pair<const char*, std::function<Made()>>> kCases = {
 
 TEST(XRefCheck, FindsTheFaultOfEachHandWrittenFile)
 {
-    const std::string folder = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+    const std::string path = ScratchPath("case.pdf");
     for (const auto& [what, make] : kCases) {
         SCOPED_TRACE(what);
         const Made made = make();
-        const std::string path = folder + "/xrefcheck-" + std::to_string(getpid()) + ".pdf";
         testsupport::WriteFile(path, made.pdf);
         int status = -1;
         const std::string line = testsupport::RunCommand("'" + kXRefCheck + "' '" + path + "'", &status);
@@ -212,8 +219,7 @@ TEST(XRefCheck, FindsTheFaultOfEachHandWrittenFile)
 
 TEST(XRefCheck, PassesFilesOfOtherWritersAndOfThePageCopier)
 {
-    const std::string copy = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/xrefcheck-copy-" +
-                             std::to_string(getpid()) + ".pdf";
+    const std::string copy = ScratchPath("copy.pdf");
     int status = -1;
     testsupport::RunCommand("'" + std::string(VESK_TEST_TOOLS) + "/pagecopy' '" +
                                 testsupport::Fixture("object-form.pdf") + "' '" + copy + "' 3",
