@@ -1,5 +1,5 @@
 // Helpers of the merge program's tests: a scratch folder, small file helpers, the program
-// run from the command line and the judges of its output (qpdf, pdftk).
+// run from the command line and the judges of its output (qpdf, xrefcheck, pdftk).
 #pragma once
 
 #include <stdlib.h>
@@ -94,7 +94,8 @@ inline int PageCount(const std::string& pdf)
 inline bool IsSoundPDF(const std::string& pdf)
 {
     int status = -1;
-    testsupport::RunCommand("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1", &status);
+    testsupport::RunCommand("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1 && " +
+                            Quote(std::string(VESK_TEST_TOOLS) + "/xrefcheck") + " " + Quote(pdf) + " >/dev/null", &status);
     return status == 0;
 }
 
