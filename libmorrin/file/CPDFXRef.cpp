@@ -206,16 +206,34 @@ void CPDFXRef::Serialize_Store(Store& out) const
     WriteRun(out, runFirst, runLength);
 }
 
+// One line of a table: "%010 %05 c\r\n", written for every object of a document.
+static void WriteTableLine(Store& out, int64_t position, int64_t generation, char kind)
+{
+    constexpr int64_t kPositionLimit = 10000000000;
+    constexpr int64_t kGenerationLimit = 100000;
+    if (position < 0 || position >= kPositionLimit || generation < 0 || generation >= kGenerationLimit) {
+        out.Printf("%010" PRId64 " %05" PRId64 " %c\r\n", position, generation, kind);
+        return;
+    }
+    char line[] = "0000000000 00000 n\r\n";
+    for (int i = 9; i >= 0; --i, position /= 10)
+        line[i] = static_cast<char>('0' + position % 10);
+    for (int i = 15; i >= 11; --i, generation /= 10)
+        line[i] = static_cast<char>('0' + generation % 10);
+    line[17] = kind;
+    out.Write(line, sizeof line - 1);
+}
+
 void CPDFXRef::WriteRun(Store& out, int32_t first, int32_t length) const
 {
     out.Printf("%ld %ld\r\n", static_cast<long>(first), static_cast<long>(length));
     for (int32_t objNum = first; objNum < first + length; ++objNum) {
         if (objNum == 0) {
-            out.Printf("%010d %05d %c\r\n", firstFree_, 65535, 'f');
+            WriteTableLine(out, firstFree_, 65535, 'f');
             continue;
         }
         std::optional<CPDFXRefEntry> entry = table_.Get(objNum);
-        out.Printf("%010" PRId64 " %05d %c\r\n", entry->position, entry->genNum, entry->inUse ? 'n' : 'f');
+        WriteTableLine(out, entry->position, entry->genNum, entry->inUse ? 'n' : 'f');
     }
     if (out.HasError())
         ThrowXRef(kRuntimeLibraryError, out.GetErrorText());

@@ -57,15 +57,19 @@ std::unique_ptr<CPDFString> CPDFString::CreateFromText(const char* text)
 
 void CPDFString::WriteForm(Store& out, const CPDFObjKey& key, bool literal) const
 {
-    std::string bytes(GetText(), static_cast<size_t>(GetLength()));
-    if (key.IsSet() && !bytes.empty()) {
+    // Encrypted strings are written from an encrypted copy, the others from their own bytes.
+    std::string encrypted;
+    const char* bytes = GetText();
+    long length = GetLength();
+    if (key.IsSet() && length > 0) {
+        encrypted.assign(bytes, static_cast<size_t>(length));
         CPDFSecurityEndec endec;
         if (!endec.SetKey(key.material, key.bits))
             throw CPDFException(GetClassName(), "Serialize", kInternalError, "CPDFSecurityEndec::SetKey()");
-        endec.Crypt(reinterpret_cast<uint8_t*>(&bytes[0]), static_cast<long>(bytes.size()));
+        endec.Crypt(reinterpret_cast<uint8_t*>(&encrypted[0]), length);
+        bytes = encrypted.data();
     }
-    long length = static_cast<long>(bytes.size());
-    std::string text = literal ? EncodePDFOctalLiteral(bytes.data(), length) : EncodePDFHexString(bytes.data(), length);
+    std::string text = literal ? EncodePDFOctalLiteral(bytes, length) : EncodePDFHexString(bytes, length);
     long textLength = static_cast<long>(text.size());
     CheckWritten(out, static_cast<long>(out.Write(text.data(), textLength)), textLength);
 }
