@@ -3,6 +3,8 @@
 #include "vesk/CMyPDFDriver.h"
 
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "document/CPDFCatalog.h"
@@ -30,7 +32,12 @@ std::unique_ptr<CMyPDFDriver> CMyPDFDriver::Create(Log* log, const char* tempDir
     return driver;
 }
 
-CMyPDFDriver::CMyPDFDriver(Log* log) : CPDFDriver(log) {}
+CMyPDFDriver::CMyPDFDriver(Log* log) : CPDFDriver(log)
+{
+    // VESK_PREPARED_PAGES=0 merges every copy as objects (the slower path both write alike).
+    const char* prepared = std::getenv(kPreparedPagesVariable);
+    usePreparedPages_ = !(prepared && std::strcmp(prepared, "0") == 0);
+}
 
 CMyPDFDriver::~CMyPDFDriver()
 {

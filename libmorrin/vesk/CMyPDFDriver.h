@@ -125,9 +125,12 @@ public:
     int32_t GetPageRotation() const { return pageRotation_; }
     // Lower-left x, y and upper-right x, y of the visible page rectangle.
     const float* GetPageBox() const { return pageBox_; }
+    // The environment variable that, set to 0, turns prepared pages off for new drivers.
+    static constexpr const char* kPreparedPagesVariable = "VESK_PREPARED_PAGES";
+
     // Copies of a kept template page after the first ones are written from the page
-    // prepared as text when it qualifies (on by default); off, every copy is merged as
-    // objects. Both write the same document.
+    // prepared as text when it qualifies (on unless kPreparedPagesVariable is 0); off,
+    // every copy is merged as objects. Both write the same document.
     void SetPreparedPages(bool use) { usePreparedPages_ = use; }
     // The current page is a prepared copy not written yet (it has no page object).
     bool IsPagePrepared() const { return pendingPrepared_ != nullptr; }
