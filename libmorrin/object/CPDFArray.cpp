@@ -177,12 +177,13 @@ void CPDFArray::InsertWord(int index, uint64_t word)
 {
     Elements& elements = elements_;
     if (elements.spill) {
+        // The count grows last: a file error on the way leaves it as it was.
         PagedWords& words = elements.spill->words;
         words.Resize(static_cast<int64_t>(elements.count) + 1);
-        ++elements.count;
-        for (int64_t at = elements.count - 1; at > index; --at)
+        for (int64_t at = elements.count; at > index; --at)
             words.Set(at, words.Get(at - 1));
         words.Set(index, word);
+        ++elements.count;
         return;
     }
     uint64_t* words = elements.words.get();

@@ -1,10 +1,12 @@
 // Arrays: line layout, reader errors, accessors and copies.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ObjectTestUtil.h"
+#include "base/ScopeGuard.h"
 #include "file/CPDFDoc.h"
 
 using namespace objtest;
@@ -308,4 +310,74 @@ TEST(CPDFArray, TakesRemovesAndPrependsAtEitherEndAndInTheMiddle)
         ASSERT_TRUE(packed.PushRef(targets[0]));
         EXPECT_EQ(Write(packed), "[" + RefText(targets[0]) + "]");
     }
+}
+
+TEST(CPDFArray, PackedAndSpilledArraysCopyBetweenDocumentsAsHeapOnes)
+{
+    for (int size : {10, 200000}) {
+        const std::string what = std::to_string(size);
+        CreatedDoc source;
+        const std::vector<CPDFObjRef> targets = RegisterTargets(source, 7);
+        const std::vector<Element> elements = MakeElements(size, targets);
+        CPDFArray packed, heap;
+        Fill(packed, elements, false);
+        Fill(heap, elements, true);
+
+        // Two targets in one state number their copies alike.
+        CreatedDoc target, heapTarget;
+        std::unique_ptr<CPDFObject> copy = packed.Duplicate(&target, &source);
+        std::unique_ptr<CPDFObject> heapCopy = heap.Duplicate(&heapTarget, &source);
+        ASSERT_TRUE(copy && heapCopy) << what;
+        EXPECT_EQ(Write(*copy), Write(*heapCopy)) << what;
+        auto& copied = static_cast<CPDFArray&>(*copy);
+        ASSERT_EQ(copied.GetCount(), size);
+        // The last element names an object the source lacks: it became null.
+        for (int i = 0; i + 1 < size; ++i) {
+            auto* number = ObjectCast<CPDFNumber>(copied.GetObj(&target, i), CPDFObject::kInteger);
+            ASSERT_TRUE(number) << what << " " << i;
+            ASSERT_EQ(number->GetInt(), elements[static_cast<size_t>(i)].isRef ? 1000 + i % 7 : i) << what;
+            ASSERT_EQ(copied.GetRef(i, nullptr), elements[static_cast<size_t>(i)].isRef) << what << " " << i;
+        }
+
+        // Without all positions the target keeps the elements it has.
+        CPDFArray into, heapInto;
+        for (CPDFArray* array : {&into, &heapInto}) {
+            ASSERT_TRUE(array->PushObj(nullptr, std::make_unique<CPDFInt>(-1)));
+            ASSERT_TRUE(array->PushRef(targets[3]));
+        }
+        ASSERT_TRUE(packed.DuplicateTo(into, &target, &source, false)) << what;
+        ASSERT_TRUE(heap.DuplicateTo(heapInto, &heapTarget, &source, false)) << what;
+        EXPECT_EQ(Write(into), Write(heapInto)) << what;
+        ASSERT_EQ(into.GetCount(), size);
+        CPDFObjRef kept;
+        EXPECT_TRUE(into.GetRef(1, &kept) && kept == targets[3]) << what;
+    }
+}
+
+TEST(CPDFArray, AFailingSpillFileFailsThePushThatMeetsIt)
+{
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedDir = saved ? saved : "";
+    ScopeGuard restore([&] {
+        if (saved)
+            setenv("TMPDIR", savedDir.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    });
+    setenv("TMPDIR", "/nonexistent/tmp", 1);
+
+    CPDFArray array;
+    const int kTried = 400000;
+    int pushed = 0;
+    while (pushed < kTried && array.PushObj(nullptr, std::make_unique<CPDFInt>(pushed)))
+        ++pushed;
+    ASSERT_GT(pushed, CPDFArray::kSpillCount);
+    ASSERT_LT(pushed, kTried);
+    EXPECT_EQ(array.GetCount(), pushed);
+    EXPECT_FALSE(array.PushRef(CPDFObjRef(1, 0)));
+    EXPECT_FALSE(array.PushRef(CPDFObjRef(1, 0), false));
+    EXPECT_EQ(array.GetCount(), pushed);
+    auto* last = ObjectCast<CPDFNumber>(array.GetObj(nullptr, pushed - 1), CPDFObject::kInteger);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->GetInt(), pushed - 1);
 }
