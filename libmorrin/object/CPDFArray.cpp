@@ -21,6 +21,9 @@ struct CPDFArray::Spill
 {
     PagedWords words;
     std::unordered_set<CPDFAtom*> atoms;
+    // Set once words have begun to move; a file error that stops them half
+    // way leaves it set, and the words (some now twice) are not used again.
+    bool moving = false;
 };
 
 namespace {
@@ -109,16 +112,21 @@ CPDFArray::~CPDFArray()
 
 uint64_t CPDFArray::ReadWord(int index) const
 {
-    if (elements_.spill)
+    if (elements_.spill) {
+        if (elements_.spill->moving)
+            throw Exception("CPDFArray", "ReadWord", kSystemError, "the elements were left half moved");
         return elements_.spill->words.Get(index);
+    }
     return elements_.words[static_cast<size_t>(index)];
 }
 
 void CPDFArray::WriteWord(int index, uint64_t word) const
 {
-    if (elements_.spill)
+    if (elements_.spill) {
+        if (elements_.spill->moving)
+            throw Exception("CPDFArray", "WriteWord", kSystemError, "the elements were left half moved");
         elements_.spill->words.Set(index, word);
-    else
+    } else
         elements_.words[static_cast<size_t>(index)] = word;
 }
 
@@ -178,12 +186,17 @@ void CPDFArray::InsertWord(int index, uint64_t word)
     Elements& elements = elements_;
     if (elements.spill) {
         // The count grows last: a file error on the way leaves it as it was.
-        PagedWords& words = elements.spill->words;
-        words.Resize(static_cast<int64_t>(elements.count) + 1);
-        for (int64_t at = elements.count; at > index; --at)
-            words.Set(at, words.Get(at - 1));
-        words.Set(index, word);
+        Spill& spill = *elements.spill;
+        if (spill.moving)
+            throw Exception("CPDFArray", "InsertWord", kSystemError, "the elements were left half moved");
+        spill.words.Resize(static_cast<int64_t>(elements.count) + 1);
+        for (int64_t at = elements.count; at > index; --at) {
+            spill.words.Set(at, spill.words.Get(at - 1));
+            spill.moving = true;
+        }
+        spill.words.Set(index, word);
         ++elements.count;
+        spill.moving = false;
         return;
     }
     uint64_t* words = elements.words.get();
@@ -197,12 +210,15 @@ uint64_t CPDFArray::EraseWord(int index)
 {
     Elements& elements = elements_;
     if (elements.spill) {
-        PagedWords& words = elements.spill->words;
-        uint64_t word = words.Get(index);
-        for (int64_t at = index; at + 1 < elements.count; ++at)
-            words.Set(at, words.Get(at + 1));
-        words.Resize(elements.count - 1);
+        Spill& spill = *elements.spill;
+        uint64_t word = ReadWord(index);
+        for (int64_t at = index; at + 1 < elements.count; ++at) {
+            spill.words.Set(at, spill.words.Get(at + 1));
+            spill.moving = true;
+        }
+        spill.words.Resize(elements.count - 1);
         --elements.count;
+        spill.moving = false;
         return word;
     }
     uint64_t* words = elements.words.get();
