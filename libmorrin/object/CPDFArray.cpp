@@ -126,8 +126,9 @@ void CPDFArray::WriteWord(int index, uint64_t word) const
         if (elements_.spill->moving)
             throw Exception("CPDFArray", "WriteWord", kSystemError, "the elements were left half moved");
         elements_.spill->words.Set(index, word);
-    } else
-        elements_.words[static_cast<size_t>(index)] = word;
+        return;
+    }
+    elements_.words[static_cast<size_t>(index)] = word;
 }
 
 bool CPDFArray::FetchWord(int index, uint64_t& word) const
