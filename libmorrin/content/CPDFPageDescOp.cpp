@@ -195,10 +195,12 @@ void CPDFPageDescOp::Serialize(Store& out) const
         break;
     case Operands::kScn:
         if (const auto* components = ObjectCast<CPDFArray>(GetOperand(0), CPDFObject::kArray)) {
-            for (const CPDFAtom* component : components->GetElements()) {
-                if (!component || !component->IsObject())
+            // Without a document a reference resolves to nothing: only direct components are written.
+            for (int i = 0; i < components->GetCount(); ++i) {
+                const CPDFObject* component = components->GetObj(nullptr, i);
+                if (!component)
                     continue;
-                static_cast<const CPDFObject*>(component)->Serialize(out);
+                component->Serialize(out);
                 out.InsertChar(' ');
             }
         }

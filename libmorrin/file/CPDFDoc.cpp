@@ -415,6 +415,10 @@ CPDFObject* CPDFDoc::ResolveEntry(const CPDFDict& dict, const char* key, CPDFObj
 
 CPDFObject* CPDFDoc::ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference)
 {
+    // A reference is read out without making an atom of it.
+    CPDFObjRef target;
+    if (array.GetRef(index, &target))
+        return ResolveStored(&target, reference);
     return ResolveStored(array.GetAtom(index), reference);
 }
 

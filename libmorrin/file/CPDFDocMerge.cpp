@@ -311,8 +311,8 @@ bool PageMerge::ShareContents()
         ThrowFailed("CPDFArray::PushRef()");
     for (int i = 0; i < copies->GetCount(); ++i) {
         // A stream the file does not define became null: it holds no content.
-        CPDFObjRef copyRef = RefOf(copies->GetAtom(i));
-        if (copyRef.IsValid() && !contents->PushRef(copyRef))
+        CPDFObjRef copyRef;
+        if (copies->GetRef(i, &copyRef) && copyRef.IsValid() && !contents->PushRef(copyRef))
             ThrowFailed("CPDFArray::PushRef()");
     }
     if (!contents->PushRef(SharedBracket(false)) || !newPage_->SetObj(&target_, "Contents", std::move(contents)))
@@ -609,7 +609,8 @@ void PageMerge::RemoveNewFields()
 {
     CPDFArray* fields = form_ && fieldStart_ >= 0 ? form_->Get_Fields() : nullptr;
     while (fields && fields->GetCount() > fieldStart_) {
-        CPDFObjRef top = RefOf(fields->GetAtom(fields->GetCount() - 1));
+        CPDFObjRef top;
+        fields->GetRef(fields->GetCount() - 1, &top);
         fields->TakeAtom(fields->GetCount() - 1);
         DeleteFieldTree(top, 0);
     }
@@ -625,8 +626,11 @@ void PageMerge::DeleteFieldTree(const CPDFObjRef& reference, int depth)
     if (auto* kids = ObjectCast<CPDFArray>(node->GetObj(&target_, "Kids"), CPDFObject::kArray)) {
         // Taken out first, so that a kid naming its node again meets nothing.
         std::vector<CPDFObjRef> kidRefs;
-        for (int i = 0; i < kids->GetCount(); ++i)
-            kidRefs.push_back(RefOf(kids->GetAtom(i)));
+        for (int i = 0; i < kids->GetCount(); ++i) {
+            CPDFObjRef kid;
+            kids->GetRef(i, &kid);
+            kidRefs.push_back(kid);
+        }
         kids->RemoveAll();
         target_.DeleteObj(reference);
         for (const CPDFObjRef& kid : kidRefs)
@@ -699,8 +703,8 @@ void PageMerge::RemoveNewPage()
                 break;
             if (CPDFArray* kids = node->Get_Kids(); kids && childRef == newPageRef_) {
                 for (int i = kids->GetCount() - 1; i >= 0; --i) {
-                    CPDFAtom* kid = kids->GetAtom(i);
-                    if (kid && kid->IsRef() && *static_cast<CPDFObjRef*>(kid) == newPageRef_) {
+                    CPDFObjRef kid;
+                    if (kids->GetRef(i, &kid) && kid == newPageRef_) {
                         kids->TakeAtom(i);
                         break;
                     }

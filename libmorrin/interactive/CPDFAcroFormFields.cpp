@@ -195,8 +195,8 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
         // From the end: found joined the container while this page was copied,
         // and a form's Fields grows with every page.
         for (int i = container->GetCount() - 1; i >= 0; --i) {
-            CPDFAtom* atom = container->GetAtom(i);
-            if (atom && atom->IsRef() && *static_cast<CPDFObjRef*>(atom) == foundRef) {
+            CPDFObjRef element;
+            if (container->GetRef(i, &element) && element == foundRef) {
                 container->TakeAtom(i);
                 break;
             }

@@ -1,28 +1,358 @@
-// PDF arrays: accessors, copying between documents, reading and writing.
+// PDF arrays: element words, accessors, copying between documents, reading and writing.
 #include "CPDFArray.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <unordered_set>
 
 #include "CPDFCopyScope.h"
 #include "CPDFException.h"
+#include "base/Exception.h"
 #include "base/Load.h"
-#include "base/OwnedValue.h"
+#include "base/PagedWords.h"
+#include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "object/CPDFDocHost.h"
 
-CPDFArray::CPDFArray() : CPDFObject(kArray, "Array"), elements_(std::make_unique<Elements>())
+// The words of a spilled array, and the atoms among them, kept apart so that
+// destroying the array frees them without reading the file back.
+struct CPDFArray::Spill
 {
-    elements_->SetDestroyCallback(DeleteOwnedValue<CPDFAtom>);
-    elements_->SetGrowthStep(10);
+    PagedWords words;
+    std::unordered_set<CPDFAtom*> atoms;
+    // Set once words have begun to move; a file error that stops them half
+    // way leaves it set, and the words (some now twice) are not used again.
+    bool moving = false;
+};
+
+namespace {
+
+// The low bit of a word: 1 for a packed reference, 0 for an atom (0 itself is an empty slot).
+constexpr uint64_t kPackedTag = 1;
+constexpr int kObjNumShift = 1;
+constexpr int kGenNumShift = 32;
+constexpr uint64_t kObjNumMask = 0x7FFFFFFF;
+constexpr uint64_t kGenNumMask = 0xFFFF;
+// The plain buffer grows in steps of kGrowthStep words, and by half its size
+// from kGeometricFrom on, so that appending to a long array costs the same for
+// the last element as for the first.
+constexpr int kGrowthStep = 10;
+constexpr int kGeometricFrom = 100;
+
+static_assert(alignof(CPDFAtom) > 1, "an atom's address leaves the low bit of a word free");
+
+bool IsPacked(uint64_t word)
+{
+    return (word & kPackedTag) != 0;
 }
 
-CPDFArray::~CPDFArray() = default;
+// The packed word of reference; false when its numbers do not fit.
+bool Pack(const CPDFObjRef& reference, uint64_t& word)
+{
+    if (reference.objNum < 0 || reference.genNum < 0 || static_cast<uint64_t>(reference.genNum) > kGenNumMask)
+        return false;
+    word = kPackedTag | static_cast<uint64_t>(reference.objNum) << kObjNumShift |
+           static_cast<uint64_t>(reference.genNum) << kGenNumShift;
+    return true;
+}
+
+CPDFObjRef Unpack(uint64_t word)
+{
+    return CPDFObjRef(static_cast<int32_t>(word >> kObjNumShift & kObjNumMask),
+                      static_cast<int32_t>(word >> kGenNumShift & kGenNumMask));
+}
+
+// The atom of a word; null for an empty slot or a packed reference.
+CPDFAtom* AtomOf(uint64_t word)
+{
+    return IsPacked(word) ? nullptr : reinterpret_cast<CPDFAtom*>(static_cast<uintptr_t>(word));
+}
+
+uint64_t WordOf(const CPDFAtom* atom)
+{
+    return reinterpret_cast<uintptr_t>(atom);
+}
+
+// True when word holds a reference, packed or as an atom; copied to reference when given.
+bool RefOfWord(uint64_t word, CPDFObjRef* reference)
+{
+    if (IsPacked(word)) {
+        if (reference)
+            *reference = Unpack(word);
+        return true;
+    }
+    CPDFAtom* atom = AtomOf(word);
+    if (!atom || !atom->IsRef())
+        return false;
+    if (reference)
+        *reference = *static_cast<CPDFObjRef*>(atom);
+    return true;
+}
+
+// The capacity of a plain buffer that must hold needed words (at most kSpillCount).
+int GrownCapacity(int capacity, int needed)
+{
+    int64_t linear = (static_cast<int64_t>(needed) + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+    int64_t geometric = static_cast<int64_t>(capacity) + capacity / 2;
+    int64_t grown = capacity < kGeometricFrom || geometric < needed ? linear : geometric;
+    return static_cast<int>(std::min<int64_t>(grown, CPDFArray::kSpillCount));
+}
+
+} // namespace
+
+CPDFArray::CPDFArray() : CPDFObject(kArray, "Array") {}
+
+CPDFArray::~CPDFArray()
+{
+    DestroyAll();
+}
+
+// ---- element words
+
+uint64_t CPDFArray::ReadWord(int index) const
+{
+    if (elements_.spill) {
+        if (elements_.spill->moving)
+            throw Exception("CPDFArray", "ReadWord", kSystemError, "the elements were left half moved");
+        return elements_.spill->words.Get(index);
+    }
+    return elements_.words[static_cast<size_t>(index)];
+}
+
+void CPDFArray::WriteWord(int index, uint64_t word) const
+{
+    if (elements_.spill) {
+        if (elements_.spill->moving)
+            throw Exception("CPDFArray", "WriteWord", kSystemError, "the elements were left half moved");
+        elements_.spill->words.Set(index, word);
+        return;
+    }
+    elements_.words[static_cast<size_t>(index)] = word;
+}
+
+bool CPDFArray::FetchWord(int index, uint64_t& word) const
+{
+    word = 0;
+    if (index < 0 || index >= GetCount())
+        return false;
+    return FailSoft([&] {
+        word = ReadWord(index);
+        return true;
+    });
+}
+
+// Makes room for one more word: the plain buffer grows, or the words spill
+// once there are kSpillCount of them.
+void CPDFArray::MakeRoom()
+{
+    Elements& elements = elements_;
+    if (elements.count == INT_MAX)
+        throw Exception("CPDFArray", "MakeRoom", kInternalError, "too many elements");
+    if (elements.spill || elements.count < elements.capacity)
+        return;
+    if (elements.count >= kSpillCount) {
+        SpillWords();
+        return;
+    }
+    int capacity = GrownCapacity(elements.capacity, elements.count + 1);
+    auto words = std::make_unique<uint64_t[]>(static_cast<size_t>(capacity));
+    if (elements.count > 0)
+        std::memcpy(words.get(), elements.words.get(), static_cast<size_t>(elements.count) * sizeof(uint64_t));
+    elements.words = std::move(words);
+    elements.capacity = capacity;
+}
+
+void CPDFArray::SpillWords()
+{
+    Elements& elements = elements_;
+    auto spill = std::make_unique<Spill>();
+    spill->words.Resize(elements.count);
+    for (int index = 0; index < elements.count; ++index) {
+        uint64_t word = elements.words[static_cast<size_t>(index)];
+        if (word == 0)
+            continue;
+        spill->words.Set(index, word);
+        if (!IsPacked(word))
+            spill->atoms.insert(AtomOf(word));
+    }
+    elements.spill = std::move(spill);
+    elements.words.reset();
+    elements.capacity = 0;
+}
+
+// Puts word before index (MakeRoom first); the following words move up.
+void CPDFArray::InsertWord(int index, uint64_t word)
+{
+    Elements& elements = elements_;
+    if (elements.spill) {
+        // The count grows last: a file error on the way leaves it as it was.
+        Spill& spill = *elements.spill;
+        if (spill.moving)
+            throw Exception("CPDFArray", "InsertWord", kSystemError, "the elements were left half moved");
+        spill.words.Resize(static_cast<int64_t>(elements.count) + 1);
+        for (int64_t at = elements.count; at > index; --at) {
+            spill.words.Set(at, spill.words.Get(at - 1));
+            spill.moving = true;
+        }
+        spill.words.Set(index, word);
+        ++elements.count;
+        spill.moving = false;
+        return;
+    }
+    uint64_t* words = elements.words.get();
+    std::memmove(words + index + 1, words + index, static_cast<size_t>(elements.count - index) * sizeof(uint64_t));
+    words[index] = word;
+    ++elements.count;
+}
+
+// Takes the word at index out; the following words move down.
+uint64_t CPDFArray::EraseWord(int index)
+{
+    Elements& elements = elements_;
+    if (elements.spill) {
+        Spill& spill = *elements.spill;
+        uint64_t word = ReadWord(index);
+        for (int64_t at = index; at + 1 < elements.count; ++at) {
+            spill.words.Set(at, spill.words.Get(at + 1));
+            spill.moving = true;
+        }
+        spill.words.Resize(elements.count - 1);
+        --elements.count;
+        spill.moving = false;
+        return word;
+    }
+    uint64_t* words = elements.words.get();
+    uint64_t word = words[index];
+    std::memmove(words + index, words + index + 1, static_cast<size_t>(elements.count - index - 1) * sizeof(uint64_t));
+    words[elements.count - 1] = 0;
+    --elements.count;
+    return word;
+}
+
+// A spilled array notes the atoms it owns.
+void CPDFArray::Adopt(CPDFAtom* atom) const
+{
+    if (elements_.spill)
+        elements_.spill->atoms.insert(atom);
+}
+
+// The atom of a word taken out of the array, handed to the caller; null for
+// an empty slot or a packed reference.
+std::unique_ptr<CPDFAtom> CPDFArray::Disown(uint64_t word) const
+{
+    CPDFAtom* atom = AtomOf(word);
+    if (atom && elements_.spill)
+        elements_.spill->atoms.erase(atom);
+    return std::unique_ptr<CPDFAtom>(atom);
+}
+
+// Puts value before index, owned by the array from then on.
+bool CPDFArray::InsertAtom(int index, std::unique_ptr<CPDFAtom> value)
+{
+    return FailSoft([&] {
+        MakeRoom();
+        Adopt(value.get());
+        ScopeGuard forget([&] {
+            if (value && elements_.spill)
+                elements_.spill->atoms.erase(value.get());
+        });
+        InsertWord(index, WordOf(value.get()));
+        (void)value.release();
+        return true;
+    });
+}
+
+// Puts word (of value, or a packed reference without value) in place of the
+// element at index, which is destroyed.
+bool CPDFArray::ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> value)
+{
+    return FailSoft([&] {
+        uint64_t old = ReadWord(index);
+        if (value)
+            Adopt(value.get());
+        ScopeGuard forget([&] {
+            if (value && elements_.spill)
+                elements_.spill->atoms.erase(value.get());
+        });
+        WriteWord(index, word);
+        (void)value.release();
+        Disown(old);
+        return true;
+    });
+}
+
+// Stores reference before index (insert) or in place of the element there;
+// packed when its numbers fit.
+bool CPDFArray::StoreRef(int index, bool insert, const CPDFObjRef& reference)
+{
+    uint64_t word = 0;
+    if (!Pack(reference, word)) {
+        auto atom = std::make_unique<CPDFObjRef>(reference);
+        if (insert)
+            return InsertAtom(index, std::move(atom));
+        word = WordOf(atom.get());
+        return ReplaceWord(index, word, std::move(atom));
+    }
+    if (!insert)
+        return ReplaceWord(index, word, nullptr);
+    return FailSoft([&] {
+        MakeRoom();
+        InsertWord(index, word);
+        return true;
+    });
+}
+
+// Stores an atom that nobody else points to, a reference packed.
+bool CPDFArray::StoreOwn(int index, bool insert, std::unique_ptr<CPDFAtom> value)
+{
+    if (!value)
+        return false;
+    if (value->IsRef())
+        return StoreRef(index, insert, *static_cast<CPDFObjRef*>(value.get()));
+    if (insert)
+        return InsertAtom(index, std::move(value));
+    uint64_t word = WordOf(value.get());
+    return ReplaceWord(index, word, std::move(value));
+}
+
+void CPDFArray::DestroyAll()
+{
+    Elements& elements = elements_;
+    if (elements.spill) {
+        for (CPDFAtom* atom : elements.spill->atoms)
+            delete atom;
+    } else {
+        for (int index = 0; index < elements.count; ++index)
+            delete AtomOf(elements.words[static_cast<size_t>(index)]);
+    }
+    elements = Elements();
+}
 
 // ---- accessors
 
 CPDFAtom* CPDFArray::GetAtom(int index) const
 {
-    if (index < 0 || index >= elements_->GetCount())
-        return nullptr;
-    return elements_->GetData()[index];
+    uint64_t word = 0;
+    if (!FetchWord(index, word) || !IsPacked(word))
+        return AtomOf(word);
+    // Made once: later calls return the same atom.
+    return FailSoft([&]() -> CPDFAtom* {
+        auto atom = std::make_unique<CPDFObjRef>(Unpack(word));
+        Adopt(atom.get());
+        ScopeGuard forget([&] {
+            if (atom && elements_.spill)
+                elements_.spill->atoms.erase(atom.get());
+        });
+        WriteWord(index, WordOf(atom.get()));
+        return atom.release();
+    });
+}
+
+bool CPDFArray::GetRef(int index, CPDFObjRef* reference) const
+{
+    uint64_t word = 0;
+    return FetchWord(index, word) && RefOfWord(word, reference);
 }
 
 CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) const
@@ -31,46 +361,48 @@ CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) co
         HostOf(doc)->ClearErrorCode();
     if (reference)
         reference->Reset();
-    return ResolveAtom(GetAtom(index), doc, reference);
+    uint64_t word = 0;
+    if (!FetchWord(index, word))
+        return nullptr;
+    if (!IsPacked(word))
+        return ResolveAtom(AtomOf(word), doc, reference);
+    CPDFObjRef target = Unpack(word);
+    return ResolveAtom(&target, doc, reference);
 }
 
 bool CPDFArray::SetAtom(int index, std::unique_ptr<CPDFAtom> value)
 {
-    // The element list owns what it holds (its destroy callback frees it).
-    if (!value || !elements_->SetAt(index, value.get()))
+    if (!value || index < 0 || index >= GetCount())
         return false;
-    (void)value.release();
-    return true;
+    uint64_t word = WordOf(value.get());
+    return ReplaceWord(index, word, std::move(value));
 }
 
 bool CPDFArray::PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd)
 {
     if (!value)
         return false;
-    bool pushed = atEnd ? elements_->Push_Back(value.get()) : elements_->Push_Front(value.get());
-    if (!pushed)
-        return false;
-    (void)value.release();
-    return true;
+    return InsertAtom(atEnd ? GetCount() : 0, std::move(value));
 }
 
 bool CPDFArray::PushRef(const CPDFObjRef& reference, bool atEnd)
 {
-    return PushAtom(std::make_unique<CPDFObjRef>(reference), atEnd);
+    return StoreRef(atEnd ? GetCount() : 0, true, reference);
 }
 
 // Registers value with doc for the indirect forms of SetObj and PushObj; the
-// atom to store is the reference it got.
-static std::unique_ptr<CPDFAtom> Register(CPDFDoc* doc, std::unique_ptr<CPDFObject> value, CPDFObjRef* reference)
+// reference it got goes to registered (and reference, when given).
+static bool Register(CPDFDoc* doc, std::unique_ptr<CPDFObject> value, CPDFObjRef* reference,
+                     CPDFObjRef& registered)
 {
     if (!doc)
-        return nullptr;
-    CPDFObjRef registered = reference ? *reference : CPDFObjRef();
+        return false;
+    registered = reference ? *reference : CPDFObjRef();
     if (!HostOf(doc)->RegistObj(std::move(value), &registered))
-        return nullptr;
+        return false;
     if (reference)
         *reference = registered;
-    return std::make_unique<CPDFObjRef>(registered);
+    return true;
 }
 
 bool CPDFArray::SetObj(CPDFDoc* doc, int index, std::unique_ptr<CPDFObject> value, bool indirect,
@@ -78,11 +410,12 @@ bool CPDFArray::SetObj(CPDFDoc* doc, int index, std::unique_ptr<CPDFObject> valu
 {
     if (doc)
         HostOf(doc)->ClearErrorCode();
-    if (!value || index < 0 || index >= elements_->GetCount())
+    if (!value || index < 0 || index >= GetCount())
         return false;
     if (!indirect)
         return SetAtom(index, std::move(value));
-    return SetAtom(index, Register(doc, std::move(value), reference));
+    CPDFObjRef registered;
+    return Register(doc, std::move(value), reference, registered) && StoreRef(index, false, registered);
 }
 
 bool CPDFArray::PushObj(CPDFDoc* doc, std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference,
@@ -94,35 +427,47 @@ bool CPDFArray::PushObj(CPDFDoc* doc, std::unique_ptr<CPDFObject> value, bool in
         return false;
     if (!indirect)
         return PushAtom(std::move(value), atEnd);
-    return PushAtom(Register(doc, std::move(value), reference), atEnd);
+    CPDFObjRef registered;
+    return Register(doc, std::move(value), reference, registered) && StoreRef(atEnd ? GetCount() : 0, true, registered);
 }
 
 std::unique_ptr<CPDFAtom> CPDFArray::TakeAtom(int index)
 {
-    if (index < 0 || index >= elements_->GetCount())
+    if (index < 0 || index >= GetCount())
         return nullptr;
-    std::unique_ptr<CPDFAtom> value(elements_->GetData()[index]);
-    elements_->Erase(elements_->ConstBegin().Offset(index));
-    return value;
+    return FailSoft([&]() -> std::unique_ptr<CPDFAtom> {
+        uint64_t word = EraseWord(index);
+        if (IsPacked(word))
+            return std::make_unique<CPDFObjRef>(Unpack(word));
+        return Disown(word);
+    });
 }
 
 void CPDFArray::RemoveObj(CPDFDoc* doc, int index)
 {
     if (doc)
         HostOf(doc)->ClearErrorCode();
-    std::unique_ptr<CPDFAtom> value = TakeAtom(index);
-    if (value && value->IsRef() && doc)
-        HostOf(doc)->DeleteObj(*static_cast<CPDFObjRef*>(value.get()));
+    if (index < 0 || index >= GetCount())
+        return;
+    CPDFObjRef target;
+    bool isRef = FailSoft([&] {
+        uint64_t word = EraseWord(index);
+        bool found = RefOfWord(word, &target);
+        Disown(word);
+        return found;
+    });
+    if (isRef && doc)
+        HostOf(doc)->DeleteObj(target);
 }
 
 void CPDFArray::RemoveAll()
 {
-    elements_->RemoveAll();
+    DestroyAll();
 }
 
 void CPDFArray::SwapElements(CPDFArray& other)
 {
-    elements_.swap(other.elements_);
+    std::swap(elements_, other.elements_);
 }
 
 // ---- writing
@@ -134,14 +479,24 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
     const int64_t kLineLength = 63;
     Put(out, "[", 1);
     int64_t lineStart = -1;
-    for (const CPDFAtom* element : *elements_) {
-        if (!element)
+    for (int index = 0; index < GetCount(); ++index) {
+        // A page of a spilled array that was never written holds only empty slots.
+        if (elements_.spill && elements_.spill->words.IsBlankPage(index)) {
+            index = static_cast<int>(std::min<int64_t>((index / PagedWords::kPageWords + 1) * PagedWords::kPageWords,
+                                                       GetCount())) - 1;
+            continue;
+        }
+        uint64_t word = ReadWord(index);
+        if (word == 0)
             continue;
         if (lineStart < 0)
             lineStart = out.Tell();
         else
             Put(out, " ", 1);
-        SerializeAtom(out, *element, key);
+        if (IsPacked(word))
+            Unpack(word).Serialize(out);
+        else
+            SerializeAtom(out, *AtomOf(word), key);
         if (out.Tell() - lineStart >= kLineLength) {
             Put(out, "\r\n", 2);
             lineStart = -1;
@@ -168,7 +523,10 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
         target.CopyFlagsFrom(*this);
         for (int index = 0; index < GetCount(); ++index) {
             bool present = index < target.GetCount();
-            if (!GetAtom(index) || (!allPositions && present))
+            uint64_t word = 0;
+            if (!FetchWord(index, word))
+                return false;
+            if (word == 0 || (!allPositions && present))
                 continue;
             CPDFObjRef sourceRef;
             CPDFObject* value = GetObj(sourceDoc, index, &sourceRef);
@@ -177,7 +535,7 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
                 return false;
             if (!copy)
                 continue;
-            if (!(present ? target.SetAtom(index, std::move(copy)) : target.PushAtom(std::move(copy))))
+            if (!target.StoreOwn(present ? index : target.GetCount(), !present, std::move(copy)))
                 return false;
         }
         return true;
@@ -187,8 +545,12 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
 bool CPDFArray::Release(CPDFDoc* doc)
 {
     try {
-        for (CPDFAtom* element : *elements_) {
-            if (!ReleaseAtom(element, doc))
+        for (int index = 0; index < GetCount(); ++index) {
+            uint64_t word = ReadWord(index);
+            CPDFObjRef target;
+            if (IsPacked(word))
+                target = Unpack(word);
+            if (!ReleaseAtom(IsPacked(word) ? &target : AtomOf(word), doc))
                 return false;
         }
         return true;
@@ -222,7 +584,7 @@ void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
             element = CPDFObject::SerializeObject(doc, in, key, depth + 1);
         if (!element)
             ThrowNextToken(in, "CPDFArray");
-        if (!PushAtom(std::move(element)))
+        if (!StoreOwn(GetCount(), true, std::move(element)))
             ThrowInternal("CPDFArray", "Serialize", "CPDFArray::Push_Back()");
     }
 }

@@ -4,49 +4,40 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/TempArray.h"
 #include "object/CPDFObject.h"
 
-// The element store of arrays: small arrays grow in steps of 10 elements;
-// from 100 on, by half their size, so that appending to a long array (the
-// Kids of a page-tree node that receives every page of an output) costs the
-// same for the last element as for the first.
-class CPDFArrayElements : public TempArray<CPDFAtom*, 4>
-{
-public:
-    int GrowSize(int n) override
-    {
-        int linear = TempArray::GrowSize(n);
-        int64_t geometric = int64_t(GetCapacity()) + GetCapacity() / 2;
-        if (linear < 0 || GetCapacity() < 100 || geometric < n || geometric > INT32_MAX)
-            return linear;
-        return static_cast<int>(geometric);
-    }
-};
-
 // Elements are owned atoms: direct objects or references to objects of a
-// document. Getters return borrowed pointers.
+// document. Getters return borrowed pointers. Each element is one 64-bit
+// word: an owned atom, or a reference packed into the word itself, so that
+// a long array of references (a form's Fields, the Kids of a page-tree node
+// receiving every page) costs 8 bytes per element. An array longer than
+// kSpillCount keeps its words in paged storage backed by a temporary file;
+// a failure of that file makes the call that met it fail (false, null).
 class CPDFArray : public CPDFObject
 {
 public:
-    using Elements = CPDFArrayElements;
+    // From this many elements on, the words move to paged storage and stay there.
+    static constexpr int kSpillCount = 65536;
 
     CPDFArray();
     CPDFArray(const CPDFArray&) = delete;
     CPDFArray& operator=(const CPDFArray&) = delete;
     ~CPDFArray() override;
 
-    int GetCount() const { return elements_->GetCount(); }
-    bool IsEmpty() const { return elements_->IsEmpty(); }
-    // The elements in order; null slots are skipped by readers and writers.
-    const Elements& GetElements() const { return *elements_; }
+    // Null slots (elements of count that hold nothing) are skipped by readers and writers.
+    int GetCount() const { return elements_.count; }
+    bool IsEmpty() const { return elements_.count == 0; }
 
     // The element at index; a reference is copied to reference (first reset
     // to -1 -1) and resolved through doc (null without one). Null outside
     // the array.
     CPDFObject* GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference = nullptr) const;
-    // The stored atom itself; null outside the array.
+    // The stored atom itself; null outside the array. A packed reference
+    // becomes an atom of its own here, which the array keeps from then on.
     CPDFAtom* GetAtom(int index) const;
+    // True when the element at index is a reference, which is copied to
+    // reference (when given); allocates nothing.
+    bool GetRef(int index, CPDFObjRef* reference) const;
 
     // Replaces the element at index (0 to count - 1, else false), releasing
     // the old one; indirect registers value with doc as for CPDFDict::SetObj.
@@ -85,5 +76,31 @@ public:
     void Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(), int depth = 0);
 
 private:
-    std::unique_ptr<Elements> elements_;
+    struct Spill;
+    // The words: a plain buffer, or the paged storage of a spilled array.
+    struct Elements
+    {
+        std::unique_ptr<uint64_t[]> words;
+        int count = 0;
+        int capacity = 0;
+        std::unique_ptr<Spill> spill;
+    };
+
+    uint64_t ReadWord(int index) const;
+    void WriteWord(int index, uint64_t word) const;
+    // The word at index; false outside the array or when the storage fails.
+    bool FetchWord(int index, uint64_t& word) const;
+    void InsertWord(int index, uint64_t word);
+    uint64_t EraseWord(int index);
+    void MakeRoom();
+    void SpillWords();
+    void Adopt(CPDFAtom* atom) const;
+    std::unique_ptr<CPDFAtom> Disown(uint64_t word) const;
+    bool InsertAtom(int index, std::unique_ptr<CPDFAtom> value);
+    bool ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> value);
+    bool StoreRef(int index, bool insert, const CPDFObjRef& reference);
+    bool StoreOwn(int index, bool insert, std::unique_ptr<CPDFAtom> value);
+    void DestroyAll();
+
+    mutable Elements elements_;
 };

@@ -1,9 +1,12 @@
 // Arrays: line layout, reader errors, accessors and copies.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ObjectTestUtil.h"
+#include "base/ScopeGuard.h"
 #include "file/CPDFDoc.h"
 
 using namespace objtest;
@@ -121,4 +124,260 @@ TEST(CPDFArray, CopiesReferencedObjectsIntoTheTarget)
     ASSERT_TRUE(copiedObject);
     EXPECT_TRUE(copiedObject->IsA(CPDFObject::kString));
     EXPECT_FALSE(target.HasObj(CPDFObjRef(next + 1, 0)));
+}
+
+namespace {
+
+// One element of a test array: a reference to object ref of a document, or a number.
+struct Element
+{
+    bool isRef = false;
+    CPDFObjRef ref;
+    int value = 0;
+};
+
+// The objects that test arrays point to, registered once per document.
+std::vector<CPDFObjRef> RegisterTargets(CPDFDoc& doc, int count)
+{
+    std::vector<CPDFObjRef> targets;
+    for (int i = 0; i < count; ++i) {
+        CPDFObjRef reference;
+        EXPECT_TRUE(doc.RegistObj(std::make_unique<CPDFInt>(1000 + i), &reference));
+        targets.push_back(reference);
+    }
+    return targets;
+}
+
+// count elements: every third a reference pushed as a reference, every third
+// one handed over as an atom, the others numbers; a reference whose generation
+// does not fit a packed word comes last.
+std::vector<Element> MakeElements(int count, const std::vector<CPDFObjRef>& targets)
+{
+    std::vector<Element> elements(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Element& element = elements[static_cast<size_t>(i)];
+        element.isRef = i % 3 != 1;
+        element.ref = targets[static_cast<size_t>(i) % targets.size()];
+        element.value = i;
+    }
+    if (count > 0) {
+        elements.back().isRef = true;
+        elements.back().ref = CPDFObjRef(7, 70000);
+    }
+    return elements;
+}
+
+// Pushes element: a reference by PushRef (packable) unless asAtom, which
+// hands every reference over as a heap atom.
+bool Push(CPDFArray& array, const Element& element, int index, bool asAtom, bool atEnd = true)
+{
+    if (!element.isRef)
+        return array.PushObj(nullptr, std::make_unique<CPDFInt>(element.value), false, nullptr, atEnd);
+    if (asAtom || index % 3 == 2)
+        return array.PushAtom(std::make_unique<CPDFObjRef>(element.ref), atEnd);
+    return array.PushRef(element.ref, atEnd);
+}
+
+void Fill(CPDFArray& array, const std::vector<Element>& elements, bool asAtom)
+{
+    for (size_t i = 0; i < elements.size(); ++i)
+        ASSERT_TRUE(Push(array, elements[i], static_cast<int>(i), asAtom)) << i;
+}
+
+// Every element of array reads back as elements says, by GetRef and GetObj
+// (resolved through doc when given).
+void ExpectElements(const CPDFArray& array, const std::vector<Element>& elements, CPDFDoc* doc, const char* what)
+{
+    ASSERT_EQ(array.GetCount(), static_cast<int>(elements.size())) << what;
+    for (int i = 0; i < array.GetCount(); ++i) {
+        const Element& element = elements[static_cast<size_t>(i)];
+        CPDFObjRef reference;
+        ASSERT_EQ(array.GetRef(i, &reference), element.isRef) << what << " " << i;
+        CPDFObjRef resolved;
+        CPDFObject* object = array.GetObj(doc, i, &resolved);
+        if (!element.isRef) {
+            auto* number = ObjectCast<CPDFNumber>(object, CPDFObject::kInteger);
+            ASSERT_TRUE(number) << what << " " << i;
+            ASSERT_EQ(number->GetInt(), element.value) << what << " " << i;
+            ASSERT_FALSE(resolved.IsValid()) << what << " " << i;
+            continue;
+        }
+        ASSERT_EQ(reference, element.ref) << what << " " << i;
+        ASSERT_EQ(resolved, element.ref) << what << " " << i;
+        if (doc && element.ref.genNum == 0) {
+            ASSERT_TRUE(object && object->IsA(CPDFObject::kInteger)) << what << " " << i;
+        }
+    }
+}
+
+// Small arrays, arrays at either side of the spill and well past it.
+const int kSizes[] = {10, CPDFArray::kSpillCount, CPDFArray::kSpillCount + 1, 200000};
+
+} // namespace
+
+TEST(CPDFArray, PackedAndSpilledElementsReadAndWriteAsHeapOnes)
+{
+    for (int size : kSizes) {
+        // Each size has its own document: Release lets go of the objects.
+        CreatedDoc doc;
+        const std::vector<CPDFObjRef> targets = RegisterTargets(doc, 7);
+        const std::string what = std::to_string(size);
+        const std::vector<Element> elements = MakeElements(size, targets);
+        CPDFArray packed, heap;
+        Fill(packed, elements, false);
+        Fill(heap, elements, true);
+        ExpectElements(packed, elements, &doc, what.c_str());
+        const std::string written = Write(heap);
+        EXPECT_EQ(Write(packed), written) << what;
+
+        // An element asked for as an atom stays the same atom, and changes nothing written.
+        for (int index : {0, size / 6 * 3, size - 1}) {
+            CPDFAtom* atom = packed.GetAtom(index);
+            ASSERT_TRUE(atom && atom->IsRef()) << what << " " << index;
+            EXPECT_EQ(*static_cast<CPDFObjRef*>(atom), elements[static_cast<size_t>(index)].ref) << what;
+            EXPECT_EQ(packed.GetAtom(index), atom) << what << " " << index;
+        }
+        EXPECT_EQ(Write(packed), written) << what;
+        ExpectElements(packed, elements, nullptr, what.c_str());
+        EXPECT_EQ(packed.GetAtom(size), nullptr);
+        EXPECT_FALSE(packed.GetRef(-1, nullptr));
+
+        // Release hands every reference to the document, which it needs.
+        EXPECT_FALSE(packed.Release(nullptr)) << what;
+        EXPECT_TRUE(packed.Release(&doc)) << what;
+        EXPECT_TRUE(heap.Release(&doc)) << what;
+    }
+}
+
+TEST(CPDFArray, TakesRemovesAndPrependsAtEitherEndAndInTheMiddle)
+{
+    CreatedDoc doc;
+    const std::vector<CPDFObjRef> targets = RegisterTargets(doc, 7);
+    for (int size : {10, 200000}) {
+        const std::string what = std::to_string(size);
+        std::vector<Element> elements = MakeElements(size, targets);
+        CPDFArray packed, heap;
+        Fill(packed, elements, false);
+        Fill(heap, elements, true);
+
+        // The middle, the end, the start.
+        for (int pick = 0; pick < 3; ++pick) {
+            const int count = packed.GetCount();
+            const int index = pick == 0 ? count / 2 : pick == 1 ? count - 1 : 0;
+            std::unique_ptr<CPDFAtom> taken = packed.TakeAtom(index);
+            std::unique_ptr<CPDFAtom> takenHeap = heap.TakeAtom(index);
+            const Element& element = elements[static_cast<size_t>(index)];
+            ASSERT_TRUE(taken && takenHeap) << what << " " << index;
+            ASSERT_EQ(taken->IsRef(), element.isRef) << what << " " << index;
+            if (element.isRef) {
+                EXPECT_EQ(*static_cast<CPDFObjRef*>(taken.get()), element.ref) << what;
+            }
+            elements.erase(elements.begin() + index);
+        }
+        ExpectElements(packed, elements, &doc, what.c_str());
+
+        // Removing a reference deletes the object it names (here one stored by SetObj).
+        const int middle = static_cast<int>(elements.size()) / 2;
+        CPDFObjRef doomed;
+        ASSERT_TRUE(packed.SetObj(&doc, middle, std::make_unique<CPDFInt>(-5), true, &doomed)) << what;
+        ASSERT_TRUE(heap.SetAtom(middle, std::make_unique<CPDFObjRef>(doomed))) << what;
+        CPDFObjRef stored;
+        ASSERT_TRUE(packed.GetRef(middle, &stored));
+        EXPECT_EQ(stored, doomed);
+        packed.RemoveObj(&doc, middle);
+        heap.RemoveObj(nullptr, middle);
+        EXPECT_FALSE(doc.HasObj(doomed)) << what;
+        elements.erase(elements.begin() + middle);
+        for (int index : {static_cast<int>(elements.size()) - 1, 0}) {
+            packed.RemoveObj(nullptr, index);
+            heap.RemoveObj(nullptr, index);
+            elements.erase(elements.begin() + index);
+        }
+
+        // Prepends of each kind.
+        const Element front[] = {{true, targets[1], 0}, {false, CPDFObjRef(), -3}, {true, targets[2], 0}};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(Push(packed, front[i], i, false, false)) << what << " " << i;
+            ASSERT_TRUE(Push(heap, front[i], i, true, false)) << what << " " << i;
+            elements.insert(elements.begin(), front[i]);
+        }
+        ExpectElements(packed, elements, &doc, what.c_str());
+        EXPECT_EQ(Write(packed), Write(heap)) << what;
+
+        packed.RemoveAll();
+        EXPECT_TRUE(packed.IsEmpty());
+        EXPECT_EQ(Write(packed), "[]");
+        ASSERT_TRUE(packed.PushRef(targets[0]));
+        EXPECT_EQ(Write(packed), "[" + RefText(targets[0]) + "]");
+    }
+}
+
+TEST(CPDFArray, PackedAndSpilledArraysCopyBetweenDocumentsAsHeapOnes)
+{
+    for (int size : {10, 200000}) {
+        const std::string what = std::to_string(size);
+        CreatedDoc source;
+        const std::vector<CPDFObjRef> targets = RegisterTargets(source, 7);
+        const std::vector<Element> elements = MakeElements(size, targets);
+        CPDFArray packed, heap;
+        Fill(packed, elements, false);
+        Fill(heap, elements, true);
+
+        // Two targets in one state number their copies alike.
+        CreatedDoc target, heapTarget;
+        std::unique_ptr<CPDFObject> copy = packed.Duplicate(&target, &source);
+        std::unique_ptr<CPDFObject> heapCopy = heap.Duplicate(&heapTarget, &source);
+        ASSERT_TRUE(copy && heapCopy) << what;
+        EXPECT_EQ(Write(*copy), Write(*heapCopy)) << what;
+        auto& copied = static_cast<CPDFArray&>(*copy);
+        ASSERT_EQ(copied.GetCount(), size);
+        // The last element names an object the source lacks: it became null.
+        for (int i = 0; i + 1 < size; ++i) {
+            auto* number = ObjectCast<CPDFNumber>(copied.GetObj(&target, i), CPDFObject::kInteger);
+            ASSERT_TRUE(number) << what << " " << i;
+            ASSERT_EQ(number->GetInt(), elements[static_cast<size_t>(i)].isRef ? 1000 + i % 7 : i) << what;
+            ASSERT_EQ(copied.GetRef(i, nullptr), elements[static_cast<size_t>(i)].isRef) << what << " " << i;
+        }
+
+        // Without all positions the target keeps the elements it has.
+        CPDFArray into, heapInto;
+        for (CPDFArray* array : {&into, &heapInto}) {
+            ASSERT_TRUE(array->PushObj(nullptr, std::make_unique<CPDFInt>(-1)));
+            ASSERT_TRUE(array->PushRef(targets[3]));
+        }
+        ASSERT_TRUE(packed.DuplicateTo(into, &target, &source, false)) << what;
+        ASSERT_TRUE(heap.DuplicateTo(heapInto, &heapTarget, &source, false)) << what;
+        EXPECT_EQ(Write(into), Write(heapInto)) << what;
+        ASSERT_EQ(into.GetCount(), size);
+        CPDFObjRef kept;
+        EXPECT_TRUE(into.GetRef(1, &kept) && kept == targets[3]) << what;
+    }
+}
+
+TEST(CPDFArray, AFailingSpillFileFailsThePushThatMeetsIt)
+{
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedDir = saved ? saved : "";
+    ScopeGuard restore([&] {
+        if (saved)
+            setenv("TMPDIR", savedDir.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    });
+    setenv("TMPDIR", "/nonexistent/tmp", 1);
+
+    CPDFArray array;
+    const int kTried = 400000;
+    int pushed = 0;
+    while (pushed < kTried && array.PushObj(nullptr, std::make_unique<CPDFInt>(pushed)))
+        ++pushed;
+    ASSERT_GT(pushed, CPDFArray::kSpillCount);
+    ASSERT_LT(pushed, kTried);
+    EXPECT_EQ(array.GetCount(), pushed);
+    EXPECT_FALSE(array.PushRef(CPDFObjRef(1, 0)));
+    EXPECT_FALSE(array.PushRef(CPDFObjRef(1, 0), false));
+    EXPECT_EQ(array.GetCount(), pushed);
+    auto* last = ObjectCast<CPDFNumber>(array.GetObj(nullptr, pushed - 1), CPDFObject::kInteger);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->GetInt(), pushed - 1);
 }
