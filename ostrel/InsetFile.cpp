@@ -272,7 +272,8 @@ private:
 };
 
 // The lines of the source in chunks of a fixed size; a line that spans chunks is gathered
-// in a buffer of its own. Counts the bytes and their checksum as they are read.
+// in a buffer of its own. Counts the bytes and their checksum as they are read. A UTF-8
+// byte-order mark that starts the source is no part of its first line.
 class InsetFile::LineReader
 {
 public:
@@ -289,7 +290,7 @@ public:
         checksum_ = InsetChecksum();
         begin_ = end_ = 0;
         lineNumber_ = 0;
-        atEnd_ = failed_ = false;
+        atEnd_ = failed_ = byteOrderMark_ = false;
     }
 
     // The next line without its line end, valid until the next call; false at the end
@@ -324,11 +325,15 @@ public:
     uint64_t Bytes() const { return bytes_; }
     uint64_t Checksum() const { return checksum_.Value(); }
     bool Failed() const { return failed_; }
+    bool ByteOrderMark() const { return byteOrderMark_; }
 
 private:
     bool Take(std::string_view text, std::string_view* line)
     {
-        ++lineNumber_;
+        if (++lineNumber_ == 1 && text.substr(0, kUTF8ByteOrderMark.size()) == kUTF8ByteOrderMark) {
+            byteOrderMark_ = true;
+            text.remove_prefix(kUTF8ByteOrderMark.size());
+        }
         *line = text;
         return true;
     }
@@ -360,6 +365,7 @@ private:
     size_t lineNumber_ = 0;
     bool atEnd_ = false;
     bool failed_ = false;
+    bool byteOrderMark_ = false;
 };
 
 InsetFile::InsetFile(size_t chunkBytes) : chunkBytes_(chunkBytes) {}
@@ -404,7 +410,6 @@ bool InsetFile::Start(std::unique_ptr<Source> source)
 bool InsetFile::FirstPass()
 {
     reader_->Rewind(kMaxFileBytes);
-    bool byteOrderMark = false;
     // A file that is well-formed UTF-8 beyond ASCII is all but never Shift-JIS text; no
     // line end falls inside a UTF-8 character, so the file is checked line by line.
     bool ascii = true;
@@ -413,11 +418,9 @@ bool InsetFile::FirstPass()
     std::string_view line;
     while (reader_->Next(&line)) {
         const size_t number = reader_->LineNumber();
-        if (number == 1 && line.substr(0, kUTF8ByteOrderMark.size()) == kUTF8ByteOrderMark) {
-            byteOrderMark = true;
+        const bool byteOrderMark = reader_->ByteOrderMark();
+        if (byteOrderMark)
             codePage_ = InsetCodePage::UTF8;
-            line.remove_prefix(kUTF8ByteOrderMark.size());
-        }
         if (!byteOrderMark && validUTF8 && !IsASCII(line)) {
             ascii = false;
             validUTF8 = IsValidUTF8(line);
@@ -439,7 +442,7 @@ bool InsetFile::FirstPass()
     }
     if (reader_->Failed())
         return false;
-    if (!byteOrderMark) {
+    if (!reader_->ByteOrderMark()) {
         codePage_ = !ascii && validUTF8 ? InsetCodePage::UTF8 : InsetCodePage::ShiftJIS;
         if (titleLine_ != 0 && !TakeTitles(titleText, titleLine_))
             return false;

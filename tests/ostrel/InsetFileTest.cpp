@@ -210,6 +210,7 @@ TEST(InsetFile, ReadsTheSameRowsInChunksOfAnySize)
         {"utf-8 value that cannot be converted", kBOM + "a,b\n1,2\r\n3,\xE3\x82\n"},
         {"title that cannot be converted", "\xF0\x9F\x98\x80,b\r\n1,2\n"},
         {"no line end at the end", "a,b\r\n1,2\r"},
+        {"byte-order mark before a comment line alone", kBOM + "#a,b"},
     };
     for (const ChunkCase& item : cases) {
         InsetFile whole;
