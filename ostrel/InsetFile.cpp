@@ -1,12 +1,14 @@
-// InsetFile: reading the CSV inset file into memory, choosing its code page, and the
-// splitting rules of its lines.
+// InsetFile: reading the CSV inset file as a stream from one open descriptor, choosing its
+// code page, checking that the rows merged are the rows first read, and the splitting
+// rules of its lines.
 #include "InsetFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "TextCodec.h"
 
@@ -18,8 +20,31 @@ constexpr char kEscape = '\\';
 constexpr char kComment = '#';
 constexpr char kDoubleQuote = '"';
 constexpr char kSingleQuote = '\'';
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
 constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
-constexpr size_t kReadChunk = 65536;
+constexpr const char* kChangedText = "処理中に差込ファイルが変更されたか読み込めません";
+
+// The checksum's round: a multiply-rotate-multiply mix that is one-to-one in the state and
+// in the word, so a single changed word always changes the result.
+constexpr uint64_t kChecksumSeed = 0x27D4EB2F165667C5ULL;
+constexpr uint64_t kChecksumPrime1 = 0x9E3779B185EBCA87ULL;
+constexpr uint64_t kChecksumPrime2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr int kChecksumRotation = 31;
+
+uint64_t MixWord(uint64_t state, uint64_t word)
+{
+    state += word * kChecksumPrime2;
+    state = (state << kChecksumRotation) | (state >> (64 - kChecksumRotation));
+    return state * kChecksumPrime1;
+}
+
+uint64_t LoadWord(const char* data)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, data, sizeof word);
+    return word;
+}
 
 bool IsBlank(char c)
 {
@@ -55,8 +80,9 @@ QuoteSpan FindQuoteSpan(std::string_view line, size_t start, InsetCodePage codeP
 }
 
 // The separating comma of the value that starts at start, or npos when the value runs
-// to the end of the line.
-size_t FindSeparator(std::string_view line, size_t start, InsetCodePage codePage)
+// to the end of the line. escapedComma tells whether the value holds a comma escaped by
+// a backslash (so whether RemoveCommaEscapes changes it).
+size_t FindSeparator(std::string_view line, size_t start, InsetCodePage codePage, bool* escapedComma)
 {
     const QuoteSpan quotes = FindQuoteSpan(line, start, codePage);
     bool afterEscape = false;
@@ -66,6 +92,7 @@ size_t FindSeparator(std::string_view line, size_t start, InsetCodePage codePage
             const bool quoted = pos > quotes.open && pos < quotes.close;
             if (!afterEscape && !quoted)
                 return pos;
+            *escapedComma = *escapedComma || afterEscape;
         }
         afterEscape = length == 1 && line[pos] == kEscape;
         pos += length;
@@ -90,14 +117,49 @@ std::string_view Unquote(std::string_view value)
     if ((first != kDoubleQuote && first != kSingleQuote) || value.back() != first)
         return value;
     if (value.size() == 1)
-        return {};
+        return value.substr(1);
     return value.substr(1, value.size() - 2);
 }
 
-std::string CleanValue(std::string_view raw, InsetCodePage codePage)
+void AppendWithoutCommaEscapes(std::string_view value, InsetCodePage codePage, std::string* out)
 {
-    const std::string unescaped = RemoveCommaEscapes(raw, codePage);
-    return std::string(Unquote(Trim(unescaped)));
+    size_t kept = 0;
+    for (size_t pos = 0; pos < value.size();) {
+        const size_t length = CharLength(value, pos, codePage);
+        const bool escapesComma = length == 1 && value[pos] == kEscape && pos + 1 < value.size() &&
+                                  value[pos + 1] == kComma;
+        if (escapesComma) {
+            out->append(value.data() + kept, pos - kept);
+            kept = pos + 1;
+        }
+        pos += length;
+    }
+    out->append(value.data() + kept, value.size() - kept);
+}
+
+// The value as it is merged: escapes removed, then blanks trimmed and quotes removed;
+// written over out, whose storage is reused.
+void CleanValue(std::string_view raw, InsetCodePage codePage, bool escapedComma, std::string* out)
+{
+    if (!escapedComma) {
+        const std::string_view value = Unquote(Trim(raw));
+        out->assign(value.data(), value.size());
+        return;
+    }
+    out->clear();
+    AppendWithoutCommaEscapes(raw, codePage, out);
+    const std::string_view value = Unquote(Trim(*out));
+    const size_t from = static_cast<size_t>(value.data() - out->data());
+    out->erase(from + value.size());
+    out->erase(0, from);
+}
+
+std::string_view WithoutCarriageReturn(std::string_view line)
+{
+    // Text mode: a CR LF line end is a line end like LF.
+    if (!line.empty() && line.back() == kCarriageReturn)
+        line.remove_suffix(1);
+    return line;
 }
 
 }  // namespace
@@ -117,114 +179,282 @@ std::string RemoveCommaEscapes(std::string_view value, InsetCodePage codePage)
 {
     std::string result;
     result.reserve(value.size());
-    for (size_t pos = 0; pos < value.size();) {
-        const size_t length = CharLength(value, pos, codePage);
-        const bool escapesComma = length == 1 && value[pos] == kEscape && pos + 1 < value.size() &&
-                                  value[pos + 1] == kComma;
-        if (!escapesComma)
-            result.append(value.substr(pos, length));
-        pos += length;
-    }
+    AppendWithoutCommaEscapes(value, codePage, &result);
     return result;
+}
+
+void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<std::string>* values)
+{
+    size_t count = 0;
+    size_t start = 0;
+    for (;;) {
+        bool escapedComma = false;
+        const size_t comma = FindSeparator(line, start, codePage, &escapedComma);
+        const size_t end = comma == std::string_view::npos ? line.size() : comma;
+        if (count == values->size())
+            values->emplace_back();
+        CleanValue(line.substr(start, end - start), codePage, escapedComma, &(*values)[count++]);
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    values->resize(count);
 }
 
 std::vector<std::string> SplitInsetLine(std::string_view line, InsetCodePage codePage)
 {
     std::vector<std::string> values;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = FindSeparator(line, start, codePage);
-        if (comma == std::string_view::npos) {
-            values.push_back(CleanValue(line.substr(start), codePage));
-            return values;
-        }
-        values.push_back(CleanValue(line.substr(start, comma - start), codePage));
-        start = comma + 1;
-    }
+    SplitInsetLine(line, codePage, &values);
+    return values;
 }
+
+void InsetChecksum::Add(const char* data, size_t size)
+{
+    if (pendingBytes_ > 0) {
+        const size_t take = std::min(size, sizeof pending_ - pendingBytes_);
+        std::memcpy(pending_ + pendingBytes_, data, take);
+        pendingBytes_ += take;
+        data += take;
+        size -= take;
+        if (pendingBytes_ < sizeof pending_)
+            return;
+        state_ = MixWord(state_, LoadWord(pending_));
+        pendingBytes_ = 0;
+    }
+    for (; size >= sizeof(uint64_t); data += sizeof(uint64_t), size -= sizeof(uint64_t))
+        state_ = MixWord(state_, LoadWord(data));
+    std::memcpy(pending_, data, size);
+    pendingBytes_ = size;
+}
+
+uint64_t InsetChecksum::Value() const
+{
+    char tail[sizeof(uint64_t)] = {};
+    std::memcpy(tail, pending_, pendingBytes_);
+    return MixWord(MixWord(state_ ^ kChecksumSeed, LoadWord(tail)), pendingBytes_);
+}
+
+// Where the bytes come from: an open file, read by offset so the descriptor's own
+// position never matters, or bytes held in memory.
+class InsetFile::Source
+{
+public:
+    explicit Source(int fd) : fd_(fd) {}
+    explicit Source(std::string data) : data_(std::move(data)) {}
+    ~Source()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    // The bytes read at offset (at most size), 0 at the end, -1 when reading failed.
+    int64_t ReadAt(uint64_t offset, char* buffer, size_t size)
+    {
+        if (fd_ < 0) {
+            if (offset >= data_.size())
+                return 0;
+            const size_t count = std::min<uint64_t>(size, data_.size() - offset);
+            std::memcpy(buffer, data_.data() + offset, count);
+            return static_cast<int64_t>(count);
+        }
+        for (;;) {
+            const ssize_t got = pread(fd_, buffer, size, static_cast<off_t>(offset));
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string data_;
+};
+
+// The lines of the source in chunks of a fixed size; a line that spans chunks is gathered
+// in a buffer of its own. Counts the bytes and their checksum as they are read. A UTF-8
+// byte-order mark that starts the source is no part of its first line.
+class InsetFile::LineReader
+{
+public:
+    LineReader(std::unique_ptr<Source> source, size_t chunkBytes)
+        : source_(std::move(source)), chunk_(std::max<size_t>(chunkBytes, 1))
+    {
+    }
+
+    // Back to the start of the source; reading more than limit bytes fails.
+    void Rewind(uint64_t limit)
+    {
+        limit_ = limit;
+        bytes_ = 0;
+        checksum_ = InsetChecksum();
+        begin_ = end_ = 0;
+        lineNumber_ = 0;
+        atEnd_ = failed_ = byteOrderMark_ = false;
+    }
+
+    // The next line without its line end, valid until the next call; false at the end
+    // of the source or when reading failed (Failed()).
+    bool Next(std::string_view* line)
+    {
+        bool gathered = false;
+        for (;;) {
+            if (begin_ == end_ && !Fill())
+                return !failed_ && gathered && Take(WithoutCarriageReturn(spanning_), line);
+            const char* start = chunk_.data() + begin_;
+            const size_t available = end_ - begin_;
+            const auto* found = static_cast<const char*>(std::memchr(start, kLineFeed, available));
+            if (!found) {
+                if (!gathered)
+                    spanning_.clear();
+                spanning_.append(start, available);
+                gathered = true;
+                begin_ = end_;
+                continue;
+            }
+            const size_t length = static_cast<size_t>(found - start);
+            begin_ += length + 1;
+            if (!gathered)
+                return Take(WithoutCarriageReturn(std::string_view(start, length)), line);
+            spanning_.append(start, length);
+            return Take(WithoutCarriageReturn(spanning_), line);
+        }
+    }
+
+    size_t LineNumber() const { return lineNumber_; }
+    uint64_t Bytes() const { return bytes_; }
+    uint64_t Checksum() const { return checksum_.Value(); }
+    bool Failed() const { return failed_; }
+    bool ByteOrderMark() const { return byteOrderMark_; }
+
+private:
+    bool Take(std::string_view text, std::string_view* line)
+    {
+        if (++lineNumber_ == 1 && text.substr(0, kUTF8ByteOrderMark.size()) == kUTF8ByteOrderMark) {
+            byteOrderMark_ = true;
+            text.remove_prefix(kUTF8ByteOrderMark.size());
+        }
+        *line = text;
+        return true;
+    }
+
+    bool Fill()
+    {
+        if (atEnd_ || failed_)
+            return false;
+        const int64_t got = source_->ReadAt(bytes_, chunk_.data(), chunk_.size());
+        failed_ = got < 0 || bytes_ + static_cast<uint64_t>(std::max<int64_t>(got, 0)) > limit_;
+        atEnd_ = got == 0;
+        if (failed_ || atEnd_)
+            return false;
+        bytes_ += static_cast<uint64_t>(got);
+        checksum_.Add(chunk_.data(), static_cast<size_t>(got));
+        begin_ = 0;
+        end_ = static_cast<size_t>(got);
+        return true;
+    }
+
+    std::unique_ptr<Source> source_;
+    std::vector<char> chunk_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    std::string spanning_;
+    uint64_t limit_ = 0;
+    uint64_t bytes_ = 0;
+    InsetChecksum checksum_;
+    size_t lineNumber_ = 0;
+    bool atEnd_ = false;
+    bool failed_ = false;
+    bool byteOrderMark_ = false;
+};
+
+InsetFile::InsetFile(size_t chunkBytes) : chunkBytes_(chunkBytes) {}
+
+InsetFile::~InsetFile() = default;
 
 bool InsetFile::Read(const std::string& path)
 {
-    std::string data;
-    if (!Load(path, &data)) {
-        Parse("");
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // No rows and no error text: the file could not be read at all.
+        Start(std::make_unique<Source>(std::string()));
+        reader_.reset();
         return false;
     }
-    return Parse(std::move(data));
+    return Start(std::make_unique<Source>(fd));
 }
 
 bool InsetFile::Parse(std::string data)
 {
-    data_ = std::move(data);
-    titles_.clear();
-    rows_.clear();
-    error_.clear();
-    bodyOffset_ = 0;
-    const std::string_view whole(data_);
-    if (whole.substr(0, kUTF8ByteOrderMark.size()) == kUTF8ByteOrderMark) {
-        codePage_ = InsetCodePage::UTF8;
-        bodyOffset_ = kUTF8ByteOrderMark.size();
-    } else {
-        // A file that is well-formed UTF-8 beyond ASCII is all but never Shift-JIS text.
-        codePage_ = !IsASCII(whole) && IsValidUTF8(whole) ? InsetCodePage::UTF8 : InsetCodePage::ShiftJIS;
-    }
-    FindLines();
-    return error_.empty();
+    return Start(std::make_unique<Source>(std::move(data)));
 }
 
-bool InsetFile::Load(const std::string& path, std::string* data)
+bool InsetFile::Start(std::unique_ptr<Source> source)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[kReadChunk];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || static_cast<int64_t>(data->size()) + got > kMaxFileBytes) {
-            close(fd);
-            return false;
+    reader_ = std::make_unique<LineReader>(std::move(source), chunkBytes_);
+    codePage_ = InsetCodePage::ShiftJIS;
+    titles_.clear();
+    titleLine_ = 0;
+    rowCount_ = 0;
+    fileBytes_ = 0;
+    checksum_ = 0;
+    rowsGiven_ = 0;
+    rowsBegun_ = false;
+    error_.clear();
+    if (FirstPass())
+        return true;
+    rowCount_ = 0;
+    return false;
+}
+
+bool InsetFile::FirstPass()
+{
+    reader_->Rewind(kMaxFileBytes);
+    // A file that is well-formed UTF-8 beyond ASCII is all but never Shift-JIS text; no
+    // line end falls inside a UTF-8 character, so the file is checked line by line.
+    bool ascii = true;
+    bool validUTF8 = true;
+    std::string titleText;
+    std::string_view line;
+    while (reader_->Next(&line)) {
+        const size_t number = reader_->LineNumber();
+        const bool byteOrderMark = reader_->ByteOrderMark();
+        if (byteOrderMark)
+            codePage_ = InsetCodePage::UTF8;
+        if (!byteOrderMark && validUTF8 && !IsASCII(line)) {
+            ascii = false;
+            validUTF8 = IsValidUTF8(line);
         }
-        if (got == 0)
-            break;
-        data->append(buffer, static_cast<size_t>(got));
+        if (ClassifyInsetLine(line) != kInsetContent)
+            continue;
+        if (titleLine_ == 0) {
+            titleLine_ = number;
+            // Without a byte-order mark the code page of the titles is known at the end.
+            if (byteOrderMark && !TakeTitles(line, number))
+                return false;
+            if (!byteOrderMark)
+                titleText.assign(line);
+            continue;
+        }
+        if (byteOrderMark && !CheckRow(line, number))
+            return false;
+        ++rowCount_;
     }
-    close(fd);
+    if (reader_->Failed())
+        return false;
+    if (!reader_->ByteOrderMark()) {
+        codePage_ = !ascii && validUTF8 ? InsetCodePage::UTF8 : InsetCodePage::ShiftJIS;
+        if (titleLine_ != 0 && !TakeTitles(titleText, titleLine_))
+            return false;
+    }
+    fileBytes_ = reader_->Bytes();
+    checksum_ = reader_->Checksum();
     return true;
 }
 
-void InsetFile::FindLines()
+bool InsetFile::TakeTitles(std::string_view line, size_t number)
 {
-    bool haveTitles = false;
-    size_t number = 0;
-    for (size_t pos = bodyOffset_; pos < data_.size();) {
-        size_t end = data_.find('\n', pos);
-        const size_t next = end == std::string::npos ? data_.size() : end + 1;
-        if (end == std::string::npos)
-            end = data_.size();
-        // Text mode: a CR LF line end is a line end like LF.
-        if (end > pos && data_[end - 1] == '\r')
-            --end;
-        const Line line{pos, end - pos, ++number};
-        pos = next;
-        if (ClassifyInsetLine(Text(line)) != kInsetContent)
-            continue;
-        if (!haveTitles) {
-            haveTitles = true;
-            if (!TakeTitles(line))
-                return;
-            continue;
-        }
-        if (!CheckRow(line))
-            return;
-        rows_.push_back(line);
-    }
-}
-
-bool InsetFile::TakeTitles(const Line& line)
-{
-    std::vector<std::string> values = SplitInsetLine(Text(line), codePage_);
+    std::vector<std::string> values = SplitInsetLine(line, codePage_);
     if (codePage_ == InsetCodePage::ShiftJIS) {
         titles_ = std::move(values);
         return true;
@@ -232,7 +462,7 @@ bool InsetFile::TakeTitles(const Line& line)
     for (size_t column = 0; column < values.size(); ++column) {
         std::string hostText;
         if (!UTF8ToShiftJIS(values[column], &hostText)) {
-            SetConversionError(line.number, column + 1);
+            SetConversionError(number, column + 1);
             return false;
         }
         titles_.push_back(std::move(hostText));
@@ -241,26 +471,21 @@ bool InsetFile::TakeTitles(const Line& line)
 }
 
 // A row of a UTF-8 file must be well-formed (it may not be, after a byte-order mark).
-bool InsetFile::CheckRow(const Line& line)
+bool InsetFile::CheckRow(std::string_view line, size_t number)
 {
-    if (codePage_ == InsetCodePage::ShiftJIS || IsValidUTF8(Text(line)))
+    if (codePage_ == InsetCodePage::ShiftJIS || IsValidUTF8(line))
         return true;
-    const std::vector<std::string> values = SplitInsetLine(Text(line), codePage_);
+    const std::vector<std::string> values = SplitInsetLine(line, codePage_);
     for (size_t column = 0; column < values.size(); ++column) {
         if (!IsValidUTF8(values[column])) {
-            SetConversionError(line.number, column + 1);
+            SetConversionError(number, column + 1);
             return false;
         }
     }
     // Splitting removes only ASCII bytes, so some value keeps the malformed bytes; should
     // none, the row is refused all the same.
-    SetConversionError(line.number, 1);
+    SetConversionError(number, 1);
     return false;
-}
-
-std::string_view InsetFile::Text(const Line& line) const
-{
-    return std::string_view(data_).substr(line.offset, line.length);
 }
 
 void InsetFile::SetConversionError(size_t lineNumber, size_t column)
@@ -268,22 +493,64 @@ void InsetFile::SetConversionError(size_t lineNumber, size_t column)
     error_ = std::to_string(lineNumber) + "行目 " + std::to_string(column) + "列目の文字を変換できません";
 }
 
-std::vector<std::string> InsetFile::RowValues(size_t row) const
+// The rows are read again from the start of the same descriptor; a file that now holds
+// more bytes than the first pass read has changed.
+bool InsetFile::BeginRows()
 {
-    if (row == 0 || row > rows_.size())
-        return {};
-    return SplitInsetLine(Text(rows_[row - 1]), codePage_);
+    if (!reader_ || !error_.empty())
+        return false;
+    if (!rowsBegun_) {
+        rowsBegun_ = true;
+        reader_->Rewind(fileBytes_);
+    }
+    return true;
 }
 
-std::vector<std::u16string> InsetFile::RowValuesUTF16(size_t row) const
+bool InsetFile::NextRowLine(std::string_view* line)
 {
-    std::vector<std::u16string> result;
-    for (const std::string& value : RowValues(row)) {
-        std::u16string wide;
-        UTF8ToUTF16(value, &wide);
-        result.push_back(std::move(wide));
+    while (reader_->Next(line)) {
+        if (reader_->LineNumber() > titleLine_ && ClassifyInsetLine(*line) == kInsetContent)
+            return true;
     }
-    return result;
+    return false;
+}
+
+bool InsetFile::FileChanged()
+{
+    error_ = kChangedText;
+    return false;
+}
+
+bool InsetFile::NextRow(std::vector<std::string>* values, std::vector<std::u16string>* wideValues)
+{
+    if (rowsGiven_ >= rowCount_ || !BeginRows())
+        return false;
+    std::string_view line;
+    if (!NextRowLine(&line))
+        return FileChanged();
+    ++rowsGiven_;
+    SplitInsetLine(line, codePage_, values);
+    if (!wideValues || codePage_ != InsetCodePage::UTF8)
+        return true;
+    wideValues->resize(values->size());
+    for (size_t column = 0; column < values->size(); ++column) {
+        if (!UTF8ToUTF16((*values)[column], &(*wideValues)[column]))
+            return FileChanged();
+    }
+    return true;
+}
+
+bool InsetFile::Finish()
+{
+    if (!BeginRows())
+        return false;
+    size_t rows = rowsGiven_;
+    std::string_view line;
+    while (NextRowLine(&line))
+        ++rows;
+    if (reader_->Failed() || rows != rowCount_ || reader_->Bytes() != fileBytes_ || reader_->Checksum() != checksum_)
+        return FileChanged();
+    return true;
 }
 
 }  // namespace ostrel

@@ -1,9 +1,11 @@
-// InsetFile: the CSV inset file of a merge, read once into memory: its code page, the
-// title row of field names and the data rows, and the splitting of a line into values.
+// InsetFile: the CSV inset file of a merge, read as a stream from one open descriptor: a
+// first pass for its code page, title row, row count and checksum, then its data rows one
+// by one; and the splitting of a line into values.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,56 +24,89 @@ int ClassifyInsetLine(std::string_view line);
 // protected by quotes, blanks trimmed, one pair of enclosing quotes removed. A Shift-JIS
 // line is walked character by character, so a trail byte 0x5C never escapes a comma.
 std::vector<std::string> SplitInsetLine(std::string_view line, InsetCodePage codePage);
+// As SplitInsetLine, into values, whose strings are reused.
+void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<std::string>* values);
 
 // Removes every backslash that directly precedes a comma.
 std::string RemoveCommaEscapes(std::string_view value, InsetCodePage codePage);
 
+// A running 64-bit checksum of a byte stream, the same however the stream is cut into pieces.
+class InsetChecksum
+{
+public:
+    void Add(const char* data, size_t size);
+    uint64_t Value() const;
+
+private:
+    uint64_t state_ = 0;
+    char pending_[sizeof(uint64_t)] = {};
+    size_t pendingBytes_ = 0;
+};
+
 class InsetFile
 {
 public:
-    // A file larger than this is refused rather than held in memory.
+    // A file larger than this is refused.
     static constexpr int64_t kMaxFileBytes = int64_t(1) << 30;
+    // Bytes read from the file at a time.
+    static constexpr size_t kReadChunk = 65536;
 
-    // Reads the whole file, decides its code page, takes the title row and finds the
-    // data rows. False when it cannot be read, or when a title or value of a UTF-8 file
+    explicit InsetFile(size_t chunkBytes = kReadChunk);
+    ~InsetFile();
+    InsetFile(const InsetFile&) = delete;
+    InsetFile& operator=(const InsetFile&) = delete;
+
+    // Opens the file, keeps it open for the rows, and reads it through once: decides its
+    // code page, takes the title row, counts the data rows and notes its size and
+    // checksum. False when it cannot be read, or when a title or value of a UTF-8 file
     // cannot be converted (Error() names it). A file without data rows reads fine, with
     // RowCount() 0.
     bool Read(const std::string& path);
-    // As Read, over the contents of a file.
+    // As Read, over the contents of a file held in memory.
     bool Parse(std::string data);
 
     InsetCodePage CodePage() const { return codePage_; }
     // The titles of the title row as Shift-JIS host text, empty ones included.
     const std::vector<std::string>& Titles() const { return titles_; }
-    size_t RowCount() const { return rows_.size(); }
-    // The values of data row row (from 1); as the file holds them (Shift-JIS or UTF-8).
-    std::vector<std::string> RowValues(size_t row) const;
-    // The values of data row row as UTF-16 (UTF-8 files only).
-    std::vector<std::u16string> RowValuesUTF16(size_t row) const;
-    // After a failed Read: the line and column of a title or value that cannot be
-    // converted; empty when the file could not be read at all.
+    size_t RowCount() const { return rowCount_; }
+
+    // The values of the next data row, as the file holds them (Shift-JIS or UTF-8), and,
+    // when wideValues is given and the file is UTF-8, as UTF-16. The first call reads the
+    // file again from its start. False once RowCount() rows were given, or when the file
+    // no longer holds the rows the first pass read (Error() says so).
+    bool NextRow(std::vector<std::string>* values, std::vector<std::u16string>* wideValues = nullptr);
+    // Reads the rest of the file after the rows given and checks that it is the file the
+    // first pass read: the same size, checksum and rows. False (Error() says so) when it
+    // changed or could not be read.
+    bool Finish();
+
+    // After a failure: the line and column of a title or value that cannot be converted,
+    // or the file's change during the merge; empty when the file could not be read at all.
     const std::string& Error() const { return error_; }
 
 private:
-    struct Line
-    {
-        size_t offset;
-        size_t length;
-        size_t number;  // physical line number, from 1
-    };
+    class Source;
+    class LineReader;
 
-    static bool Load(const std::string& path, std::string* data);
-    void FindLines();
-    bool TakeTitles(const Line& line);
-    bool CheckRow(const Line& line);
-    std::string_view Text(const Line& line) const;
+    bool Start(std::unique_ptr<Source> source);
+    bool FirstPass();
+    bool TakeTitles(std::string_view line, size_t number);
+    bool CheckRow(std::string_view line, size_t number);
+    bool BeginRows();
+    bool NextRowLine(std::string_view* line);
+    bool FileChanged();
     void SetConversionError(size_t lineNumber, size_t column);
 
-    std::string data_;
-    size_t bodyOffset_ = 0;  // after a UTF-8 byte-order mark
+    size_t chunkBytes_;
+    std::unique_ptr<LineReader> reader_;
     InsetCodePage codePage_ = InsetCodePage::ShiftJIS;
     std::vector<std::string> titles_;
-    std::vector<Line> rows_;
+    size_t titleLine_ = 0;  // physical line number of the title row, from 1; 0 without one
+    size_t rowCount_ = 0;
+    uint64_t fileBytes_ = 0;
+    uint64_t checksum_ = 0;
+    size_t rowsGiven_ = 0;
+    bool rowsBegun_ = false;
     std::string error_;
 };
 

@@ -95,43 +95,62 @@ MergeResult LibraryFailure(VeskHandle handle)
     return result;
 }
 
+MergeResult InsetFailure(const InsetFile& inset)
+{
+    return MergeResult{kResultInsetReadError, inset.Error()};
+}
+
+// The values of the row being merged; their storage is reused from row to row.
+struct RowBuffers
+{
+    std::vector<std::string> values;  // as the file holds them
+    std::vector<std::u16string> wideValues;  // of a UTF-8 file
+};
+
 // Sends the non-empty values of one data row under their titles. Values past the last
 // title, or under an empty title, name no field and are not sent.
-bool SetRowFields(VeskHandle handle, const InsetFile& inset, size_t row)
+bool SetRowFields(VeskHandle handle, const InsetFile& inset, const RowBuffers& row)
 {
     const std::vector<std::string>& titles = inset.Titles();
     const bool wide = inset.CodePage() == InsetCodePage::UTF8;
-    const std::vector<std::string> values = inset.RowValues(row);
-    const std::vector<std::u16string> wideValues = wide ? inset.RowValuesUTF16(row) : std::vector<std::u16string>();
+    const std::vector<std::string>& values = row.values;
     for (size_t column = 0; column < values.size() && column < titles.size(); ++column) {
         if (values[column].empty() || titles[column].empty())
             continue;
         const char* title = titles[column].c_str();
-        const int begun = wide ? VeskBeginFieldW(handle, title, reinterpret_cast<const uint16_t*>(wideValues[column].c_str()))
-                               : VeskBeginField(handle, title, values[column].c_str());
+        const int begun =
+            wide ? VeskBeginFieldW(handle, title, reinterpret_cast<const uint16_t*>(row.wideValues[column].c_str()))
+                 : VeskBeginField(handle, title, values[column].c_str());
         if (!begun || !VeskEndField(handle))
             return false;
     }
     return true;
 }
 
-// The loop over the rows; the result of a run that got past the checks.
+// The loop over the rows; the result of a run that got past the checks. The rows are
+// read as they are merged, and the document is finished only once the whole inset file
+// was read again and found to be the file counted before the merge.
 MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const std::string& outputPath,
-                      const InsetFile& inset, MergeObserver* observer)
+                      InsetFile& inset, MergeObserver* observer)
 {
     if (!VeskBeginVesk(handle, outputPath.c_str(), nullptr, 0, 0))
         return LibraryFailure(handle);
     const size_t rows = inset.RowCount();
+    RowBuffers values;
     bool cancelled = false;
     for (size_t row = 1; row <= rows && !cancelled; ++row) {
         if (stopSignal)
             return MergeResult{kResultCancelled, ""};
-        if (!VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0) || !SetRowFields(handle, inset, row) ||
+        if (!inset.NextRow(&values.values, &values.wideValues))
+            return InsetFailure(inset);
+        if (!VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0) || !SetRowFields(handle, inset, values) ||
             !VeskEndPage(handle))
             return LibraryFailure(handle);
         // A cancel that arrives once every row is written changes nothing.
         cancelled = observer && observer->RowDone(row) && row < rows;
     }
+    if (!inset.Finish())
+        return InsetFailure(inset);
     if (!VeskEndVesk(handle))
         return LibraryFailure(handle);
     return MergeResult{cancelled ? kResultCancelled : kResultSuccess, ""};
@@ -147,7 +166,7 @@ MergeResult Merge(const std::string& templatePath, const std::string& outputPath
         return MergeResult{checked, ""};
     InsetFile inset;
     if (!inset.Read(insetPath) || inset.RowCount() == 0)
-        return MergeResult{kResultInsetReadError, inset.Error()};
+        return InsetFailure(inset);
 
     ObserverScope scope(observer, inset.RowCount());
     if (!VeskInitialize())

@@ -23,9 +23,10 @@ public:
 };
 
 // Runs one merge and returns its result. Codes 1 to 6 and 8 arise before the library is
-// called and leave no output; 7 (a library call failed, its error text as the detail)
-// leaves any earlier output file untouched; 10 leaves a finished output with the pages
-// written before the cancel.
+// called and leave no output; 7 (a library call failed, its error text as the detail),
+// and 6 when the inset file changes or cannot be read during the merge, leave any earlier
+// output file untouched; 10 leaves a finished output with the pages written before the
+// cancel.
 MergeResult Merge(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath,
                   MergeObserver* observer);
 

@@ -2,7 +2,6 @@
 // status, standard error, and the pages of the output.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include "OstrelTestSupport.h"
 
 using ostreltest::FieldValues;
+using ostreltest::FolderEntries;
 using ostreltest::HasLine;
 using ostreltest::IsSoundPDF;
 using ostreltest::PageCount;
@@ -262,22 +262,6 @@ TEST(OstrelCommandLine, LeavesAnEarlierOutputUntouchedOnAFailure)
     const RunResult replaced = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", folder / "out.pdf"});
     EXPECT_EQ(replaced.status, 0) << replaced.errors;
     EXPECT_EQ(PageCount(folder / "out.pdf"), 2);
-}
-
-// The names in folder, without "." and "..".
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(OstrelCommandLine, AStopSignalDuringAMergeRemovesTheUnfinishedOutput)

@@ -1,10 +1,13 @@
-// Tests of the CSV inset file: line kinds, splitting, code pages and conversion errors.
+// Tests of the CSV inset file: line kinds, splitting, code pages, conversion errors, and
+// the same rows whatever the size of the chunks the file is read in.
 #include "InsetFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "OstrelTestSupport.h"
 
 using ostrel::InsetCodePage;
 using ostrel::InsetFile;
@@ -16,6 +19,27 @@ namespace {
 // Shift-JIS bytes: ソ 83 5C and 表 95 5C end in the backslash byte.
 const std::string kSo = "\x83\x5C";
 const std::string kHyo = "\x95\x5C";
+const std::string kBOM = "\xEF\xBB\xBF";
+
+// Every data row of an inset file read fine, as the file holds them; the file is read to
+// its end and checked.
+std::vector<Values> AllRows(InsetFile& inset)
+{
+    std::vector<Values> rows;
+    Values values;
+    while (inset.NextRow(&values))
+        rows.push_back(values);
+    EXPECT_TRUE(inset.Error().empty()) << inset.Error();
+    EXPECT_TRUE(inset.Finish()) << inset.Error();
+    return rows;
+}
+
+// The first row of an inset file, or none.
+Values FirstRow(InsetFile& inset)
+{
+    Values values;
+    return inset.NextRow(&values) ? values : Values();
+}
 
 TEST(InsetFile, ClassifiesLines)
 {
@@ -70,9 +94,9 @@ TEST(InsetFile, ReadsTitlesAndRowsSkippingOtherLines)
     EXPECT_EQ(inset.CodePage(), InsetCodePage::ShiftJIS);
     EXPECT_EQ(inset.Titles(), (Values{"name", "age"}));
     ASSERT_EQ(inset.RowCount(), 2u);
-    EXPECT_EQ(inset.RowValues(1), (Values{"Taro", "20"}));
-    EXPECT_EQ(inset.RowValues(2), (Values{"Hanako", "31", "extra"}));
-    EXPECT_TRUE(inset.RowValues(3).empty());
+    EXPECT_EQ(AllRows(inset), (std::vector<Values>{{"Taro", "20"}, {"Hanako", "31", "extra"}}));
+    Values values;
+    EXPECT_FALSE(inset.NextRow(&values));
 }
 
 TEST(InsetFile, CountsNoRowsWithoutDataLines)
@@ -81,6 +105,7 @@ TEST(InsetFile, CountsNoRowsWithoutDataLines)
         InsetFile inset;
         EXPECT_TRUE(inset.Parse(data)) << data;
         EXPECT_EQ(inset.RowCount(), 0u) << data;
+        EXPECT_TRUE(AllRows(inset).empty()) << data;
     }
 }
 
@@ -90,8 +115,7 @@ TEST(InsetFile, ReadsLinesOfAnyLength)
     InsetFile inset;
     ASSERT_TRUE(inset.Parse("a,b\n" + longValue + "," + longValue + "\nc,d\n"));
     ASSERT_EQ(inset.RowCount(), 2u);
-    EXPECT_EQ(inset.RowValues(1), (Values{longValue, longValue}));
-    EXPECT_EQ(inset.RowValues(2), (Values{"c", "d"}));
+    EXPECT_EQ(AllRows(inset), (std::vector<Values>{{longValue, longValue}, {"c", "d"}}));
 }
 
 struct CodePageCase
@@ -122,7 +146,7 @@ TEST(InsetFile, ChoosesTheCodePageOfTheFile)
         ASSERT_TRUE(inset.Parse(item.data)) << item.what;
         EXPECT_EQ(inset.CodePage(), item.codePage) << item.what;
         EXPECT_EQ(inset.Titles(), item.titles) << item.what;
-        EXPECT_EQ(inset.RowValues(1), item.firstRow) << item.what;
+        EXPECT_EQ(FirstRow(inset), item.firstRow) << item.what;
     }
 }
 
@@ -130,7 +154,9 @@ TEST(InsetFile, GivesUTF16ValuesOfAUTF8File)
 {
     InsetFile inset;
     ASSERT_TRUE(inset.Parse("\xEF\xBB\xBFname,note\n\xE3\x82\xBD\\,x,\xF0\x9F\x98\x80\n"));
-    const std::vector<std::u16string> values = inset.RowValuesUTF16(1);
+    Values hostValues;
+    std::vector<std::u16string> values;
+    ASSERT_TRUE(inset.NextRow(&hostValues, &values));
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0], u"\u30BD,x");
     EXPECT_EQ(values[1], u"\U0001F600");
@@ -162,6 +188,76 @@ TEST(InsetFile, ReportsAFileThatCannotBeRead)
     EXPECT_FALSE(inset.Read("/nonexistent/folder/rows.csv"));
     EXPECT_TRUE(inset.Error().empty());
     EXPECT_EQ(inset.RowCount(), 0u);
+}
+
+struct ChunkCase
+{
+    const char* what;
+    std::string data;
+};
+
+// Lines longer than a chunk, Shift-JIS and UTF-8 characters and CR LF line ends cut by
+// chunk ends at every place: the same code page, titles, rows and errors as whole reading.
+TEST(InsetFile, ReadsTheSameRowsInChunksOfAnySize)
+{
+    const std::string longValue(300, 'y');
+    const ChunkCase cases[] = {
+        {"shift-jis with cr lf", "# " + kSo + ",c\r\nname," + kHyo + "\x91\xE8,note\r\n" + kSo + "," + kHyo + "\\,x," +
+                                     longValue + "\r\n\r\n'" + kHyo + "," + kSo + "', \"a\"\r\nlast," + kSo},
+        {"utf-8 without a byte-order mark", "name,\xE8\xA1\xA8\n\xE3\x82\xBD\\,x," + longValue +
+                                                "\r\n\xF0\x9F\x98\x80,\xE8\xA1\xA8\r\n"},
+        {"utf-8 with a byte-order mark", kBOM + "a,b\n1,\xE3\x82\xBD\n"},
+        {"utf-8 value that cannot be converted", kBOM + "a,b\n1,2\r\n3,\xE3\x82\n"},
+        {"title that cannot be converted", "\xF0\x9F\x98\x80,b\r\n1,2\n"},
+        {"no line end at the end", "a,b\r\n1,2\r"},
+        {"byte-order mark before a comment line alone", kBOM + "#a,b"},
+    };
+    for (const ChunkCase& item : cases) {
+        InsetFile whole;
+        const bool read = whole.Parse(item.data);
+        const std::vector<Values> rows = read ? AllRows(whole) : std::vector<Values>();
+        for (size_t chunk = 1; chunk <= 9; ++chunk) {
+            const std::string what = std::string(item.what) + ", chunks of " + std::to_string(chunk);
+            InsetFile chunked(chunk);
+            ASSERT_EQ(chunked.Parse(item.data), read) << what;
+            EXPECT_EQ(chunked.Error(), whole.Error()) << what;
+            EXPECT_EQ(chunked.CodePage(), whole.CodePage()) << what;
+            EXPECT_EQ(chunked.Titles(), whole.Titles()) << what;
+            EXPECT_EQ(chunked.RowCount(), whole.RowCount()) << what;
+            if (read) {
+                EXPECT_EQ(AllRows(chunked), rows) << what;
+            }
+        }
+        // The same from a file.
+        ostreltest::ScratchFolder folder;
+        ostreltest::WriteFile(folder / "rows.csv", item.data);
+        InsetFile fromFile(5);
+        EXPECT_EQ(fromFile.Read(folder / "rows.csv"), read) << item.what;
+        EXPECT_EQ(fromFile.Error(), whole.Error()) << item.what;
+        if (read) {
+            EXPECT_EQ(AllRows(fromFile), rows) << item.what;
+        }
+    }
+}
+
+TEST(InsetFile, ChecksumsBytesHoweverTheyAreCut)
+{
+    const std::string data = "name,age\nTaro,20\n" + kSo + kHyo + ",x\n";
+    ostrel::InsetChecksum whole;
+    whole.Add(data.data(), data.size());
+    for (size_t cut = 0; cut <= data.size(); ++cut) {
+        ostrel::InsetChecksum parts;
+        parts.Add(data.data(), cut);
+        parts.Add(data.data() + cut, data.size() - cut);
+        EXPECT_EQ(parts.Value(), whole.Value()) << cut;
+    }
+    for (size_t at = 0; at < data.size(); ++at) {
+        std::string changed = data;
+        changed[at] ^= 0x80;
+        ostrel::InsetChecksum other;
+        other.Add(changed.data(), changed.size());
+        EXPECT_NE(other.Value(), whole.Value()) << at;
+    }
 }
 
 }  // namespace

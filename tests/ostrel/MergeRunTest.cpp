@@ -1,9 +1,13 @@
 // Tests of one merge run through the library, as the window runs it: the observer's
-// calls, a cancel between rows and a cancel after the last row.
+// calls, a cancel between rows and a cancel after the last row, and an inset file changed,
+// removed or replaced once it was counted.
 #include "MergeRun.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,74 @@ TEST(MergeRun, TellsTheObserverTheEndOfAFailedMergeOnly)
     EXPECT_EQ(ostrel::Merge(folder / "bad.txt", folder / "out.pdf", folder / "rows.csv", &checked).code,
               ostrel::kResultTemplateNotPDF);
     EXPECT_TRUE(checked.calls.empty());
+}
+
+// Does something to the files once the merge has counted the rows, before any is merged.
+class ChangingObserver : public ostrel::MergeObserver
+{
+public:
+    explicit ChangingObserver(std::function<void()> change) : change_(std::move(change)) {}
+
+    void MergeStarted(size_t) override { change_(); }
+    bool RowDone(size_t) override { return false; }
+    void MergeEnded() override {}
+
+private:
+    std::function<void()> change_;
+};
+
+TEST(MergeRun, MergesOnlyTheRowsOfTheInsetFileItCounted)
+{
+    const std::string rows = "name,age\nTaro,20\nHanako,31\n";
+    const std::string changed = "処理中に差込ファイルが変更されたか読み込めません";
+    struct Case
+    {
+        const char* what;
+        std::function<void(const ostreltest::ScratchFolder&)> change;
+        int code;  // on a failure the earlier output stays as it was
+    };
+    const Case cases[] = {
+        {"a row added", [&](const auto& folder) { ostreltest::WriteFile(folder / "rows.csv", rows + "Jiro,5\n"); },
+         ostrel::kResultInsetReadError},
+        {"the last row removed",
+         [](const auto& folder) { ostreltest::WriteFile(folder / "rows.csv", "name,age\nTaro,20\n"); },
+         ostrel::kResultInsetReadError},
+        {"a comment added", [&](const auto& folder) { ostreltest::WriteFile(folder / "rows.csv", rows + "#x\n"); },
+         ostrel::kResultInsetReadError},
+        {"the same size with other values",
+         [](const auto& folder) { ostreltest::WriteFile(folder / "rows.csv", "name,age\nJiro,20\nHanako,31\n"); },
+         ostrel::kResultInsetReadError},
+        {"the same size with the rows swapped",
+         [](const auto& folder) { ostreltest::WriteFile(folder / "rows.csv", "name,age\nHana,31\nTaroko,20\n"); },
+         ostrel::kResultInsetReadError},
+        {"removed", [](const auto& folder) { unlink((folder / "rows.csv").c_str()); }, ostrel::kResultSuccess},
+        {"replaced under its name",
+         [](const auto& folder) {
+             ostreltest::WriteFile(folder / "other.csv", "name,age\nJiro,5\n");
+             rename((folder / "other.csv").c_str(), (folder / "rows.csv").c_str());
+         },
+         ostrel::kResultSuccess},
+    };
+    for (const Case& item : cases) {
+        ostreltest::ScratchFolder folder;
+        ostreltest::WriteFile(folder / "rows.csv", rows);
+        ostreltest::WriteFile(folder / "out.pdf", "earlier output");
+        ChangingObserver observer([&] { item.change(folder); });
+        const ostrel::MergeResult result = ostrel::Merge(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf",
+                                                         folder / "out.pdf", folder / "rows.csv", &observer);
+        EXPECT_EQ(result.code, item.code) << item.what;
+        if (item.code != ostrel::kResultSuccess) {
+            EXPECT_EQ(result.detail, changed) << item.what;
+            EXPECT_EQ(ostreltest::ReadFile(folder / "out.pdf"), "earlier output") << item.what;
+            EXPECT_EQ(ostreltest::FolderEntries(folder.Path()).size(), 2u) << item.what << ": an unfinished output was left";
+            continue;
+        }
+        // The rows read before the change are merged.
+        EXPECT_EQ(PageCount(folder / "out.pdf"), 2) << item.what;
+        const std::vector<std::string> fields = ostreltest::FieldValues(folder / "out.pdf");
+        for (const char* line : {"1\tname\tTaro", "1\tage\t20", "2\tname\tHanako", "2\tage\t31"})
+            EXPECT_TRUE(ostreltest::HasLine(fields, line)) << item.what << ": " << line;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // run from the command line and the judges of its output (qpdf, xrefcheck, pdftk).
 #pragma once
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +153,22 @@ inline std::vector<std::string> PdftkFieldValues(const std::string& pdf)
     }
     flush();
     return lines;
+}
+
+// The names in folder, without "." and "..".
+inline std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline bool HasLine(const std::vector<std::string>& lines, const std::string& line)
