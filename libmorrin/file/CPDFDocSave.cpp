@@ -315,7 +315,9 @@ bool CPDFDoc::ReserveObjs(int32_t count, CPDFObjRef* first)
     ClearErrorCode();
     return RunOperation("RegistObj", false, [&]() -> bool {
         CheckCurrentRevision("RegistObj", true);
-        if (!encryptKey_.empty() || count < 1)
+        if (count < 1)
+            throw CPDFException("CPDFDoc", "RegistObj", kUserError, "No object numbers asked for.");
+        if (!encryptKey_.empty())
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetEncryptKey()");
         int32_t objNum = 0;
         for (int32_t i = 0; i < count; ++i) {

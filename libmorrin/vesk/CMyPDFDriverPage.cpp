@@ -78,16 +78,15 @@ bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
 
 bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key, bool merge)
 {
-    if (key && !merge && usePreparedPages_) {
-        auto prepared = preparedPages_.find(TemplatePageKey(*key, pos));
-        if (prepared != preparedPages_.end() && prepared->second.page) {
-            // The copy is written at End PAGE from the prepared text, unless something
-            // inside the page asks for it as objects first.
-            pendingPrepared_ = &prepared->second;
-            pendingKey_ = prepared->first;
-            pendingSource_.AssignCStr(src);
-            return true;
-        }
+    const bool usePrepared = key && usePreparedPages_;
+    auto prepared = usePrepared ? preparedPages_.find(TemplatePageKey(*key, pos)) : preparedPages_.end();
+    if (!merge && prepared != preparedPages_.end() && prepared->second.page) {
+        // The copy is written at End PAGE from the prepared text, unless something
+        // inside the page asks for it as objects first.
+        pendingPrepared_ = &prepared->second;
+        pendingKey_ = prepared->first;
+        pendingSource_.AssignCStr(src);
+        return true;
     }
     std::unique_ptr<CPDFDoc> unkept;
     CPDFDoc* templateDoc = nullptr;
@@ -111,20 +110,16 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
     templateDoc->SetDupMap(key ? dupObjHintCache_.GetMap(*key) : nullptr);
     // Positions count from 1; anything below is no page (and must not wrap around).
     int32_t position = pos > 0 ? pos - 1 : -1;
-    preparable_ = false;
-    if (key && usePreparedPages_) {
-        auto prepared = preparedPages_.find(TemplatePageKey(*key, pos));
-        preparable_ = prepared == preparedPages_.end() || !prepared->second.settled;
-    }
+    // What the document holds before the merge tells at End PAGE whether the copy can
+    // be prepared for the next ones.
+    CPDFXRef* xref = doc_->GetXRef();
+    preparable_ = usePrepared && xref && (prepared == preparedPages_.end() || !prepared->second.settled);
     if (preparable_) {
-        mergeKey_ = TemplatePageKey(*key, pos);
-        mergeBefore_ = CPreparedPage::Before();
-        CPDFXRef* xref = doc_->GetXRef();
         CPDFAcroForm* form = catalog_ ? catalog_->Get_AcroForm() : nullptr;
         CPDFArray* fields = form ? form->Get_Fields() : nullptr;
-        preparable_ = xref != nullptr;
-        mergeBefore_.count = xref ? xref->GetCount() : 0;
-        mergeBefore_.firstFree = xref ? xref->GetFirstFree() : 0;
+        mergeKey_ = TemplatePageKey(*key, pos);
+        mergeBefore_.count = xref->GetCount();
+        mergeBefore_.firstFree = xref->GetFirstFree();
         mergeBefore_.fields = fields ? fields->GetCount() : -1;
     }
     if (!doc_->MergePage(templateDoc, position)) {

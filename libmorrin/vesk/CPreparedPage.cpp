@@ -257,9 +257,12 @@ bool CPreparedPage::PrepareWidget(CPDFDoc& doc, CPDFDict& copy, const CPDFObjRef
     CPDFAtom* page = copy.GetAtom("P");
     if (!name || !sourceName || !page || !page->IsRef() || *static_cast<CPDFObjRef*>(page) != pageRef)
         return false;
-    widget.partialName.assign(name->GetText(), static_cast<size_t>(name->GetLength()));
-    if (widget.partialName != std::string(sourceName->GetText(), static_cast<size_t>(sourceName->GetLength())) ||
+    const std::string partialName(name->GetText(), static_cast<size_t>(name->GetLength()));
+    if (partialName != std::string(sourceName->GetText(), static_cast<size_t>(sourceName->GetLength())) ||
         widget.kind != sourceField->GetFieldKind())
+        return false;
+    // A name whose text cannot be converted fails the field walk: the object path says so.
+    if (!FieldValues::HostNameOf(*name, &widget.hostName))
         return false;
     for (const char* key : {"V", "AS", "I"}) {
         CPDFAtom* atom = copy.GetAtom(key);
@@ -276,11 +279,10 @@ bool CPreparedPage::PrepareWidget(CPDFDoc& doc, CPDFDict& copy, const CPDFObjRef
     }
     if ((button || choice) && (HoldsRef(copy.GetAtom("Opt")) || HoldsRef(copy.GetAtom("Ff"))))
         return false;
-    std::unique_ptr<CPDFObject> renamed = name->Duplicate(&doc, &doc);
-    widget.renamed.reset(As<CPDFString>(renamed.get()));
+    // Of the name's own class: a text string and a byte string are written apart.
+    widget.renamed = OwnerAs<CPDFString>(name->Duplicate(&doc, &doc));
     if (!widget.renamed)
         return false;
-    (void)renamed.release();
     const std::string fullName = field->GetFullName();
     widget.fullName = TempString::CreateFromChars(fullName.data(), static_cast<long>(fullName.size()));
 
@@ -325,8 +327,7 @@ bool CPreparedPage::FillWidgets(const FieldCache& fields, int32_t pageNumber, st
                 if (widget.kind == CPDFField::kButtonField)
                     fill.state = FieldValues::StateFor(templateDoc_, *source, As<CPDFName>(fill.value.get()));
             }
-            widget.renamed->Assign(widget.partialName.data(), static_cast<long>(widget.partialName.size()));
-            if (!FieldValues::Rename(*widget.renamed, pageNumber))
+            if (!FieldValues::RenameFrom(*widget.renamed, widget.hostName, pageNumber))
                 return false;
         }
         return true;

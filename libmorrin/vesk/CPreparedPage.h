@@ -102,8 +102,8 @@ private:
         TempString fullName;
         // The template's widget, which gives the values and states.
         CPDFObjRef templateRef;
-        // The partial name as copied, and the object renamed for each copy.
-        std::string partialName;
+        // The host text of the partial name as copied, and the object renamed for each copy.
+        std::string hostName;
         std::unique_ptr<CPDFString> renamed;
     };
     // What one copy writes into the open parts of a widget.

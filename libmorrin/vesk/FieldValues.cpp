@@ -156,15 +156,21 @@ const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value
     return kOffState;
 }
 
-bool Rename(CPDFString& partialName, int32_t pageNumber)
+bool HostNameOf(const CPDFString& partialName, std::string* host)
 {
-    TempString oldName;
-    if (!GetHostText(partialName, &oldName))
+    TempString text;
+    if (!GetHostText(partialName, &text))
         return false;
+    host->assign(text.GetText());
+    return true;
+}
+
+bool RenameFrom(CPDFString& partialName, const std::string& host, int32_t pageNumber)
+{
     // "%s-%d" of the old name's text and the page number.
     char number[16];
     const char* numberEnd = std::to_chars(number, number + sizeof number, pageNumber).ptr;
-    std::string newName(oldName.GetText());
+    std::string newName = host;
     newName += '-';
     newName.append(number, static_cast<size_t>(numberEnd - number));
     bool ascii = true;
@@ -180,6 +186,12 @@ bool Rename(CPDFString& partialName, int32_t pageNumber)
         return false;
     partialName.Assign(text.GetText(), text.GetLength());
     return true;
+}
+
+bool Rename(CPDFString& partialName, int32_t pageNumber)
+{
+    std::string host;
+    return HostNameOf(partialName, &host) && RenameFrom(partialName, host, pageNumber);
 }
 
 }  // namespace FieldValues

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CField;
 class CPDFDict;
@@ -30,5 +31,9 @@ const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value
 // the name object itself: plain bytes when ASCII, else FE FF and UTF-16BE. False when the
 // name cannot be converted.
 bool Rename(CPDFString& partialName, int32_t pageNumber);
+// Rename in two steps, for a name renamed again and again: the host text of a partial
+// name (false when it cannot be converted), and the new name from that text.
+bool HostNameOf(const CPDFString& partialName, std::string* host);
+bool RenameFrom(CPDFString& partialName, const std::string& host, int32_t pageNumber);
 
 }  // namespace FieldValues

@@ -1,8 +1,10 @@
 // The reader check's walk over an opened document: every object that any
-// revision lists as in use is loaded. Shared by pdfcheck and the open fuzzer.
+// revision lists as in use is loaded. Shared by pdfcheck and the open fuzzer;
+// the per-file loop of the check tools (pdfcheck, xrefcheck).
 #pragma once
 
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +73,29 @@ inline std::string LoadEveryObject(CPDFDoc& doc)
             return message;
     }
     return "";
+}
+
+// The main of a check tool: check(path) gives the message of each file given, empty
+// when it passes; prints "ok FILE" or "error FILE: message" and returns 0 when all
+// passed, 1 when any failed, 2 without files.
+template <class Check>
+int CheckFiles(int argc, char** argv, const char* tool, Check check)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s FILE...\n", tool);
+        return 2;
+    }
+    int failed = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string message = check(argv[i]);
+        if (message.empty()) {
+            printf("ok %s\n", argv[i]);
+        } else {
+            printf("error %s: %s\n", argv[i], message.c_str());
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
 }
 
 } // namespace readercheck

@@ -1,7 +1,6 @@
 // pdfcheck: the reader check. Opens each PDF given with the empty password,
 // loads every indirect object of every revision, prints "ok FILE" or
 // "error FILE: message" per file and exits non-zero when any failed.
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
@@ -32,19 +31,5 @@ std::string Check(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: pdfcheck FILE...\n");
-        return 2;
-    }
-    int failed = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string message = Check(argv[i]);
-        if (message.empty()) {
-            printf("ok %s\n", argv[i]);
-        } else {
-            printf("error %s: %s\n", argv[i], message.c_str());
-            ++failed;
-        }
-    }
-    return failed == 0 ? 0 : 1;
+    return readercheck::CheckFiles(argc, argv, "pdfcheck", Check);
 }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -418,19 +417,5 @@ std::string Check(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: xrefcheck FILE...\n");
-        return 2;
-    }
-    int failed = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string message = Check(argv[i]);
-        if (message.empty()) {
-            printf("ok %s\n", argv[i]);
-        } else {
-            printf("error %s: %s\n", argv[i], message.c_str());
-            ++failed;
-        }
-    }
-    return failed == 0 ? 0 : 1;
+    return readercheck::CheckFiles(argc, argv, "xrefcheck", Check);
 }
