@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/FileUtil.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/Load.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/CMapFile.h"
 
 namespace {

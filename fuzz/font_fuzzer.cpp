@@ -11,7 +11,7 @@
 #include "document/CPDFDupObjHintCache.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "font/CPDFFont.h"
 
 namespace {

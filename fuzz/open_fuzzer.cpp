@@ -6,7 +6,7 @@
 
 #include "../tests/tools/ReaderCheck.h"
 #include "base/Load.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

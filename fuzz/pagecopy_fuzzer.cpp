@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "base/Load.h"
-#include "file/CPDFDoc.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFDoc.h"
+#include "pdfdoc/CPDFLib.h"
 
 namespace {
 

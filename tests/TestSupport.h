@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "file/CPDFDoc.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFDoc.h"
+#include "pdfdoc/CPDFLib.h"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 // The root dictionary of an FDF document: recogniser, creation, loading and accessors.
 #include "CFDFCatalog.h"
 
-#include "file/CPDFSignature.h"
+#include "document/CPDFSignature.h"
 
 namespace {
 

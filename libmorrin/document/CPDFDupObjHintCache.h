@@ -7,7 +7,7 @@
 
 #include "base/Cache.h"
 #include "base/TempString.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 // One state of one template file: the path as the caller spelled it, the
 // size and the modification time (seconds and nanoseconds).

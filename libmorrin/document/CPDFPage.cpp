@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "document/CPDFPages.h"
 #include "document/CPDFResDict.h"
 #include "interactive/CPDFAnnotation.h"

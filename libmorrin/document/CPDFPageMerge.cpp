@@ -7,7 +7,7 @@
 #include "content/CPDFGraphObj.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFException.h"
 #include "object/CPDFStream.h"

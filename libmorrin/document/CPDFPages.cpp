@@ -6,7 +6,7 @@
 
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 

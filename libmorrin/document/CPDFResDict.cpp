@@ -10,7 +10,7 @@
 #include "base/ScopeGuard.h"
 #include "content/CPDFResource.h"
 #include "content/ResourceFactoryStandIns.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "font/CPDFFont.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFException.h"

@@ -7,7 +7,7 @@
 
 #include "base/Load.h"
 #include "base/Store.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFException.h"
 
 CPDFFileStruct::~CPDFFileStruct() = default;

@@ -8,7 +8,7 @@
 #include "base/Load.h"
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/RawNumbers.h"
 #include "object/CPDFException.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "file/MD5.h"
+#include "base/MD5.h"
 
 class CPDFEncrypt;
 class CPDFObjRef;

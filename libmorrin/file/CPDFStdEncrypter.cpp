@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
 #include "file/CPDFSecurityEndec.h"
 #include "object/CPDFString.h"

@@ -11,7 +11,7 @@
 #include "base/Store.h"
 #include "document/CFDFCatalog.h"
 #include "document/CPDFCatalog.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
 #include "file/RawNumbers.h"
 #include "object/CPDFArray.h"

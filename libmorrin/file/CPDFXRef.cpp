@@ -8,7 +8,7 @@
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFException.h"
 
 namespace {

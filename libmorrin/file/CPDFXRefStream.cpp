@@ -6,7 +6,7 @@
 #include <new>
 
 #include "base/BigEndian.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
 #include "file/RawNumbers.h"
 #include "object/CPDFArray.h"

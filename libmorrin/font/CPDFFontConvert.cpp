@@ -9,7 +9,7 @@
 #include "FontConvert.h"
 #include "FontTyping.h"
 #include "base/Load.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/CMapFile.h"
 #include "fontfile/FontEncoding.h"
 #include "object/CPDFName.h"

@@ -7,7 +7,7 @@
 
 #include "CPDFFontFile.h"
 #include "FontTyping.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/AFMFile.h"
 #include "fontfile/FontDesc.h"
 #include "fontfile/TTFInfo.h"

@@ -19,7 +19,7 @@
 #include "base/Exception.h"
 #include "base/Load.h"
 #include "base/TempHugeString.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/CMapFile.h"
 #include "fontfile/TTFFile.h"
 #include "fontfile/TTFFile_metrics.h"

@@ -3,7 +3,7 @@
 
 #include "CPDFFontDesc.h"
 #include "FontTyping.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/FontEncoding.h"
 #include "fontfile/TTFInfo.h"
 #include "object/CPDFName.h"

@@ -6,7 +6,7 @@
 #include "CPDFType0Font.h"
 #include "FontConvert.h"
 #include "FontTyping.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/CMapFile.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"

@@ -7,7 +7,7 @@
 #include "CPDFEncoding.h"
 #include "CPDFFontDesc.h"
 #include "FontTyping.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/AFMFile.h"
 #include "fontfile/FontEncoding.h"
 #include "object/CPDFArray.h"

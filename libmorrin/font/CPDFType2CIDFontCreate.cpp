@@ -8,7 +8,7 @@
 #include "CPDFFontDesc.h"
 #include "CPDFType0Font.h"
 #include "FontTyping.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/CMapFile.h"
 #include "fontfile/TTFInfo.h"
 #include "object/CPDFName.h"

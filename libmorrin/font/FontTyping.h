@@ -7,7 +7,7 @@
 #include <new>
 
 #include "object/CPDFDocStruct.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFException.h"

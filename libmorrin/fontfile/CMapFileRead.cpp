@@ -8,7 +8,7 @@
 #include "base/Exception.h"
 #include "base/FileUtil.h"
 #include "base/Load.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "object/PDFLexical.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "document/CPDFCatalog.h"
 #include "document/CPDFResDict.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "font/CPDFEncoding.h"
 #include "font/CPDFType1Font.h"
 #include "object/CPDFArray.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFField.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"

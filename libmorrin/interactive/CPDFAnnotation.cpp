@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/CPDFDate.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAppearDict.h"
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFExData.h"

@@ -4,7 +4,7 @@
 
 #include "document/CPDFCatalog.h"
 #include "document/CPDFResDict.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFBtnField.h"

@@ -1,7 +1,7 @@
 // Signature fields.
 #include "CPDFSigField.h"
 
-#include "file/CPDFSignature.h"
+#include "document/CPDFSignature.h"
 
 namespace {
 

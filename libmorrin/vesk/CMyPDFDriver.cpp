@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/CPDFCatalog.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAcroForm.h"
 #include "file/CPDFFileStruct.h"
 #include "object/CPDFRect.h"

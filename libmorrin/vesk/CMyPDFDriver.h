@@ -15,7 +15,7 @@
 
 #include "base/XMLFile.h"
 #include "document/CPDFDupObjHintCache.h"
-#include "file/CPDFDriver.h"
+#include "pdfdoc/CPDFDriver.h"
 #include "vesk/CField.h"
 #include "vesk/CPreparedPage.h"
 

@@ -9,7 +9,7 @@
 #include "content/CPDFPageDescOp.h"
 #include "document/CPDFCatalog.h"
 #include "object/CPDFDocStruct.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFBtnField.h"

@@ -10,7 +10,7 @@
 #include "document/CPDFPage.h"
 #include "interactive/CPDFAcroForm.h"
 #include "object/CPDFArray.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFRect.h"
 #include "vesk/CMyPDFDriver.h"
 #include "vesk/CMyPDFDriverFrame.h"

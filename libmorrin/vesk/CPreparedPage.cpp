@@ -10,7 +10,7 @@
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFField.h"
 #include "object/CPDFDict.h"

@@ -11,7 +11,7 @@
 #include "HandOpenedDoc.h"
 #include "StreamTestSupport.h"
 #include "base/Store.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFObjStream.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFString.h"

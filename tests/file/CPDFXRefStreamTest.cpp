@@ -17,7 +17,7 @@
 #include "TestSupport.h"
 #include "StreamTestSupport.h"
 #include "base/Load.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
 #include "file/CPDFXRefStream.h"
 #include "object/CPDFArray.h"

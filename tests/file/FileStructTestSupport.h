@@ -13,7 +13,7 @@
 #include "base/Load.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFFileStruct.h"
 
 namespace structtest {

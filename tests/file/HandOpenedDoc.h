@@ -11,7 +11,7 @@
 
 #include "base/Load.h"
 #include "base/PSLoadFacade.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFXRefStream.h"
 
 namespace filetest {

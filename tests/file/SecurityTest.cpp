@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "../object/ObjectTestUtil.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
 #include "file/CPDFSecurityEndec.h"
 #include "file/CPDFStdEncrypter.h"
-#include "file/MD5.h"
+#include "base/MD5.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFString.h"

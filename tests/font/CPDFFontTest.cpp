@@ -11,7 +11,7 @@
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
 #include "object/CPDFStream.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "font/CPDFCIDFont.h"
 #include "font/CPDFEncoding.h"
 #include "font/CPDFFontDesc.h"

@@ -18,7 +18,7 @@
 #include "TestSupport.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "font/CPDFCIDFont.h"
 #include "font/CPDFFontDesc.h"
 #include "font/CPDFFontEmbedder.h"

@@ -8,7 +8,7 @@
 
 #include "../object/ObjectTestUtil.h"
 #include "TestSupport.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "font/CPDFCIDFont.h"
 #include "font/CPDFFontFile.h"
 #include "font/CPDFType0Font.h"

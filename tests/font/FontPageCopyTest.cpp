@@ -16,7 +16,7 @@
 #include "TestSupport.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "font/CPDFFont.h"
 #include "font/CPDFFontDesc.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "FontTestSupport.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/CMapFile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "FontTestSupport.h"
 #include "base/Load.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/CMapFile.h"
 
 namespace {

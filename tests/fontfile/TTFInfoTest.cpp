@@ -5,7 +5,7 @@
 
 #include "FontTestSupport.h"
 #include "base/OwnedValue.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "fontfile/OldTTFInfo.h"
 #include "fontfile/TTFInfo.h"
 

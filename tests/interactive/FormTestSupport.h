@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "document/CPDFPage.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAnnotation.h"
 #include "object/CPDFArray.h"
 

@@ -7,7 +7,7 @@
 
 #include "ObjectTestUtil.h"
 #include "base/ScopeGuard.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 using namespace objtest;
 

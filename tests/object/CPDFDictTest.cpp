@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ObjectTestUtil.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 using namespace objtest;
 using namespace std::string_literals;

@@ -9,7 +9,7 @@
 
 #include "ObjectTestUtil.h"
 #include "base/PSLoadFacade.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 using namespace objtest;
 

@@ -15,7 +15,7 @@
 #include "ObjectTestUtil.h"
 #include "TestSupport.h"
 #include "base/PSLoadFacade.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 using namespace objtest;
 using namespace std::string_literals;

@@ -17,7 +17,7 @@
 #include "object/CPDFObject.h"
 #include "object/CPDFStream.h"
 #include "object/CPDFString.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 namespace objtest {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFObjStream.h"
 
 namespace readercheck {

@@ -14,7 +14,7 @@
 #include "ReaderCheck.h"
 #include "content/CPDFGraphObj.h"
 #include "document/CPDFPage.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"

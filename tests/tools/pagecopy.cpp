@@ -17,8 +17,8 @@
 #include "ReaderCheck.h"
 #include "document/CPDFDupObjHintCache.h"
 #include "document/CPDFPage.h"
-#include "file/CPDFDoc.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFDoc.h"
+#include "pdfdoc/CPDFLib.h"
 
 namespace {
 

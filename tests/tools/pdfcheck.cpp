@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ReaderCheck.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PageTreeTestSupport.h"
+#include "document/PageTreeTestSupport.h"
 #include "document/CPDFResDict.h"
 #include "object/CPDFRect.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "document/CPDFDate.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFException.h"
 #include "object/CPDFString.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFString.h"

@@ -1,11 +1,11 @@
 // The driver base's content additions: a content list written, encoded and added to a page.
 // Upward calls made here: CPDFGraphObjs::UpdateContents (content) and
 // CPDFPage::AddContents (document), the two halves of drawing on a page.
-#include "file/CPDFDriver.h"
+#include "pdfdoc/CPDFDriver.h"
 
 #include "content/CPDFGraphObj.h"
 #include "document/CPDFPage.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFStream.h"
 
 void CPDFDriver::Fail(const char* method, const char* message, const ErrorRecord& cause)

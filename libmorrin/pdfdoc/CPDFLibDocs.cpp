@@ -2,7 +2,7 @@
 #include "CPDFLib.h"
 
 #include "base/Exception.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 namespace {
 

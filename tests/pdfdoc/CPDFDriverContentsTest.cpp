@@ -13,8 +13,8 @@
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFPathObj.h"
 #include "document/CPDFPage.h"
-#include "file/CPDFDoc.h"
-#include "file/CPDFDriver.h"
+#include "pdfdoc/CPDFDoc.h"
+#include "pdfdoc/CPDFDriver.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFStream.h"
 

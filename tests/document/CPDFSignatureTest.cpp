@@ -6,8 +6,8 @@
 #include <string>
 
 #include "../object/ObjectTestUtil.h"
-#include "file/CPDFDoc.h"
-#include "file/CPDFSignature.h"
+#include "pdfdoc/CPDFDoc.h"
+#include "document/CPDFSignature.h"
 
 using namespace objtest;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "file/MD5.h"
+#include "base/MD5.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FileStructTestSupport.h"
+#include "file/FileStructTestSupport.h"
 #include "TestSupport.h"
 #include "file/CPDFObjStream.h"
 #include "object/CPDFArray.h"

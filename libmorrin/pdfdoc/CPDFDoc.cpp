@@ -20,7 +20,7 @@
 #include "document/CPDFCatalog.h"
 #include "document/CPDFInfo.h"
 #include "file/CPDFEncrypt.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 #include "file/CPDFLineaParam.h"
 #include "file/CPDFObjStream.h"
 #include "file/CPDFSecurityEndec.h"

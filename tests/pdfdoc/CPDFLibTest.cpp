@@ -17,8 +17,8 @@
 #include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/TempHugeString.h"
-#include "file/CPDFDriver.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFDriver.h"
+#include "pdfdoc/CPDFLib.h"
 #include "object/CPDFException.h"
 #include "object/CPDFStream.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/Log.h"
-#include "file/CPDFLib.h"
+#include "pdfdoc/CPDFLib.h"
 
 class CPDFDoc;
 class CPDFGraphObjs;

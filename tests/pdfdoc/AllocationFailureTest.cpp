@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 
 namespace fs = std::filesystem;
 

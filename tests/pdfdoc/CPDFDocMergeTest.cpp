@@ -20,7 +20,7 @@
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
 #include "TestSupport.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"

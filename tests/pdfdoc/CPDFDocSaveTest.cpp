@@ -26,7 +26,7 @@
 #include "document/CPDFDate.h"
 #include "document/CPDFInfo.h"
 #include "TestSupport.h"
-#include "file/CPDFDoc.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
