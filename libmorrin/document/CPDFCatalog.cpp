@@ -1,9 +1,8 @@
-// The document catalog: creation, loading and accessors.
-// Upward call: Load types AcroForm through the interactive form class.
+// The document catalog: creation, loading and accessors (those of the
+// AcroForm entry are in interactive/CPDFCatalogAcroForm.cpp).
 #include "CPDFCatalog.h"
 
 #include "document/CPDFPages.h"
-#include "interactive/CPDFAcroForm.h"
 #include "object/CPDFName.h"
 
 CPDFCatalog::CPDFCatalog() : CPDFDocStruct(kStructId)
@@ -38,8 +37,7 @@ bool CPDFCatalog::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         CPDFTyping::TypeKey(*this, doc, "Pages", kDictionary, CPDFTyping::Loaded<CPDFPages>(CPDFPages::IsPages), true);
-        CPDFTyping::TypeKey(*this, doc, "AcroForm", kDictionary,
-                            CPDFTyping::Loaded<CPDFAcroForm>(CPDFAcroForm::IsAcroForm));
+        CPDFTyping::TypeKey(*this, doc, "AcroForm", kDictionary, TypeAcroForm);
     });
 }
 
@@ -51,16 +49,6 @@ CPDFPages* CPDFCatalog::Get_Pages(CPDFObjRef* reference) const
 bool CPDFCatalog::Set_Pages(std::unique_ptr<CPDFPages> pages, bool indirect, CPDFObjRef* reference)
 {
     return SetObj(GetOwner(), "Pages", std::move(pages), indirect, reference);
-}
-
-CPDFAcroForm* CPDFCatalog::Get_AcroForm(CPDFObjRef* reference) const
-{
-    return TypedCast<CPDFAcroForm>(GetObj(GetOwner(), "AcroForm", reference));
-}
-
-bool CPDFCatalog::Set_AcroForm(std::unique_ptr<CPDFAcroForm> form, bool indirect, CPDFObjRef* reference)
-{
-    return SetObj(GetOwner(), "AcroForm", std::move(form), indirect, reference);
 }
 
 CPDFObject* CPDFCatalog::Get_Dests() const

@@ -3,15 +3,16 @@
 
 #include <memory>
 
-#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
+#include "object/CPDFDocStruct.h"
 
 class CPDFAcroForm;
 class CPDFPages;
 
 // Load types the page-tree root under Pages (required) and the interactive
 // form under AcroForm. The other keys of a catalog stay as read until the
-// classes that type them exist.
+// classes that type them exist. The AcroForm entry is typed and reached in
+// the interactive layer (interactive/CPDFCatalogAcroForm.cpp).
 class CPDFCatalog : public CPDFDocStruct, public CPDFDict
 {
 public:
@@ -41,4 +42,8 @@ public:
     CPDFObject* Get_Threads() const;
     CPDFObject* Get_OpenAction(CPDFObjRef* reference = nullptr) const;
     bool Set_Type();
+
+private:
+    // The make step of AcroForm: an interactive form dictionary becomes a CPDFAcroForm.
+    static std::unique_ptr<CPDFObject> TypeAcroForm(CPDFDoc* doc, CPDFObject& parsed);
 };

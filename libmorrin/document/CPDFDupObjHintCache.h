@@ -7,7 +7,7 @@
 
 #include "base/Cache.h"
 #include "base/TempString.h"
-#include "pdfdoc/CPDFDoc.h"
+#include "object/CPDFDocHost.h"
 
 // One state of one template file: the path as the caller spelled it, the
 // size and the modification time (seconds and nanoseconds).

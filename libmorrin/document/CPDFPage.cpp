@@ -1,17 +1,14 @@
-// Pages: creation, loading, inherited attributes and the derived boxes.
-// Upward calls: Load types Annots through the annotation factory, and
-// ReleaseAnnots tells popups by the annotation classes' kind bits.
+// Pages: creation, loading, inherited attributes and the derived boxes (the
+// annotations' typing is in interactive/CPDFPageAnnots.cpp).
 #include "CPDFPage.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "pdfdoc/CPDFDoc.h"
 #include "document/CPDFPages.h"
 #include "document/CPDFResDict.h"
-#include "interactive/CPDFAnnotation.h"
-#include "interactive/InteractiveStandIns.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
 
@@ -26,18 +23,6 @@ void Normalize(float box[4])
         std::swap(box[0], box[2]);
     if (box[3] < box[1])
         std::swap(box[1], box[3]);
-}
-
-bool IsPopup(CPDFDoc* doc, CPDFObject& annotation)
-{
-    auto* dict = ObjectCast<CPDFDict>(&annotation, CPDFObject::kDictionary);
-    return dict && InteractiveStandIns::SubtypeKind(doc, *dict) == CPDFAnnotation::kPopup;
-}
-
-std::unique_ptr<CPDFObject> TypeAnnotation(CPDFDoc* doc, CPDFObject& parsed)
-{
-    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
-    return dict ? CPDFAnnotation::CreateAnnotation(doc, *dict) : nullptr;
 }
 
 } // namespace
@@ -102,20 +87,20 @@ bool CPDFPage::Load(CPDFDoc* doc, CPDFDict& parsed)
 
 CPDFObject* CPDFPage::FindAttr(const char* key, bool inherited, CPDFObjRef* reference) const
 {
-    CPDFDoc* doc = GetOwner();
-    if (!doc)
+    CPDFDocHost* host = HostOf(GetOwner());
+    if (!host)
         return nullptr;
-    if (CPDFObject* own = doc->ResolveEntry(*this, key, reference); own || !inherited)
+    if (CPDFObject* own = host->ResolveEntry(*this, key, reference); own || !inherited)
         return own;
     std::vector<const CPDFDict*> met{this};
-    auto* node = ObjectCast<CPDFDict>(doc->ResolveEntry(*this, "Parent"), kDictionary);
+    auto* node = ObjectCast<CPDFDict>(host->ResolveEntry(*this, "Parent"), kDictionary);
     while (node && met.size() <= static_cast<size_t>(kMaxNesting)) {
         if (std::find(met.begin(), met.end(), node) != met.end())
             return nullptr;
         met.push_back(node);
-        if (CPDFObject* value = doc->ResolveEntry(*node, key, reference))
+        if (CPDFObject* value = host->ResolveEntry(*node, key, reference))
             return value;
-        node = ObjectCast<CPDFDict>(doc->ResolveEntry(*node, "Parent"), kDictionary);
+        node = ObjectCast<CPDFDict>(host->ResolveEntry(*node, "Parent"), kDictionary);
     }
     return nullptr;
 }

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
+#include "object/CPDFDocStruct.h"
 
 class CPDFArray;
 class CPDFBool;
@@ -122,4 +122,9 @@ private:
     // The page's own value under key, else the inherited one.
     CPDFObject* GetOwnOrInherited(const char* key, CPDFObjRef* reference) const;
     bool SetEntry(const char* key, std::unique_ptr<CPDFObject> value, bool indirect);
+    // Defined in interactive/CPDFPageAnnots.cpp, the layer that knows annotations:
+    // the make step of Annots (the annotation factory) and whether an
+    // annotation is a popup (its class's kind bits, else its Subtype).
+    static std::unique_ptr<CPDFObject> TypeAnnotation(CPDFDoc* doc, CPDFObject& parsed);
+    static bool IsPopup(CPDFDoc* doc, CPDFObject& annotation);
 };

@@ -7,8 +7,8 @@
 #include "content/CPDFGraphObj.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFStream.h"
 
@@ -41,7 +41,7 @@ std::vector<CPDFObject*> SourceContents(const CPDFPage& page)
         streams.push_back(contents);
     } else {
         for (int i = 0; i < array->GetCount(); ++i) {
-            if (CPDFObject* element = page.GetOwner()->ResolveElement(*array, i))
+            if (CPDFObject* element = HostOf(page.GetOwner())->ResolveElement(*array, i))
                 streams.push_back(element);
         }
     }
@@ -114,7 +114,7 @@ bool CPDFPage::Concatenate(const CPDFPage& source)
     CPDFDict* resources = FindResources(*this, &resourcesRef);
     if (!resources)
         return false;
-    if (resourcesRef.IsValid() && !doc->UpdateObj(resourcesRef))
+    if (resourcesRef.IsValid() && !HostOf(doc)->UpdateObj(resourcesRef))
         return false;
     return CPDFTyping::Guard([&] {
         // Everything is looked up before anything is built: a value that is
@@ -153,7 +153,7 @@ bool CPDFPage::AddContents(const CPDFStream* stream, bool append)
             return copy && Set_Contents(std::move(copy));
         }
         auto* array = ObjectCast<CPDFArray>(contents, kArray);
-        if (array && reference.IsValid() && !doc->UpdateObj(reference))
+        if (array && reference.IsValid() && !HostOf(doc)->UpdateObj(reference))
             return false;
         if (!array) {
             if (!contents->IsA(kStream))
@@ -211,6 +211,6 @@ bool CPDFPage::GetContents(CPDFStream& output)
         error = CPDFException("CPDFPage", "GetContents", kInternalError, "");
     }
     if (!decoded && doc)
-        doc->RecordError(error);
+        HostOf(doc)->RecordError(error);
     return decoded;
 }

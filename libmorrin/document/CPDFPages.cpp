@@ -6,8 +6,8 @@
 
 #include "document/CPDFPage.h"
 #include "document/CPDFResDict.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFName.h"
 
 struct CPDFPages::WalkPath
@@ -151,7 +151,7 @@ bool CPDFPages::AppendWrittenPage(const CPDFObjRef& nodeRef, const CPDFObjRef& p
         Kid kid;
         if (last >= 0 && Classify(last, kid) && kid.isNode)
             return false;
-        if (!doc->UpdateObj(nodeRef) || !kids->PushRef(pageRef))
+        if (!HostOf(doc)->UpdateObj(nodeRef) || !kids->PushRef(pageRef))
             ThrowNode("InsertPage");
         IncrementCount();
         return true;
@@ -222,12 +222,12 @@ void CPDFPages::InsertHere(int index, std::unique_ptr<CPDFPage>& page, const CPD
                            CPDFObjRef* pageRef)
 {
     CPDFDoc* doc = GetOwner();
-    if (!doc || !doc->UpdateObj(nodeRef))
+    if (!doc || !HostOf(doc)->UpdateObj(nodeRef))
         ThrowNode("InsertPage");
     if (!page->Set_Parent(nodeRef))
         ThrowNode("InsertPage");
     CPDFObjRef registered = pageRef ? *pageRef : CPDFObjRef();
-    if (!doc->RegistObj(std::move(page), &registered))
+    if (!HostOf(doc)->RegistObj(std::move(page), &registered))
         ThrowNode("InsertPage");
     CPDFArray* kids = Get_Kids();
     if (!kids || !InsertRef(*kids, index, registered))

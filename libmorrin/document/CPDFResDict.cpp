@@ -1,7 +1,5 @@
 // The typed Resources dictionary: typing resources by category, lookup by
 // name, fresh names and additions.
-//
-// Calls up the layers: the font factory (font/CPDFFont.h) types the Font category.
 #include "CPDFResDict.h"
 
 #include <new>
@@ -10,9 +8,9 @@
 #include "base/ScopeGuard.h"
 #include "content/CPDFResource.h"
 #include "content/ResourceFactoryStandIns.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "font/CPDFFont.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFStream.h"
 
@@ -275,7 +273,7 @@ CPDFObject* CPDFResDict::GetContainer(const CPDFName& key, uint32_t type)
     }
     if (value->GetType() != type)
         return nullptr;
-    if (reference.IsValid() && !GetOwner()->UpdateObj(reference))
+    if (reference.IsValid() && !HostOf(GetOwner())->UpdateObj(reference))
         ThrowInternal("CPDFResDict", "GetContainer", "CPDFDoc::UpdateObj()");
     return value;
 }

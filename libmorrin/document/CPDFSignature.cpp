@@ -1,12 +1,11 @@
 // The signature dictionary: recogniser, typing loader, copy and accessors.
-// Upward call: CPDFDate (document/) types the signing date.
 #include "CPDFSignature.h"
 
 #include <new>
 
 #include "document/CPDFDate.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFString.h"
 
@@ -69,7 +68,7 @@ void CPDFSignature::TypeByteRange()
         CPDFObjRef reference;
         CPDFObject* element = range->GetObj(GetOwner(), i, &reference);
         // An object the file does not define is a null; one that cannot be loaded fails.
-        if (!element && (!GetOwner() || GetOwner()->GetError().code != 0))
+        if (!element && (!GetOwner() || HostOf(GetOwner())->GetError().code != 0))
             ThrowLoad();
         if (!element)
             continue;

@@ -7,7 +7,7 @@
 
 #include "base/Load.h"
 #include "base/Store.h"
-#include "pdfdoc/CPDFDoc.h"
+#include "file/CPDFFileHost.h"
 #include "object/CPDFException.h"
 
 CPDFFileStruct::~CPDFFileStruct() = default;
@@ -98,7 +98,7 @@ void CPDFHeader::Serialize_Load(CPDFDoc* doc, Load& in)
             continue;
         SetVersion(major, minor);
         if (doc)
-            doc->SetHeaderOffset(percent);
+            FileHostOf(doc)->SetHeaderOffset(percent);
         return;
     }
 }

@@ -273,6 +273,10 @@ public:
 private:
     CPDFObject* GetValue(const char* key, CPDFObjRef* reference) const;
     bool SetValue(const char* key, std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference);
+    // A new document's root, made by the layer that types it (defined in
+    // document/CPDFTrailerRoot.cpp): the catalog with its page tree
+    // (registered), or with fdf an FDF root; null on failure.
+    static std::unique_ptr<CPDFDict> CreateRoot(CPDFDoc* doc, bool fdf);
 
     CPDFDict dict_;
     int64_t startXRef_ = -1;

@@ -8,8 +8,8 @@
 #include "base/Load.h"
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "file/RawNumbers.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 
 namespace {
@@ -70,9 +70,9 @@ bool CPDFObjStream::TypeExtends()
     if (!atom || !atom->IsRef() || !doc)
         return true;
     CPDFObjRef reference = *static_cast<CPDFObjRef*>(atom);
-    CPDFObject* target = doc->GetObj(reference);
+    CPDFObject* target = HostOf(doc)->GetObj(reference);
     if (!target)
-        return doc->GetError().code == 0;
+        return HostOf(doc)->GetError().code == 0;
     // Loaded from the file, the document has typed and parsed it already.
     if (dynamic_cast<CPDFObjStream*>(target))
         return true;
@@ -84,7 +84,7 @@ bool CPDFObjStream::TypeExtends()
     if (typed->Realize(doc, *stream) && typed->DecodeFilters(&error) && typed->Parse())
         return Set_Extends(std::move(typed), true, &reference);
     if (error.code != 0)
-        doc->RecordError(error);
+        HostOf(doc)->RecordError(error);
     // The registry keeps the stream as it was.
     stream->Swap(*typed, doc);
     return false;

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/MD5.h"
 #include "file/CPDFEncrypt.h"
 #include "object/CPDFObject.h"
 #include "object/CPDFString.h"
@@ -285,29 +286,6 @@ uint8_t* CPDFSecurityEndec::MakeObjectKey(const uint8_t* key, int keyBits, const
     out[n + 3] = uint8_t(reference.genNum);
     out[n + 4] = uint8_t(reference.genNum >> 8);
     return out;
-}
-
-bool CPDFSecurityEndec::SetKey(const uint8_t* material, int keyBits)
-{
-    if (!material || keyBits < 0 || keyBits > kMaxKeyBits)
-        return false;
-    size_t length = static_cast<size_t>(ObjectKeyLength(keyBits));
-    MD5Context context;
-    MD5Init(&context);
-    MD5Update(&context, material, length);
-    uint8_t digest[kDigestBytes];
-    MD5Final(digest, &context);
-    state_ = std::make_unique<RC4State>();
-    RC4Init(digest, std::min<size_t>(length, kDigestBytes), state_.get());
-    return true;
-}
-
-long CPDFSecurityEndec::Crypt(uint8_t* data, long length)
-{
-    if (!data || length < 0 || !state_)
-        return -1;
-    RC4Crypt(data, static_cast<size_t>(length), state_.get());
-    return length;
 }
 
 void CPDFSecurityEndec::HashInPlace(uint8_t* buffer, size_t length)

@@ -1,31 +1,26 @@
 // CPDFSecurityEndec: the password and key algorithms of the standard security
-// handler and the per-object RC4 engine of strings and streams.
+// handler, over the per-object RC4 engine of strings and streams.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "base/MD5.h"
+#include "object/CPDFObjCipher.h"
 
 class CPDFEncrypt;
 class CPDFObjRef;
 class CPDFString;
 
-class CPDFSecurityEndec
+class CPDFSecurityEndec : public CPDFObjCipher
 {
 public:
     // A padded password, O and U all have this many bytes.
     static constexpr int kPasswordBytes = 32;
-    // The longest document key: an MD5 digest.
-    static constexpr int kMaxKeyBytes = 16;
-    static constexpr int kMinKeyBits = 40;
-    static constexpr int kMaxKeyBits = 128;
 
     CPDFSecurityEndec() = default;
     CPDFSecurityEndec(const CPDFSecurityEndec&) = delete;
     CPDFSecurityEndec& operator=(const CPDFSecurityEndec&) = delete;
-    virtual ~CPDFSecurityEndec() = default;
+    ~CPDFSecurityEndec() override = default;
 
     // ---- password and key operations; every key buffer holds at least
     // kMaxKeyBytes bytes, every O and U buffer kPasswordBytes.
@@ -67,21 +62,11 @@ public:
 
     // ---- per-object encryption
 
-    // The number of bytes of per-object key material for a document key of keyBits.
-    static int ObjectKeyLength(int keyBits) { return (keyBits + 7) / 8 + 5; }
     // Writes the document key, three low bytes of the object number and two of
     // the generation (least significant first) to out; null for bad arguments.
     static uint8_t* MakeObjectKey(const uint8_t* key, int keyBits, const CPDFObjRef& reference, uint8_t* out);
-    // Keys the engine for one object from its key material.
-    bool SetKey(const uint8_t* material, int keyBits);
-    // RC4 over data in place; the keystream continues across calls. Returns
-    // length, or -1 without a key or with bad arguments.
-    long Crypt(uint8_t* data, long length);
 
     // The first 16 bytes of buffer become the MD5 digest of its first length bytes.
     static void HashInPlace(uint8_t* buffer, size_t length);
     static void RC4InPlace(const uint8_t* key, size_t keyLength, uint8_t* data, size_t length);
-
-private:
-    std::unique_ptr<RC4State> state_;
 };

@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
 #include "file/CPDFSecurityEndec.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFString.h"
 
 namespace {
@@ -212,7 +212,7 @@ bool CPDFStdEncrypter::Run(CPDFDoc* doc, const char* className, const char* meth
         error_.Set(className, methodName, kInternalError, "");
     }
     if (doc)
-        doc->RecordError(error_);
+        HostOf(doc)->RecordError(error_);
     return false;
 }
 

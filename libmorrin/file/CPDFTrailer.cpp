@@ -1,5 +1,5 @@
 // Trailers: the dictionary of a revision read, typed, made and written.
-// Upward call: the catalog classes of document/ type the Root.
+// A new trailer's Root is made in document/CPDFTrailerRoot.cpp.
 #include <cinttypes>
 #include <climits>
 #include <cstring>
@@ -9,10 +9,8 @@
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
-#include "document/CFDFCatalog.h"
-#include "document/CPDFCatalog.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
+#include "file/CPDFFileHost.h"
 #include "file/RawNumbers.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFException.h"
@@ -22,22 +20,6 @@ namespace {
 [[noreturn]] void ThrowTrailer(int code, const char* message)
 {
     throw CPDFException("CPDFTrailer", "Serialize", code, message);
-}
-
-// A new document's catalog with its page tree (registered here; the caller
-// registers the catalog), or an FDF document's root.
-std::unique_ptr<CPDFDict> MakeNewCatalog(CPDFDoc* doc, bool fdf)
-{
-    if (fdf) {
-        auto root = std::make_unique<CFDFCatalog>();
-        if (!root->Create(doc))
-            return nullptr;
-        return root;
-    }
-    auto catalog = std::make_unique<CPDFCatalog>();
-    if (!catalog->Create(doc))
-        return nullptr;
-    return catalog;
 }
 
 } // namespace
@@ -51,7 +33,7 @@ bool CPDFTrailer::Create(CPDFDoc* doc, const CPDFTrailer* previous)
         if (!previous) {
             if (!Set_Size(std::make_unique<CPDFInt>(1)))
                 return false;
-            std::unique_ptr<CPDFDict> catalog = MakeNewCatalog(doc, doc && doc->IsFDF());
+            std::unique_ptr<CPDFDict> catalog = CreateRoot(doc, doc && FileHostOf(doc)->IsFDF());
             return catalog && Set_Root(std::move(catalog), true);
         }
         for (const auto& entry : previous->dict_.GetEntries()) {
@@ -95,7 +77,7 @@ bool CPDFTrailer::Create(CPDFDoc* doc, const CPDFDict& source)
 bool CPDFTrailer::Realize(CPDFDoc* doc)
 {
     document_ = doc;
-    if (doc && doc->IsFDF())
+    if (doc && FileHostOf(doc)->IsFDF())
         return true;
     if (!GetValue("Size", nullptr))
         return false;
@@ -117,7 +99,7 @@ void CPDFTrailer::Serialize_Load(CPDFDoc* doc, Load& in)
     if (in.Seek(in.Tell() - 1) != 0)
         ThrowTrailer(kInvalidFormat, "ioerror");
     dict_.Parse(doc, in);
-    if (doc && doc->IsFDF())
+    if (doc && FileHostOf(doc)->IsFDF())
         return;
     CPDFObject::NextToken(in, token, "CPDFTrailer");
     if (strcmp(token, "xref") == 0)
@@ -140,7 +122,7 @@ void CPDFTrailer::Serialize_Store(Store& out)
     out.InsertString("trailer\r\n");
     if (out.HasError())
         ThrowTrailer(kRuntimeLibraryError, out.GetErrorText());
-    bool hasXRef = !document_ || document_->HasXRef();
+    bool hasXRef = !document_ || FileHostOf(document_)->HasXRef();
     if (hasXRef) {
         dict_.Serialize(out);
     } else {

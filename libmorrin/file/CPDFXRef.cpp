@@ -8,7 +8,8 @@
 #include "base/NumberText.h"
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
-#include "pdfdoc/CPDFDoc.h"
+#include "file/CPDFFileHost.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool CPDFXRef::Create(CPDFDoc* doc, const CPDFXRef* previous, int64_t size)
 {
     document_ = doc;
     if (doc)
-        table_.SetTempDir(doc->GetTempDir());
+        table_.SetTempDir(HostOf(doc)->GetTempDir());
     table_.SetCount(0);
     firstFree_ = 0;
     if (!previous)
@@ -54,8 +55,8 @@ void CPDFXRef::Serialize_Load(CPDFDoc* doc, Load& in)
 {
     document_ = doc;
     if (doc)
-        table_.SetTempDir(doc->GetTempDir());
-    if (doc && !doc->HasXRef())
+        table_.SetTempDir(HostOf(doc)->GetTempDir());
+    if (doc && !FileHostOf(doc)->HasXRef())
         RebuildTable(doc, in);
     else
         ReadTable(doc, in);
@@ -150,8 +151,8 @@ void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
         if (strcmp(token, "obj") != 0)
             ThrowToken(token);
         CPDFObjRef reference(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
-        int64_t offset = position - doc->GetHeaderOffset();
-        if (!doc->LoadObj(reference, offset)) {
+        int64_t offset = position - FileHostOf(doc)->GetHeaderOffset();
+        if (!FileHostOf(doc)->LoadObj(reference, offset)) {
             PSLoadFacade facade(&in);
             if (facade.GetToken(token))
                 ThrowToken(token);
@@ -186,7 +187,7 @@ void CPDFXRef::FreeGaps()
 
 void CPDFXRef::Serialize_Store(Store& out) const
 {
-    if (document_ && !document_->HasXRef())
+    if (document_ && !FileHostOf(document_)->HasXRef())
         return;
     out.InsertString("xref\r\n");
     if (out.HasError())

@@ -6,10 +6,10 @@
 #include <new>
 
 #include "base/BigEndian.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "file/CPDFEncrypt.h"
 #include "file/RawNumbers.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "CPDFFontDesc.h"
 #include "CPDFType0Font.h"
 #include "FontTyping.h"
-#include "pdfdoc/CPDFLib.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/AFMFile.h"
 #include "fontfile/CMapFile.h"
 #include "object/CPDFName.h"
@@ -119,7 +119,7 @@ private:
 std::unique_ptr<CPDFFont> CPDFType0CIDFont::CreateFont(CPDFDoc* doc, const CPDFName& fontName,
                                                        const CPDFName& encodingName)
 {
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     return Report(doc, kClassName, "CreateFont", std::unique_ptr<CPDFFont>(), [&]() -> std::unique_ptr<CPDFFont> {
         TempString cmapName;
         if (encodingName.GetLength() > 0)
@@ -188,7 +188,7 @@ bool CPDFType0CIDFont::CreateWidths()
 {
     CPDFDoc* doc = GetOwner();
     CPDFName* baseFont = Get_BaseFont();
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     AFMFile* metrics = baseFont && lib ? lib->GetAFMFile(baseFont->GetText()) : nullptr;
     if (!metrics || !metrics->isCIDFont)
         return false;
@@ -202,7 +202,7 @@ bool CPDFType0CIDFont::CreateWidths()
                 CPDFTyping::ThrowEmpty();
             w = Get_W();
         } else {
-            if (reference.IsValid() && !doc->UpdateObj(reference))
+            if (reference.IsValid() && !HostOf(doc)->UpdateObj(reference))
                 CPDFTyping::ThrowEmpty();
             for (int index = w->GetCount() - 1; index >= 0; --index)
                 w->RemoveObj(doc, index);

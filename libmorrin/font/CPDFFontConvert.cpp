@@ -9,7 +9,7 @@
 #include "FontConvert.h"
 #include "FontTyping.h"
 #include "base/Load.h"
-#include "pdfdoc/CPDFLib.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/CMapFile.h"
 #include "fontfile/FontEncoding.h"
 #include "object/CPDFName.h"
@@ -39,7 +39,7 @@ const char* SuffixOf(const CMapFile* cmap)
 // The library CMap of name + suffix; throws (code 5) when there is none.
 CMapFile* LibraryCMap(CPDFDoc* doc, const std::string& name, const char* suffix, const char* method)
 {
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     CMapFile* cmap = lib ? lib->GetCMapFile((name + suffix).c_str()) : nullptr;
     if (!cmap)
         ThrowUnexpected(method);
@@ -48,8 +48,8 @@ CMapFile* LibraryCMap(CPDFDoc* doc, const std::string& name, const char* suffix,
 
 std::string HostCMapName(CPDFDoc* doc)
 {
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
-    return lib ? lib->GetHostCMapName().ToString() : CPDFLib::kHostCMapName;
+    CPDFFontHost* lib = FontHostOf(doc);
+    return lib ? lib->GetHostCMapName().ToString() : CPDFFontHost::kHostCMapName;
 }
 
 // Bytes of a conversion that must not fail.
@@ -120,7 +120,7 @@ CMapFile* CPDFFont::ParseCMapStream(const CPDFStream& stream, std::unique_ptr<CM
                                     const char* className, const char* method, const char* failMessage)
 {
     CPDFDoc* doc = GetOwner();
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     // Whatever fails below leaves the empty CMap in the slot for good.
     slot = std::make_unique<CMapFile>(lib ? lib->GetLock() : nullptr);
     CPDFStream copy;
@@ -160,7 +160,7 @@ void CPDFFont::FindEncodings(const char* method, FontEncoding** base, FontEncodi
         ThrowMessage(kClassName, method, 4, "typecheck: %s", encoding->GetTypeName());
     TempString name;
     GetEncodingName(name);
-    CPDFLib* lib = GetOwner() ? GetOwner()->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(GetOwner());
     *base = lib ? lib->GetFontEncoding(name) : nullptr;
     if (!*base)
         ThrowMessage(kClassName, method, 3, "undefined Font Encoding: %s", name.GetText());

@@ -7,7 +7,7 @@
 
 #include "CPDFFontFile.h"
 #include "FontTyping.h"
-#include "pdfdoc/CPDFLib.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/AFMFile.h"
 #include "fontfile/FontDesc.h"
 #include "fontfile/TTFInfo.h"
@@ -123,7 +123,7 @@ bool CPDFFontDesc::Create(CPDFDoc* doc, const CPDFNumber& ascent, const CPDFNumb
 std::unique_ptr<CPDFFontDesc> CPDFFontDesc::CreateFromTTFInfo(CPDFDoc* doc, const CPDFName& fontName,
                                                              const TTFInfo* info)
 {
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     if (FontDesc* builtIn = lib ? lib->GetFontDesc(fontName.GetText()) : nullptr)
         return CreateFromFontDesc(doc, builtIn);
     if (!info)
@@ -177,7 +177,7 @@ std::unique_ptr<CPDFFontDesc> CPDFFontDesc::CreateFromFontDesc(CPDFDoc* doc, con
 
 std::unique_ptr<CPDFFontDesc> CPDFFontDesc::CreateFromAFM(CPDFDoc* doc, const CPDFName& fontName, const AFMFile* afm)
 {
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     if (FontDesc* builtIn = lib ? lib->GetFontDesc(fontName.GetText()) : nullptr)
         return CreateFromFontDesc(doc, builtIn);
     if (!afm)

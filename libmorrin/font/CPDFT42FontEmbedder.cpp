@@ -19,7 +19,7 @@
 #include "base/Exception.h"
 #include "base/Load.h"
 #include "base/TempHugeString.h"
-#include "pdfdoc/CPDFLib.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/CMapFile.h"
 #include "fontfile/TTFFile.h"
 #include "fontfile/TTFFile_metrics.h"
@@ -101,7 +101,7 @@ bool CPDFT42FontEmbedder::InitInstance(CPDFDoc* doc, CPDFFont* font)
     if (!baseFont)
         throw CPDFException(kClassName, "InitInstance", 5, "CPDFFont::Get_BaseFont()");
     BindFont(font);
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     info_ = lib ? lib->GetTTFInfo(baseFont->GetText()) : nullptr;
     if (!info_)
         ThrowMessage(kClassName, "InitInstance", 3, "TrueType info not found: %s", baseFont->GetText());
@@ -128,7 +128,7 @@ void CPDFT42FontEmbedder::BindFont(CPDFFont* font)
     CPDFObject* element = descendants ? descendants->GetObj(doc_, 0, &reference) : nullptr;
     if (!element)
         throw CPDFException(kClassName, "InitInstance", 5, "CPDFType0Font::GetDescendantFont()");
-    if (reference.IsValid() && !doc_->UpdateObj(reference))
+    if (reference.IsValid() && !HostOf(doc_)->UpdateObj(reference))
         ThrowSelf("InitInstance");
     auto* cidFont = TypedCast<CPDFCIDFont>(element);
     if (!cidFont)
@@ -197,7 +197,7 @@ CPDFFontDesc* CPDFT42FontEmbedder::ChangedDescriptor(const char* method)
     CPDFFontDesc* desc = font_->GetFontDescriptor(&reference);
     if (!desc)
         throw CPDFException(kClassName, method, 5, "CPDFFont::GetFontDescriptor()");
-    if (reference.IsValid() && !doc_->UpdateObj(reference))
+    if (reference.IsValid() && !HostOf(doc_)->UpdateObj(reference))
         ThrowSelf(method);
     return desc;
 }
@@ -234,7 +234,7 @@ void CPDFT42FontEmbedder::EmbedTTF()
         SubsetTTFont();
     TempString path;
     TempFileGuard removeAtEnd(path);
-    CPDFLib* lib = doc_->GetLib();
+    CPDFFontHost* lib = FontHostOf(doc_);
     if (!lib || !lib->GetTempFileName(&path))
         throw CPDFException(kClassName, "EmbedTTF", 5, "CPDFLib::GetTempFileName()");
     if (!fontFile_->Save(path.GetText(), nullptr))

@@ -276,7 +276,7 @@ void CPDFT42FontEmbedder::UpdateWidths()
     CPDFArray* widths = font_->Get_Widths(&reference);
     if (!widths || codeMap_.empty())
         return;
-    if (reference.IsValid() && !doc_->UpdateObj(reference))
+    if (reference.IsValid() && !HostOf(doc_)->UpdateObj(reference))
         throw CPDFException(kClassName, "UpdateWidths", 5, "");
     std::vector<int32_t> values;
     for (uint32_t code = codeMap_.begin()->first; code <= codeMap_.rbegin()->first; ++code) {

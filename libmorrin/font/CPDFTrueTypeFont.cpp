@@ -3,7 +3,7 @@
 
 #include "CPDFFontDesc.h"
 #include "FontTyping.h"
-#include "pdfdoc/CPDFLib.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/FontEncoding.h"
 #include "fontfile/TTFInfo.h"
 #include "object/CPDFName.h"
@@ -46,7 +46,7 @@ int32_t WidthOfCode(const TTFInfo& info, const FontEncoding& encoding, unsigned 
 
 
 // The library's encoding of the font's Encoding name (StandardEncoding without one).
-const FontEncoding& EncodingInForce(const CPDFFont& font, CPDFLib* lib)
+const FontEncoding& EncodingInForce(const CPDFFont& font, CPDFFontHost* lib)
 {
     CPDFObject* encoding = font.Get_Encoding();
     if (encoding && !encoding->IsA(CPDFObject::kName))
@@ -78,7 +78,7 @@ bool CPDFTrueTypeFont::Load(CPDFDoc* doc, CPDFDict& parsed)
 std::unique_ptr<CPDFFont> CPDFTrueTypeFont::CreateFont(CPDFDoc* doc, const CPDFName& fontName,
                                                        const CPDFName& encodingName)
 {
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     return Report(doc, kClassName, "CreateFont", std::unique_ptr<CPDFFont>(), [&]() -> std::unique_ptr<CPDFFont> {
         TTFInfo* info = lib ? lib->GetTTFInfo(fontName.GetText()) : nullptr;
         if (!info)
@@ -118,7 +118,7 @@ bool CPDFTrueTypeFont::Create(CPDFDoc* doc, const char* baseFont, int32_t firstC
 bool CPDFTrueTypeFont::CreateWidths()
 {
     CPDFDoc* doc = GetOwner();
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     return Report(doc, kClassName, "CreateWidths", false, [&] {
         CPDFName* baseFont = Get_BaseFont();
         if (!baseFont)
@@ -137,7 +137,7 @@ bool CPDFTrueTypeFont::CreateWidths()
         if (!info)
             ThrowMessage(kClassName, "CreateWidths", 3, "undefined TrueType font: %s", baseFont->GetText());
         const FontEncoding& encoding = EncodingInForce(*this, lib);
-        if (reference.IsValid() && !doc->UpdateObj(reference))
+        if (reference.IsValid() && !HostOf(doc)->UpdateObj(reference))
             CPDFTyping::ThrowEmpty();
         for (int index = widths->GetCount() - 1; index >= 0; --index)
             widths->RemoveObj(doc, index);

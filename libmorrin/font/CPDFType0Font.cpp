@@ -84,7 +84,7 @@ bool CPDFType0Font::CreateWidths()
             auto* font = TypedCast<CPDFCIDFont>(array->GetObj(doc, index, &reference));
             if (!font)
                 CPDFTyping::ThrowEmpty();
-            if (reference.IsValid() && !doc->UpdateObj(reference))
+            if (reference.IsValid() && !HostOf(doc)->UpdateObj(reference))
                 CPDFTyping::ThrowEmpty();
             if (!font->CreateWidths())
                 throw CPDFException(kClassName, "CreateWidths", 5, "CPDFCIDFont::UpdateCharWidth()");
@@ -124,11 +124,11 @@ int CPDFType0Font::CIDGetStringWidth(float* widths, const char* cids, int length
 {
     CPDFDoc* doc = GetOwner();
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     CPDFCIDFont* descendant = GetDescendantFont();
     if (!descendant) {
         if (doc)
-            doc->RecordError(CPDFException(kClassName, "CIDGetStringWidth", 5, "CPDFType0Font::GetDescendantFont()"));
+            HostOf(doc)->RecordError(CPDFException(kClassName, "CIDGetStringWidth", 5, "CPDFType0Font::GetDescendantFont()"));
         return -1;
     }
     return descendant->GetStringWidth(widths, cids, length, wordSpacing, charSpacing);

@@ -6,7 +6,7 @@
 #include "CPDFType0Font.h"
 #include "FontConvert.h"
 #include "FontTyping.h"
-#include "pdfdoc/CPDFLib.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/CMapFile.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
@@ -67,8 +67,8 @@ int Checked(int result, const char* className, const char* method)
 
 std::string HostCMapName(CPDFDoc* doc)
 {
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
-    return lib ? lib->GetHostCMapName().ToString() : CPDFLib::kHostCMapName;
+    CPDFFontHost* lib = FontHostOf(doc);
+    return lib ? lib->GetHostCMapName().ToString() : CPDFFontHost::kHostCMapName;
 }
 
 // The library CMap of base + suffix; "undefined CMap: %s" (code 3) when there is none.
@@ -76,7 +76,7 @@ CMapFile* NamedCMap(CPDFDoc* doc, const std::string& base, const char* suffix, c
                     const char* method)
 {
     std::string name = base + suffix;
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     CMapFile* cmap = lib ? lib->GetCMapFile(name.c_str()) : nullptr;
     if (!cmap)
         ThrowMessage(className, method, 3, "undefined CMap: %s", name.c_str());
@@ -88,7 +88,7 @@ CMapFile* NamedCMap(CPDFDoc* doc, const std::string& base, const char* suffix, c
 CMapFile* CPDFType0Font::GetCMap()
 {
     CPDFDoc* doc = GetOwner();
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     return Report(doc, kClassName, "GetCMap", static_cast<CMapFile*>(nullptr), [&]() -> CMapFile* {
         CPDFObject* encoding = Get_Encoding();
         if (!encoding)

@@ -7,7 +7,7 @@
 #include "CPDFEncoding.h"
 #include "CPDFFontDesc.h"
 #include "FontTyping.h"
-#include "pdfdoc/CPDFLib.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/AFMFile.h"
 #include "fontfile/FontEncoding.h"
 #include "object/CPDFArray.h"
@@ -28,20 +28,15 @@ constexpr const char* kFontSpecific = "FontSpecific";
 constexpr int32_t kFirstCode = 0;
 constexpr int32_t kLastCode = 255;
 
-CPDFLib* LibOf(CPDFDoc* doc)
-{
-    return doc ? doc->GetLib() : nullptr;
-}
-
 AFMFile* MetricsOf(CPDFDoc* doc, const char* name)
 {
-    CPDFLib* lib = LibOf(doc);
+    CPDFFontHost* lib = FontHostOf(doc);
     return lib ? lib->GetAFMFile(name) : nullptr;
 }
 
 FontEncoding* BaseEncodingOf(CPDFDoc* doc, const char* name)
 {
-    CPDFLib* lib = LibOf(doc);
+    CPDFFontHost* lib = FontHostOf(doc);
     return lib ? lib->GetFontEncoding(name) : nullptr;
 }
 
@@ -235,7 +230,7 @@ bool CPDFType1Font::CreateWidths()
         CPDFNumber* last = Get_LastChar();
         if (!last)
             ThrowGetter(kClassName, "CreateWidths", "Get_LastChar");
-        if (reference.IsValid() && !GetOwner()->UpdateObj(reference))
+        if (reference.IsValid() && !HostOf(GetOwner())->UpdateObj(reference))
             CPDFTyping::ThrowEmpty();
         widths->RemoveAll();
         FillWidths(*widths, first->GetInt(), last->GetInt());

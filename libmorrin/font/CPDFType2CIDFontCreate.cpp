@@ -8,7 +8,7 @@
 #include "CPDFFontDesc.h"
 #include "CPDFType0Font.h"
 #include "FontTyping.h"
-#include "pdfdoc/CPDFLib.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/CMapFile.h"
 #include "fontfile/TTFInfo.h"
 #include "object/CPDFName.h"
@@ -143,7 +143,7 @@ const char* CPDFType2CIDFont::CMapNameOfCodePages(const TTFInfo& info)
 std::unique_ptr<CPDFFont> CPDFType2CIDFont::CreateFont(CPDFDoc* doc, const CPDFName& fontName,
                                                        const CPDFName& encodingName)
 {
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     TTFInfo* info = nullptr;
     CMapFile* cmap = nullptr;
     TempString cmapName;
@@ -174,7 +174,7 @@ std::unique_ptr<CPDFFont> CPDFType2CIDFont::CreateFont(CPDFDoc* doc, const CPDFN
         return true;
     });
     if (!font && doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     return font;
 }
 
@@ -187,7 +187,7 @@ bool CPDFType2CIDFont::Create(CPDFDoc* doc, const char* baseFont, std::unique_pt
 bool CPDFType2CIDFont::CreateWidths()
 {
     CPDFDoc* doc = GetOwner();
-    CPDFLib* lib = doc ? doc->GetLib() : nullptr;
+    CPDFFontHost* lib = FontHostOf(doc);
     return Report(doc, kClassName, "CreateWidths", false, [&] {
         CPDFName* baseFont = Get_BaseFont();
         if (!baseFont)
@@ -198,7 +198,7 @@ bool CPDFType2CIDFont::CreateWidths()
             if (!Set_W(std::make_unique<CPDFArray>()))
                 CPDFTyping::ThrowEmpty();
             w = Get_W();
-        } else if (reference.IsValid() && !doc->UpdateObj(reference)) {
+        } else if (reference.IsValid() && !HostOf(doc)->UpdateObj(reference)) {
             CPDFTyping::ThrowEmpty();
         }
         for (int index = w->GetCount() - 1; index >= 0; --index)

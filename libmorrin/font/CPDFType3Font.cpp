@@ -1,4 +1,5 @@
-// CPDFType3Font: recogniser, loading, copying and measuring.
+// CPDFType3Font: recogniser, loading, copying and measuring (its Resources
+// entry is typed and reached in document/CPDFType3FontResources.cpp).
 #include "CPDFType3Font.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include "FontConvert.h"
 #include "FontTyping.h"
 #include "content/CPDFMatrix.h"
-#include "document/CPDFResDict.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
 
@@ -57,7 +57,7 @@ bool CPDFType3Font::Load(CPDFDoc* doc, CPDFDict& parsed)
         TypeNumberKey(*this, doc, "LastChar", true);
         CPDFTyping::TypeKey(*this, doc, "FontBBox", kArray, CPDFTyping::RectFromArray, true);
         CPDFTyping::TypeKey(*this, doc, "FontMatrix", kArray, MatrixFromArray, true);
-        CPDFTyping::TypeKey(*this, doc, "Resources", kDictionary, CPDFTyping::Loaded<CPDFResDict>());
+        CPDFTyping::TypeKey(*this, doc, "Resources", kDictionary, TypeResources);
         CPDFTyping::TypeKey(*this, doc, "Encoding", kDictionary, CPDFTyping::Loaded<CPDFEncoding>(AcceptsEncoding),
                             true);
     });
@@ -124,11 +124,6 @@ CPDFMatrix* CPDFType3Font::Get_FontMatrix(CPDFObjRef* reference) const
     return GetTyped<CPDFMatrix>(*this, GetOwner(), "FontMatrix", reference);
 }
 
-CPDFResDict* CPDFType3Font::Get_Resources(CPDFObjRef* reference) const
-{
-    return GetTyped<CPDFResDict>(*this, GetOwner(), "Resources", reference);
-}
-
 bool CPDFType3Font::Set_FontBBox(std::unique_ptr<CPDFRect> rect, bool indirect, CPDFObjRef* reference)
 {
     return Set(*this, GetOwner(), "FontBBox", std::move(rect), indirect, reference);
@@ -137,11 +132,6 @@ bool CPDFType3Font::Set_FontBBox(std::unique_ptr<CPDFRect> rect, bool indirect, 
 bool CPDFType3Font::Set_FontMatrix(std::unique_ptr<CPDFMatrix> matrix, bool indirect, CPDFObjRef* reference)
 {
     return Set(*this, GetOwner(), "FontMatrix", std::move(matrix), indirect, reference);
-}
-
-bool CPDFType3Font::Set_Resources(std::unique_ptr<CPDFResDict> resources, bool indirect, CPDFObjRef* reference)
-{
-    return Set(*this, GetOwner(), "Resources", std::move(resources), indirect, reference);
 }
 
 int CPDFType3Font::ToUnicode(uint16_t* out, const char* codes, int length, int capacity)

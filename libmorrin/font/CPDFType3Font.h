@@ -46,4 +46,10 @@ public:
     bool Set_FontBBox(std::unique_ptr<CPDFRect> rect, bool indirect = false, CPDFObjRef* reference = nullptr);
     bool Set_FontMatrix(std::unique_ptr<CPDFMatrix> matrix, bool indirect = false, CPDFObjRef* reference = nullptr);
     bool Set_Resources(std::unique_ptr<CPDFResDict> resources, bool indirect = false, CPDFObjRef* reference = nullptr);
+
+private:
+    // The make step of Resources: a dictionary becomes a CPDFResDict. This,
+    // Get_Resources and Set_Resources are defined in
+    // document/CPDFType3FontResources.cpp, the layer of resource dictionaries.
+    static std::unique_ptr<CPDFObject> TypeResources(CPDFDoc* doc, CPDFObject& parsed);
 };

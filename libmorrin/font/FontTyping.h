@@ -6,10 +6,10 @@
 #include <memory>
 #include <new>
 
-#include "object/CPDFDocStruct.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
+#include "object/CPDFDocHost.h"
+#include "object/CPDFDocStruct.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
 
@@ -69,7 +69,7 @@ template <class Result, class Operation>
 Result Report(CPDFDoc* doc, const char* className, const char* method, Result fail, Operation operation)
 {
     if (doc)
-        doc->ClearErrorCode();
+        HostOf(doc)->ClearErrorCode();
     try {
         return operation();
     } catch (const std::bad_alloc&) {

@@ -70,6 +70,10 @@ public:
     CMapFile& operator=(const CMapFile&) = delete;
     virtual ~CMapFile();
 
+    // The process-wide CMap directory ("" or ending in '/') that LoadByName reads.
+    static void SetDirectory(const char* directory);
+    static std::string GetDirectory();
+
     // Reads the file of the name in the process-wide CMap directory; false,
     // err untouched, when the name is no bare file name or no such file exists.
     bool LoadByName(const char* name, Exception* err);

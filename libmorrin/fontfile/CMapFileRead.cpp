@@ -3,12 +3,12 @@
 #include "CMapFile.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "FontFileFailure.h"
 #include "base/Exception.h"
 #include "base/FileUtil.h"
 #include "base/Load.h"
-#include "pdfdoc/CPDFLib.h"
 #include "object/PDFLexical.h"
 
 namespace {
@@ -82,7 +82,33 @@ bool IsBareCMapName(const char* name)
     return true;
 }
 
+struct CMapDirectory
+{
+    std::mutex mutex;
+    std::string directory;
+};
+
+CMapDirectory& SharedDirectory()
+{
+    static CMapDirectory shared;
+    return shared;
+}
+
 } // namespace
+
+void CMapFile::SetDirectory(const char* directory)
+{
+    CMapDirectory& shared = SharedDirectory();
+    std::lock_guard<std::mutex> guard(shared.mutex);
+    shared.directory = directory ? directory : "";
+}
+
+std::string CMapFile::GetDirectory()
+{
+    CMapDirectory& shared = SharedDirectory();
+    std::lock_guard<std::mutex> guard(shared.mutex);
+    return shared.directory;
+}
 
 struct CMapFile::ReadState
 {
@@ -99,7 +125,7 @@ bool CMapFile::LoadByName(const char* cmapName, Exception* err)
 {
     if (!IsBareCMapName(cmapName))
         return false;
-    std::string path = CPDFLib::GetProcessCMapDir().ToString() + cmapName;
+    std::string path = GetDirectory() + cmapName;
     if (!FileExists(path.c_str()))
         return false;
     return Parse(path.c_str(), err);

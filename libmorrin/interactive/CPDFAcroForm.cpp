@@ -7,10 +7,10 @@
 
 #include "document/CPDFCatalog.h"
 #include "document/CPDFResDict.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "font/CPDFEncoding.h"
 #include "font/CPDFType1Font.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFName.h"
 
 namespace {
@@ -87,7 +87,7 @@ bool CPDFAcroForm::CreateDefaultResources()
         CPDFObjRef encodingRef;
         if (!encoding || !encodingDict->SetObj(doc, "PDFDocEncoding", std::move(encoding), true, &encodingRef))
             return false;
-        HoldBack(doc->GetObj(encodingRef));
+        HoldBack(HostOf(doc)->GetObj(encodingRef));
         for (const auto& [name, baseFont] : {std::pair{"Helv", "Helvetica"}, std::pair{"ZaDb", "ZapfDingbats"}}) {
             std::unique_ptr<CPDFFont> font = CPDFType1Font::CreateFont(doc, CPDFName(baseFont), CPDFName(""));
             CPDFFont* added = font.get();

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFField.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFName.h"
 
 namespace {
@@ -60,7 +60,7 @@ CPDFDict* NewNode(CPDFDoc* doc, const std::string& component, CPDFObjRef& refere
     if (!node->SetObj(doc, "T", TextOf(component)) || !node->SetObj(doc, "Kids", std::make_unique<CPDFArray>()))
         return nullptr;
     reference = CPDFObjRef();
-    if (!doc->RegistObj(std::move(node), &reference))
+    if (!HostOf(doc)->RegistObj(std::move(node), &reference))
         return nullptr;
     return made;
 }
@@ -122,7 +122,7 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
     CPDFArray* fields = Get_Fields(&fieldsRef);
     if (!widget || !doc || !fields)
         return false;
-    if (fieldsRef.IsValid() && !doc->UpdateObj(fieldsRef))
+    if (fieldsRef.IsValid() && !HostOf(doc)->UpdateObj(fieldsRef))
         return false;
     const TempString* t = InteractiveTyping::TextOf(widget->Get_T());
     if (!widget->Get_FT() || !t || t->GetLength() == 0)
@@ -205,7 +205,7 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
         node = fieldNode.get();
         nodeRef = CPDFObjRef();
         if (!fieldNode->SetObj(doc, "Kids", std::make_unique<CPDFArray>()) ||
-            !doc->RegistObj(std::move(fieldNode), &nodeRef))
+            !HostOf(doc)->RegistObj(std::move(fieldNode), &nodeRef))
             return false;
         if (!container->PushRef(nodeRef) || (parent && !node->SetRef("Parent", parentRef)))
             return false;
@@ -218,7 +218,7 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
             return false;
     }
     widgetRef = CPDFObjRef();
-    if (!doc->RegistObj(std::move(owned), &widgetRef) || !Link(*node, nodeRef, *widget, widgetRef, doc))
+    if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*node, nodeRef, *widget, widgetRef, doc))
         return false;
     return widget->Set_T(TextOf(leaf)) && widget->MergeIntoParent();
 }
@@ -244,7 +244,7 @@ bool CPDFAcroForm::PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, s
         parentRef = nodeRef;
     }
     widgetRef = CPDFObjRef();
-    if (!doc->RegistObj(std::move(owned), &widgetRef) || !Link(*parent, parentRef, *widget, widgetRef, doc))
+    if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*parent, parentRef, *widget, widgetRef, doc))
         return false;
     return widget->Set_T(TextOf(components.back()));
 }
@@ -269,7 +269,7 @@ bool CPDFAcroForm::PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned
         parentRef = nodeRef;
     }
     widgetRef = CPDFObjRef();
-    if (!doc->RegistObj(std::move(owned), &widgetRef) || (parent && !Link(*parent, parentRef, *widget, widgetRef, doc)))
+    if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || (parent && !Link(*parent, parentRef, *widget, widgetRef, doc)))
         return false;
     return widget->Set_T(TextOf(components.back())) && fields.PushRef(parent ? topRef : widgetRef);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/CPDFDate.h"
-#include "pdfdoc/CPDFDoc.h"
+#include "file/CPDFFileHost.h"
 #include "interactive/CPDFAppearDict.h"
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFExData.h"
@@ -116,7 +116,7 @@ bool CPDFAnnotation::IsAnnotation(CPDFDoc* doc, const CPDFDict& dict)
     CPDFObject* page = dict.GetObj(doc, "Page");
     if (page)
         return page->IsA(kNumberTypes);
-    return !(doc && doc->IsFDF());
+    return !(doc && FileHostOf(doc)->IsFDF());
 }
 
 bool CPDFAnnotation::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
@@ -132,7 +132,7 @@ bool CPDFAnnotation::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
         CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, LoadAddActions);
         CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, LoadAppearance(lenientForms));
         CPDFTyping::TypeKey(*this, doc, "Contents", kString, TextFromString);
-        CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && doc->IsFDF());
+        CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && FileHostOf(doc)->IsFDF());
         for (const char* key : {"NM", "RC"})
             CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
         CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, DateFromString);

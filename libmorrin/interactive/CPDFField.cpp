@@ -4,7 +4,8 @@
 
 #include "document/CPDFCatalog.h"
 #include "document/CPDFResDict.h"
-#include "pdfdoc/CPDFDoc.h"
+#include "file/CPDFFileHost.h"
+#include "file/CPDFFileStruct.h"
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFBtnField.h"
@@ -210,7 +211,7 @@ CPDFObject* CPDFField::FindDA() const
 {
     if (CPDFObject* own = Get_DA())
         return own;
-    CPDFTrailer* trailer = GetOwner() ? GetOwner()->GetTrailer() : nullptr;
+    CPDFTrailer* trailer = GetOwner() ? FileHostOf(GetOwner())->GetTrailer() : nullptr;
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
     CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
     return form ? form->Get_DA() : nullptr;
@@ -347,7 +348,7 @@ bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFF
 bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc)
 {
     copy.SetOwner(target);
-    CPDFTrailer* trailer = target ? target->GetTrailer() : nullptr;
+    CPDFTrailer* trailer = target ? FileHostOf(target)->GetTrailer() : nullptr;
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
     if (!catalog)
         return false;

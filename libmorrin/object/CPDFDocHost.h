@@ -3,12 +3,16 @@
 
 #include <map>
 #include <memory>
+#include <new>
 
 #include "base/Cache.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
 
+class CPDFArray;
+class CPDFDict;
 class CPDFDoc;
+class ErrorRecord;
 class TempString;
 
 // Source reference to the reference of its copy in another document.
@@ -18,8 +22,8 @@ using CPDFPageRefMap = std::map<CPDFObjRef, CPDFObjRef>;
 
 // Objects, typed structures and copies reach their document only through
 // these operations; CPDFDoc implements them (see CPDFDoc for their rules).
-// Object code takes the document as a CPDFDoc* and calls HostOf(doc), so it
-// needs no header above its own layer.
+// Code below the document class (pdfdoc/) takes the document as a CPDFDoc*
+// and calls HostOf(doc), so it needs no header above its own layer.
 class CPDFDocHost
 {
 public:
@@ -30,10 +34,17 @@ public:
     virtual bool UpdateObj(const CPDFObjRef& reference) = 0;
     virtual void DeleteObj(const CPDFObjRef& reference) = 0;
     virtual bool ReleaseObj(const CPDFObjRef& reference, bool forced) = 0;
+    // The value stored under key of dict (at index of array): a direct value
+    // as it is, a reference resolved by the reading rules of PDF (an object
+    // the file does not define is null); its reference to reference.
+    virtual CPDFObject* ResolveEntry(const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr) = 0;
+    virtual CPDFObject* ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference = nullptr) = 0;
 
     // ---- the error record of the current call
     virtual const CPDFException& GetError() const = 0;
     virtual void ClearErrorCode() = 0;
+    // Records a failure unless one is recorded already.
+    virtual void RecordError(const ErrorRecord& error) = 0;
 
     // ---- where the document comes from, and its context
     // The file the input was opened from; empty for a new document.
@@ -54,3 +65,24 @@ protected:
 // from CPDFDocHost.
 CPDFDocHost* HostOf(CPDFDoc* doc);
 const CPDFDocHost* HostOf(const CPDFDoc* doc);
+
+// Inside a catch handler: doc records what was caught, a library error as it
+// is, anything else as className, method, code 5 and no message. Null doc: nothing.
+void RecordCaughtIn(CPDFDoc* doc, const char* className, const char* method);
+
+// The failure shape of the objects that record into their document: runs
+// body and returns its result; when it throws anything but an allocation
+// failure, doc records it (RecordCaughtIn) and the value-initialised result
+// is returned.
+template <class Body>
+auto RecordingFailure(CPDFDoc* doc, const char* className, const char* method, Body body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        RecordCaughtIn(doc, className, method);
+        return decltype(body())();
+    }
+}

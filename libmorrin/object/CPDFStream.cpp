@@ -1,7 +1,5 @@
 // PDF streams: the framing of stream data in a file, deferred data, reading,
 // writing, copying and the data setters.
-// Upward call: the cipher of the file's security (file/CPDFSecurityEndec.h)
-// encrypts and decrypts stream data.
 #include "CPDFStream.h"
 
 #include <algorithm>
@@ -17,7 +15,7 @@
 #include "base/Store.h"
 #include "base/TempHugeString.h"
 #include "object/CPDFDocHost.h"
-#include "file/CPDFSecurityEndec.h"
+#include "object/CPDFObjCipher.h"
 
 namespace {
 
@@ -274,8 +272,8 @@ void CPDFStream::ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey
         fileLength_ = count;
         return;
     }
-    CPDFSecurityEndec endec;
-    if (decrypt && !endec.SetKey(key.material, key.bits))
+    CPDFObjCipher cipher;
+    if (decrypt && !cipher.SetKey(key.material, key.bits))
         throw CPDFException("CPDFStream", "Serialize", kInternalError, "CPDFSecurityEndec::SetKey()");
     if (!GrowData(static_cast<long>(count)))
         throw CPDFException("CPDFStream", "Serialize", kInternalError, "TempHugeString::Reserve()");
@@ -287,7 +285,7 @@ void CPDFStream::ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey
         if (in.Read(buffer + done, piece) != piece)
             ThrowStream(kInvalidFormat, "ioerror");
         if (decrypt)
-            endec.Crypt(reinterpret_cast<uint8_t*>(buffer + done), static_cast<long>(piece));
+            cipher.Crypt(reinterpret_cast<uint8_t*>(buffer + done), static_cast<long>(piece));
         done += piece;
     }
     buffer[count] = 0;
@@ -359,14 +357,14 @@ void CPDFStream::WriteEncrypted(Store& out, const CPDFObjKey& key) const
     long count = data_->GetLength();
     if (count == 0)
         return;
-    CPDFSecurityEndec endec;
-    if (!endec.SetKey(key.material, key.bits))
+    CPDFObjCipher cipher;
+    if (!cipher.SetKey(key.material, key.bits))
         ThrowStream(kInternalError, "CPDFSecurityEndec::SetKey()");
     uint8_t piece[kPieceSize];
     for (long done = 0; done < count;) {
         long n = std::min(kPieceSize, count - done);
         memcpy(piece, data_->GetText() + done, static_cast<size_t>(n));
-        endec.Crypt(piece, n);
+        cipher.Crypt(piece, n);
         Put(out, reinterpret_cast<const char*>(piece), n);
         done += n;
     }

@@ -1,6 +1,4 @@
 // PDF strings and text strings: reading, writing, encryption and host-text conversions.
-// Upward call: the cipher of the file's security (file/CPDFSecurityEndec.h)
-// encrypts and decrypts string values.
 #include "CPDFString.h"
 
 #include <climits>
@@ -12,7 +10,7 @@
 #include "base/CodePage.h"
 #include "base/Load.h"
 #include "base/Store.h"
-#include "file/CPDFSecurityEndec.h"
+#include "object/CPDFObjCipher.h"
 
 // ---- CPDFString
 
@@ -63,10 +61,10 @@ void CPDFString::WriteForm(Store& out, const CPDFObjKey& key, bool literal) cons
     long length = GetLength();
     if (key.IsSet() && length > 0) {
         encrypted.assign(bytes, static_cast<size_t>(length));
-        CPDFSecurityEndec endec;
-        if (!endec.SetKey(key.material, key.bits))
+        CPDFObjCipher cipher;
+        if (!cipher.SetKey(key.material, key.bits))
             throw CPDFException(GetClassName(), "Serialize", kInternalError, "CPDFSecurityEndec::SetKey()");
-        endec.Crypt(reinterpret_cast<uint8_t*>(&encrypted[0]), length);
+        cipher.Crypt(reinterpret_cast<uint8_t*>(&encrypted[0]), length);
         bytes = encrypted.data();
     }
     std::string text = literal ? EncodePDFOctalLiteral(bytes, length) : EncodePDFHexString(bytes, length);
@@ -164,10 +162,10 @@ void CPDFString::Parse(Load& in, const CPDFObjKey& key)
     }
     std::string value = DecodePDFString(form.data(), static_cast<long>(form.size()));
     if (key.IsSet() && !value.empty()) {
-        CPDFSecurityEndec endec;
-        if (!endec.SetKey(key.material, key.bits))
+        CPDFObjCipher cipher;
+        if (!cipher.SetKey(key.material, key.bits))
             throw CPDFException("CPDFString", "Serialize", kInternalError, "CPDFSecurityEndec::SetKey()");
-        endec.Crypt(reinterpret_cast<uint8_t*>(&value[0]), static_cast<long>(value.size()));
+        cipher.Crypt(reinterpret_cast<uint8_t*>(&value[0]), static_cast<long>(value.size()));
     }
     Assign(value.data(), static_cast<long>(value.size()));
     SetRaw(true);

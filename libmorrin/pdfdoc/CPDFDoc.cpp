@@ -1,7 +1,7 @@
 // CPDFDoc: making a document, its object registry over the revisions, and the
 // file-level reading and writing of single indirect objects.
-// Upward calls: the catalog (PDF and FDF) and Info classes of document/ type
-// the root and the information dictionary.
+// The catalog (PDF and FDF) and Info classes of document/ type the root and
+// the information dictionary.
 #include "CPDFDoc.h"
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 #include "document/CPDFCatalog.h"
 #include "document/CPDFInfo.h"
 #include "file/CPDFEncrypt.h"
-#include "pdfdoc/CPDFLib.h"
 #include "file/CPDFLineaParam.h"
 #include "file/CPDFObjStream.h"
 #include "file/CPDFSecurityEndec.h"
@@ -30,6 +29,7 @@
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
 #include "object/CPDFString.h"
+#include "pdfdoc/CPDFLib.h"
 
 namespace {
 
@@ -102,17 +102,19 @@ const CPDFDocHost* HostOf(const CPDFDoc* doc)
     return doc;
 }
 
-void RecordCaughtIn(CPDFDoc* doc, const char* className, const char* method)
+CPDFFileHost* FileHostOf(CPDFDoc* doc)
 {
-    if (!doc)
-        return;
-    try {
-        throw;
-    } catch (const ErrorRecord& error) {
-        doc->RecordError(error);
-    } catch (...) {
-        doc->RecordError(CPDFException(className, method, kInternalError, ""));
-    }
+    return doc;
+}
+
+const CPDFFileHost* FileHostOf(const CPDFDoc* doc)
+{
+    return doc;
+}
+
+CPDFFontHost* FontHostOf(CPDFDoc* doc)
+{
+    return doc ? doc->GetLib() : nullptr;
 }
 
 CPDFDoc::CPDFDoc() = default;

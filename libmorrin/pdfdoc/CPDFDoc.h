@@ -1,5 +1,6 @@
 // CPDFDoc: one PDF or FDF document held in memory, its revisions and its
-// registry of indirect objects.
+// registry of indirect objects. It implements the hosts that the lower layers
+// declare (CPDFDocHost, CPDFFileHost) and hands its context to fonts (CPDFFontHost).
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/Limits.h"
 #include "base/Cache.h"
+#include "base/Limits.h"
 #include "base/TempString.h"
+#include "file/CPDFFileHost.h"
 #include "file/CPDFFileStruct.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
@@ -31,7 +33,7 @@ class Store;
 // The revisions of the file are held newest first; revision 0 is the current
 // one, which receives every registration, update and deletion. Every offset
 // taken from the file's cross-reference data is relative to the header offset.
-class CPDFDoc : public CPDFDocHost
+class CPDFDoc : public CPDFDocHost, public CPDFFileHost
 {
 public:
     using CPDFXRefEntry = CPDFXRef::CPDFXRefEntry;
@@ -79,8 +81,8 @@ public:
     // The value stored under key of dict (at index of array): a direct value
     // as it is, a reference resolved by Resolve; its reference to reference.
     // Null for an absent entry, a null value and an undefined object.
-    CPDFObject* ResolveEntry(const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr);
-    CPDFObject* ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference = nullptr);
+    CPDFObject* ResolveEntry(const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr) override;
+    CPDFObject* ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference = nullptr) override;
     // The object held in memory under reference, searched newest first (the
     // current revision left out with skipCurrent); its body goes to body.
     CPDFObject* FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body = nullptr) const;
@@ -194,7 +196,7 @@ public:
     // The indirect object framed at offset of the input; null on failure
     // (recorded, method "LoadObj"). LoadObj checks that it is reference;
     // LoadObjAt takes whatever stands there and writes its reference to found.
-    std::unique_ptr<CPDFObject> LoadObj(const CPDFObjRef& reference, int64_t offset);
+    std::unique_ptr<CPDFObject> LoadObj(const CPDFObjRef& reference, int64_t offset) override;
     std::unique_ptr<CPDFObject> LoadObjAt(int64_t offset, CPDFObjRef* found = nullptr);
     // Writes object framed as reference at the end of the output; the output
     // position of the frame, -1 on failure (recorded, method "StoreObj").
@@ -209,7 +211,7 @@ public:
     // The current revision's parts; null when the document holds none.
     CPDFBody* GetBody() const { return bodies_.empty() ? nullptr : bodies_.front().get(); }
     CPDFXRef* GetXRef() const { return xrefs_.empty() ? nullptr : xrefs_.front().get(); }
-    CPDFTrailer* GetTrailer() const { return trailers_.empty() ? nullptr : trailers_.front().get(); }
+    CPDFTrailer* GetTrailer() const override { return trailers_.empty() ? nullptr : trailers_.front().get(); }
     // Revision i, 0 the newest; null beyond the lists.
     int GetRevisionCount() const { return static_cast<int>(bodies_.size()); }
     CPDFBody* GetBodyAt(int i) const { return At(bodies_, i); }
@@ -245,11 +247,11 @@ public:
     void SetOutput(std::unique_ptr<Store> output);
 
     // The position of the header's "%" in the input.
-    int64_t GetHeaderOffset() const { return headerOffset_; }
-    void SetHeaderOffset(int64_t offset) { headerOffset_ = offset; }
-    bool HasXRef() const { return hasXRef_; }
+    int64_t GetHeaderOffset() const override { return headerOffset_; }
+    void SetHeaderOffset(int64_t offset) override { headerOffset_ = offset; }
+    bool HasXRef() const override { return hasXRef_; }
     void SetHasXRef(bool hasXRef) { hasXRef_ = hasXRef; }
-    bool IsFDF() const { return header_ && header_->IsFDF(); }
+    bool IsFDF() const override { return header_ && header_->IsFDF(); }
     bool InputHasUpdates() const { return inputHasUpdates_; }
     bool IsInputLinearized() const { return inputLinearized_; }
     bool SecurityMayChange() const { return securityMayChange_; }
@@ -266,7 +268,7 @@ public:
     const CPDFException& GetError() const override { return error_; }
     void ClearErrorCode() override { error_.code = 0; }
     // Records a failure unless one is recorded already.
-    void RecordError(const ErrorRecord& error);
+    void RecordError(const ErrorRecord& error) override;
 
     // How many loads may be under way inside one another (an object whose
     // Length is indirect, an object stream, the stream it extends ...).
@@ -426,24 +428,3 @@ private:
     bool releasing_ = false;
     std::vector<std::pair<CPDFObjRef, bool>> pendingReleases_;
 };
-
-// Inside a catch handler: doc records what was caught, a library error as it
-// is, anything else as className, method, code 5 and no message. Null doc: nothing.
-void RecordCaughtIn(CPDFDoc* doc, const char* className, const char* method);
-
-// The failure shape of the file layer's objects that record into their
-// document: runs body and returns its result; when it throws anything but an
-// allocation failure, doc records it (RecordCaughtIn) and the value-initialised
-// result is returned.
-template <class Body>
-auto RecordingFailure(CPDFDoc* doc, const char* className, const char* method, Body body) -> decltype(body())
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        RecordCaughtIn(doc, className, method);
-        return decltype(body())();
-    }
-}

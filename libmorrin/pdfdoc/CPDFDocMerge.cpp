@@ -1,8 +1,7 @@
 // CPDFDoc's page copy: a page of another document appended to this one with
 // its content, resources, attributes, annotations and form fields.
-// Upward calls: the catalog, page tree, page and resource classes (document/);
-// the annotation and field classes copy the annotations, and
-// the interactive form places the copied fields in its field tree.
+// The annotation and field classes copy the annotations, and the interactive
+// form places the copied fields in its field tree.
 #include "CPDFDoc.h"
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 // CPDFDoc's page operations: creating, finding, counting and releasing pages
 // by position through the catalog's page tree.
-// Upward calls: the catalog, page tree and page classes of document/.
 #include "CPDFDoc.h"
 
 #include "document/CPDFCatalog.h"

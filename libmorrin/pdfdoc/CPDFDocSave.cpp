@@ -1,7 +1,6 @@
 // CPDFDoc, output side: saving, the streaming release of objects, finishing
 // the file (identifier, information dictionary, table, trailer) and moving it
 // over its target.
-// Upward calls: CPDFInfo and CPDFDate (document/) fill the information dictionary.
 #include "CPDFDoc.h"
 
 #include <fcntl.h>

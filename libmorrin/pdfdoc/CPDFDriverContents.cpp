@@ -1,6 +1,6 @@
 // The driver base's content additions: a content list written, encoded and added to a page.
-// Upward calls made here: CPDFGraphObjs::UpdateContents (content) and
-// CPDFPage::AddContents (document), the two halves of drawing on a page.
+// CPDFGraphObjs::UpdateContents (content) and CPDFPage::AddContents
+// (document) are the two halves of drawing on a page.
 #include "pdfdoc/CPDFDriver.h"
 
 #include "content/CPDFGraphObj.h"

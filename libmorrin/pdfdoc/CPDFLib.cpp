@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,20 +15,6 @@
 
 namespace {
 
-// The CMap and AFM directories that the font-file loaders read without a context at hand.
-struct ProcessDirectories
-{
-    std::mutex mutex;
-    TempString cmapDir;
-    TempString afmDir;
-};
-
-ProcessDirectories& SharedDirectories()
-{
-    static ProcessDirectories shared;
-    return shared;
-}
-
 // The directory text with one '/' behind it; empty for null or empty.
 TempString NormalizedDirectory(const char* directory)
 {
@@ -40,20 +25,6 @@ TempString NormalizedDirectory(const char* directory)
     if (result.GetText()[result.GetLength() - 1] != '/')
         result.AppendChar('/');
     return result;
-}
-
-void SetShared(TempString ProcessDirectories::*member, const TempString& value)
-{
-    ProcessDirectories& shared = SharedDirectories();
-    std::lock_guard<std::mutex> guard(shared.mutex);
-    shared.*member = value;
-}
-
-TempString GetShared(TempString ProcessDirectories::*member)
-{
-    ProcessDirectories& shared = SharedDirectories();
-    std::lock_guard<std::mutex> guard(shared.mutex);
-    return shared.*member;
 }
 
 // A name that may serve as a cache key: not empty, no zero byte inside.
@@ -180,7 +151,7 @@ void CPDFLib::SetTempDir(const char* directory)
 void CPDFLib::SetCMapDir(const char* directory)
 {
     cmapDir_ = NormalizedDirectory(directory);
-    SetShared(&ProcessDirectories::cmapDir, cmapDir_);
+    CMapFile::SetDirectory(cmapDir_.GetText());
 }
 
 void CPDFLib::SetAFMScanDir(const char* directory)
@@ -191,7 +162,6 @@ void CPDFLib::SetAFMScanDir(const char* directory)
 void CPDFLib::SetAFMDir(const char* directory)
 {
     afmDir_ = NormalizedDirectory(directory);
-    SetShared(&ProcessDirectories::afmDir, afmDir_);
     AFMFile::SetDirectory(afmDir_.GetText());
 }
 
@@ -202,12 +172,12 @@ void CPDFLib::SetFontDir(const char* directory)
 
 TempString CPDFLib::GetProcessCMapDir()
 {
-    return GetShared(&ProcessDirectories::cmapDir);
+    return TempString::CreateFromCStr(CMapFile::GetDirectory().c_str());
 }
 
 TempString CPDFLib::GetProcessAFMDir()
 {
-    return GetShared(&ProcessDirectories::afmDir);
+    return TempString::CreateFromCStr(AFMFile::GetDirectory().c_str());
 }
 
 bool CPDFLib::GetTempFileName(TempString* out)

@@ -1,6 +1,5 @@
 // CPDFLib: the library context of one handle: its lock, directory settings,
 // caches of font data, temporary names and the process-wide settings.
-// Upward includes: the font data classes (fontfile/) whose caches it holds.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +10,9 @@
 #include "base/TempDict.h"
 #include "base/TempList.h"
 #include "base/TempString.h"
-#include "fontfile/CMapFile.h"
+#include "font/CPDFFontHost.h"
 #include "fontfile/AFMFile.h"
+#include "fontfile/CMapFile.h"
 #include "fontfile/FontDesc.h"
 #include "fontfile/FontEncoding.h"
 #include "fontfile/OldTTFInfo.h"
@@ -23,13 +23,11 @@ class Exception;
 
 // Every document and every font resource that borrowed the context's font
 // data must be gone before the context is destroyed.
-class CPDFLib
+class CPDFLib : public CPDFFontHost
 {
 public:
     // Name prefix of the context's temporary files.
     static constexpr const char* kTempPrefix = "mr";
-    // The host code page's CMap without its "-H" or "-V".
-    static constexpr const char* kHostCMapName = "90ms-RKSJ";
 
     // A context initialised with the arguments; null when Init fails. The five
     // directories may be null; streamMemoryLimit below 0 keeps the streams' default.
@@ -63,9 +61,9 @@ public:
     const TempString& GetFontDir() const { return fontDir_; }
     // fontconfig's font folders, searched (with their subfolders) when the font directory is empty.
     const TempList<TempString>& GetSystemFontDirs() const { return systemFontDirs_; }
-    const TempString& GetHostCMapName() const { return hostCMapName_; }
+    const TempString& GetHostCMapName() const override { return hostCMapName_; }
     // Guards the caches and the range caches of every CMap the context builds.
-    Sync* GetLock() const { return lock_.get(); }
+    Sync* GetLock() const override { return lock_.get(); }
 
     // Process-wide CMap and AFM directories of the context initialised last
     // (its temporary directory: TempHugeString::GetTempDir; its stream memory
@@ -86,22 +84,22 @@ public:
 
     // Creates a new empty file named "mr" + a unique part in the temporary
     // directory (the system's when unset) and writes its path to out.
-    bool GetTempFileName(TempString* out);
+    bool GetTempFileName(TempString* out) override;
 
     // The cached font data of a name, built on first use; null when it cannot
     // be built (nothing is then cached). Never throw, but for memory
     // exhaustion. Owned by the context. A name with a zero byte is refused;
     // CMap and AFM names must be plain file names (IsPlainFileName).
-    FontDesc* GetFontDesc(const char* name);
-    FontDesc* GetFontDesc(const TempString& name);
-    FontEncoding* GetFontEncoding(const char* name);
-    FontEncoding* GetFontEncoding(const TempString& name);
-    CMapFile* GetCMapFile(const char* name);
-    CMapFile* GetCMapFile(const TempString& name);
-    AFMFile* GetAFMFile(const char* name);
-    AFMFile* GetAFMFile(const TempString& name);
-    TTFInfo* GetTTFInfo(const char* name);
-    TTFInfo* GetTTFInfo(const TempString& name);
+    FontDesc* GetFontDesc(const char* name) override;
+    FontDesc* GetFontDesc(const TempString& name) override;
+    FontEncoding* GetFontEncoding(const char* name) override;
+    FontEncoding* GetFontEncoding(const TempString& name) override;
+    CMapFile* GetCMapFile(const char* name) override;
+    CMapFile* GetCMapFile(const TempString& name) override;
+    AFMFile* GetAFMFile(const char* name) override;
+    AFMFile* GetAFMFile(const TempString& name) override;
+    TTFInfo* GetTTFInfo(const char* name) override;
+    TTFInfo* GetTTFInfo(const TempString& name) override;
 
     // The installed font file of a normalised name; null when none. The font
     // folders are indexed on the first call, under the lock.

@@ -1,0 +1,17 @@
+// The page's annotations as the interactive layer knows them: the make step of
+// Annots and the popup test of ReleaseAnnots.
+#include "document/CPDFPage.h"
+#include "interactive/CPDFAnnotation.h"
+#include "interactive/InteractiveStandIns.h"
+
+bool CPDFPage::IsPopup(CPDFDoc* doc, CPDFObject& annotation)
+{
+    auto* dict = ObjectCast<CPDFDict>(&annotation, CPDFObject::kDictionary);
+    return dict && InteractiveStandIns::SubtypeKind(doc, *dict) == CPDFAnnotation::kPopup;
+}
+
+std::unique_ptr<CPDFObject> CPDFPage::TypeAnnotation(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
+    return dict ? CPDFAnnotation::CreateAnnotation(doc, *dict) : nullptr;
+}
