@@ -17,7 +17,11 @@ done
 
 scratch=$(mktemp -d)
 pids=""
-cleanup() { for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$scratch"; }
+# The recording viewer outlives the window by design: end it here too, whatever failed.
+cleanup() {
+    for p in $pids $(cut -d' ' -f1 "$scratch/opened.txt" 2>/dev/null); do kill "$p" 2>/dev/null; done
+    rm -rf "$scratch"
+}
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -32,11 +36,12 @@ import os, signal, sys
 state = "default" if signal.getsignal(signal.SIGCHLD) == signal.SIG_DFL else "changed"
 with open("$scratch/opened.txt", "a") as out:
     out.write("%d %s %s\\n" % (os.getpid(), state, " ".join(sys.argv[1:])))
-os.execvp("sleep", ["sleep", "30"])
+os.execvp("sleep", ["sleep", "600"])
 OPENER
 chmod +x "$scratch/opener"
 printf 'name,age,note\nTaro,20,a\nHanako,31,b\nJiro,40,c\n' >"$scratch/rows.csv"
-{ echo "name,age,note"; seq 1 30000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
+# Long enough that the cancel lands before the end on a fast, idle machine.
+{ echo "name,age,note"; seq 1 300000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
 { echo "$template"; echo "$scratch/rows.csv"; echo "$scratch/out"; echo "$scratch/long.csv"; echo "$scratch/long.pdf"; } \
     >"$scratch/answers"
 
@@ -125,7 +130,7 @@ while [ $i -lt 100 ] && [ -z "$(find_windows メッセージ)" ]; do
 done
 wait_for find_windows メッセージ >/dev/null || fail "no message box after the cancel"
 pages=$(qpdf --show-npages "$scratch/long.pdf" 2>/dev/null || echo 0)
-[ "$pages" -ge 1 ] && [ "$pages" -lt 30000 ] || fail "cancelled output pages $pages"
+[ "$pages" -ge 1 ] && [ "$pages" -lt 300000 ] || fail "cancelled output pages $pages"
 qpdf --check "$scratch/long.pdf" >/dev/null 2>&1 || fail "cancelled output check"
 box=$(find_windows メッセージ | head -n 1)
 xdotool mousemove --window "$box" 316 145 click 1
