@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "base/FileUtil.h"
 #include "base/Load.h"
 #include "base/OwnedValue.h"
+#include "base/ProcessText.h"
 #include "object/PDFLexical.h"
 
 namespace {
@@ -31,15 +31,9 @@ constexpr long kWholeNumberLimit = 1000000000L;
 constexpr int kBBoxValues = 4;
 constexpr int kPairValues = 2;
 
-struct AFMDirectory
+ProcessText& SharedDirectory()
 {
-    std::mutex mutex;
-    std::string directory;
-};
-
-AFMDirectory& SharedDirectory()
-{
-    static AFMDirectory shared;
+    static ProcessText shared;
     return shared;
 }
 
@@ -168,16 +162,12 @@ AFMFile::~AFMFile() = default;
 
 void AFMFile::SetDirectory(const char* directory)
 {
-    AFMDirectory& shared = SharedDirectory();
-    std::lock_guard<std::mutex> guard(shared.mutex);
-    shared.directory = directory ? directory : "";
+    SharedDirectory().Set(directory);
 }
 
 std::string AFMFile::GetDirectory()
 {
-    AFMDirectory& shared = SharedDirectory();
-    std::lock_guard<std::mutex> guard(shared.mutex);
-    return shared.directory;
+    return SharedDirectory().Get();
 }
 
 namespace {

@@ -3,12 +3,12 @@
 #include "CMapFile.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "FontFileFailure.h"
 #include "base/Exception.h"
 #include "base/FileUtil.h"
 #include "base/Load.h"
+#include "base/ProcessText.h"
 #include "object/PDFLexical.h"
 
 namespace {
@@ -82,15 +82,9 @@ bool IsBareCMapName(const char* name)
     return true;
 }
 
-struct CMapDirectory
+ProcessText& SharedDirectory()
 {
-    std::mutex mutex;
-    std::string directory;
-};
-
-CMapDirectory& SharedDirectory()
-{
-    static CMapDirectory shared;
+    static ProcessText shared;
     return shared;
 }
 
@@ -98,16 +92,12 @@ CMapDirectory& SharedDirectory()
 
 void CMapFile::SetDirectory(const char* directory)
 {
-    CMapDirectory& shared = SharedDirectory();
-    std::lock_guard<std::mutex> guard(shared.mutex);
-    shared.directory = directory ? directory : "";
+    SharedDirectory().Set(directory);
 }
 
 std::string CMapFile::GetDirectory()
 {
-    CMapDirectory& shared = SharedDirectory();
-    std::lock_guard<std::mutex> guard(shared.mutex);
-    return shared.directory;
+    return SharedDirectory().Get();
 }
 
 struct CMapFile::ReadState
