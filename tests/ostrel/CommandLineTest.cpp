@@ -62,6 +62,7 @@ std::string Expand(const std::string& argument, const ScratchFolder& folder)
     std::string result = argument;
     for (const auto& [token, value] :
          {std::pair<std::string, std::string>{"{T}", std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"},
+          std::pair<std::string, std::string>{"{F}", std::string(VESK_TEST_FIXTURES)},
           std::pair<std::string, std::string>{"{D}", folder.Path()}}) {
         for (size_t at = result.find(token); at != std::string::npos; at = result.find(token))
             result.replace(at, token.size(), value);
@@ -90,8 +91,17 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
          Text(6) + ": 2行目 1列目の引用符が閉じていません (値は行をまたげません)\n", -1},
         {"title that cannot be converted", "\xEF\xBB\xBFname,\xF0\x9F\x98\x80\n1,2\n", {t, csv, out}, 6,
          Text(6) + ": 1行目 2列目の文字を変換できません\n", -1},
-        {"template that is not a pdf", kTwoRows.c_str(), {"{D}/rows.pdf", csv, out}, 7, Text(7) + ": *", -1},
-        {"output folder missing", kTwoRows.c_str(), {t, csv, "{D}/no/out.pdf"}, 7, Text(7) + ": *", -1},
+        // Every refusal of the library names the file and why.
+        {"template that is not a pdf", kTwoRows.c_str(), {"{D}/rows.pdf", csv, out}, 7,
+         Text(7) + ": invalid format: {D}/rows.pdf\n", -1},
+        {"template cut short", kTwoRows.c_str(), {"{D}/cut.pdf", csv, out}, 7,
+         Text(7) + ": cannot open PDF Document: {D}/cut.pdf: startxref not found\n", -1},
+        {"template with a user password", kTwoRows.c_str(), {"{F}/encrypted-rc4-user-password.pdf", csv, out}, 7,
+         Text(7) + ": cannot open PDF Document: {F}/encrypted-rc4-user-password.pdf: incorrect password\n", -1},
+        {"template encrypted with aes", kTwoRows.c_str(), {"{F}/encrypted-aes.pdf", csv, out}, 7,
+         Text(7) + ": cannot open PDF Document: {F}/encrypted-aes.pdf: invalid encrypt filter: *", -1},
+        {"output folder missing", kTwoRows.c_str(), {t, csv, "{D}/no/out.pdf"}, 7,
+         Text(7) + ": cannot save PDF Document: {D}/no/out.pdf: No such file or directory\n", -1},
         {"output is the template", kTwoRows.c_str(), {"{D}/copy.pdf", csv, "{D}/copy.pdf"}, 8, Text(8) + "\n", -2},
         {"output is the inset file", kTwoRows.c_str(), {t, csv, "{D}/hard.pdf"}, 8, Text(8) + "\n", -2},
         {"blank and comment lines", "#c,d\n\nname,age\n\n# 1,2\nx;y\nTaro,20\n\n", {t, csv, out}, 0, "", 1},
@@ -106,6 +116,7 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
         WriteFile(folder / "rows.pdf", kTwoRows);
         WriteFile(folder / "copy.pdf", ReadFile(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"));
         WriteFile(folder / "Copy.Pdf", ReadFile(folder / "copy.pdf"));
+        WriteFile(folder / "cut.pdf", ReadFile(folder / "copy.pdf").substr(0, 2000));
         if (item.csv) {
             ASSERT_EQ(link((folder / "rows.csv").c_str(), (folder / "hard.pdf").c_str()), 0);
         }
@@ -114,12 +125,13 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
             arguments.push_back(Expand(argument, folder));
         const RunResult run = RunOstrel(folder, arguments);
         EXPECT_EQ(run.status, item.status) << item.what;
-        if (!item.errors.empty() && item.errors.back() == '*') {
-            const std::string prefix = item.errors.substr(0, item.errors.size() - 1);
+        const std::string errors = Expand(item.errors, folder);
+        if (!errors.empty() && errors.back() == '*') {
+            const std::string prefix = errors.substr(0, errors.size() - 1);
             EXPECT_EQ(run.errors.rfind(prefix, 0), 0u) << item.what << ": " << run.errors;
             EXPECT_GT(run.errors.size(), prefix.size() + 1) << item.what << ": the library's text is missing";
         } else {
-            EXPECT_EQ(run.errors, item.errors) << item.what;
+            EXPECT_EQ(run.errors, errors) << item.what;
         }
         if (item.pages == -1) {
             EXPECT_NE(access(arguments[2].c_str(), F_OK), 0) << item.what << ": an output was left";
