@@ -99,7 +99,6 @@ MergeResult LibraryFailure(VeskHandle handle)
 
 constexpr const char* kNoRowsText = "データ行が見つかりません (カンマのない行は読み飛ばします)";
 constexpr const char* kTemplateChangedText = "処理中にテンプレートファイルが変更されたか読み込めません: ";
-constexpr const char* kOutOfMemoryText = "メモリが足りません";
 
 MergeResult InsetFailure(const InsetFile& inset)
 {
@@ -251,7 +250,7 @@ MergeResult Merge(const std::string& templatePath, const std::string& outputPath
     try {
         return MergeChecked(templatePath, outputPath, insetPath, observer);
     } catch (const std::bad_alloc&) {
-        return MergeResult{kResultLibraryError, kOutOfMemoryText};
+        return OutOfMemoryResult();
     }
 }
 
