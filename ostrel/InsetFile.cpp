@@ -24,6 +24,12 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kChangedText = "処理中に差込ファイルが変更されたか読み込めません";
+constexpr std::string_view kQuoteBytes = "\"'";
+
+size_t CodePageIndex(InsetCodePage codePage)
+{
+    return codePage == InsetCodePage::UTF8 ? 1 : 0;
+}
 
 // The checksum's round: a multiply-rotate-multiply mix that is one-to-one in the state and
 // in the word, so a single changed word always changes the result.
@@ -56,6 +62,28 @@ size_t CharLength(std::string_view text, size_t pos, InsetCodePage codePage)
     return codePage == InsetCodePage::ShiftJIS ? ShiftJISCharLength(text, pos) : 1;
 }
 
+// The quote that opens the value starting at start (after its blanks), or npos.
+size_t OpeningQuote(std::string_view line, size_t start)
+{
+    size_t pos = start;
+    while (pos < line.size() && IsBlank(line[pos]))
+        ++pos;
+    if (pos >= line.size() || (line[pos] != kDoubleQuote && line[pos] != kSingleQuote))
+        return std::string_view::npos;
+    return pos;
+}
+
+// The next byte after open that equals the quote at open, or npos.
+size_t ClosingQuote(std::string_view line, size_t open, InsetCodePage codePage)
+{
+    const char quote = line[open];
+    for (size_t scan = open + 1; scan < line.size(); scan += CharLength(line, scan, codePage)) {
+        if (line[scan] == quote)
+            return scan;
+    }
+    return std::string_view::npos;
+}
+
 // Where the quotes that open a value at start protect its commas: [open, close), or
 // an empty span when the value does not open with a quote that is closed again.
 struct QuoteSpan
@@ -66,17 +94,13 @@ struct QuoteSpan
 
 QuoteSpan FindQuoteSpan(std::string_view line, size_t start, InsetCodePage codePage)
 {
-    size_t pos = start;
-    while (pos < line.size() && IsBlank(line[pos]))
-        ++pos;
-    if (pos >= line.size() || (line[pos] != kDoubleQuote && line[pos] != kSingleQuote))
+    const size_t open = OpeningQuote(line, start);
+    if (open == std::string_view::npos)
         return {};
-    const char quote = line[pos];
-    for (size_t scan = pos + 1; scan < line.size(); scan += CharLength(line, scan, codePage)) {
-        if (line[scan] == quote)
-            return {pos, scan};
-    }
-    return {};
+    const size_t close = ClosingQuote(line, open, codePage);
+    if (close == std::string_view::npos)
+        return {};
+    return {open, close};
 }
 
 // The separating comma of the value that starts at start, or npos when the value runs
@@ -183,11 +207,11 @@ std::string RemoveCommaEscapes(std::string_view value, InsetCodePage codePage)
     return result;
 }
 
-void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<std::string>* values)
+void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<std::string>* values,
+                    size_t maxValues)
 {
     size_t count = 0;
-    size_t start = 0;
-    for (;;) {
+    for (size_t start = 0; count < maxValues;) {
         bool escapedComma = false;
         const size_t comma = FindSeparator(line, start, codePage, &escapedComma);
         const size_t end = comma == std::string_view::npos ? line.size() : comma;
@@ -199,6 +223,23 @@ void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<s
         start = comma + 1;
     }
     values->resize(count);
+}
+
+size_t FindOpenQuote(std::string_view line, InsetCodePage codePage)
+{
+    if (line.find_first_of(kQuoteBytes) == std::string_view::npos)
+        return 0;
+    size_t start = 0;
+    for (size_t column = 1;; ++column) {
+        const size_t open = OpeningQuote(line, start);
+        if (open != std::string_view::npos && ClosingQuote(line, open, codePage) == std::string_view::npos)
+            return column;
+        bool escapedComma = false;
+        const size_t comma = FindSeparator(line, start, codePage, &escapedComma);
+        if (comma == std::string_view::npos)
+            return 0;
+        start = comma + 1;
+    }
 }
 
 std::vector<std::string> SplitInsetLine(std::string_view line, InsetCodePage codePage)
@@ -396,6 +437,8 @@ bool InsetFile::Start(std::unique_ptr<Source> source)
     titles_.clear();
     titleLine_ = 0;
     rowCount_ = 0;
+    linesWithoutComma_ = 0;
+    openQuotes_[0] = openQuotes_[1] = LinePlace();
     fileBytes_ = 0;
     checksum_ = 0;
     rowsGiven_ = 0;
@@ -410,10 +453,7 @@ bool InsetFile::Start(std::unique_ptr<Source> source)
 bool InsetFile::FirstPass()
 {
     reader_->Rewind(kMaxFileBytes);
-    // A file that is well-formed UTF-8 beyond ASCII is all but never Shift-JIS text; no
-    // line end falls inside a UTF-8 character, so the file is checked line by line.
-    bool ascii = true;
-    bool validUTF8 = true;
+    CodePageEvidence evidence;
     std::string titleText;
     std::string_view line;
     while (reader_->Next(&line)) {
@@ -421,12 +461,20 @@ bool InsetFile::FirstPass()
         const bool byteOrderMark = reader_->ByteOrderMark();
         if (byteOrderMark)
             codePage_ = InsetCodePage::UTF8;
-        if (!byteOrderMark && validUTF8 && !IsASCII(line)) {
-            ascii = false;
-            validUTF8 = IsValidUTF8(line);
-        }
-        if (ClassifyInsetLine(line) != kInsetContent)
+        else
+            evidence.AddLine(line);
+        const int kind = ClassifyInsetLine(line);
+        if (kind == kInsetEmpty || kind == kInsetComment)
             continue;
+        // A quote left open is an error on any line that is read, so that a value meant
+        // to span lines is refused rather than filled with its second half.
+        NoteOpenQuote(line, number, byteOrderMark);
+        if (byteOrderMark && openQuotes_[CodePageIndex(codePage_)].line != 0)
+            return OpenQuoteError(openQuotes_[CodePageIndex(codePage_)]);
+        if (kind == kInsetNoComma) {
+            ++linesWithoutComma_;
+            continue;
+        }
         if (titleLine_ == 0) {
             titleLine_ = number;
             // Without a byte-order mark the code page of the titles is known at the end.
@@ -443,13 +491,38 @@ bool InsetFile::FirstPass()
     if (reader_->Failed())
         return false;
     if (!reader_->ByteOrderMark()) {
-        codePage_ = !ascii && validUTF8 ? InsetCodePage::UTF8 : InsetCodePage::ShiftJIS;
+        codePage_ = evidence.CodePage();
+        const LinePlace& openQuote = openQuotes_[CodePageIndex(codePage_)];
+        if (openQuote.line != 0 && openQuote.line <= titleLine_)
+            return OpenQuoteError(openQuote);
         if (titleLine_ != 0 && !TakeTitles(titleText, titleLine_))
             return false;
+        if (openQuote.line != 0)
+            return OpenQuoteError(openQuote);
     }
     fileBytes_ = reader_->Bytes();
     checksum_ = reader_->Checksum();
     return true;
+}
+
+// Until the end of the first pass the code page of a file without a byte-order mark is
+// open, and a Shift-JIS trail byte may be a backslash: the line is looked at both ways.
+void InsetFile::NoteOpenQuote(std::string_view line, size_t number, bool byteOrderMark)
+{
+    for (InsetCodePage codePage : {InsetCodePage::ShiftJIS, InsetCodePage::UTF8}) {
+        LinePlace& place = openQuotes_[CodePageIndex(codePage)];
+        if (place.line != 0 || (byteOrderMark && codePage != InsetCodePage::UTF8))
+            continue;
+        if (const size_t column = FindOpenQuote(line, codePage))
+            place = LinePlace{number, column};
+    }
+}
+
+bool InsetFile::OpenQuoteError(const LinePlace& place)
+{
+    error_ = std::to_string(place.line) + "行目 " + std::to_string(place.column) +
+             "列目の引用符が閉じていません (値は行をまたげません)";
+    return false;
 }
 
 bool InsetFile::TakeTitles(std::string_view line, size_t number)
@@ -470,21 +543,26 @@ bool InsetFile::TakeTitles(std::string_view line, size_t number)
     return true;
 }
 
-// A row of a UTF-8 file must be well-formed (it may not be, after a byte-order mark).
+// A row of a UTF-8 file must be well-formed (it may not be, after a byte-order mark). The
+// column of the first malformed byte is counted without splitting the row, whose values
+// may be many.
 bool InsetFile::CheckRow(std::string_view line, size_t number)
 {
-    if (codePage_ == InsetCodePage::ShiftJIS || IsValidUTF8(line))
-        return true;
-    const std::vector<std::string> values = SplitInsetLine(line, codePage_);
-    for (size_t column = 0; column < values.size(); ++column) {
-        if (!IsValidUTF8(values[column])) {
-            SetConversionError(number, column + 1);
-            return false;
-        }
+    size_t malformed = 0;
+    char32_t code = 0;
+    while (malformed < line.size() && DecodeUTF8(line, &malformed, &code)) {
     }
-    // Splitting removes only ASCII bytes, so some value keeps the malformed bytes; should
-    // none, the row is refused all the same.
-    SetConversionError(number, 1);
+    if (malformed >= line.size())
+        return true;
+    size_t column = 1;
+    for (size_t start = 0;; ++column) {
+        bool escapedComma = false;
+        const size_t comma = FindSeparator(line, start, codePage_, &escapedComma);
+        if (comma == std::string_view::npos || comma > malformed)
+            break;
+        start = comma + 1;
+    }
+    SetConversionError(number, column);
     return false;
 }
 
@@ -529,7 +607,7 @@ bool InsetFile::NextRow(std::vector<std::string>* values, std::vector<std::u16st
     if (!NextRowLine(&line))
         return FileChanged();
     ++rowsGiven_;
-    SplitInsetLine(line, codePage_, values);
+    SplitInsetLine(line, codePage_, values, titles_.size());
     if (!wideValues || codePage_ != InsetCodePage::UTF8)
         return true;
     wideValues->resize(values->size());

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ostrel {
+#include "CodePageEvidence.h"
 
-enum class InsetCodePage { ShiftJIS, UTF8 };
+namespace ostrel {
 
 // The kinds of ClassifyInsetLine; every kind but Content is skipped.
 enum InsetLineKind { kInsetContent = 0, kInsetEmpty = 1, kInsetComment = 2, kInsetNoComma = 3 };
@@ -24,8 +24,14 @@ int ClassifyInsetLine(std::string_view line);
 // protected by quotes, blanks trimmed, one pair of enclosing quotes removed. A Shift-JIS
 // line is walked character by character, so a trail byte 0x5C never escapes a comma.
 std::vector<std::string> SplitInsetLine(std::string_view line, InsetCodePage codePage);
-// As SplitInsetLine, into values, whose strings are reused.
-void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<std::string>* values);
+// As SplitInsetLine, into values, whose strings are reused; values past the first
+// maxValues are not split out.
+void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<std::string>* values,
+                    size_t maxValues = SIZE_MAX);
+
+// The column (from 1) of the first value of line that opens with a quote not closed
+// again on the line, or 0. A value never spans lines, so such a quote is an error.
+size_t FindOpenQuote(std::string_view line, InsetCodePage codePage);
 
 // Removes every backslash that directly precedes a comma.
 std::string RemoveCommaEscapes(std::string_view value, InsetCodePage codePage);
@@ -58,9 +64,9 @@ public:
 
     // Opens the file, keeps it open for the rows, and reads it through once: decides its
     // code page, takes the title row, counts the data rows and notes its size and
-    // checksum. False when it cannot be read, or when a title or value of a UTF-8 file
-    // cannot be converted (Error() names it). A file without data rows reads fine, with
-    // RowCount() 0.
+    // checksum. False when it cannot be read, when a title or value of a UTF-8 file
+    // cannot be converted, or when a line leaves a quote open (Error() names the line and
+    // column). A file without data rows reads fine, with RowCount() 0.
     bool Read(const std::string& path);
     // As Read, over the contents of a file held in memory.
     bool Parse(std::string data);
@@ -69,8 +75,11 @@ public:
     // The titles of the title row as Shift-JIS host text, empty ones included.
     const std::vector<std::string>& Titles() const { return titles_; }
     size_t RowCount() const { return rowCount_; }
+    // Lines skipped because they hold no comma.
+    size_t LinesWithoutComma() const { return linesWithoutComma_; }
 
-    // The values of the next data row, as the file holds them (Shift-JIS or UTF-8), and,
+    // The values of the next data row that stand under a title (those past the last title
+    // are not kept), as the file holds them (Shift-JIS or UTF-8), and,
     // when wideValues is given and the file is UTF-8, as UTF-16. The first call reads the
     // file again from its start. False once RowCount() rows were given, or when the file
     // no longer holds the rows the first pass read (Error() says so).
@@ -90,8 +99,17 @@ private:
 
     bool Start(std::unique_ptr<Source> source);
     bool FirstPass();
+    // A line and column of the file, from 1; line 0 for none.
+    struct LinePlace
+    {
+        size_t line = 0;
+        size_t column = 0;
+    };
+
     bool TakeTitles(std::string_view line, size_t number);
     bool CheckRow(std::string_view line, size_t number);
+    void NoteOpenQuote(std::string_view line, size_t number, bool byteOrderMark);
+    bool OpenQuoteError(const LinePlace& place);
     bool BeginRows();
     bool NextRowLine(std::string_view* line);
     bool FileChanged();
@@ -103,6 +121,9 @@ private:
     std::vector<std::string> titles_;
     size_t titleLine_ = 0;  // physical line number of the title row, from 1; 0 without one
     size_t rowCount_ = 0;
+    size_t linesWithoutComma_ = 0;
+    // The first quote left open, for each reading of the file (indexed by code page).
+    LinePlace openQuotes_[2];
     uint64_t fileBytes_ = 0;
     uint64_t checksum_ = 0;
     size_t rowsGiven_ = 0;

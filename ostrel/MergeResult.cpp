@@ -34,6 +34,11 @@ const char* ResultCodeText(int code)
     return "";
 }
 
+MergeResult OutOfMemoryResult()
+{
+    return MergeResult{kResultLibraryError, "メモリが足りません"};
+}
+
 std::string MergeResult::Text() const
 {
     std::string text = ResultCodeText(code);

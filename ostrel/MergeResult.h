@@ -28,6 +28,9 @@ struct MergeResult
     std::string Text() const;
 };
 
+// The result of a run that ran out of memory.
+MergeResult OutOfMemoryResult();
+
 // The fixed text of a result code (UTF-8); empty for a code that never arises.
 const char* ResultCodeText(int code);
 

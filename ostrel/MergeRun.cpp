@@ -2,10 +2,12 @@
 #include "MergeRun.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "FileNames.h"
@@ -95,10 +97,60 @@ MergeResult LibraryFailure(VeskHandle handle)
     return result;
 }
 
+constexpr const char* kNoRowsText = "データ行が見つかりません (カンマのない行は読み飛ばします)";
+constexpr const char* kTemplateChangedText = "処理中にテンプレートファイルが変更されたか読み込めません: ";
+
 MergeResult InsetFailure(const InsetFile& inset)
 {
     return MergeResult{kResultInsetReadError, inset.Error()};
 }
+
+// What the system says of a file's identity and contents; equal only for the same file
+// unchanged.
+struct FileState
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {};
+
+    bool operator==(const FileState& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+bool ReadFileState(const std::string& path, FileState* state)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    *state = FileState{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+    return true;
+}
+
+// The template the merge started with. The library takes the template by its name for
+// every page, so a file replaced or rewritten under that name would give later pages of
+// another form: the merge checks before every page, and before it finishes the output,
+// that the name still holds the file it started with.
+class TemplateGuard
+{
+public:
+    explicit TemplateGuard(std::string path) : path_(std::move(path)) { known_ = ReadFileState(path_, &state_); }
+
+    bool Unchanged() const
+    {
+        FileState now;
+        return known_ && ReadFileState(path_, &now) && now == state_;
+    }
+    MergeResult Changed() const { return MergeResult{kResultLibraryError, kTemplateChangedText + path_}; }
+
+private:
+    std::string path_;
+    FileState state_;
+    bool known_ = false;
+};
 
 // The values of the row being merged; their storage is reused from row to row.
 struct RowBuffers
@@ -130,8 +182,8 @@ bool SetRowFields(VeskHandle handle, const InsetFile& inset, const RowBuffers& r
 // The loop over the rows; the result of a run that got past the checks. The rows are
 // read as they are merged, and the document is finished only once the whole inset file
 // was read again and found to be the file counted before the merge.
-MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const std::string& outputPath,
-                      InsetFile& inset, MergeObserver* observer)
+MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const TemplateGuard& templateFile,
+                      const std::string& outputPath, InsetFile& inset, MergeObserver* observer)
 {
     if (!VeskBeginVesk(handle, outputPath.c_str(), nullptr, 0, 0))
         return LibraryFailure(handle);
@@ -143,6 +195,8 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
             return MergeResult{kResultCancelled, ""};
         if (!inset.NextRow(&values.values, &values.wideValues))
             return InsetFailure(inset);
+        if (!templateFile.Unchanged())
+            return templateFile.Changed();
         if (!VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0) || !SetRowFields(handle, inset, values) ||
             !VeskEndPage(handle))
             return LibraryFailure(handle);
@@ -151,22 +205,25 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
     }
     if (!inset.Finish())
         return InsetFailure(inset);
+    if (!templateFile.Unchanged())
+        return templateFile.Changed();
     if (!VeskEndVesk(handle))
         return LibraryFailure(handle);
     return MergeResult{cancelled ? kResultCancelled : kResultSuccess, ""};
 }
 
-}  // namespace
-
-MergeResult Merge(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath,
-                  MergeObserver* observer)
+MergeResult MergeChecked(const std::string& templatePath, const std::string& outputPath,
+                         const std::string& insetPath, MergeObserver* observer)
 {
     const int checked = CheckFileNames(templatePath, outputPath, insetPath);
     if (checked != kResultSuccess)
         return MergeResult{checked, ""};
+    const TemplateGuard templateFile(templatePath);
     InsetFile inset;
-    if (!inset.Read(insetPath) || inset.RowCount() == 0)
+    if (!inset.Read(insetPath))
         return InsetFailure(inset);
+    if (inset.RowCount() == 0)
+        return MergeResult{kResultInsetReadError, kNoRowsText};
 
     ObserverScope scope(observer, inset.RowCount());
     if (!VeskInitialize())
@@ -177,10 +234,24 @@ MergeResult Merge(const std::string& templatePath, const std::string& outputPath
         OwnedHandle handle(VeskCreate(nullptr, nullptr));
         if (!handle)
             return LibraryFailure(nullptr);
-        result = MergeRows(handle.get(), templatePath, outputPath, inset, observer);
+        result = MergeRows(handle.get(), templatePath, templateFile, outputPath, inset, observer);
     }
     StopSignals::PassOn();
     return result;
+}
+
+}  // namespace
+
+// Memory that runs out anywhere in the merge ends it like any failure: the handle,
+// deleted on the way out, removes the unfinished output.
+MergeResult Merge(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath,
+                  MergeObserver* observer)
+{
+    try {
+        return MergeChecked(templatePath, outputPath, insetPath, observer);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemoryResult();
+    }
 }
 
 }  // namespace ostrel

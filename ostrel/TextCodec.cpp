@@ -19,17 +19,18 @@ constexpr char32_t kSurrogateLast = 0xDFFF;
 constexpr char32_t kFirstSupplementary = 0x10000;
 const char* const kShiftJISCharset = "CP932";
 
-bool IsShiftJISLeadByte(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 bool IsShiftJISTrailByte(unsigned char byte)
 {
     return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
 }
 
-// Decodes one UTF-8 character at text[pos]; advances pos. False when malformed.
+}  // namespace
+
+bool IsShiftJISLeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 bool DecodeUTF8(std::string_view text, size_t* pos, char32_t* out)
 {
     const auto lead = static_cast<unsigned char>(text[*pos]);
@@ -64,6 +65,8 @@ bool DecodeUTF8(std::string_view text, size_t* pos, char32_t* out)
     *pos += length;
     return true;
 }
+
+namespace {
 
 struct IconvCloser
 {

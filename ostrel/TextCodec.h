@@ -12,6 +12,13 @@ namespace ostrel {
 // followed by a trail byte, else 1 (a stray lead byte never swallows a comma).
 size_t ShiftJISCharLength(std::string_view text, size_t pos);
 
+// True for a byte that starts a double-byte Shift-JIS character.
+bool IsShiftJISLeadByte(unsigned char byte);
+
+// Decodes the UTF-8 character at text[*pos] into *out and moves *pos past it; false when
+// it is malformed (pos < text.size()).
+bool DecodeUTF8(std::string_view text, size_t* pos, char32_t* out);
+
 // True when text is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
 bool IsValidUTF8(std::string_view text);
 // True when every byte of text is below 0x80.

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,7 @@ int RunWindow()
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int RunProgram(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && IsUsageSwitch(arguments[0])) {
@@ -69,4 +68,19 @@ int main(int argc, char** argv)
     if (arguments.size() == kMergeArguments)
         return RunCommandLine(arguments);
     return RunWindow();
+}
+
+}  // namespace
+
+// A merge catches its own lack of memory; this catches it anywhere else, so the program
+// never ends by an uncaught exception.
+int main(int argc, char** argv)
+{
+    try {
+        return RunProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        const ostrel::MergeResult result = ostrel::OutOfMemoryResult();
+        std::fprintf(stderr, "%s\n", result.Text().c_str());
+        return result.code;
+    }
 }

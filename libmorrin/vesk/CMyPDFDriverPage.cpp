@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string>
 
 #include "base/FileUtil.h"
 #include "base/Load.h"
@@ -21,6 +22,19 @@ namespace {
 bool IsQuarterTurn(int rotation)
 {
     return rotation == 90 || rotation == 270;
+}
+
+// A file's name followed by why it failed (a cause that names the file already stands
+// alone), so that a user sees which file is at fault and what to do about it.
+std::string NameWithCause(const char* path, const ErrorRecord& record)
+{
+    const std::string name = path ? path : "";
+    const std::string cause = record.code != 0 && record.message.GetText() ? record.message.GetText() : "";
+    if (cause.empty())
+        return name;
+    if (!name.empty() && cause.compare(0, name.size(), name) == 0)
+        return cause;
+    return name + ": " + cause;
 }
 
 }  // namespace
@@ -47,7 +61,7 @@ bool CMyPDFDriver::OpenOutput()
         return true;
     if (doc_->Save(outputPath_.GetText()))
         return true;
-    FailWithDocRecord("cannot save PDF Document: %s", outputPath_.GetText());
+    FailWithDocRecord("cannot save PDF Document: %s", NameWithCause(outputPath_.GetText(), doc_->GetError()).c_str());
     return false;
 }
 
@@ -68,7 +82,7 @@ bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
         return MergeTemplatePage(src, pos, keyed ? &key : nullptr);
     FileLoad input;
     if (!input.Open(src, -1, 0) || input.GetSize() < 0) {
-        Fail("cannot open file: %s", input.GetErrorText());
+        Fail("cannot open file: %s: %s", src, input.GetErrorText());
         return false;
     }
     input.Close();
@@ -99,7 +113,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
         unkept = lib_->OpenDoc(src, &error);
         templateDoc = unkept.get();
         if (!templateDoc)
-            FailWithRecord(error, "cannot open PDF Document: %s", src);
+            FailWithRecord(error, "cannot open PDF Document: %s", NameWithCause(src, error).c_str());
     }
     if (!templateDoc)
         return false;
@@ -123,7 +137,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
         mergeBefore_.fields = fields ? fields->GetCount() : -1;
     }
     if (!doc_->MergePage(templateDoc, position)) {
-        FailWithDocRecord("cannot merge PDF Document: %s", src);
+        FailWithDocRecord("cannot merge PDF Document: %s", NameWithCause(src, doc_->GetError()).c_str());
         return false;
     }
     if (!TakeLastPage("cannot get PDF Page: %ld"))
@@ -144,7 +158,7 @@ CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKe
     Exception error;
     std::unique_ptr<CPDFDoc> opened = lib_->OpenDoc(src, &error);
     if (!opened) {
-        FailWithRecord(error, "cannot open PDF Document: %s", src);
+        FailWithRecord(error, "cannot open PDF Document: %s", NameWithCause(src, error).c_str());
         return nullptr;
     }
     return templates_.emplace(key, std::move(opened)).first->second.get();

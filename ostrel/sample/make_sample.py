@@ -5,12 +5,50 @@ import os
 
 from reportlab.lib.pagesizes import A5
 from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase._cidfontdata import CIDFontInfo
+from reportlab.pdfbase.acroform import AcroForm, PDFFromString
 from reportlab.pdfbase.cidfonts import UnicodeCIDFont
 from reportlab.pdfgen import canvas
 
 here = os.path.dirname(os.path.abspath(__file__))
 FONT = "HeiseiKakuGo-W5"
 pdfmetrics.registerFont(UnicodeCIDFont(FONT))
+
+# The name of the fields' font in the form's resources (DR) and their DA.
+FORM_FONT = "HeiKakuGo"
+
+
+def width_array(widths):
+    # reportlab's W data (first (w ...) or first last w) written as a PDF W array.
+    parts = []
+    i = 0
+    while i < len(widths):
+        if isinstance(widths[i + 1], (list, tuple)):
+            parts.append("%d [%s]" % (widths[i], " ".join(str(w) for w in widths[i + 1])))
+            i += 2
+        else:
+            parts.append("%d %d %d" % widths[i:i + 3])
+            i += 3
+    return " ".join(parts)
+
+
+def japanese_form_font(self, fontName):
+    # reportlab's acroform knows the 14 standard fonts only; the sample's values are
+    # Japanese, so its fields name HeiseiKakuGo-W5, which viewers that rebuild a
+    # field's look map to an installed Japanese font.
+    if FORM_FONT not in self.fonts:
+        descriptor = self.getRefStr(PDFFromString(
+            "<< /Type /FontDescriptor /FontName /%s /Flags 4 /FontBBox [-92 -250 1010 922] /ItalicAngle 0"
+            " /Ascent 752 /Descent -221 /CapHeight 737 /StemV 114 /XHeight 553 >>" % FONT))
+        self.fonts[FORM_FONT] = self.getRefStr(PDFFromString(
+            "<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /UniJIS-UCS2-H /DescendantFonts"
+            " [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /%s /CIDSystemInfo << /Registry (Adobe)"
+            " /Ordering (Japan1) /Supplement 2 >> /FontDescriptor %s /DW 1000 /W [%s] >>] >>"
+            % (FONT, FONT, descriptor, width_array(CIDFontInfo[FONT]["DescendantFonts"][0]["W"]))))
+    return self.fonts[FORM_FONT], FORM_FONT
+
+
+AcroForm.makeFont = japanese_form_font
 
 FIELDS = [("name", "お名前"), ("company", "会社名"), ("amount", "金額"), ("date", "日付")]
 
@@ -28,7 +66,7 @@ def make_template(path):
     for name, caption in FIELDS:
         c.setFont(FONT, 11)
         c.drawString(30, y + 6, caption)
-        c.acroForm.textfield(name=name, x=110, y=y, width=250, height=22, fontName="Helvetica",
+        c.acroForm.textfield(name=name, x=110, y=y, width=250, height=22, fontName=FORM_FONT,
                              fontSize=11, borderWidth=1, tooltip=caption)
         y -= 45
     c.drawString(30, y + 6, "支払済")

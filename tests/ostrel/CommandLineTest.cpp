@@ -62,6 +62,7 @@ std::string Expand(const std::string& argument, const ScratchFolder& folder)
     std::string result = argument;
     for (const auto& [token, value] :
          {std::pair<std::string, std::string>{"{T}", std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"},
+          std::pair<std::string, std::string>{"{F}", std::string(VESK_TEST_FIXTURES)},
           std::pair<std::string, std::string>{"{D}", folder.Path()}}) {
         for (size_t at = result.find(token); at != std::string::npos; at = result.find(token))
             result.replace(at, token.size(), value);
@@ -70,6 +71,7 @@ std::string Expand(const std::string& argument, const ScratchFolder& folder)
 }
 
 const std::string kTwoRows = "name,age\nTaro,20\nHanako,31\n";
+const std::string kNoRows = "データ行が見つかりません (カンマのない行は読み飛ばします)";
 
 TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
 {
@@ -82,12 +84,24 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
         {"output not a pdf name", kTwoRows.c_str(), {t, csv, "{D}/out.txt"}, 3, Text(3) + "\n", -1},
         {"inset not a csv name", kTwoRows.c_str(), {t, "{D}/rows.txt", out}, 4, Text(4) + "\n", -1},
         {"inset missing", nullptr, {t, csv, out}, 5, Text(5) + "\n", -1},
-        {"title row alone", "name,age\n", {t, csv, out}, 6, Text(6) + "\n", -1},
-        {"empty inset", "", {t, csv, out}, 6, Text(6) + "\n", -1},
+        {"title row alone", "name,age\n", {t, csv, out}, 6, Text(6) + ": " + kNoRows + "\n", -1},
+        {"empty inset", "", {t, csv, out}, 6, Text(6) + ": " + kNoRows + "\n", -1},
+        {"one column", "name\nTaro\nHanako\n", {t, csv, out}, 6, Text(6) + ": " + kNoRows + "\n", -1},
+        {"value spanning two lines", "name,age\n\"line1\nline2\",20\n", {t, csv, out}, 6,
+         Text(6) + ": 2行目 1列目の引用符が閉じていません (値は行をまたげません)\n", -1},
         {"title that cannot be converted", "\xEF\xBB\xBFname,\xF0\x9F\x98\x80\n1,2\n", {t, csv, out}, 6,
          Text(6) + ": 1行目 2列目の文字を変換できません\n", -1},
-        {"template that is not a pdf", kTwoRows.c_str(), {"{D}/rows.pdf", csv, out}, 7, Text(7) + ": *", -1},
-        {"output folder missing", kTwoRows.c_str(), {t, csv, "{D}/no/out.pdf"}, 7, Text(7) + ": *", -1},
+        // Every refusal of the library names the file and why.
+        {"template that is not a pdf", kTwoRows.c_str(), {"{D}/rows.pdf", csv, out}, 7,
+         Text(7) + ": invalid format: {D}/rows.pdf\n", -1},
+        {"template cut short", kTwoRows.c_str(), {"{D}/cut.pdf", csv, out}, 7,
+         Text(7) + ": cannot open PDF Document: {D}/cut.pdf: startxref not found\n", -1},
+        {"template with a user password", kTwoRows.c_str(), {"{F}/encrypted-rc4-user-password.pdf", csv, out}, 7,
+         Text(7) + ": cannot open PDF Document: {F}/encrypted-rc4-user-password.pdf: incorrect password\n", -1},
+        {"template encrypted with aes", kTwoRows.c_str(), {"{F}/encrypted-aes.pdf", csv, out}, 7,
+         Text(7) + ": cannot open PDF Document: {F}/encrypted-aes.pdf: invalid encrypt filter: *", -1},
+        {"output folder missing", kTwoRows.c_str(), {t, csv, "{D}/no/out.pdf"}, 7,
+         Text(7) + ": cannot save PDF Document: {D}/no/out.pdf: No such file or directory\n", -1},
         {"output is the template", kTwoRows.c_str(), {"{D}/copy.pdf", csv, "{D}/copy.pdf"}, 8, Text(8) + "\n", -2},
         {"output is the inset file", kTwoRows.c_str(), {t, csv, "{D}/hard.pdf"}, 8, Text(8) + "\n", -2},
         {"blank and comment lines", "#c,d\n\nname,age\n\n# 1,2\nx;y\nTaro,20\n\n", {t, csv, out}, 0, "", 1},
@@ -102,6 +116,7 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
         WriteFile(folder / "rows.pdf", kTwoRows);
         WriteFile(folder / "copy.pdf", ReadFile(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf"));
         WriteFile(folder / "Copy.Pdf", ReadFile(folder / "copy.pdf"));
+        WriteFile(folder / "cut.pdf", ReadFile(folder / "copy.pdf").substr(0, 2000));
         if (item.csv) {
             ASSERT_EQ(link((folder / "rows.csv").c_str(), (folder / "hard.pdf").c_str()), 0);
         }
@@ -110,12 +125,13 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
             arguments.push_back(Expand(argument, folder));
         const RunResult run = RunOstrel(folder, arguments);
         EXPECT_EQ(run.status, item.status) << item.what;
-        if (!item.errors.empty() && item.errors.back() == '*') {
-            const std::string prefix = item.errors.substr(0, item.errors.size() - 1);
+        const std::string errors = Expand(item.errors, folder);
+        if (!errors.empty() && errors.back() == '*') {
+            const std::string prefix = errors.substr(0, errors.size() - 1);
             EXPECT_EQ(run.errors.rfind(prefix, 0), 0u) << item.what << ": " << run.errors;
             EXPECT_GT(run.errors.size(), prefix.size() + 1) << item.what << ": the library's text is missing";
         } else {
-            EXPECT_EQ(run.errors, item.errors) << item.what;
+            EXPECT_EQ(run.errors, errors) << item.what;
         }
         if (item.pages == -1) {
             EXPECT_NE(access(arguments[2].c_str(), F_OK), 0) << item.what << ": an output was left";
@@ -161,6 +177,11 @@ TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
         {"quoted and escaped commas", "name,note\n\"a,b\",c\\,d\n 'e,f' , \" g \"\n", 2,
          {"1\tname\ta,b", "1\tnote\tc,d", "2\tname\te,f", "2\tnote\t g "}},
         {"a line of 20000 bytes", "name,note\n" + longValue + ",y\n", 1, {"1\tname\t" + longValue, "1\tnote\ty"}},
+        // ﾏｷ and ﾕｶ in Shift-JIS are well-formed UTF-8 too.
+        {"shift-jis half-width katakana", "name,note\n\xCF\xB7,\xD5\xB6\n", 1,
+         {"1\tname\t\xEF\xBE\x8F\xEF\xBD\xB7", "1\tnote\t\xEF\xBE\x95\xEF\xBD\xB6"}},
+        {"utf-8 latin-1 accents", "name,note\nM\xC3\xBCller,Caf\xC3\xA9\n", 1,
+         {"1\tname\tM\xC3\xBCller", "1\tnote\tCaf\xC3\xA9"}},
         {"blank, comment and short lines", "#name,note\n\nname,age,note\n# a,b\nTaro,,x,extra\nno comma\nHanako,31\n", 2,
          {"1\tname\tTaro", "1\tage\t", "1\tnote\tx", "2\tname\tHanako", "2\tage\t31", "2\tnote\t"}},
     };
@@ -292,6 +313,72 @@ TEST(OstrelCommandLine, AStopSignalDuringAMergeRemovesTheUnfinishedOutput)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop) << stop << " " << status;
         EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"rows.csv"}) << stop;
     }
+}
+
+// Under a limit on its address space: a row of millions of empty values past the last
+// title merges in little memory, and titles that do not fit end with code 7 and a message.
+TEST(OstrelCommandLine, KeepsTheMemoryOfARowBoundedAndReportsMemoryRunningOut)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+    constexpr size_t kCommas = 4000000;
+    constexpr int kLimitMiB = 100;
+    struct MemoryCase
+    {
+        const char* what;
+        std::string csv;
+        int status;
+        std::string errors;
+    };
+    const MemoryCase cases[] = {
+        {"millions of values past the last title", "name,age\nTaro,20" + std::string(kCommas, ',') + "\nHanako,31\n", 0, ""},
+        {"millions of titles", [] {
+             std::string titles;
+             for (size_t i = 0; i < kCommas; ++i)
+                 titles += "t,";
+             return titles + "name\nTaro,20\n";
+         }(),
+         7, Text(7) + ": メモリが足りません\n"},
+    };
+    for (const MemoryCase& item : cases) {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", item.csv);
+        const std::string command = "prlimit --as=" + std::to_string(kLimitMiB << 20) + " env -u DISPLAY XDG_RUNTIME_DIR=" +
+                                    Quote(folder.Path()) + " " + Quote(OSTREL_PROGRAM) + " " +
+                                    Quote(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf") + " " +
+                                    Quote(folder / "rows.csv") + " " + Quote(folder / "out.pdf") + " 2>" +
+                                    Quote(folder / "stderr.txt");
+        int status = -1;
+        testsupport::RunCommand(command, &status);
+        EXPECT_EQ(status, item.status) << item.what;
+        EXPECT_EQ(ReadFile(folder / "stderr.txt"), item.errors) << item.what;
+        const std::vector<std::string> expected =
+            item.status == 0 ? std::vector<std::string>{"out.pdf", "rows.csv", "stderr.txt"}
+                             : std::vector<std::string>{"rows.csv", "stderr.txt"};
+        EXPECT_EQ(FolderEntries(folder.Path()), expected) << item.what;
+    }
+#endif
+}
+
+// Viewers draw the filled values themselves, with the font the field's DA names: the
+// bundled sample names a Japanese one, so that its Japanese values can be drawn.
+TEST(OstrelCommandLine, MergesTheBundledSampleWithAJapaneseFieldFont)
+{
+    ScratchFolder folder;
+    const std::string sample = std::string(OSTREL_SAMPLE_FOLDER);
+    const RunResult run = RunOstrel(folder, {sample + "/template.pdf", sample + "/rows.csv", folder / "out.pdf"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(PageCount(folder / "out.pdf"), 5);
+    const std::string fonts =
+        testsupport::RunCommand("/usr/bin/python3 " + Quote(OSTREL_FIELD_FONTS) + " " + Quote(folder / "out.pdf"));
+    size_t fields = 0;
+    for (size_t start = 0, end = fonts.find('\n'); end != std::string::npos; start = end + 1, end = fonts.find('\n', start)) {
+        const std::string line = fonts.substr(start, end - start);
+        EXPECT_EQ(line.substr(line.find('\t') + 1), "HeiseiKakuGo-W5") << line;
+        ++fields;
+    }
+    EXPECT_EQ(fields, 4u * 5u) << fonts;
 }
 
 TEST(OstrelCommandLine, RunsWhileAWindowHoldsTheInstanceLock)

@@ -94,7 +94,9 @@ TEST(InsetFile, ReadsTitlesAndRowsSkippingOtherLines)
     EXPECT_EQ(inset.CodePage(), InsetCodePage::ShiftJIS);
     EXPECT_EQ(inset.Titles(), (Values{"name", "age"}));
     ASSERT_EQ(inset.RowCount(), 2u);
-    EXPECT_EQ(AllRows(inset), (std::vector<Values>{{"Taro", "20"}, {"Hanako", "31", "extra"}}));
+    EXPECT_EQ(inset.LinesWithoutComma(), 2u);
+    // A value past the last title names no field and is not kept.
+    EXPECT_EQ(AllRows(inset), (std::vector<Values>{{"Taro", "20"}, {"Hanako", "31"}}));
     Values values;
     EXPECT_FALSE(inset.NextRow(&values));
 }
@@ -140,6 +142,19 @@ TEST(InsetFile, ChoosesTheCodePageOfTheFile)
         {"utf-8 without a byte-order mark", utf8Hyo + ",b\n" + utf8So + ",2\n", InsetCodePage::UTF8, {kHyo, "b"},
          {utf8So, "2"}},
         {"ascii with a byte-order mark", bom + "a,b\n1,2\n", InsetCodePage::UTF8, {"a", "b"}, {"1", "2"}},
+        // Short values that are well-formed in both code pages.
+        {"half-width kana pairs in shift-jis (utf-8 would read them as Greek and Armenian)",
+         "\xCF\xB7,\xD5\xB6\n\xD5\xB6,\xCF\xB7\n", InsetCodePage::ShiftJIS, {"\xCF\xB7", "\xD5\xB6"},
+         {"\xD5\xB6", "\xCF\xB7"}},
+        {"a half-width kana pair that utf-8 reads as an accented letter", "a,b\n\xC3\xA8,x\n", InsetCodePage::ShiftJIS,
+         {"a", "b"}, {"\xC3\xA8", "x"}},
+        {"so and hyo in utf-8", "a,b\n" + utf8So + "," + utf8Hyo + "\n", InsetCodePage::UTF8, {"a", "b"},
+         {utf8So, utf8Hyo}},
+        {"latin-1 accents in utf-8", "a,b\nM\xC3\xBCller,Zo\xC3\xAB\n", InsetCodePage::UTF8, {"a", "b"},
+         {"M\xC3\xBCller", "Zo\xC3\xAB"}},
+        {"kanji in utf-8", "a,b\n\xE6\x9D\xB1\xE4\xBA\xAC,\xE3\x81\x82\xE3\x81\x84\n", InsetCodePage::UTF8,
+         {"a", "b"}, {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xE3\x81\x82\xE3\x81\x84"}},
+        {"kanji in shift-jis", "a,b\n\x93\x8C\x8B\x9E,x\n", InsetCodePage::ShiftJIS, {"a", "b"}, {"\x93\x8C\x8B\x9E", "x"}},
     };
     for (const CodePageCase& item : cases) {
         InsetFile inset;
@@ -182,6 +197,35 @@ TEST(InsetFile, NamesTheLineAndColumnOfATextThatCannotBeConverted)
     }
 }
 
+TEST(InsetFile, RefusesAQuoteLeftOpenAtTheEndOfALine)
+{
+    struct Case
+    {
+        const char* what;
+        std::string data;
+        const char* error;  // empty: read fine
+    };
+    const std::string open = "列目の引用符が閉じていません (値は行をまたげません)";
+    const Case cases[] = {
+        {"value spanning two lines", "name,note\n\"line1\nline2\",x\n", "2行目 1"},
+        {"quote open in a later column", "name,note\nTaro,\"a,b\n", "2行目 2"},
+        {"single quote", "name,note\n'x,y\n", "2行目 1"},
+        {"lone quote at the end", "name,note\nTaro,\"\r\n", "2行目 2"},
+        {"title row", "#c\n\"name,note\n1,2\n", "2行目 1"},
+        {"after a byte-order mark", kBOM + "a,b\n1,2\n3,'x\n", "3行目 2"},
+        {"so before a comma in shift-jis", "a,b\n" + kSo + ",\"x\n", "2行目 2"},
+        {"quotes closed", "a,b\n\"x\"y,a\"b\n'c,d',\"e\"\n", ""},
+        {"quote after an escaped comma in utf-8", "a,b\n\xE3\x81\x82\\,\"x,1\n", ""},
+        {"comment line", "a,b\n#\"x\n1,2\n", ""},
+    };
+    for (const Case& item : cases) {
+        InsetFile inset;
+        const bool read = inset.Parse(item.data);
+        EXPECT_EQ(read, !*item.error) << item.what;
+        EXPECT_EQ(inset.Error(), *item.error ? item.error + open : "") << item.what;
+    }
+}
+
 TEST(InsetFile, ReportsAFileThatCannotBeRead)
 {
     InsetFile inset;
@@ -211,6 +255,8 @@ TEST(InsetFile, ReadsTheSameRowsInChunksOfAnySize)
         {"title that cannot be converted", "\xF0\x9F\x98\x80,b\r\n1,2\n"},
         {"no line end at the end", "a,b\r\n1,2\r"},
         {"byte-order mark before a comment line alone", kBOM + "#a,b"},
+        {"quote left open", "a,b\r\n1,2\r\n3,\"4\r\n"},
+        {"half-width kana pairs", "\xCF\xB7,\xD5\xB6\r\n\xD5\xB6,\xCF\xB7\r\n"},
     };
     for (const ChunkCase& item : cases) {
         InsetFile whole;

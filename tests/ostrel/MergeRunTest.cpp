@@ -1,6 +1,6 @@
 // Tests of one merge run through the library, as the window runs it: the observer's
-// calls, a cancel between rows and a cancel after the last row, and an inset file changed,
-// removed or replaced once it was counted.
+// calls, a cancel between rows and a cancel after the last row, an inset file or template
+// changed, removed or replaced during the merge, and memory running out.
 #include "MergeRun.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,79 @@ TEST(MergeRun, MergesOnlyTheRowsOfTheInsetFileItCounted)
         const std::vector<std::string> fields = ostreltest::FieldValues(folder / "out.pdf");
         for (const char* line : {"1\tname\tTaro", "1\tage\t20", "2\tname\tHanako", "2\tage\t31"})
             EXPECT_TRUE(ostreltest::HasLine(fields, line)) << item.what << ": " << line;
+    }
+}
+
+// Does something after the page of one row was written.
+class RowObserver : public ostrel::MergeObserver
+{
+public:
+    RowObserver(size_t atRow, std::function<void()> action) : atRow_(atRow), action_(std::move(action)) {}
+
+    void MergeStarted(size_t) override {}
+    bool RowDone(size_t row) override
+    {
+        if (row == atRow_)
+            action_();
+        return false;
+    }
+    void MergeEnded() override {}
+
+private:
+    size_t atRow_;
+    std::function<void()> action_;
+};
+
+// A merge ends with a result, never with pages of two templates or an unfinished output
+// left beside the target, whatever happens to the template or the memory meanwhile.
+TEST(MergeRun, FailsCleanlyWhenTheTemplateChangesOrMemoryRunsOut)
+{
+    const std::string form = std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf";
+    const std::string otherForm = std::string(VESK_TEST_FIXTURES) + "/ostrel-choices.pdf";
+    struct Case
+    {
+        const char* what;
+        size_t atRow;
+        std::function<void(const ostreltest::ScratchFolder&)> action;
+        std::string detail;  // "{T}" for the template's path
+    };
+    const std::string changed = "処理中にテンプレートファイルが変更されたか読み込めません: {T}";
+    const Case cases[] = {
+        {"template replaced under its name", 1,
+         [&](const auto& folder) {
+             ostreltest::WriteFile(folder / "other.pdf", ostreltest::ReadFile(otherForm));
+             rename((folder / "other.pdf").c_str(), (folder / "form.pdf").c_str());
+         },
+         changed},
+        {"template rewritten in place", 2,
+         [&](const auto& folder) { ostreltest::WriteFile(folder / "form.pdf", ostreltest::ReadFile(otherForm)); },
+         changed},
+        {"template removed", 1, [](const auto& folder) { unlink((folder / "form.pdf").c_str()); }, changed},
+        {"template replaced after the last row", 3,
+         [&](const auto& folder) {
+             ostreltest::WriteFile(folder / "other.pdf", ostreltest::ReadFile(form));
+             rename((folder / "other.pdf").c_str(), (folder / "form.pdf").c_str());
+         },
+         changed},
+        {"memory runs out", 2, [](const auto&) { throw std::bad_alloc(); }, "メモリが足りません"},
+    };
+    for (const Case& item : cases) {
+        ostreltest::ScratchFolder folder;
+        ostreltest::WriteFile(folder / "form.pdf", ostreltest::ReadFile(form));
+        ostreltest::WriteFile(folder / "rows.csv", "name,age\nTaro,20\nHanako,31\nJiro,5\n");
+        ostreltest::WriteFile(folder / "out.pdf", "earlier output");
+        RowObserver observer(item.atRow, [&] { item.action(folder); });
+        ostrel::MergeResult result;
+        EXPECT_NO_THROW(result = ostrel::Merge(folder / "form.pdf", folder / "out.pdf", folder / "rows.csv", &observer))
+            << item.what;
+        std::string detail = item.detail;
+        if (detail.find("{T}") != std::string::npos)
+            detail.replace(detail.find("{T}"), 3, folder / "form.pdf");
+        EXPECT_EQ(result.code, ostrel::kResultLibraryError) << item.what;
+        EXPECT_EQ(result.detail, detail) << item.what;
+        EXPECT_EQ(ostreltest::ReadFile(folder / "out.pdf"), "earlier output") << item.what;
+        for (const std::string& name : ostreltest::FolderEntries(folder.Path()))
+            EXPECT_EQ(name.find(".out."), std::string::npos) << item.what << ": an unfinished output was left";
     }
 }
 

@@ -376,8 +376,10 @@ static void TestFailures(void)
     static char missing[1200], notPdf[1200], unwritable[1200], position[1200];
     snprintf(missing, sizeof missing, "file not found: %s", WorkPath("no-such-template.pdf"));
     snprintf(notPdf, sizeof notPdf, "invalid format: %s", WorkPath("picture.jpg"));
-    snprintf(unwritable, sizeof unwritable, "cannot save PDF Document: %s", WorkPath("no-such-folder/out.pdf"));
-    snprintf(position, sizeof position, "cannot merge PDF Document: %s", FixturePath("vesk-form.pdf"));
+    snprintf(unwritable, sizeof unwritable, "cannot save PDF Document: %s: No such file or directory",
+             WorkPath("no-such-folder/out.pdf"));
+    snprintf(position, sizeof position, "cannot merge PDF Document: %s: Source page position is out of range.",
+             FixturePath("vesk-form.pdf"));
     const struct FailureCase cases[] = {
         {"End VESK without Begin", EndVeskWithoutBegin, "Element not found: VESK"},
         {"second VESK", SecondVesk, "Root Element already exist"},
