@@ -38,6 +38,14 @@ std::unique_ptr<CPDFField> Build(CPDFDoc* doc, CPDFDict& parsed)
     return nullptr;
 }
 
+// The interactive form of doc; null without one.
+CPDFAcroForm* FormOf(CPDFDoc* doc)
+{
+    CPDFTrailer* trailer = doc ? FileHostOf(doc)->GetTrailer() : nullptr;
+    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    return catalog ? catalog->Get_AcroForm() : nullptr;
+}
+
 } // namespace
 
 CPDFField::CPDFField(uint32_t fieldKind) : CPDFAnnotation(kWidget, "Widget"), fieldKind_(fieldKind) {}
@@ -211,9 +219,7 @@ CPDFObject* CPDFField::FindDA() const
 {
     if (CPDFObject* own = Get_DA())
         return own;
-    CPDFTrailer* trailer = GetOwner() ? FileHostOf(GetOwner())->GetTrailer() : nullptr;
-    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
-    CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
+    CPDFAcroForm* form = FormOf(GetOwner());
     return form ? form->Get_DA() : nullptr;
 }
 
@@ -345,6 +351,20 @@ bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFF
     return duplicate && copy.SetObj(target, "DR", std::move(duplicate), sourceRef.IsValid());
 }
 
+void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc) const
+{
+    DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc);
+    CPDFAcroForm* form = FormOf(sourceDoc);
+    for (const char* key : {"DA", "Q"}) {
+        CPDFObject* fallback = form && !copy.HasKey(key) ? form->GetObj(sourceDoc, key) : nullptr;
+        if (!fallback)
+            continue;
+        std::unique_ptr<CPDFObject> duplicate = fallback->Duplicate(target, sourceDoc);
+        if (!duplicate || !copy.SetObj(target, key, std::move(duplicate)))
+            CPDFTyping::ThrowEmpty();
+    }
+}
+
 bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc)
 {
     copy.SetOwner(target);
@@ -373,7 +393,7 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
         }
         if (!CopyResources(target, *catalog, source, copy, sourceDoc))
             return false;
-        source.DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc);
+        source.DuplicateLooks(copy, target, sourceDoc);
         for (const char* key : {"OH", "MK"}) {
             if (source.GetObj(sourceDoc, key))
                 source.DuplicateKeys(copy, {key}, target, sourceDoc);

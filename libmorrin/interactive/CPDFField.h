@@ -87,6 +87,9 @@ protected:
     // when it was); raises a failure signal when a copy or store fails.
     void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
                        CPDFDoc* sourceDoc) const;
+    // DA and Q, own or inherited, else the source form's: the target's form may
+    // hold other defaults, and the field keeps its look only with its own.
+    void DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc) const;
     // Duplicate of a field class: a new Field with the keys copied, then the
     // common part; null when the copy cannot be made.
     template <class Field>

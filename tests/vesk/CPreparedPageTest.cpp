@@ -267,6 +267,7 @@ TEST_P(PreparedPages, WriteTheDocumentThatMergingAsObjectsWrites)
 INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
                          testing::Values(TemplateCase{"ostrel-text-form.pdf", true},
                                          TemplateCase{"ostrel-flat-choices.pdf", true},
+                                         TemplateCase{"form-default-looks.pdf", true},
                                          TemplateCase{"ostrel-choices.pdf", false},
                                          TemplateCase{"ostrel-japanese-tree.pdf", false},
                                          TemplateCase{"vesk-form.pdf", false},
