@@ -132,3 +132,31 @@ TEST(TemplateFields, KeepTheLooksTheTemplateFormGivesThem)
     // The font the DA names is the template's.
     EXPECT_EQ(file.DefaultFont("F1", "BaseFont"), "/Courier");
 }
+
+TEST(TemplateFields, KeepTheFontsTheirAppearancesDrewWith)
+{
+    const std::string output =
+        Merge("form-appearance-font.pdf", kPages, {{"note", "first"}, {"memo", "second"}, {"kept", "third"}});
+    Finished file(output);
+    ASSERT_EQ(file.Pages(), kPages);
+    for (int page = 0; page < kPages; ++page) {
+        for (int widget = 0; widget < 3; ++widget)
+            EXPECT_EQ(file.Widget(page, widget, "AP"), "-") << "page " << page + 1 << ", widget " << widget;
+    }
+    struct Case
+    {
+        const char* name;
+        const char* baseFont;
+    };
+    // F2 is an object of its own, F3 written into the appearance's resources; the
+    // form's Helv stays the font of that name.
+    const Case cases[] = {{"F2", "/Times-Roman"}, {"F3", "/Courier"}, {"Helv", "/Helvetica"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(file.DefaultFont(c.name, "BaseFont"), c.baseFont) << c.name;
+    if (!testsupport::HasTool("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is missing";
+    // Poppler draws the values anew and finds each DA's font.
+    const std::string said =
+        testsupport::RunCommand("pdftoppm -r 36 -png '" + output + "' '" + output + "-page' 2>&1");
+    EXPECT_EQ(said.find("font"), std::string::npos) << said;
+}
