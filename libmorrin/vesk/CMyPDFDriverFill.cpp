@@ -55,9 +55,8 @@ CPDFDict* HolderOf(CPDFField& field, const char* key)
     return field.FindInherited(key, nullptr, &holder) ? holder : nullptr;
 }
 
-TempString FullNameOf(const CPDFField& field)
+TempString KeyOf(const std::string& name)
 {
-    std::string name = field.GetFullName();
     return TempString::CreateFromChars(name.data(), static_cast<long>(name.size()));
 }
 
@@ -323,9 +322,9 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         auto* partialName = nameHolder ? As<CPDFString>(nameHolder->GetObj(doc, "T")) : nullptr;
         if (!partialName)
             continue;
-        TempString fullName = FullNameOf(*widget);
-        CField* field = fieldCache_.FindField(fullName);
-        bool done = !processed.FindConst(fullName).IsEnd();
+        // The caller's titles are host text; fields are told apart by their names' text.
+        CField* field = fieldCache_.FindField(KeyOf(widget->GetFullName()));
+        bool done = !processed.FindConst(KeyOf(widget->GetFullText())).IsEnd();
         DropFieldAppearance(*widget);
         if (field) {
             if (!done && !CPDFTyping::Guard([&] {
@@ -338,9 +337,8 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         }
         if (done)
             continue;
-        if (!FieldValues::Rename(*partialName, pageNumber))
-            return false;
-        processed.Insert(FullNameOf(*widget), nullptr);
+        FieldValues::Rename(*partialName, pageNumber);
+        processed.Insert(KeyOf(widget->GetFullText()), nullptr);
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include "interactive/CPDFAcroForm.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
+#include "object/CPDFString.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "pdfdoc/CPDFLib.h"
 #include "vesk/CMyPDFDriver.h"
@@ -89,6 +90,15 @@ public:
         CPDFObject* value = annot->GetObj(doc_.get(), key);
         return value ? objtest::Write(*value) : "-";
     }
+    // The bytes of the T of annotation index of page page (from 0); "?" without one.
+    std::string Name(int page, int index)
+    {
+        CPDFPage* copy = doc_ ? doc_->GetPage(page) : nullptr;
+        CPDFArray* annots = copy ? copy->Get_Annots() : nullptr;
+        auto* annot = annots ? dynamic_cast<CPDFDict*>(annots->GetObj(doc_.get(), index)) : nullptr;
+        auto* name = annot ? dynamic_cast<CPDFString*>(annot->GetObj(doc_.get(), "T")) : nullptr;
+        return name ? name->ToString() : "?";
+    }
     // The entry key of the font named name in the form's DR; "-" when DR has no such font.
     std::string DefaultFont(const char* name, const char* key)
     {
@@ -159,4 +169,37 @@ TEST(TemplateFields, KeepTheFontsTheirAppearancesDrewWith)
     const std::string said =
         testsupport::RunCommand("pdftoppm -r 36 -png '" + output + "' '" + output + "-page' 2>&1");
     EXPECT_EQ(said.find("font"), std::string::npos) << said;
+}
+
+TEST(TemplateFields, KeepTheirNamesAsTheFileWritesThem)
+{
+    // Titles in Shift-JIS: "caf" names no field; temp° is the field named in PDFDocEncoding.
+    const std::string output =
+        Merge("form-pdfdoc-names.pdf", kPages, {{"caf", "none"}, {"temp\x81\x8B", "25"}, {"plain", "p"}});
+    Finished file(output);
+    ASSERT_EQ(file.Pages(), kPages);
+    struct Case
+    {
+        const char* name;
+        const char* value;
+    };
+    // Each field keeps its bytes, the page number behind them.
+    const Case cases[] = {{"caf\xE9", "-"}, {"caf\xE8", "-"}, {"temp\xB0", "<FEFF00320035>"}, {"plain", "<FEFF0070>"}};
+    for (int page = 0; page < kPages; ++page) {
+        for (int widget = 0; widget < 4; ++widget) {
+            const Case& c = cases[widget];
+            const std::string renamed = c.name + ("-" + std::to_string(page + 1));
+            EXPECT_EQ(file.Name(page, widget), renamed);
+            EXPECT_EQ(file.Widget(page, widget, "V"), c.value) << renamed;
+        }
+    }
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    // qpdf reads the names as the file means them, in UTF-8: every field apart.
+    const std::string names = testsupport::RunCommand(
+        "qpdf --json --json-key=acroform '" + output +
+        "' | /usr/bin/python3 -c 'import json, sys; "
+        "print(\" \".join(f[\"fullname\"] for f in json.load(sys.stdin)[\"acroform\"][\"fields\"]))'");
+    EXPECT_EQ(names, "caf\xC3\xA9-1 caf\xC3\xA8-1 temp\xC2\xB0-1 plain-1 caf\xC3\xA9-2 caf\xC3\xA8-2 temp\xC2\xB0-2 plain-2 "
+                     "caf\xC3\xA9-3 caf\xC3\xA8-3 temp\xC2\xB0-3 plain-3 caf\xC3\xA9-4 caf\xC3\xA8-4 temp\xC2\xB0-4 plain-4\n");
 }
