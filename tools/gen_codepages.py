@@ -9,6 +9,9 @@ Sources:
   (the code page's second codes for the same character and its user-defined rows
   are left out);
 - Windows-1252: Python's cp1252 codec, undefined bytes mapped to themselves;
+- PDFDocEncoding: Latin-1 but for the glyph names that the PDF standard's table gives
+  at 18..1F, 80..9E and A0, read through fontTools' glyph-name rules; undefined bytes
+  mapped to themselves;
 - Adobe-Japan1 CIDs: poppler-data's UniJIS-UCS2-H CMap, cut to the CIDs of the
   collection's supplement 2 (the one the library's fonts declare) and without the
   CJK radical code points, which later versions of the CMap added as second names
@@ -18,6 +21,8 @@ Sources:
 import os
 import re
 import sys
+
+from fontTools import agl
 
 CMAP_DIR = "/usr/share/poppler/cMap/Adobe-Japan1"
 CID_CMAP = "UniJIS-UCS2-H"
@@ -91,6 +96,26 @@ def win_ansi_to_unicode():
     return pairs
 
 
+PDFDOC_NAMES = {
+    0x18: ["breve", "caron", "circumflex", "dotaccent", "hungarumlaut", "ogonek", "ring", "tilde"],
+    0x80: ["bullet", "dagger", "daggerdbl", "ellipsis", "emdash", "endash", "florin", "fraction",
+           "guilsinglleft", "guilsinglright", "minus", "perthousand", "quotedblbase", "quotedblleft",
+           "quotedblright", "quoteleft", "quoteright", "quotesinglbase", "trademark", "fi", "fl", "Lslash",
+           "OE", "Scaron", "Ydieresis", "Zcaron", "dotlessi", "lslash", "oe", "scaron", "zcaron"],
+    0xA0: ["Euro"],
+}
+
+
+def pdfdoc_to_unicode():
+    pairs = {byte: byte for byte in range(256)}
+    for first, names in PDFDOC_NAMES.items():
+        for offset, name in enumerate(names):
+            pairs[first + offset] = ord(agl.toUnicode(name))
+    if pairs[0x9E] != 0x017E or pairs[0xA0] != 0x20AC:
+        raise SystemExit("PDFDocEncoding table misplaced")
+    return pairs
+
+
 def read_cmap(name, depth=0):
     """Code -> CID of a CMap file, its usecmap parent's rows underneath its own."""
     if depth > MAX_USECMAP_DEPTH:
@@ -156,6 +181,7 @@ def main():
         ("kShiftJISGaijiToUnicodeTable", "kShiftJISGaijiToUnicodeCount", gaiji_to_unicode()),
         ("kUnicodeToCIDTable", "kUnicodeToCIDCount", unicode_to_cid()),
         ("kWinAnsiToUnicodeTable", "kWinAnsiToUnicodeCount", win_ansi_to_unicode()),
+        ("kPDFDocToUnicodeTable", "kPDFDocToUnicodeCount", pdfdoc_to_unicode()),
     ]
 
     parts = [

@@ -155,6 +155,21 @@ int UnicodeToShiftJIS(char* out, const uint16_t* text, int size)
     return written;
 }
 
+bool IsShiftJISText(const uint16_t* text)
+{
+    if (!text)
+        return false;
+    for (const uint16_t* character = text; *character != 0; ++character)
+    {
+        if (*character < 128 && AsciiShiftJIS()[*character] != 0)
+            continue;
+        if (!LookupCodePair(kUnicodeToShiftJISExtra, *character, kUnicodeToShiftJISCount, nullptr,
+                            kUnicodeToShiftJISTable))
+            return false;
+    }
+    return true;
+}
+
 int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length)
 {
     if (!bytes)
@@ -257,6 +272,54 @@ int WinAnsiToUnicode(uint16_t* out, const char* byte)
     if (out)
         *out = unicode;
     return *byte != 0 ? 1 : 0;
+}
+
+int PDFDocToUnicode(uint16_t* out, const char* bytes, int length)
+{
+    if (!bytes)
+        return -1;
+    for (int position = 0; position < length; ++position)
+    {
+        // The table holds every byte, in order.
+        out[position] = kPDFDocToUnicodeTable[static_cast<unsigned char>(bytes[position])].to;
+    }
+    return length;
+}
+
+std::string UnicodeToUTF8(const uint16_t* codes, size_t count)
+{
+    std::string bytes;
+    for (size_t i = 0; codes && i < count; ++i)
+    {
+        uint32_t code = codes[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < count && codes[i + 1] >= 0xDC00 && codes[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (codes[++i] - 0xDC00);
+        else if (code >= 0xD800 && code < 0xE000)
+            code = 0xFFFD;
+        if (code < 0x80)
+        {
+            bytes += static_cast<char>(code);
+        }
+        else if (code < 0x800)
+        {
+            bytes += static_cast<char>(0xC0 | (code >> 6));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else if (code < 0x10000)
+        {
+            bytes += static_cast<char>(0xE0 | (code >> 12));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            bytes += static_cast<char>(0xF0 | (code >> 18));
+            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
 }
 
 int UTF16BEToWide(const char* bytes, int byteCount, uint16_t* out)

@@ -1,8 +1,10 @@
-// CodePage: conversions between Shift-JIS host text, UTF-16, Adobe-Japan1 CIDs and
-// Windows-1252 through the library's built-in sorted pair tables.
+// CodePage: conversions between Shift-JIS host text, UTF-16, UTF-8, Adobe-Japan1 CIDs,
+// Windows-1252 and PDFDocEncoding through the library's built-in sorted pair tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct CodePair
 {
@@ -16,6 +18,7 @@ constexpr int kShiftJISToUnicodeCount = 7517;
 constexpr int kShiftJISGaijiToUnicodeCount = 1880;
 constexpr int kUnicodeToCIDCount = 7977;
 constexpr int kWinAnsiToUnicodeCount = 256;
+constexpr int kPDFDocToUnicodeCount = 256;
 
 // UTF-16 -> Shift-JIS code (one byte below 0x100, else lead byte * 256 + trail byte).
 extern const CodePair kUnicodeToShiftJISTable[kUnicodeToShiftJISCount];
@@ -27,6 +30,8 @@ extern const CodePair kShiftJISGaijiToUnicodeTable[kShiftJISGaijiToUnicodeCount]
 extern const CodePair kUnicodeToCIDTable[kUnicodeToCIDCount];
 // Windows-1252 byte -> UTF-16.
 extern const CodePair kWinAnsiToUnicodeTable[kWinAnsiToUnicodeCount];
+// PDFDocEncoding byte -> UTF-16 (bytes the encoding leaves undefined map to themselves).
+extern const CodePair kPDFDocToUnicodeTable[kPDFDocToUnicodeCount];
 
 // Looks code up first in extra (when given: a list ending with a pair whose from is 0),
 // then by binary search in the count pairs of table. On success out (when given)
@@ -38,6 +43,10 @@ bool LookupCodePair(const CodePair* extra, uint16_t code, int count, uint16_t* o
 // whole text fit with room to spare. Returns the bytes written (zero byte not counted),
 // with a null out the bytes the whole text needs, -1 for a null text.
 int UnicodeToShiftJIS(char* out, const uint16_t* text, int size);
+
+// True when every character of the zero-terminated UTF-16 text has a Shift-JIS code, so
+// that UnicodeToShiftJIS skips none; false for a null text.
+bool IsShiftJISText(const uint16_t* text);
 
 // Converts up to length bytes of Shift-JIS text (stopping at a zero byte) to UTF-16,
 // dropping bytes and codes without a character. out needs room for length codes; a
@@ -56,6 +65,13 @@ int UnicodeToCID(uint16_t* out, const uint16_t* text);
 
 // Converts the single Windows-1252 byte at byte: 1, or 0 for the byte 0, -1 for null.
 int WinAnsiToUnicode(uint16_t* out, const char* byte);
+
+// Converts length PDFDocEncoding bytes to UTF-16, one code per byte; out needs room for
+// length codes. Returns length, -1 for null bytes.
+int PDFDocToUnicode(uint16_t* out, const char* bytes, int length);
+
+// The UTF-8 bytes of count UTF-16 codes; a surrogate without its pair becomes U+FFFD.
+std::string UnicodeToUTF8(const uint16_t* codes, size_t count);
 
 // Each pair of bytes, high byte first, becomes one code; no terminating zero.
 // Returns byteCount / 2, -1 for null bytes or an odd byteCount.

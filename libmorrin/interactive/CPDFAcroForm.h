@@ -15,8 +15,9 @@ class CPDFBool;
 class CPDFCatalog;
 class CPDFField;
 class CPDFResDict;
+struct CPDFFieldNamePart;
 
-// The undotted field names added while one page is copied.
+// The undotted field names added while one page is copied, as their text in UTF-8.
 using CPDFFieldNameSet = Cache<CPDFText, void*>;
 
 // Fields holds references to the top-level field nodes; DR the default
@@ -63,17 +64,22 @@ public:
     // only when names holds it. Nothing changes when the name cannot be
     // placed (another FT under that name, a name continuing below a field,
     // the name of a node). reference receives the widget's reference.
-    bool AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start, CPDFFieldNameSet* names);
-    // Below the top-level node: the terminal field named name, or the
-    // deepest node on its path; node's Parent (the form when it has none)
+    // The T is host text, whose parts become text strings, unless fileText:
+    // then it is a text string as a file holds it, whose parts keep their bytes.
+    bool AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start, CPDFFieldNameSet* names,
+                  bool fileText = false);
+    // Below the top-level node: the terminal field named name (host text), or
+    // the deepest node on its path; node's Parent (the form when it has none)
     // when node's T is not name's first component; null when the search fails.
     CPDFDict* FindField(CPDFDict& node, const std::string& name, CPDFObjRef* reference, int depth = 0);
 
 private:
+    // FindField by the name's text in UTF-8, which the T of the nodes are compared with.
+    CPDFDict* FindNamed(CPDFDict& node, const std::string& text, CPDFObjRef* reference, int depth);
     bool PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, CPDFField* widget,
-                         std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const std::string& leaf);
+                         std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const CPDFFieldNamePart& leaf);
     bool PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
-                        CPDFObjRef& widgetRef, const std::vector<std::string>& components);
+                        CPDFObjRef& widgetRef, const std::vector<CPDFFieldNamePart>& parts);
     bool PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef,
-                  const std::vector<std::string>& components);
+                  const std::vector<CPDFFieldNamePart>& parts);
 };

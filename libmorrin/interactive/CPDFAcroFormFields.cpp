@@ -5,20 +5,80 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "interactive/CPDFField.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFName.h"
+#include "object/CPDFString.h"
+
+// One component of a dotted field name: its text in UTF-8 and the bytes of the T that holds it.
+struct CPDFFieldNamePart
+{
+    std::string text;
+    std::string bytes;
+};
 
 namespace {
 
-std::vector<std::string> SplitName(std::string name)
+using NamePart = CPDFFieldNamePart;
+
+// The text in UTF-8 of a T's bytes as a file means them.
+std::string TextOfBytes(const std::string& bytes)
 {
-    std::vector<std::string> components;
-    while (!name.empty())
-        components.push_back(CPDFField::PopNameComponent(name));
-    return components;
+    std::vector<uint16_t> units = TextStringUnicode(bytes.data(), static_cast<long>(bytes.size()));
+    return UnicodeToUTF8(units.data(), units.size());
+}
+
+// A name component in host text as the bytes of the text string a T holds: its bytes
+// when they are ASCII, else UTF-16BE behind FE FF; bytes that do not convert stay.
+std::string HostPartBytes(const std::string& text)
+{
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        CPDFText made;
+        made.SetHostString(text.c_str());
+        if (made.GetLength() > 0)
+            return made.ToString();
+    }
+    return text;
+}
+
+// The components of a T. Host text is cut at its full stops and each part becomes a
+// text string; a text string as a file holds it is cut at the full stops of its own
+// encoding, and each part keeps its bytes.
+std::vector<NamePart> SplitName(const std::string& name, bool fileText)
+{
+    std::vector<NamePart> parts;
+    if (!fileText || name.size() < 2 || name[0] != '\xFE' || name[1] != '\xFF') {
+        std::string rest = name;
+        while (!rest.empty()) {
+            std::string part = CPDFField::PopNameComponent(rest);
+            std::string bytes = fileText ? part : HostPartBytes(part);
+            parts.push_back(NamePart{TextOfBytes(bytes), bytes});
+        }
+        return parts;
+    }
+    const std::string mark = name.substr(0, 2);
+    for (size_t start = 2; start + 1 < name.size();) {
+        size_t stop = start;
+        while (stop + 1 < name.size() && !(name[stop] == '\0' && name[stop + 1] == '.'))
+            stop += 2;
+        std::string bytes = mark + name.substr(start, stop - start);
+        parts.push_back(NamePart{TextOfBytes(bytes), bytes});
+        start = stop + 2;
+    }
+    return parts;
+}
+
+// The text of a dotted name: the parts' texts joined by full stops.
+std::string JoinedText(const std::vector<NamePart>& parts)
+{
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i > 0 ? "." : "") + parts[i].text;
+    return text;
 }
 
 // The number of nodes with T from node up along Parent.
@@ -37,27 +97,21 @@ CPDFArray* KidsOf(CPDFDoc* doc, const CPDFDict& node)
     return ObjectCast<CPDFArray>(node.GetObj(doc, "Kids"), CPDFObject::kArray);
 }
 
-// A name component (host text) as the text string a T holds: its bytes when
-// they are ASCII, else UTF-16BE behind FE FF; bytes that do not convert stay.
-std::unique_ptr<CPDFText> TextOf(const std::string& text)
+// The text string of a T's bytes.
+std::unique_ptr<CPDFText> TextOf(const std::string& bytes)
 {
     auto made = std::make_unique<CPDFText>();
-    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) {
-        made->SetHostString(text.c_str());
-        if (made->GetLength() > 0)
-            return made;
-    }
-    made->Assign(text.data(), static_cast<long>(text.size()));
+    made->Assign(bytes.data(), static_cast<long>(bytes.size()));
     return made;
 }
 
 // A new chain node: T component, empty Kids, registered in doc.
-CPDFDict* NewNode(CPDFDoc* doc, const std::string& component, CPDFObjRef& reference)
+CPDFDict* NewNode(CPDFDoc* doc, const NamePart& component, CPDFObjRef& reference)
 {
     auto node = std::make_unique<CPDFDict>();
     CPDFDict* made = node.get();
-    if (!node->SetObj(doc, "T", TextOf(component)) || !node->SetObj(doc, "Kids", std::make_unique<CPDFArray>()))
+    if (!node->SetObj(doc, "T", TextOf(component.bytes)) ||
+        !node->SetObj(doc, "Kids", std::make_unique<CPDFArray>()))
         return nullptr;
     reference = CPDFObjRef();
     if (!HostOf(doc)->RegistObj(std::move(node), &reference))
@@ -76,13 +130,20 @@ bool Link(CPDFDict& parent, const CPDFObjRef& parentRef, CPDFDict& child, const 
 
 CPDFDict* CPDFAcroForm::FindField(CPDFDict& node, const std::string& name, CPDFObjRef* reference, int depth)
 {
+    std::vector<uint16_t> units(name.size());
+    int count = ShiftJISToUnicode(units.data(), name.data(), static_cast<int>(name.size()));
+    return FindNamed(node, UnicodeToUTF8(units.data(), count > 0 ? static_cast<size_t>(count) : 0), reference, depth);
+}
+
+CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFObjRef* reference, int depth)
+{
     CPDFDoc* doc = GetOwner();
     CPDFObject* t = node.GetObj(doc, "T");
     if (!t || name.empty() || depth > InteractiveTyping::kMaxParentDepth)
         return nullptr;
     std::string rest = name;
     std::string head = CPDFField::PopNameComponent(rest);
-    if (!InteractiveTyping::TextOf(t) || CPDFField::NamePartOf(t) != head) {
+    if (!InteractiveTyping::TextOf(t) || CPDFField::NameTextOf(t) != head) {
         CPDFObjRef parentRef;
         CPDFDict* parent = InteractiveTyping::ParentOf(doc, node, &parentRef);
         if (!parent)
@@ -102,7 +163,7 @@ CPDFDict* CPDFAcroForm::FindField(CPDFDict& node, const std::string& name, CPDFO
         auto* kid = ObjectCast<CPDFDict>(kids->GetObj(doc, i, &kidRef), kDictionary);
         if (!kid)
             return nullptr;
-        CPDFDict* found = FindField(*kid, rest, &kidRef, depth + 1);
+        CPDFDict* found = FindNamed(*kid, rest, &kidRef, depth + 1);
         if (!found)
             return nullptr;
         if (found != &node) {
@@ -115,7 +176,7 @@ CPDFDict* CPDFAcroForm::FindField(CPDFDict& node, const std::string& name, CPDFO
 }
 
 bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start,
-                            CPDFFieldNameSet* names)
+                            CPDFFieldNameSet* names, bool fileText)
 {
     CPDFDoc* doc = GetOwner();
     CPDFObjRef fieldsRef;
@@ -127,9 +188,12 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
     const TempString* t = InteractiveTyping::TextOf(widget->Get_T());
     if (!widget->Get_FT() || !t || t->GetLength() == 0)
         return false;
-    std::string name = CPDFField::NamePartOf(widget->Get_T());
+    const std::vector<NamePart> parts = SplitName(t->ToString(), fileText);
+    if (parts.empty())
+        return false;
+    const std::string name = JoinedText(parts);
     return CPDFTyping::Guard([&] {
-        bool dotted = name.find('.') != std::string::npos;
+        bool dotted = parts.size() > 1;
         CPDFText setKey;
         setKey.Assign(name.data(), static_cast<long>(name.size()));
         CPDFDict* found = nullptr;
@@ -138,7 +202,7 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         for (int i = start, count = fields->GetCount(); search && start != -1 && i < count; ++i) {
             foundRef = CPDFObjRef();
             auto* element = ObjectCast<CPDFDict>(fields->GetObj(doc, i, &foundRef), kDictionary);
-            found = element ? FindField(*element, name, &foundRef) : nullptr;
+            found = element ? FindNamed(*element, name, &foundRef, 0) : nullptr;
             if (!found)
                 return false;
             if (found != this)
@@ -147,24 +211,21 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         // The first component of a dotted name too, so that a later lone
         // widget of that name is searched for and meets the node.
         if (names) {
-            std::string first = name;
-            first = CPDFField::PopNameComponent(first);
             CPDFText firstKey;
-            firstKey.Assign(first.data(), static_cast<long>(first.size()));
+            firstKey.Assign(parts.front().text.data(), static_cast<long>(parts.front().text.size()));
             names->Insert(firstKey, nullptr);
         }
         if (found == this)
             found = nullptr;
 
-        std::vector<std::string> components = SplitName(name);
         CPDFObjRef widgetRef;
         bool placed = false;
         if (found && found->HasKey("FT"))
-            placed = PlaceUnderField(*found, foundRef, widget.get(), widget, widgetRef, components.back());
+            placed = PlaceUnderField(*found, foundRef, widget.get(), widget, widgetRef, parts.back());
         else if (found)
-            placed = PlaceUnderNode(*found, foundRef, widget, widgetRef, components);
+            placed = PlaceUnderNode(*found, foundRef, widget, widgetRef, parts);
         else
-            placed = PlaceNew(*fields, widget, widgetRef, components);
+            placed = PlaceNew(*fields, widget, widgetRef, parts);
         if (placed && reference)
             *reference = widgetRef;
         return placed;
@@ -174,14 +235,16 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
 // found is a terminal field of the widget's whole name: the widget joins
 // it, found first becoming a field node when it is a lone widget.
 bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, CPDFField* widget,
-                                   std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const std::string& leaf)
+                                   std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const NamePart& leaf)
 {
     CPDFDoc* doc = GetOwner();
     if (!InteractiveTyping::SameText(found.GetObj(doc, "FT"), widget->Get_FT()) || !foundRef.IsValid())
         return false;
     CPDFObject* foundName = found.GetObj(doc, "T");
-    if (!InteractiveTyping::TextOf(foundName) || CPDFField::NamePartOf(foundName) != leaf)
+    if (!InteractiveTyping::TextOf(foundName) || CPDFField::NameTextOf(foundName) != leaf.text)
         return false;
+    // The same text may be spelled in other bytes: the field's own name stays.
+    const std::string leafBytes = InteractiveTyping::TextOf(foundName)->ToString();
     CPDFDict* node = &found;
     CPDFObjRef nodeRef = foundRef;
     if (!KidsOf(doc, found)) {
@@ -212,7 +275,7 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
         if (!Link(*node, nodeRef, found, foundRef, doc))
             return false;
         if (!node->SetObj(doc, "FT", std::make_unique<CPDFName>(widget->Get_FT()->GetText())) ||
-            !node->SetObj(doc, "T", TextOf(leaf)))
+            !node->SetObj(doc, "T", TextOf(leafBytes)))
             return false;
         if (!lone->MergeIntoParent())
             return false;
@@ -220,13 +283,13 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
     widgetRef = CPDFObjRef();
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*node, nodeRef, *widget, widgetRef, doc))
         return false;
-    return widget->Set_T(TextOf(leaf)) && widget->MergeIntoParent();
+    return widget->Set_T(TextOf(leafBytes)) && widget->MergeIntoParent();
 }
 
 // found is a node whose name is a leading part of the widget's: the rest of
 // the path becomes chain nodes below it, the widget a terminal field there.
 bool CPDFAcroForm::PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
-                                  CPDFObjRef& widgetRef, const std::vector<std::string>& components)
+                                  CPDFObjRef& widgetRef, const std::vector<NamePart>& components)
 {
     CPDFDoc* doc = GetOwner();
     size_t known = NamedDepth(doc, found);
@@ -246,12 +309,12 @@ bool CPDFAcroForm::PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, s
     widgetRef = CPDFObjRef();
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*parent, parentRef, *widget, widgetRef, doc))
         return false;
-    return widget->Set_T(TextOf(components.back()));
+    return widget->Set_T(TextOf(components.back().bytes));
 }
 
 // Nothing of the name exists yet: a chain of nodes from the top, the widget last.
 bool CPDFAcroForm::PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef,
-                            const std::vector<std::string>& components)
+                            const std::vector<NamePart>& components)
 {
     CPDFDoc* doc = GetOwner();
     CPDFField* widget = owned.get();
@@ -271,5 +334,5 @@ bool CPDFAcroForm::PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned
     widgetRef = CPDFObjRef();
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || (parent && !Link(*parent, parentRef, *widget, widgetRef, doc)))
         return false;
-    return widget->Set_T(TextOf(components.back())) && fields.PushRef(parent ? topRef : widgetRef);
+    return widget->Set_T(TextOf(components.back().bytes)) && fields.PushRef(parent ? topRef : widgetRef);
 }

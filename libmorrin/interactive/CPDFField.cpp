@@ -2,6 +2,7 @@
 // into a parent field and the common part of the field copy.
 #include "CPDFField.h"
 
+#include "base/CodePage.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFResDict.h"
 #include "file/CPDFFileHost.h"
@@ -36,6 +37,14 @@ std::unique_ptr<CPDFField> Build(CPDFDoc* doc, CPDFDict& parsed)
     parsed.Swap(entries);
     parsed.SetRaw(wasRaw);
     return nullptr;
+}
+
+// The interactive form of doc; null without one.
+CPDFAcroForm* FormOf(CPDFDoc* doc)
+{
+    CPDFTrailer* trailer = doc ? FileHostOf(doc)->GetTrailer() : nullptr;
+    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    return catalog ? catalog->Get_AcroForm() : nullptr;
 }
 
 } // namespace
@@ -211,9 +220,7 @@ CPDFObject* CPDFField::FindDA() const
 {
     if (CPDFObject* own = Get_DA())
         return own;
-    CPDFTrailer* trailer = GetOwner() ? FileHostOf(GetOwner())->GetTrailer() : nullptr;
-    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
-    CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
+    CPDFAcroForm* form = FormOf(GetOwner());
     return form ? form->Get_DA() : nullptr;
 }
 
@@ -237,29 +244,79 @@ bool CPDFField::HostTextOf(const CPDFObject* value, std::string& text)
     return true;
 }
 
-std::string CPDFField::NamePartOf(const CPDFObject* t)
+std::string CPDFField::NameTextOf(const CPDFObject* t)
 {
-    std::string part;
-    if (!HostTextOf(t, part) && InteractiveTyping::TextOf(t))
-        part = InteractiveTyping::TextOf(t)->ToString();
-    return part;
+    const TempString* bytes = InteractiveTyping::TextOf(t);
+    if (!bytes)
+        return std::string();
+    std::vector<uint16_t> units = TextStringUnicode(bytes->GetText(), bytes->GetLength());
+    return UnicodeToUTF8(units.data(), units.size());
+}
+
+std::vector<const CPDFObject*> CPDFField::NameParts() const
+{
+    CPDFDoc* doc = GetOwner();
+    std::vector<const CPDFObject*> parts;
+    if (CPDFObject* own = GetObj(doc, "T"))
+        parts.push_back(own);
+    InteractiveTyping::WalkParents(doc, *this, [&](CPDFDict& node, const CPDFObjRef&) {
+        if (CPDFObject* t = node.GetObj(doc, "T"))
+            parts.push_back(t);
+        return false;
+    });
+    return parts;
+}
+
+std::vector<uint16_t> CPDFField::FullUnicode() const
+{
+    std::vector<uint16_t> name;
+    for (const CPDFObject* t : NameParts()) {
+        const TempString* bytes = InteractiveTyping::TextOf(t);
+        std::vector<uint16_t> part = bytes ? TextStringUnicode(bytes->GetText(), bytes->GetLength())
+                                           : std::vector<uint16_t>();
+        if (!name.empty()) {
+            part.push_back('.');
+            part.insert(part.end(), name.begin(), name.end());
+        }
+        name.swap(part);
+    }
+    return name;
+}
+
+std::string CPDFField::GetFullText() const
+{
+    std::vector<uint16_t> name = FullUnicode();
+    return UnicodeToUTF8(name.data(), name.size());
 }
 
 std::string CPDFField::GetFullName() const
 {
-    CPDFDoc* doc = GetOwner();
+    std::vector<uint16_t> name = FullUnicode();
+    name.push_back(0);
+    if (!IsShiftJISText(name.data()))
+        return std::string();
+    std::string host(static_cast<size_t>(UnicodeToShiftJIS(nullptr, name.data(), 0)), '\0');
+    UnicodeToShiftJIS(host.data(), name.data(), static_cast<int>(host.size()));
+    return host;
+}
+
+std::unique_ptr<CPDFText> CPDFField::GetFullNameString() const
+{
+    std::vector<const CPDFObject*> parts = NameParts();
+    auto made = std::make_unique<CPDFText>();
     std::string name;
-    if (CPDFObject* own = GetObj(doc, "T"))
-        name = NamePartOf(own);
-    InteractiveTyping::WalkParents(doc, *this, [&](CPDFDict& node, const CPDFObjRef&) {
-        CPDFObject* t = node.GetObj(doc, "T");
-        if (!t)
-            return false;
-        std::string part = NamePartOf(t);
+    for (const CPDFObject* t : parts) {
+        const TempString* bytes = InteractiveTyping::TextOf(t);
+        std::string part = bytes ? bytes->ToString() : std::string();
+        if (part.size() >= 2 && part[0] == '\xFE' && part[1] == '\xFF') {
+            std::vector<uint16_t> units = FullUnicode();
+            made->SetUnicode(units.data(), static_cast<long>(units.size()));
+            return made;
+        }
         name = name.empty() ? part : part + "." + name;
-        return false;
-    });
-    return name;
+    }
+    made->Assign(name.data(), static_cast<long>(name.size()));
+    return made;
 }
 
 std::string CPDFField::PopNameComponent(std::string& name)
@@ -345,6 +402,20 @@ bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFF
     return duplicate && copy.SetObj(target, "DR", std::move(duplicate), sourceRef.IsValid());
 }
 
+void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc) const
+{
+    DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc);
+    CPDFAcroForm* form = FormOf(sourceDoc);
+    for (const char* key : {"DA", "Q"}) {
+        CPDFObject* fallback = form && !copy.HasKey(key) ? form->GetObj(sourceDoc, key) : nullptr;
+        if (!fallback)
+            continue;
+        std::unique_ptr<CPDFObject> duplicate = fallback->Duplicate(target, sourceDoc);
+        if (!duplicate || !copy.SetObj(target, key, std::move(duplicate)))
+            CPDFTyping::ThrowEmpty();
+    }
+}
+
 bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc)
 {
     copy.SetOwner(target);
@@ -356,10 +427,7 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
         CPDFName* type = source.Get_FT();
         if (!type || !copy.SetObj(target, "FT", type->Duplicate(target, sourceDoc)))
             return false;
-        std::string fullName = source.GetFullName();
-        auto name = std::make_unique<CPDFText>();
-        name->Assign(fullName.data(), static_cast<long>(fullName.size()));
-        if (!copy.Set_T(std::move(name)))
+        if (!copy.Set_T(source.GetFullNameString()))
             return false;
         source.DuplicateKeys(copy, {"Ff"}, target, sourceDoc);
         // Placeholders, so that the whole-dictionary copies below leave these out.
@@ -373,7 +441,7 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
         }
         if (!CopyResources(target, *catalog, source, copy, sourceDoc))
             return false;
-        source.DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc);
+        source.DuplicateLooks(copy, target, sourceDoc);
         for (const char* key : {"OH", "MK"}) {
             if (source.GetObj(sourceDoc, key))
                 source.DuplicateKeys(copy, {key}, target, sourceDoc);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interactive/CPDFAnnotation.h"
 
@@ -62,8 +63,14 @@ public:
     // The DA of the field or its nearest ancestor, else the form's; null without any.
     CPDFObject* FindDA() const;
 
-    // The dotted name of the T of the field and its ancestors, in host text.
+    // The dotted name of the T of the field and its ancestors, in host text; empty
+    // when a character of it has no Shift-JIS code, as no caller's title names it then.
     std::string GetFullName() const;
+    // The dotted name as the file means it, in UTF-8: what tells fields apart.
+    std::string GetFullText() const;
+    // The dotted name as a text string: the parts' bytes joined by full stops, or all
+    // of it in UTF-16BE behind FE FF when a part is written so.
+    std::unique_ptr<CPDFText> GetFullNameString() const;
     // Called on a widget whose Parent is the field node it has just joined:
     // T leaves the widget and the field-wide entries move up. False when the
     // widget and the node disagree on FT or T.
@@ -72,9 +79,9 @@ public:
 
     // The first component of name, cut off name with the full stop behind it.
     static std::string PopNameComponent(std::string& name);
-    // One component of a field name as host text; a T that cannot be
-    // converted gives its bytes as they are.
-    static std::string NamePartOf(const CPDFObject* t);
+    // One component of a field name as the file means it (UTF-16BE behind FE FF,
+    // else PDFDocEncoding), in UTF-8; empty for a value that is no string or name.
+    static std::string NameTextOf(const CPDFObject* t);
 
 protected:
     explicit CPDFField(uint32_t fieldKind);
@@ -87,6 +94,9 @@ protected:
     // when it was); raises a failure signal when a copy or store fails.
     void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
                        CPDFDoc* sourceDoc) const;
+    // DA and Q, own or inherited, else the source form's: the target's form may
+    // hold other defaults, and the field keeps its look only with its own.
+    void DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc) const;
     // Duplicate of a field class: a new Field with the keys copied, then the
     // common part; null when the copy cannot be made.
     template <class Field>
@@ -116,6 +126,10 @@ protected:
     static bool HostTextOf(const CPDFObject* value, std::string& text);
 
 private:
+    // The T of the field and of each ancestor that has one, the nearest first.
+    std::vector<const CPDFObject*> NameParts() const;
+    // The characters of the dotted name.
+    std::vector<uint16_t> FullUnicode() const;
     // DR, own or inherited: the form's DR by reference when both are
     // indirect objects (the form made when target has none), else a copy.
     static bool CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,

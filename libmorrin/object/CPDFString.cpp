@@ -12,6 +12,44 @@
 #include "base/Store.h"
 #include "object/CPDFObjCipher.h"
 
+namespace {
+
+// Appends the UTF-16BE units that follow the byte-order mark at the start of bytes,
+// leaving out a language escape (001B, the tag, 001B) right behind the mark.
+void AppendUTF16BE(const unsigned char* bytes, long length, std::vector<uint16_t>& units)
+{
+    long position = 2;
+    if (length >= position + 2 && bytes[position] == 0x00 && bytes[position + 1] == 0x1B) {
+        position += 2;
+        while (position + 1 < length && !(bytes[position] == 0x00 && bytes[position + 1] == 0x1B))
+            position += 2;
+        position += 2;
+    }
+    for (; position + 1 < length; position += 2)
+        units.push_back(static_cast<uint16_t>(bytes[position] << 8 | bytes[position + 1]));
+}
+
+bool StartsWithByteOrderMark(const char* bytes, long length)
+{
+    return length >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+}
+
+} // namespace
+
+std::vector<uint16_t> TextStringUnicode(const char* bytes, long length)
+{
+    std::vector<uint16_t> units;
+    if (!bytes || length <= 0 || length > INT_MAX)
+        return units;
+    if (StartsWithByteOrderMark(bytes, length)) {
+        AppendUTF16BE(reinterpret_cast<const unsigned char*>(bytes), length, units);
+        return units;
+    }
+    units.resize(static_cast<size_t>(length));
+    PDFDocToUnicode(units.data(), bytes, static_cast<int>(length));
+    return units;
+}
+
 // ---- CPDFString
 
 CPDFString::CPDFString() : CPDFString(kString, "String") {}
@@ -290,16 +328,7 @@ const uint16_t* CPDFText::GetUnicode()
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(GetText());
     long length = GetLength();
     if (IsUnicode()) {
-        long position = 2;
-        // A language escape: 001B, the tag, 001B.
-        if (length >= position + 2 && bytes[position] == 0x00 && bytes[position + 1] == 0x1B) {
-            position += 2;
-            while (position + 1 < length && !(bytes[position] == 0x00 && bytes[position + 1] == 0x1B))
-                position += 2;
-            position += 2;
-        }
-        for (; position + 1 < length; position += 2)
-            unicode_.push_back(static_cast<uint16_t>(bytes[position] << 8 | bytes[position + 1]));
+        AppendUTF16BE(bytes, length, unicode_);
     } else if (length > 0 && length <= INT_MAX / 2) {
         unicode_.resize(static_cast<size_t>(length) * 2 + 1);
         int count = ShiftJISToUnicode(unicode_.data(), GetText(), static_cast<int>(length));

@@ -58,6 +58,10 @@ private:
     bool literal_ = true;
 };
 
+// The characters of a text string's bytes as a file means them: UTF-16BE behind FE FF
+// (a language escape left out), else PDFDocEncoding.
+std::vector<uint16_t> TextStringUnicode(const char* bytes, long length);
+
 // Either host text (Shift-JIS) or UTF-16BE behind the byte-order mark FE FF.
 // The conversions return pointers into scratch buffers of this object, valid
 // until the next conversion on it.

@@ -408,7 +408,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // A widget with no name of its own nor above it (a rewriting tool dropped its parent
     // field) cannot be placed by name: it is copied as it stands and becomes a field of its
     // own after the page's named fields, keeping its look and state.
-    const bool nameless = field && field->GetFullName().empty();
+    const bool nameless = field && field->GetFullText().empty();
     if (nameless)
         field = nullptr;
     std::unique_ptr<CPDFObject> copy = field ? DuplicateField(*field) : DuplicateAnnot(*annot);
@@ -454,7 +454,8 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
 void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef)
 {
     std::string name = copy->GetFullName();
-    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_)) {
+    // The copy's T is the template's name as the file holds it.
+    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true)) {
         std::string message = "CPDFAcroForm::AddField(): " + name;
         throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());
     }

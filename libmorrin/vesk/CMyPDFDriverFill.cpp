@@ -7,9 +7,12 @@
 #include "base/TempDict.h"
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFPageDescOp.h"
+#include "content/CPDFTextOp.h"
 #include "document/CPDFCatalog.h"
+#include "document/CPDFResDict.h"
 #include "object/CPDFDocStruct.h"
 #include "pdfdoc/CPDFDoc.h"
+#include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFBtnField.h"
@@ -19,6 +22,7 @@
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
+#include "object/CPDFStream.h"
 #include "object/CPDFString.h"
 #include "vesk/CMyPDFDriver.h"
 #include "vesk/CMyPDFDriverFrame.h"
@@ -51,9 +55,8 @@ CPDFDict* HolderOf(CPDFField& field, const char* key)
     return field.FindInherited(key, nullptr, &holder) ? holder : nullptr;
 }
 
-TempString FullNameOf(const CPDFField& field)
+TempString KeyOf(const std::string& name)
 {
-    std::string name = field.GetFullName();
     return TempString::CreateFromChars(name.data(), static_cast<long>(name.size()));
 }
 
@@ -134,14 +137,20 @@ bool ApplyBorderStyle(CPDFDoc* doc, CPDFField& widget, const CField& field)
     return true;
 }
 
+// The operators of a DA text; false when it cannot be parsed.
+bool ParseDA(CPDFDoc* doc, const CPDFString& da, CPDFGraphObjs& operators)
+{
+    StrLoad input;
+    if (!input.Open(da.GetText(), da.GetLength()))
+        return false;
+    return CPDFTyping::Guard([&] { return operators.Parse(input, doc); });
+}
+
 // The DA text with its last colour operator set to the colour; false when it cannot be parsed.
 bool RecolorDA(CPDFDoc* doc, CPDFString& da, const CFieldColor& color)
 {
     CPDFGraphObjs operators;
-    StrLoad input;
-    if (!input.Open(da.GetText(), da.GetLength()))
-        return false;
-    if (!CPDFTyping::Guard([&] { return operators.Parse(input, doc); }))
+    if (!ParseDA(doc, da, operators))
         return false;
     CPDFGraphObj* lastColor = nullptr;
     for (auto* node = operators.GetHead(); node; node = node->GetNext()) {
@@ -182,6 +191,86 @@ bool ApplyTextColor(CPDFDoc* doc, CPDFField& widget, const CFieldColor& color)
     // A DA that cannot be parsed stays as it was.
     RecolorDA(doc, *da, color);
     return true;
+}
+
+// The font name that the DA text sets with Tf; empty when it sets none or cannot be parsed.
+std::string FontNameOf(CPDFDoc* doc, const CPDFString& da)
+{
+    CPDFGraphObjs operators;
+    if (!ParseDA(doc, da, operators))
+        return std::string();
+    std::string name;
+    for (auto* node = operators.GetHead(); node; node = node->GetNext()) {
+        CPDFGraphObj* element = node->GetValue();
+        if (element->GetKind() != CPDFGraphObj::kTextOp)
+            continue;
+        auto* op = static_cast<CPDFGraphOp*>(element);
+        auto* font = As<CPDFName>(op->GetCode() == CPDFTextOp::k_Tf ? op->GetOperand(0) : nullptr);
+        if (font)
+            name = font->GetText();
+    }
+    return name;
+}
+
+// The font under name in the resources of the appearance stream.
+CPDFAtom* FontOfStream(CPDFDoc* doc, CPDFStream* stream, const char* name)
+{
+    auto* resources = stream ? As<CPDFDict>(stream->GetObj(doc, "Resources")) : nullptr;
+    auto* fonts = resources ? As<CPDFDict>(resources->GetObj(doc, "Font")) : nullptr;
+    return fonts ? fonts->GetAtom(name) : nullptr;
+}
+
+// The font under name in the resources of a widget's appearance streams, normal first.
+CPDFAtom* AppearanceFont(CPDFDoc* doc, CPDFDict& widget, const char* name)
+{
+    auto* appearance = As<CPDFDict>(widget.GetObj(doc, "AP"));
+    for (const char* kind : {"N", "D", "R"}) {
+        auto* entry = appearance ? As<CPDFDict>(appearance->GetObj(doc, kind)) : nullptr;
+        if (!entry)
+            continue;
+        if (auto* stream = As<CPDFStream>(entry)) {
+            if (CPDFAtom* font = FontOfStream(doc, stream, name))
+                return font;
+            continue;
+        }
+        for (const auto& state : entry->GetEntries()) {
+            if (CPDFAtom* font = FontOfStream(doc, As<CPDFStream>(entry->GetObj(doc, state.first)), name))
+                return font;
+        }
+    }
+    return nullptr;
+}
+
+// Before a widget's appearance goes: the font its DA names, when only the appearance's
+// resources hold it, joins the form's DR under that name, or viewers that draw the
+// value anew find no font. False when storing it fails.
+bool KeepAppearanceFont(CPDFDoc* doc, CPDFField& widget)
+{
+    auto* da = As<CPDFString>(widget.FindDA());
+    const std::string name = da ? FontNameOf(doc, *da) : std::string();
+    auto* catalog = name.empty() ? nullptr : As<CPDFCatalog>(doc->GetTrailer()->Get_Root());
+    CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
+    CPDFResDict* resources = form ? form->Get_DR() : nullptr;
+    if (!resources)
+        return true;
+    CPDFObjRef fontsRef;
+    auto* fonts = As<CPDFDict>(resources->GetObj(doc, "Font", &fontsRef));
+    if (fonts && fonts->HasKey(name.c_str()))
+        return true;
+    CPDFAtom* font = AppearanceFont(doc, widget, name.c_str());
+    if (!font)
+        return true;
+    if (!fonts) {
+        if (!resources->SetObj(doc, "Font", std::make_unique<CPDFDict>()))
+            return false;
+        fonts = As<CPDFDict>(resources->GetObj(doc, "Font"));
+    }
+    bool stored = false;
+    if (font->IsRef())
+        stored = fonts && fonts->SetRef(name.c_str(), *static_cast<CPDFObjRef*>(font));
+    else if (font->IsObject())
+        stored = fonts && fonts->SetObj(doc, name.c_str(), static_cast<CPDFObject*>(font)->Duplicate(doc, doc));
+    return stored && (!fontsRef.IsValid() || doc->UpdateObj(fontsRef));
 }
 
 // AS of one button widget for the value.
@@ -233,9 +322,9 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         auto* partialName = nameHolder ? As<CPDFString>(nameHolder->GetObj(doc, "T")) : nullptr;
         if (!partialName)
             continue;
-        TempString fullName = FullNameOf(*widget);
-        CField* field = fieldCache_.FindField(fullName);
-        bool done = !processed.FindConst(fullName).IsEnd();
+        // The caller's titles are host text; fields are told apart by their names' text.
+        CField* field = fieldCache_.FindField(KeyOf(widget->GetFullName()));
+        bool done = !processed.FindConst(KeyOf(widget->GetFullText())).IsEnd();
         DropFieldAppearance(*widget);
         if (field) {
             if (!done && !CPDFTyping::Guard([&] {
@@ -248,9 +337,8 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         }
         if (done)
             continue;
-        if (!FieldValues::Rename(*partialName, pageNumber))
-            return false;
-        processed.Insert(FullNameOf(*widget), nullptr);
+        FieldValues::Rename(*partialName, pageNumber);
+        processed.Insert(KeyOf(widget->GetFullText()), nullptr);
     }
     return true;
 }
@@ -259,6 +347,8 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
 {
     uint32_t kind = widget.GetFieldKind();
     if (kind != CPDFField::kTextField && kind != CPDFField::kChoiceField && kind != CPDFField::kSignatureField)
+        return;
+    if (!CPDFTyping::Guard([&] { return KeepAppearanceFont(doc_.get(), widget); }))
         return;
     // The appearance of a kept template's widget is a copy every copy of the page names
     // through the hint map: the widget lets go of it, and the next page names it again

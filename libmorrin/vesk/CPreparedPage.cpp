@@ -190,7 +190,7 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
         auto* copy = As<CPDFDict>(widgetRef.objNum >= firstNew ? doc.GetObj(widgetRef) : nullptr);
         if (!copy || !prepared->PrepareWidget(doc, *copy, pageRef, *sources[i].first, sources[i].second, firstNew))
             return nullptr;
-        if (!names.insert(prepared->widgets_.back().fullName.GetText()).second)
+        if (!names.insert(prepared->widgets_.back().fullText).second)
             return nullptr;
     }
     // A new name that is another widget's old one would stop that widget's filling.
@@ -261,9 +261,7 @@ bool CPreparedPage::PrepareWidget(CPDFDoc& doc, CPDFDict& copy, const CPDFObjRef
     if (partialName != std::string(sourceName->GetText(), static_cast<size_t>(sourceName->GetLength())) ||
         widget.kind != sourceField->GetFieldKind())
         return false;
-    // A name whose text cannot be converted fails the field walk: the object path says so.
-    if (!FieldValues::HostNameOf(*name, &widget.hostName))
-        return false;
+    widget.originalName = partialName;
     for (const char* key : {"V", "AS", "I"}) {
         CPDFAtom* atom = copy.GetAtom(key);
         if (atom && atom->IsRef())
@@ -285,6 +283,7 @@ bool CPreparedPage::PrepareWidget(CPDFDoc& doc, CPDFDict& copy, const CPDFObjRef
         return false;
     const std::string fullName = field->GetFullName();
     widget.fullName = TempString::CreateFromChars(fullName.data(), static_cast<long>(fullName.size()));
+    widget.fullText = field->GetFullText();
 
     std::vector<std::pair<std::string, SlotKind>> slots = {{"P", kPage}, {"T", kName}, {"V", kValue}};
     if (button)
@@ -327,8 +326,7 @@ bool CPreparedPage::FillWidgets(const FieldCache& fields, int32_t pageNumber, st
                 if (widget.kind == CPDFField::kButtonField)
                     fill.state = FieldValues::StateFor(templateDoc_, *source, As<CPDFName>(fill.value.get()));
             }
-            if (!FieldValues::RenameFrom(*widget.renamed, widget.hostName, pageNumber))
-                return false;
+            FieldValues::RenameFrom(*widget.renamed, widget.originalName, pageNumber);
         }
         return true;
     });

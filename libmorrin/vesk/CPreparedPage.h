@@ -99,11 +99,14 @@ private:
     {
         Skeleton skeleton;
         uint32_t kind = 0;
+        // The name in host text, which titles are looked up by, and its text, which
+        // tells fields apart.
         TempString fullName;
+        std::string fullText;
         // The template's widget, which gives the values and states.
         CPDFObjRef templateRef;
-        // The host text of the partial name as copied, and the object renamed for each copy.
-        std::string hostName;
+        // The bytes of the partial name as copied, and the object renamed for each copy.
+        std::string originalName;
         std::unique_ptr<CPDFString> renamed;
     };
     // What one copy writes into the open parts of a widget.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "base/CodePage.h"
 #include "base/TempString.h"
 #include "interactive/CPDFBtnField.h"
 #include "interactive/CPDFChField.h"
@@ -24,47 +25,6 @@ template <class T>
 T* As(CPDFObject* object)
 {
     return dynamic_cast<T*>(object);
-}
-
-// The host text of a partial name; false when it cannot be converted.
-bool GetHostText(const CPDFString& name, TempString* out)
-{
-    CPDFText text;
-    text.AssignString(name);
-    const char* host = text.GetHostString();
-    if (!host)
-        return false;
-    out->AssignCStr(host);
-    return true;
-}
-
-// The UTF-8 bytes of a UTF-16 text; an unpaired surrogate becomes U+FFFD.
-std::string UTF8Of(const uint16_t* text, size_t length)
-{
-    std::string bytes;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (code >= 0xD800 && code < 0xE000)
-            code = 0xFFFD;
-        if (code < 0x80) {
-            bytes += static_cast<char>(code);
-        } else if (code < 0x800) {
-            bytes += static_cast<char>(0xC0 | (code >> 6));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (code >> 12));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (code >> 18));
-            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return bytes;
 }
 
 // True when state is one of the normal appearances of the button's widgets (the widget
@@ -104,7 +64,7 @@ std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& fiel
         return value;
     }
     const std::string hostName(host.GetText(), static_cast<size_t>(host.GetLength()));
-    const std::string utf8 = UTF8Of(field.GetUnicodeValue(), field.GetUnicodeLength());
+    const std::string utf8 = UnicodeToUTF8(field.GetUnicodeValue(), field.GetUnicodeLength());
     if (utf8 != hostName && !IsAppearanceState(button, hostName) && IsAppearanceState(button, utf8))
         return std::make_unique<CPDFName>(utf8.data(), static_cast<long>(utf8.size()));
     return value;
@@ -156,42 +116,25 @@ const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value
     return kOffState;
 }
 
-bool HostNameOf(const CPDFString& partialName, std::string* host)
+void RenameFrom(CPDFString& partialName, const std::string& original, int32_t pageNumber)
 {
-    TempString text;
-    if (!GetHostText(partialName, &text))
-        return false;
-    host->assign(text.GetText());
-    return true;
-}
-
-bool RenameFrom(CPDFString& partialName, const std::string& host, int32_t pageNumber)
-{
-    // "%s-%d" of the old name's text and the page number.
     char number[16];
     const char* numberEnd = std::to_chars(number, number + sizeof number, pageNumber).ptr;
-    std::string newName = host;
-    newName += '-';
-    newName.append(number, static_cast<size_t>(numberEnd - number));
-    bool ascii = true;
-    for (char byte : newName)
-        ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
-    if (ascii) {
-        partialName.Assign(newName.data(), static_cast<long>(newName.size()));
-        return true;
+    std::string suffix = "-";
+    suffix.append(number, static_cast<size_t>(numberEnd - number));
+    const bool unicode = original.size() >= 2 && original[0] == '\xFE' && original[1] == '\xFF';
+    std::string renamed = original;
+    for (char character : suffix) {
+        if (unicode)
+            renamed += '\0';
+        renamed += character;
     }
-    CPDFText text;
-    text.SetHostString(newName.c_str());
-    if (text.IsEmpty())
-        return false;
-    partialName.Assign(text.GetText(), text.GetLength());
-    return true;
+    partialName.Assign(renamed.data(), static_cast<long>(renamed.size()));
 }
 
-bool Rename(CPDFString& partialName, int32_t pageNumber)
+void Rename(CPDFString& partialName, int32_t pageNumber)
 {
-    std::string host;
-    return HostNameOf(partialName, &host) && RenameFrom(partialName, host, pageNumber);
+    RenameFrom(partialName, partialName.ToString(), pageNumber);
 }
 
 }  // namespace FieldValues

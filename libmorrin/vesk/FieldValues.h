@@ -27,13 +27,11 @@ std::unique_ptr<CPDFObject> ValueFor(CPDFField& widget, const CField& field);
 // The appearance state AS of a button widget whose value is value (null: none): value when
 // the widget's normal appearance has that state, else Off.
 const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value);
-// Renames a partial name for the page pageNumber ("%s-%d" of its host text), stored into
-// the name object itself: plain bytes when ASCII, else FE FF and UTF-16BE. False when the
-// name cannot be converted.
-bool Rename(CPDFString& partialName, int32_t pageNumber);
-// Rename in two steps, for a name renamed again and again: the host text of a partial
-// name (false when it cannot be converted), and the new name from that text.
-bool HostNameOf(const CPDFString& partialName, std::string* host);
-bool RenameFrom(CPDFString& partialName, const std::string& host, int32_t pageNumber);
+// Renames a partial name for the page pageNumber: its text, "-" and the number, stored
+// into the name object itself in the name's own encoding (UTF-16BE behind FE FF, else
+// the bytes as they are), so that names the host text cannot spell stay apart.
+void Rename(CPDFString& partialName, int32_t pageNumber);
+// Rename of a name renamed again and again: original holds the bytes it is renamed from.
+void RenameFrom(CPDFString& partialName, const std::string& original, int32_t pageNumber);
 
 }  // namespace FieldValues

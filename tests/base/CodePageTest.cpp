@@ -28,6 +28,7 @@ const TableInfo kTables[] = {
     {"ShiftJISGaijiToUnicode", kShiftJISGaijiToUnicodeTable, kShiftJISGaijiToUnicodeCount, 1880, 0xF040, 0xF9FC},
     {"UnicodeToCID", kUnicodeToCIDTable, kUnicodeToCIDCount, 7977, 0x0000, 0xFFE8},
     {"WinAnsiToUnicode", kWinAnsiToUnicodeTable, kWinAnsiToUnicodeCount, 256, 0x00, 0xFF},
+    {"PDFDocToUnicode", kPDFDocToUnicodeTable, kPDFDocToUnicodeCount, 256, 0x00, 0xFF},
 };
 
 // Converts Shift-JIS bytes given as a string of any bytes (zero bytes included).
@@ -181,6 +182,45 @@ TEST(CodePageTables, WinAnsiMapsTheUpperControlRangeAndKeepsEveryOtherByte)
             EXPECT_EQ(kWinAnsiToUnicodeTable[byte].to, byte);
         }
     }
+}
+
+TEST(PDFDocToUnicode, ConvertsTheTellingBytesAndKeepsLatin1)
+{
+    // The accents below the space, the row of typographic signs, the euro, Latin-1 and
+    // the bytes the encoding leaves undefined.
+    const std::string bytes("\x18\x1F\x80\x8A\x93\x9E\xA0\x7F\x9F\xAD\xB0\xE9\xFF", 13);
+    const std::vector<uint16_t> expected = {0x02D8, 0x02DC, 0x2022, 0x2212, 0xFB01, 0x017E, 0x20AC,
+                                            0x007F, 0x009F, 0x00AD, 0x00B0, 0x00E9, 0x00FF};
+    std::vector<uint16_t> out(bytes.size());
+    EXPECT_EQ(PDFDocToUnicode(out.data(), bytes.data(), static_cast<int>(bytes.size())), 13);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(PDFDocToUnicode(out.data(), nullptr, 1), -1);
+}
+
+TEST(UnicodeToUTF8, EncodesEachLengthAndReplacesLoneSurrogates)
+{
+    const uint16_t text[] = {'a', 0x00E9, 0x65E5, 0xD83D, 0xDE00, 0xDC00, 0xD800, 'b'};
+    EXPECT_EQ(UnicodeToUTF8(text, 8), "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(UnicodeToUTF8(nullptr, 3), "");
+}
+
+TEST(IsShiftJISText, HoldsOnlyWhenNoCharacterWouldBeSkipped)
+{
+    struct Case
+    {
+        std::vector<uint16_t> text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{'t', 0x00B0}, true}, {{0x65E5, 0x672C}, true}, {{0x2212}, true},
+        {{'c', 'a', 'f', 0x00E9}, false}, {{0x20AC}, false}, {{}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> text = c.text;
+        text.push_back(0);
+        EXPECT_EQ(IsShiftJISText(text.data()), c.expected) << std::hex << (c.text.empty() ? 0 : c.text.back());
+    }
+    EXPECT_FALSE(IsShiftJISText(nullptr));
 }
 
 TEST(CodePageTables, CIDTellingRows)

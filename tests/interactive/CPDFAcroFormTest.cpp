@@ -229,6 +229,45 @@ TEST(CPDFAcroForm, AddFieldWritesJapaneseNamesAsTextStrings)
         EXPECT_EQ(widgets[i]->GetFullName(), names[i]);
 }
 
+TEST(CPDFAcroForm, AddFieldKeepsTheBytesOfNamesAsAFileHoldsThem)
+{
+    const std::string utf16 = std::string("\xFE\xFF\0a\0.\0\xE9", 8);
+    struct Case
+    {
+        std::vector<std::string> names;
+        std::string fields;
+        // The host text and the text of the first name.
+        std::string fullName;
+        std::string fullText;
+    };
+    const Case cases[] = {
+        // PDFDocEncoding: different bytes are different names.
+        {{"caf\xE9", "caf\xE8"}, "@caf\xE9:Tx @caf\xE8:Tx", "", "caf\xC3\xA9"},
+        {{"a.caf\xE9", "a.caf\xE8"}, "a(@caf\xE9:Tx,@caf\xE8:Tx)", "", "a.caf\xC3\xA9"},
+        // A character Shift-JIS has too.
+        {{"temp\xB0"}, "@temp\xB0:Tx", "temp\x81\x8B", "temp\xC2\xB0"},
+        // UTF-16 and PDFDocEncoding spell the same name: one field, whose name stays as first written.
+        {{utf16, "a.\xE9"}, std::string("\xFE\xFF\0a(\xFE\xFF\0\xE9:Tx(@,@))", 18), "", "a.\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        CPDFDoc doc;
+        ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
+        CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
+        ASSERT_NE(form, nullptr);
+        CPDFFieldNameSet names;
+        CPDFField* first = nullptr;
+        for (const std::string& name : c.names) {
+            std::unique_ptr<CPDFField> widget = Widget<CPDFTxField>(doc, name, "Tx");
+            first = first ? first : widget.get();
+            EXPECT_TRUE(form->AddField(std::move(widget), nullptr, 0, &names, true));
+        }
+        EXPECT_EQ(DescribeFields(doc, *form), c.fields);
+        EXPECT_EQ(first->GetFullName(), c.fullName);
+        EXPECT_EQ(first->GetFullText(), c.fullText);
+    }
+}
+
 TEST(CPDFAcroForm, AddFieldNeverJoinsFieldsBeforeTheStartIndex)
 {
     CPDFDoc doc;

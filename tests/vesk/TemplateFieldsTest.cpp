@@ -1,0 +1,205 @@
+// Merged copies of form templates keep what their fields are in the file: names in
+// the file's own encoding, the looks the template's form gives them, the fonts their
+// values are drawn with; judged on the finished file, on either merge path.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../TestSupport.h"
+#include "../object/ObjectTestUtil.h"
+#include "base/Log.h"
+#include "document/CPDFCatalog.h"
+#include "document/CPDFPage.h"
+#include "document/CPDFResDict.h"
+#include "file/CPDFFileStruct.h"
+#include "interactive/CPDFAcroForm.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFString.h"
+#include "pdfdoc/CPDFDoc.h"
+#include "pdfdoc/CPDFLib.h"
+#include "vesk/CMyPDFDriver.h"
+
+namespace {
+
+// FIELD titles (host text) and values, given on every page.
+using Fills = std::vector<std::pair<std::string, std::string>>;
+
+std::string OutputPath(const std::string& name)
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder ? folder : "/tmp") + "/vesk-template-fields-" + name;
+}
+
+// Merges pages copies of page 1 of the fixture, each filled with fills; the output's path.
+std::string Merge(const std::string& fixture, int pages, const Fills& fills)
+{
+    const std::string output = OutputPath(fixture);
+    CPDFLog log;
+    std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
+    EXPECT_TRUE(driver && driver->BeginVesk(output.c_str(), nullptr, false, false));
+    for (int page = 0; driver && page < pages; ++page) {
+        EXPECT_TRUE(driver->BeginPage(testsupport::Fixture(fixture).c_str(), 1, 0, 0))
+            << driver->GetLastError().GetText();
+        for (const auto& [title, value] : fills) {
+            EXPECT_TRUE(driver->BeginField(title.c_str(), value.c_str())) << title;
+            EXPECT_TRUE(driver->EndField());
+        }
+        EXPECT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+    }
+    EXPECT_TRUE(driver && driver->EndVesk()) << driver->GetLastError().GetText();
+    if (testsupport::HasTool("qpdf")) {
+        int status = -1;
+        const std::string said = testsupport::RunCommand("qpdf --check '" + output + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+    }
+    return output;
+}
+
+// A finished file read back: entries of the widgets of its pages and of its form's DR.
+class Finished
+{
+public:
+    explicit Finished(const std::string& path)
+    {
+        Exception error;
+        lib_ = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+        doc_ = lib_->OpenDoc(path.c_str(), &error);
+        if (!doc_)
+            ADD_FAILURE() << path << ": " << testsupport::ErrorText(error);
+    }
+    ~Finished()
+    {
+        if (doc_)
+            lib_->CloseDoc(std::move(doc_));
+    }
+    int Pages() const { return doc_ ? doc_->GetPageCount() : 0; }
+
+    // The entry key of annotation index of page page (from 0) as written; "-" when absent.
+    std::string Widget(int page, int index, const char* key)
+    {
+        CPDFPage* copy = doc_ ? doc_->GetPage(page) : nullptr;
+        CPDFArray* annots = copy ? copy->Get_Annots() : nullptr;
+        auto* annot = annots ? dynamic_cast<CPDFDict*>(annots->GetObj(doc_.get(), index)) : nullptr;
+        if (!annot)
+            return "?";
+        CPDFObject* value = annot->GetObj(doc_.get(), key);
+        return value ? objtest::Write(*value) : "-";
+    }
+    // The bytes of the T of annotation index of page page (from 0); "?" without one.
+    std::string Name(int page, int index)
+    {
+        CPDFPage* copy = doc_ ? doc_->GetPage(page) : nullptr;
+        CPDFArray* annots = copy ? copy->Get_Annots() : nullptr;
+        auto* annot = annots ? dynamic_cast<CPDFDict*>(annots->GetObj(doc_.get(), index)) : nullptr;
+        auto* name = annot ? dynamic_cast<CPDFString*>(annot->GetObj(doc_.get(), "T")) : nullptr;
+        return name ? name->ToString() : "?";
+    }
+    // The entry key of the font named name in the form's DR; "-" when DR has no such font.
+    std::string DefaultFont(const char* name, const char* key)
+    {
+        auto* catalog = doc_ ? dynamic_cast<CPDFCatalog*>(doc_->GetTrailer()->Get_Root()) : nullptr;
+        CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
+        CPDFResDict* resources = form ? form->Get_DR() : nullptr;
+        auto* fonts = resources ? dynamic_cast<CPDFDict*>(resources->GetObj(doc_.get(), "Font")) : nullptr;
+        auto* font = fonts ? dynamic_cast<CPDFDict*>(fonts->GetObj(doc_.get(), name)) : nullptr;
+        CPDFObject* value = font ? font->GetObj(doc_.get(), key) : nullptr;
+        return value ? objtest::Write(*value) : "-";
+    }
+
+private:
+    std::unique_ptr<CPDFLib> lib_;
+    std::unique_ptr<CPDFDoc> doc_;
+};
+
+constexpr int kPages = 4;
+
+}  // namespace
+
+TEST(TemplateFields, KeepTheLooksTheTemplateFormGivesThem)
+{
+    Finished file(Merge("form-default-looks.pdf", kPages, {{"title", "Heading"}, {"plain", "text"}}));
+    ASSERT_EQ(file.Pages(), kPages);
+    struct Case
+    {
+        int widget;
+        const char* da;
+        const char* q;
+    };
+    // title has no DA or Q of its own: the template form's; plain keeps its own.
+    const Case cases[] = {{0, "(0 0 0.95 rg /F1 18 Tf)", "1"}, {1, "(/F1 10 Tf 0 g)", "0"}};
+    for (int page = 0; page < kPages; ++page) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("page " + std::to_string(page + 1) + ", widget " + std::to_string(c.widget));
+            EXPECT_EQ(file.Widget(page, c.widget, "DA"), c.da);
+            EXPECT_EQ(file.Widget(page, c.widget, "Q"), c.q);
+        }
+    }
+    // The font the DA names is the template's.
+    EXPECT_EQ(file.DefaultFont("F1", "BaseFont"), "/Courier");
+}
+
+TEST(TemplateFields, KeepTheFontsTheirAppearancesDrewWith)
+{
+    const std::string output =
+        Merge("form-appearance-font.pdf", kPages, {{"note", "first"}, {"memo", "second"}, {"kept", "third"}});
+    Finished file(output);
+    ASSERT_EQ(file.Pages(), kPages);
+    for (int page = 0; page < kPages; ++page) {
+        for (int widget = 0; widget < 3; ++widget)
+            EXPECT_EQ(file.Widget(page, widget, "AP"), "-") << "page " << page + 1 << ", widget " << widget;
+    }
+    struct Case
+    {
+        const char* name;
+        const char* baseFont;
+    };
+    // F2 is an object of its own, F3 written into the appearance's resources; the
+    // form's Helv stays the font of that name.
+    const Case cases[] = {{"F2", "/Times-Roman"}, {"F3", "/Courier"}, {"Helv", "/Helvetica"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(file.DefaultFont(c.name, "BaseFont"), c.baseFont) << c.name;
+    if (!testsupport::HasTool("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is missing";
+    // Poppler draws the values anew and finds each DA's font.
+    const std::string said =
+        testsupport::RunCommand("pdftoppm -r 36 -png '" + output + "' '" + output + "-page' 2>&1");
+    EXPECT_EQ(said.find("font"), std::string::npos) << said;
+}
+
+TEST(TemplateFields, KeepTheirNamesAsTheFileWritesThem)
+{
+    // Titles in Shift-JIS: "caf" names no field; temp° is the field named in PDFDocEncoding.
+    const std::string output =
+        Merge("form-pdfdoc-names.pdf", kPages, {{"caf", "none"}, {"temp\x81\x8B", "25"}, {"plain", "p"}});
+    Finished file(output);
+    ASSERT_EQ(file.Pages(), kPages);
+    struct Case
+    {
+        const char* name;
+        const char* value;
+    };
+    // Each field keeps its bytes, the page number behind them.
+    const Case cases[] = {{"caf\xE9", "-"}, {"caf\xE8", "-"}, {"temp\xB0", "<FEFF00320035>"}, {"plain", "<FEFF0070>"}};
+    for (int page = 0; page < kPages; ++page) {
+        for (int widget = 0; widget < 4; ++widget) {
+            const Case& c = cases[widget];
+            const std::string renamed = c.name + ("-" + std::to_string(page + 1));
+            EXPECT_EQ(file.Name(page, widget), renamed);
+            EXPECT_EQ(file.Widget(page, widget, "V"), c.value) << renamed;
+        }
+    }
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    // qpdf reads the names as the file means them, in UTF-8: every field apart.
+    const std::string names = testsupport::RunCommand(
+        "qpdf --json --json-key=acroform '" + output +
+        "' | /usr/bin/python3 -c 'import json, sys; "
+        "print(\" \".join(f[\"fullname\"] for f in json.load(sys.stdin)[\"acroform\"][\"fields\"]))'");
+    EXPECT_EQ(names, "caf\xC3\xA9-1 caf\xC3\xA8-1 temp\xC2\xB0-1 plain-1 caf\xC3\xA9-2 caf\xC3\xA8-2 temp\xC2\xB0-2 plain-2 "
+                     "caf\xC3\xA9-3 caf\xC3\xA8-3 temp\xC2\xB0-3 plain-3 caf\xC3\xA9-4 caf\xC3\xA8-4 temp\xC2\xB0-4 plain-4\n");
+}
