@@ -454,3 +454,53 @@ TEST(CMyPDFDriver, ATemplateReplacedBetweenPagesIsReadAnew)
     EXPECT_TRUE(driver->EndVesk());
     EXPECT_EQ(driver->GetDoc(), nullptr);
 }
+
+TEST(CMyPDFDriver, ChecksBoxesUnderOneParentEachByItsOwnValue)
+{
+    // Check boxes with names of their own under one parent (gundam), and check boxes that
+    // are fields with one widget kid each (opts, as pdf-lib writes them), in Annots order.
+    struct Box
+    {
+        const char* name;
+        const char* value;
+    };
+    const Box boxes[] = {{"gundam.exia", "Yes"},  {"gundam.kyrios", "Off"}, {"gundam.virtue", "Off"},
+                         {"gundam.dynames", "Yes"}, {"opts.agree", "Yes"},  {"opts.news", "Off"}};
+    const std::string output = OutputPath("checkbox-siblings.pdf");
+    {
+        Driver driver;
+        ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+        // The second copy is the one a kept template prepares.
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_TRUE(driver->BeginPage(testsupport::Fixture("checkbox-siblings.pdf").c_str(), 1, 0, 0))
+                << driver->GetLastError().GetText();
+            for (const Box& box : boxes) {
+                ASSERT_TRUE(driver->BeginField(box.name, box.value)) << box.name;
+                ASSERT_TRUE(driver->EndField());
+            }
+            ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+        }
+        ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+    }
+    Exception error;
+    std::unique_ptr<CPDFDoc> doc = testsupport::SharedLib()->OpenDoc(output.c_str(), &error);
+    ASSERT_TRUE(doc) << testsupport::ErrorText(error);
+    ASSERT_EQ(doc->GetPageCount(), 3);
+    for (int index = 0; index < 3; ++index) {
+        CPDFArray* annots = doc->GetPage(index)->Get_Annots();
+        ASSERT_TRUE(annots);
+        ASSERT_EQ(annots->GetCount(), 6);
+        for (int i = 0; i < 6; ++i) {
+            auto* widget = dynamic_cast<CPDFField*>(annots->GetObj(doc.get(), i));
+            ASSERT_TRUE(widget);
+            const std::string state = "/" + std::string(boxes[i].value);
+            EXPECT_EQ(widget->GetFullName(), boxes[i].name + std::string("-") + std::to_string(index + 1));
+            CPDFObject* value = widget->GetObj(doc.get(), "V");
+            value = value ? value : widget->FindInherited("V");
+            CPDFObject* shown = widget->GetObj(doc.get(), "AS");
+            EXPECT_EQ(value ? objtest::Write(*value) : "-", state) << boxes[i].name;
+            EXPECT_EQ(shown ? objtest::Write(*shown) : "-", state) << boxes[i].name << " shows its own state";
+        }
+    }
+    testsupport::SharedLib()->CloseDoc(std::move(doc));
+}
