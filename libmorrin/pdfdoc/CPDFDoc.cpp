@@ -225,6 +225,7 @@ void CPDFDoc::ReleaseInput()
     xrefs_.clear();
     bodies_.clear();
     parsedObjStreams_.clear();
+    failedObjStreams_.clear();
     dupMap_ = nullptr;
     sharedBrackets_[0] = CPDFObjRef();
     sharedBrackets_[1] = CPDFObjRef();
@@ -323,13 +324,21 @@ bool CPDFDoc::GetObjFromRevision(size_t revision, const CPDFObjRef& reference, C
 
 CPDFObject* CPDFDoc::LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference)
 {
+    if (auto failed = failedObjStreams_.find(reference); failed != failedObjStreams_.end())
+        throw failed->second;
     LoadingGuard guard(loading_, reference);
     std::unique_ptr<CPDFObject> object = LoadObj(reference, entry.position);
     if (!object)
         ThrowInternal("CPDFDoc", "GetObj", "CPDFDoc::LoadObj()");
     bool objStream = IsObjStream(object.get());
-    if (objStream)
-        object = TypeObjStream(this, std::move(object));
+    if (objStream) {
+        try {
+            object = TypeObjStream(this, std::move(object));
+        } catch (const CPDFException& failure) {
+            failedObjStreams_.emplace(reference, failure);
+            throw;
+        }
+    }
     CPDFObject* kept = KeepLoaded(body, reference, std::move(object));
     if (objStream && dynamic_cast<CPDFObjStream*>(kept))
         KeepParsedObjStream(reference);
