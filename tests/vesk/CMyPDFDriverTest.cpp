@@ -641,3 +641,57 @@ TEST(CMyPDFDriver, RefusesOrMergesHostileTemplatesWithinSeconds)
         testsupport::SharedLib()->CloseDoc(std::move(doc));
     }
 }
+
+TEST(CMyPDFDriver, MergesTemplatesWhoseAnnotationsAndFieldTreeDisagree)
+{
+    // Templates in object streams, each a shape of the annotation graph that rewriting tools
+    // leave behind; every widget is named by Annots and reached from the field tree too.
+    struct GraphCase
+    {
+        const char* fixture;
+        // Annotations on each copied page.
+        int annotations;
+    };
+    const GraphCase cases[] = {
+        {"annots-lost-parent.pdf", 2},
+        {"annots-foreign-kid.pdf", 3},
+        {"annots-kids-are-annots.pdf", 2},
+        {"annots-field-not-listed.pdf", 4},
+        {"annots-repeated.pdf", 1},
+    };
+    const int copies = 4;
+    for (const GraphCase& graph : cases) {
+        SCOPED_TRACE(graph.fixture);
+        const std::string output = OutputPath(std::string("graph-") + graph.fixture);
+        {
+            Driver driver;
+            ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+            for (int page = 0; page < copies; ++page) {
+                ASSERT_TRUE(driver->BeginPage(testsupport::Fixture(graph.fixture).c_str(), 1, 0, 0))
+                    << driver->GetLastError().GetText();
+                ASSERT_TRUE(driver->BeginField("group", "filled"));
+                ASSERT_TRUE(driver->EndField());
+                ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+            }
+            ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+        }
+        if (testsupport::HasTool("qpdf")) {
+            int status = -1;
+            const std::string said = testsupport::RunCommand("qpdf --check '" + output + "' 2>&1", &status);
+            EXPECT_EQ(status, 0) << said;
+            EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+        }
+        Exception error;
+        std::unique_ptr<CPDFDoc> doc = testsupport::SharedLib()->OpenDoc(output.c_str(), &error);
+        ASSERT_TRUE(doc) << testsupport::ErrorText(error);
+        ASSERT_EQ(doc->GetPageCount(), copies);
+        for (int index = 0; index < copies; ++index) {
+            CPDFArray* annots = doc->GetPage(index)->Get_Annots();
+            ASSERT_TRUE(annots);
+            EXPECT_EQ(annots->GetCount(), graph.annotations) << "page " << index + 1;
+            for (int i = 0; i < annots->GetCount(); ++i)
+                EXPECT_TRUE(annots->GetObj(doc.get(), i)) << "page " << index + 1 << " annotation " << i;
+        }
+        testsupport::SharedLib()->CloseDoc(std::move(doc));
+    }
+}
