@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/ScopeGuard.h"
 #include "document/CPDFPages.h"
 #include "document/CPDFResDict.h"
 #include "object/CPDFArray.h"
@@ -174,6 +175,12 @@ bool CPDFPage::ReleaseAnnots()
         auto* annots = ObjectCast<CPDFArray>(GetObj(doc, "Annots"), kArray);
         if (!annots)
             return true;
+        // An indirect Annots may be reached again from the annotations it lists (a field's
+        // Kids naming the same array): it stays with the page while they are let go, and goes
+        // with the page.
+        const bool releasable = annots->IsReleasable();
+        annots->SetReleasable(false);
+        ScopeGuard keepAnnots([&] { annots->SetReleasable(releasable); });
         for (int index = 0; index < annots->GetCount(); ++index) {
             CPDFObject* annotation = annots->GetObj(doc, index);
             if (!annotation)

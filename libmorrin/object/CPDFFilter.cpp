@@ -1,7 +1,9 @@
 // The filter frame's helpers: cancel, progress, failures and output growth.
 #include "CPDFFilter.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <string>
 
@@ -105,6 +107,16 @@ bool FilterRun::Append(TempHugeString& out, const void* bytes, long n)
     if (out.GetLength() > limit_ - n)
         return FailLimit();
     long before = out.GetLength();
+    // Room doubles, up to the limit: grown a step at a time, hundreds of megabytes
+    // of output would remap its temporary file once per step.
+    const int64_t needed = int64_t(before) + n + 1;
+    if (needed > out.GetCapacity()) {
+        const int64_t cap = limit_ < INT64_MAX ? limit_ + 1 : INT64_MAX;
+        const int64_t doubled = out.GetCapacity() < INT64_MAX / 2 ? int64_t(2) * out.GetCapacity() : INT64_MAX;
+        const int64_t room = std::max(needed, std::min(doubled, cap));
+        if (room > LONG_MAX || !out.Reserve(static_cast<long>(room)))
+            return FailGrowth(out);
+    }
     out.Append(static_cast<const char*>(bytes), n);
     if (out.GetLength() != before + n)
         return FailGrowth(out);

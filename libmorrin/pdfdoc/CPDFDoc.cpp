@@ -62,8 +62,10 @@ private:
 
 // The object stream that takes the place of a loaded stream whose Type is
 // ObjStm: realized, decoded and parsed once. A stream that lacks N or First
-// stays as it is, and fetches of objects stored in it fail.
-std::unique_ptr<CPDFObject> TypeObjStream(CPDFDoc* doc, std::unique_ptr<CPDFObject> loaded)
+// stays as it is, and fetches of objects stored in it fail. Data that fails to
+// decode is noted in failed under reference: decoding it again would fail alike.
+std::unique_ptr<CPDFObject> TypeObjStream(CPDFDoc* doc, std::unique_ptr<CPDFObject> loaded,
+                                          const CPDFObjRef& reference, std::map<CPDFObjRef, CPDFException>& failed)
 {
     auto& stream = static_cast<CPDFStream&>(*loaded);
     if (!CPDFObjStream::IsObjStream(stream))
@@ -73,8 +75,10 @@ std::unique_ptr<CPDFObject> TypeObjStream(CPDFDoc* doc, std::unique_ptr<CPDFObje
         ThrowInternal("CPDFDoc", "GetObj", "");
     loaded.reset();
     CPDFException error;
-    if (!typed->DecodeFilters(&error))
+    if (!typed->DecodeFilters(&error)) {
+        failed.emplace(reference, error);
         throw error;
+    }
     if (!typed->Parse())
         ThrowInternal("CPDFDoc", "GetObj", "CPDFObjStream::Parse()");
     return typed;
@@ -225,6 +229,7 @@ void CPDFDoc::ReleaseInput()
     xrefs_.clear();
     bodies_.clear();
     parsedObjStreams_.clear();
+    failedObjStreams_.clear();
     dupMap_ = nullptr;
     sharedBrackets_[0] = CPDFObjRef();
     sharedBrackets_[1] = CPDFObjRef();
@@ -323,13 +328,15 @@ bool CPDFDoc::GetObjFromRevision(size_t revision, const CPDFObjRef& reference, C
 
 CPDFObject* CPDFDoc::LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference)
 {
+    if (auto failed = failedObjStreams_.find(reference); failed != failedObjStreams_.end())
+        throw failed->second;
     LoadingGuard guard(loading_, reference);
     std::unique_ptr<CPDFObject> object = LoadObj(reference, entry.position);
     if (!object)
         ThrowInternal("CPDFDoc", "GetObj", "CPDFDoc::LoadObj()");
     bool objStream = IsObjStream(object.get());
     if (objStream)
-        object = TypeObjStream(this, std::move(object));
+        object = TypeObjStream(this, std::move(object), reference, failedObjStreams_);
     CPDFObject* kept = KeepLoaded(body, reference, std::move(object));
     if (objStream && dynamic_cast<CPDFObjStream*>(kept))
         KeepParsedObjStream(reference);

@@ -402,6 +402,9 @@ private:
     std::set<CPDFObjRef> loading_;
     // The parsed object streams held in the bodies, least recently used first.
     std::vector<CPDFObjRef> parsedObjStreams_;
+    // Object streams that failed to decode, with their failure: every object stored in
+    // one fails alike without inflating it again.
+    std::map<CPDFObjRef, CPDFException> failedObjStreams_;
 
     // Saving, in the order Save and Flush run them.
     void OpenOutput(const char* path);

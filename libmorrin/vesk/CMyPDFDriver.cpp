@@ -180,6 +180,9 @@ bool CMyPDFDriver::FinishDocument()
         Fail("cannot flush PDF Document: %s", outputPath_.GetText());
         return false;
     }
+    // A page left open by a failed element is in the document, as the object path left it.
+    if (!MergePendingPage())
+        return false;
     if (catalog_ && !SetNeedAppearances()) {
         FailWithDocRecord("cannot flush PDF Document: %s", outputPath_.GetText());
         return false;

@@ -279,11 +279,14 @@ bool SetAppearanceState(CPDFDoc* doc, CPDFDict& widget, const CPDFName* value)
     return widget.SetObj(doc, "AS", CPDFName::CreateFromText(FieldValues::StateFor(doc, widget, value)));
 }
 
+// A widget with a name of its own is a field of its own, whatever node holds it: check
+// boxes under one parent each keep their state. A kid without a name is a widget of its
+// parent field, whose kids (the buttons of a radio group) all follow the field's value.
 bool ApplyButtonStates(CPDFDoc* doc, CPDFBtnField& widget)
 {
     auto* value = As<CPDFName>(widget.Get_V());
     CPDFDict* parent = widget.Get_Parent();
-    if (!parent)
+    if (!parent || widget.HasKey("T"))
         return SetAppearanceState(doc, widget, value);
     auto* kids = As<CPDFArray>(parent->GetObj(doc, "Kids"));
     if (!kids)

@@ -44,7 +44,8 @@ bool CMyPDFDriver::BeginPage(const char* src, int32_t pos, float width, float he
     LogLine("Begin PAGE");
     LogLine("\tSRC=%s POS=%ld WIDTH=%f HEIGHT=%f", Text(src), static_cast<long>(pos), width, height);
     return RunBegin("VESK", "PAGE", [&] {
-        if (!OpenOutput())
+        // A page whose End PAGE never ran stays in the document, as the object path left it.
+        if (!OpenOutput() || !MergePendingPage())
             return false;
         bool added = (src && *src) ? AddPageFrom(src, pos) : CreateBlankPage(width, height);
         return added && GetMediaBox();
@@ -264,8 +265,10 @@ bool CMyPDFDriver::GetMediaBox()
 bool CMyPDFDriver::EndPage()
 {
     LogEnd("End PAGE", false);
-    // The FIELD objects and the page fields belong to this page only.
+    // The FIELD objects and the page fields belong to this page only. A page whose
+    // End PAGE failed stays in the document: a prepared copy not written yet is merged.
     ScopeGuard forgetPage([&] {
+        MergePendingPage();
         fieldCache_.RemoveAll();
         currentField_ = nullptr;
         ResetPage();
@@ -279,8 +282,10 @@ bool CMyPDFDriver::WritePage()
         CPDFDoc* doc = doc_.get();
         switch (pendingPrepared_->page->Write(*doc, fieldCache_)) {
         case CPreparedPage::kWritten:
+            pendingPrepared_ = nullptr;
             return true;
         case CPreparedPage::kFailed:
+            pendingPrepared_ = nullptr;
             FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(doc->GetPageCount() + 1), 1L);
             return false;
         case CPreparedPage::kNotWritten:

@@ -1,8 +1,11 @@
 // CMyPDFDriver: the page box of PAGE, character data, and field filling at
 // End PAGE on widgets put on a blank page, judged on the finished file.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -453,4 +456,242 @@ TEST(CMyPDFDriver, ATemplateReplacedBetweenPagesIsReadAnew)
     EXPECT_TRUE(driver->EndPage());
     EXPECT_TRUE(driver->EndVesk());
     EXPECT_EQ(driver->GetDoc(), nullptr);
+}
+
+TEST(CMyPDFDriver, ChecksBoxesUnderOneParentEachByItsOwnValue)
+{
+    // Check boxes with names of their own under one parent (gundam), and check boxes that
+    // are fields with one widget kid each (opts, as pdf-lib writes them), in Annots order.
+    struct Box
+    {
+        const char* name;
+        const char* value;
+    };
+    const Box boxes[] = {{"gundam.exia", "Yes"},  {"gundam.kyrios", "Off"}, {"gundam.virtue", "Off"},
+                         {"gundam.dynames", "Yes"}, {"opts.agree", "Yes"},  {"opts.news", "Off"}};
+    const std::string output = OutputPath("checkbox-siblings.pdf");
+    {
+        Driver driver;
+        ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+        // The second copy is the one a kept template prepares.
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_TRUE(driver->BeginPage(testsupport::Fixture("checkbox-siblings.pdf").c_str(), 1, 0, 0))
+                << driver->GetLastError().GetText();
+            for (const Box& box : boxes) {
+                ASSERT_TRUE(driver->BeginField(box.name, box.value)) << box.name;
+                ASSERT_TRUE(driver->EndField());
+            }
+            ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+        }
+        ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+    }
+    Exception error;
+    std::unique_ptr<CPDFDoc> doc = testsupport::SharedLib()->OpenDoc(output.c_str(), &error);
+    ASSERT_TRUE(doc) << testsupport::ErrorText(error);
+    ASSERT_EQ(doc->GetPageCount(), 3);
+    for (int index = 0; index < 3; ++index) {
+        CPDFArray* annots = doc->GetPage(index)->Get_Annots();
+        ASSERT_TRUE(annots);
+        ASSERT_EQ(annots->GetCount(), 6);
+        for (int i = 0; i < 6; ++i) {
+            auto* widget = dynamic_cast<CPDFField*>(annots->GetObj(doc.get(), i));
+            ASSERT_TRUE(widget);
+            const std::string state = "/" + std::string(boxes[i].value);
+            EXPECT_EQ(widget->GetFullName(), boxes[i].name + std::string("-") + std::to_string(index + 1));
+            CPDFObject* value = widget->GetObj(doc.get(), "V");
+            value = value ? value : widget->FindInherited("V");
+            CPDFObject* shown = widget->GetObj(doc.get(), "AS");
+            EXPECT_EQ(value ? objtest::Write(*value) : "-", state) << boxes[i].name;
+            EXPECT_EQ(shown ? objtest::Write(*shown) : "-", state) << boxes[i].name << " shows its own state";
+        }
+    }
+    testsupport::SharedLib()->CloseDoc(std::move(doc));
+}
+
+namespace {
+
+// Deflated zeros that inflate to more than the library's decode limit (256 MiB).
+std::string DeflatedZeros()
+{
+    constexpr size_t kChunk = size_t(1) << 20;
+    constexpr int kChunks = 257;
+    const std::string zeros(kChunk, '\0');
+    std::string packed;
+    z_stream stream = {};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+    char out[1 << 16];
+    for (int chunk = 0; chunk < kChunks; ++chunk) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = chunk + 1 == kChunks ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return packed;
+}
+
+// A one-page template whose widgets (objects 5 on) all sit in object stream 4, whose
+// data inflates past the decode limit; cross-referenced by a stream. Returns path.
+std::string InflatingObjStreamTemplate(const std::string& path, int widgets)
+{
+    std::string refs;
+    for (int i = 0; i < widgets; ++i)
+        refs += std::to_string(5 + i) + " 0 R ";
+    const std::string packed = DeflatedZeros();
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + refs + "] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + refs + "] >>",
+        "<< /Type /ObjStm /N " + std::to_string(widgets) + " /First 16 /Filter /FlateDecode /Length " +
+            std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream"};
+    std::string data = "%PDF-1.5\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(data.size());
+        data += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    // Entries of 1 + 4 + 2 bytes: free 0, the four objects above, the widgets, the table itself.
+    const int size = 5 + widgets + 1;
+    auto entry = [](int kind, uint32_t field2, uint16_t field3) {
+        std::string bytes(1, static_cast<char>(kind));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((field2 >> shift) & 0xFF);
+        return bytes + static_cast<char>(field3 >> 8) + static_cast<char>(field3 & 0xFF);
+    };
+    std::string table = entry(0, 0, 0xFFFF);
+    for (size_t offset : offsets)
+        table += entry(1, static_cast<uint32_t>(offset), 0);
+    for (int i = 0; i < widgets; ++i)
+        table += entry(2, 4, static_cast<uint16_t>(i));
+    const size_t xref = data.size();
+    table += entry(1, static_cast<uint32_t>(xref), 0);
+    data += std::to_string(size - 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
+            " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(table.size()) + " >>\nstream\n" + table +
+            "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
+}
+
+// A one-page template whose Annots names its one text field times times.
+std::string RepeatedWidgetTemplate(const std::string& path, int times)
+{
+    std::string refs;
+    for (int i = 0; i < times; ++i)
+        refs += "4 0 R ";
+    return testsupport::WritePdf(
+        path, {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + refs + "] >>",
+               "<< /Type /Annot /Subtype /Widget /FT /Tx /T (single) /V (once) /Rect [20 200 120 220] >>"});
+}
+
+}  // namespace
+
+TEST(CMyPDFDriver, RefusesOrMergesHostileTemplatesWithinSeconds)
+{
+    struct HostileCase
+    {
+        const char* name;
+        std::string templatePath;
+        // The merge refuses the template; otherwise it copies the one widget once.
+        bool refused;
+    };
+    const HostileCase cases[] = {
+        // Every widget fetched would inflate the stream anew.
+        {"inflating-objstm", InflatingObjStreamTemplate(OutputPath("inflating-objstm-template.pdf"), 200), true},
+        {"repeated-widget", RepeatedWidgetTemplate(OutputPath("repeated-widget-template.pdf"), 100000), false},
+    };
+    // Generous: the work is bounded by one inflation of the stream and one copy of the widget.
+    constexpr auto kBound = std::chrono::seconds(30);
+    for (const HostileCase& hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        const std::string output = OutputPath(std::string(hostile.name) + ".pdf");
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Driver driver;
+            ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+            for (int page = 0; page < 2; ++page) {
+                const bool begun = driver->BeginPage(hostile.templatePath.c_str(), 1, 0, 0);
+                EXPECT_EQ(begun, !hostile.refused) << driver->GetLastError().GetText();
+                if (begun) {
+                    ASSERT_TRUE(driver->BeginField("single", "filled"));
+                    ASSERT_TRUE(driver->EndField());
+                    ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+                }
+            }
+            const bool finished = driver->EndVesk();
+            EXPECT_TRUE(finished || hostile.refused) << driver->GetLastError().GetText();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
+        if (hostile.refused)
+            continue;
+        Exception error;
+        std::unique_ptr<CPDFDoc> doc = testsupport::SharedLib()->OpenDoc(output.c_str(), &error);
+        ASSERT_TRUE(doc) << testsupport::ErrorText(error);
+        for (int index = 0; index < 2; ++index) {
+            CPDFArray* annots = doc->GetPage(index)->Get_Annots();
+            ASSERT_TRUE(annots);
+            EXPECT_EQ(annots->GetCount(), 1);
+        }
+        testsupport::SharedLib()->CloseDoc(std::move(doc));
+    }
+}
+
+TEST(CMyPDFDriver, MergesTemplatesWhoseAnnotationsAndFieldTreeDisagree)
+{
+    // Templates in object streams, each a shape of the annotation graph that rewriting tools
+    // leave behind; every widget is named by Annots and reached from the field tree too.
+    struct GraphCase
+    {
+        const char* fixture;
+        // Annotations on each copied page.
+        int annotations;
+    };
+    const GraphCase cases[] = {
+        {"annots-lost-parent.pdf", 2},
+        {"annots-foreign-kid.pdf", 3},
+        {"annots-kids-are-annots.pdf", 2},
+        {"annots-field-not-listed.pdf", 4},
+        {"annots-repeated.pdf", 1},
+    };
+    const int copies = 4;
+    for (const GraphCase& graph : cases) {
+        SCOPED_TRACE(graph.fixture);
+        const std::string output = OutputPath(std::string("graph-") + graph.fixture);
+        {
+            Driver driver;
+            ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+            for (int page = 0; page < copies; ++page) {
+                ASSERT_TRUE(driver->BeginPage(testsupport::Fixture(graph.fixture).c_str(), 1, 0, 0))
+                    << driver->GetLastError().GetText();
+                ASSERT_TRUE(driver->BeginField("group", "filled"));
+                ASSERT_TRUE(driver->EndField());
+                ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+            }
+            ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+        }
+        if (testsupport::HasTool("qpdf")) {
+            int status = -1;
+            const std::string said = testsupport::RunCommand("qpdf --check '" + output + "' 2>&1", &status);
+            EXPECT_EQ(status, 0) << said;
+            EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+        }
+        Exception error;
+        std::unique_ptr<CPDFDoc> doc = testsupport::SharedLib()->OpenDoc(output.c_str(), &error);
+        ASSERT_TRUE(doc) << testsupport::ErrorText(error);
+        ASSERT_EQ(doc->GetPageCount(), copies);
+        for (int index = 0; index < copies; ++index) {
+            CPDFArray* annots = doc->GetPage(index)->Get_Annots();
+            ASSERT_TRUE(annots);
+            EXPECT_EQ(annots->GetCount(), graph.annotations) << "page " << index + 1;
+            for (int i = 0; i < annots->GetCount(); ++i)
+                EXPECT_TRUE(annots->GetObj(doc.get(), i)) << "page " << index + 1 << " annotation " << i;
+        }
+        testsupport::SharedLib()->CloseDoc(std::move(doc));
+    }
 }

@@ -178,9 +178,27 @@ std::vector<TemplateField> FieldsOf(const std::string& path)
     return fields;
 }
 
+// How a row of Merge ends its page.
+enum class RowEnd
+{
+    kEndPage,
+    // End PAGE with the last FIELD still open fails; the FIELD and the PAGE end after it.
+    kFieldStillOpen,
+    // A second Begin PAGE fails inside the page, and the next page (or End VESK) follows.
+    kSecondBeginPage,
+};
+
+RowEnd EndOfRow(int row, int rows)
+{
+    if (row == 7)
+        return RowEnd::kFieldStillOpen;
+    return row == 9 || row == rows ? RowEnd::kSecondBeginPage : RowEnd::kEndPage;
+}
+
 // Merges rows copies of the template's first page, filling every field with values
 // that vary by row: row 3 leaves some fields empty, row 4 changes one field's looks,
-// row 5 names no field at all. How many copies were prepared goes to prepared.
+// row 5 names no field at all; rows 7, 9 and the last end their pages with a failing
+// element (EndOfRow). How many copies were prepared goes to prepared.
 void Merge(const std::string& templatePath, const std::string& output, bool usePrepared, int rows, int* prepared)
 {
     std::vector<TemplateField> fields = FieldsOf(templatePath);
@@ -193,6 +211,8 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
     for (int row = 1; row <= rows; ++row) {
         ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
         *prepared += driver->IsPagePrepared() ? 1 : 0;
+        const RowEnd end = EndOfRow(row, rows);
+        bool fieldOpen = false;
         for (size_t i = 0; row % 6 != 5 && i < fields.size(); ++i) {
             const TemplateField& field = fields[i];
             std::string value = "row " + std::to_string(row) + " (" + field.name + ") \\";
@@ -214,7 +234,19 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
                 ASSERT_TRUE(driver->BeginFAttr("#FF0000", "DASHED", "THICK", nullptr, "BLACK", "CENTER"));
                 ASSERT_TRUE(driver->EndFAttr());
             }
+            fieldOpen = end == RowEnd::kFieldStillOpen && i + 1 == fields.size();
+            if (!fieldOpen) {
+                ASSERT_TRUE(driver->EndField());
+            }
+        }
+        if (fieldOpen) {
+            EXPECT_FALSE(driver->EndPage());
+            EXPECT_STREQ(driver->GetLastError().GetText(), "invalid Element: FIELD (PAGE)");
             ASSERT_TRUE(driver->EndField());
+        }
+        if (end == RowEnd::kSecondBeginPage) {
+            EXPECT_FALSE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+            continue;
         }
         ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
     }
@@ -252,6 +284,8 @@ TEST_P(PreparedPages, WriteTheDocumentThatMergingAsObjectsWrites)
     OpenedFile objects(asObjects);
     OpenedFile text(asText);
     ASSERT_TRUE(objects.GetDoc() && text.GetDoc());
+    // A page whose End PAGE or a Begin PAGE inside it failed stays in the document.
+    EXPECT_EQ(objects.GetDoc()->GetPageCount(), rows);
     EXPECT_EQ(text.GetDoc()->GetPageCount(), rows);
     const std::string expected = Canonical(*objects.GetDoc()).Text();
     const std::string written = Canonical(*text.GetDoc()).Text();
