@@ -117,6 +117,9 @@ public:
     // copy their data themselves.
     template <class Self>
     static std::unique_ptr<CPDFObject> Duplicate(const Self& self, CPDFDoc* target, CPDFDoc* source);
+    // The same for a stream class, its data copied as stored.
+    template <class Self>
+    static std::unique_ptr<CPDFObject> DuplicateStream(const Self& self, CPDFDoc* target, CPDFDoc* source);
 
     // ---- typing values in place
 
@@ -275,6 +278,19 @@ std::unique_ptr<CPDFObject> CPDFTyping::Duplicate(const Self& self, CPDFDoc* tar
     auto copy = std::make_unique<Self>();
     copy->SetOwner(target);
     bool copied = Guard([&] { return self.DuplicateTo(*copy, target, source, true); });
+    if (!copied)
+        return nullptr;
+    return copy;
+}
+
+template <class Self>
+std::unique_ptr<CPDFObject> CPDFTyping::DuplicateStream(const Self& self, CPDFDoc* target, CPDFDoc* source)
+{
+    auto copy = std::make_unique<Self>();
+    copy->SetOwner(target);
+    bool copied = Guard([&] {
+        return self.DuplicateTo(*copy, target, source, true) && copy->DuplicateData(self, target, source);
+    });
     if (!copied)
         return nullptr;
     return copy;
