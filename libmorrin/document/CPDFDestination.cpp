@@ -59,7 +59,7 @@ bool CPDFDestination::DuplicateTo(CPDFDestination& copy, CPDFDoc* target, CPDFDo
     CPDFObjRef pageRef;
     CPDFObject* page = GetObj(source, 0, &pageRef);
     // No element 0, or a page that could not be loaded.
-    if (!page && (!pageRef.IsValid() || !source || HostOf(source)->GetError().code != 0))
+    if (CPDFTyping::IsMissing(source, page, pageRef))
         CPDFTyping::ThrowEmpty();
     if (!pageRef.IsValid())
         return CPDFArray::DuplicateTo(copy, target, source, true);

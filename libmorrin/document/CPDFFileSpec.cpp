@@ -143,8 +143,7 @@ bool CPDFRelateFilesDict::Load(CPDFDoc* doc, CPDFDict& parsed)
             for (int index = 0; index < pairs->GetCount(); index += 2) {
                 CPDFObjRef reference;
                 CPDFObject* file = pairs->GetObj(doc, index + 1, &reference);
-                if (!file && (index + 1 >= pairs->GetCount() || !reference.IsValid() ||
-                              HostOf(doc)->GetError().code != 0))
+                if (CPDFTyping::IsMissing(doc, file, reference))
                     CPDFTyping::ThrowEmpty();
                 if (!file || !file->IsRaw() || !file->IsA(kStream))
                     continue;

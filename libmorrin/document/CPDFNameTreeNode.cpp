@@ -47,9 +47,9 @@ void CPDFTreeNode::TypeKeys(CPDFDoc* doc)
     for (int index = 0; index < pairs->GetCount(); index += 2) {
         CPDFObjRef reference;
         CPDFObject* key = pairs->GetObj(doc, index, &reference);
-        if (!key)
+        if (CPDFTyping::IsMissing(doc, key, reference))
             CPDFTyping::ThrowEmpty();
-        if (!key->IsRaw())
+        if (!key || !key->IsRaw())
             continue;
         std::unique_ptr<CPDFObject> typed = TypeKey(*key);
         if (typed && !pairs->SetObj(doc, index, std::move(typed), reference.IsValid(), &reference))
@@ -123,8 +123,7 @@ void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types,
         CPDFObjRef reference;
         CPDFObject* value = pairs->GetObj(doc, index + 1, &reference);
         // A key without its value; an object the file does not define is the null object.
-        if (!value && (index + 1 >= pairs->GetCount() || !reference.IsValid() || !doc ||
-                       HostOf(doc)->GetError().code != 0))
+        if (CPDFTyping::IsMissing(doc, value, reference))
             CPDFTyping::ThrowEmpty();
         if (!value || !value->IsRaw() || !value->IsA(types))
             continue;

@@ -15,7 +15,7 @@ bool CPDFPieceInfoDict::Load(CPDFDoc* doc, CPDFDict& parsed)
             names.push_back(entry.first);
         for (const CPDFName& name : names) {
             CPDFObjRef reference;
-            if (!GetObj(doc, name, &reference) && reference.IsValid() && HostOf(doc)->GetError().code != 0)
+            if (CPDFTyping::IsMissing(doc, GetObj(doc, name, &reference), reference) && reference.IsValid())
                 CPDFTyping::ThrowEmpty();
             CPDFTyping::TypeKey(*this, doc, name, kDictionary, CPDFTyping::Loaded<CPDFAppData>(CPDFAppData::IsAppData));
         }

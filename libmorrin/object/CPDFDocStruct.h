@@ -125,6 +125,14 @@ public:
 
     enum Unresolved { kSkipUnresolved, kFailUnresolved };
 
+    // A looked-up value that is missing: no such element or entry, or one
+    // that could not be loaded. A reference to an object the file does not
+    // define is the null object, not missing.
+    static bool IsMissing(CPDFDoc* doc, const CPDFObject* value, const CPDFObjRef& reference)
+    {
+        return !value && (!reference.IsValid() || !doc || HostOf(doc)->GetError().code != 0);
+    }
+
     // Types the value under key of holder: looked up with its reference;
     // absent (or unresolvable) skips, or fails when required; a value without
     // the parsed mark or outside types is left; otherwise the child that make
