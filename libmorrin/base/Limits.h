@@ -45,6 +45,19 @@ constexpr int kStackedOperands = 4096;
 // How deep q/Q, BT/ET and marked content may nest.
 constexpr int kBracketNesting = 1024;
 
+// ---- document structure
+
+// How deep name trees, number trees and FDF field trees may nest.
+constexpr int kTreeDepth = 64;
+// How many nodes one name or number tree may hold, how many items an outline
+// and how many beads a thread: each is walked without recursion, and this
+// bounds the walk's memory.
+constexpr int kTreeNodes = 1 << 20;
+constexpr int kOutlineItems = 1 << 20;
+constexpr int kThreadBeads = 1 << 20;
+// How many Parent links a page's inherited attributes are looked up through.
+constexpr int kParentChain = 256;
+
 // ---- resources
 
 // The highest counter of a fresh resource name.

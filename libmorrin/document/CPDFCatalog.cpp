@@ -2,7 +2,15 @@
 // AcroForm entry are in interactive/CPDFCatalogAcroForm.cpp).
 #include "CPDFCatalog.h"
 
+#include "document/CPDFDestination.h"
+#include "document/CPDFMetadataStream.h"
+#include "document/CPDFNameDict.h"
+#include "document/CPDFNameTreeNode.h"
+#include "document/CPDFOutline.h"
+#include "document/CPDFPageLabel.h"
 #include "document/CPDFPages.h"
+#include "document/CPDFPlainDicts.h"
+#include "document/CPDFThread.h"
 #include "object/CPDFName.h"
 
 CPDFCatalog::CPDFCatalog() : CPDFDocStruct(kStructId)
@@ -36,9 +44,29 @@ bool CPDFCatalog::Create(CPDFDoc* doc)
 bool CPDFCatalog::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
+        CPDFTyping::TypeEntries(*this, doc, "Dests", kArray | kDictionary, CPDFNamedDest::TypeDestOrNamed,
+                                CPDFTyping::kSkipUnresolved);
+        CPDFTyping::TypeKey(*this, doc, "Outlines", kDictionary, CPDFTyping::Loaded<CPDFOutline>());
         CPDFTyping::TypeKey(*this, doc, "Pages", kDictionary, CPDFTyping::Loaded<CPDFPages>(CPDFPages::IsPages), true);
+        CPDFTyping::TypeElements(*this, doc, "Threads", kDictionary, CPDFTyping::Loaded<CPDFThread>(CPDFThread::IsThread));
         CPDFTyping::TypeKey(*this, doc, "AcroForm", kDictionary, TypeAcroForm);
+        CPDFTyping::TypeKey(*this, doc, "Names", kDictionary, CPDFTyping::Loaded<CPDFNameDict>());
+        CPDFTyping::TypeKey(*this, doc, "OpenAction", kArray,
+                            CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination));
+        CPDFTyping::TypeKey(*this, doc, "URI", kDictionary, CPDFTyping::Loaded<CPDFURI>(CPDFURI::IsURI));
+        CPDFTyping::TypeKey(*this, doc, "ViewerPreferences", kDictionary, CPDFTyping::Loaded<CPDFViewerPref>());
+        TypePageLabels(doc);
+        CPDFTyping::TypeKey(*this, doc, "Metadata", kStream,
+                            CPDFTyping::Loaded<CPDFMetadataStream, CPDFStream>(CPDFMetadataStream::IsMetadataStream));
     });
+}
+
+void CPDFCatalog::TypePageLabels(CPDFDoc* doc)
+{
+    CPDFTyping::TypeKey(*this, doc, "PageLabels", kDictionary, TypeTreeRoot<CPDFNumTreeNode>);
+    CPDFNumTreeNode* labels = Get_PageLabels();
+    if (labels && !labels->EnumerateNodes(CPDFPageLabel::TypeLabels, doc))
+        CPDFTyping::ThrowFailed("CPDFCatalog", "Load");
 }
 
 CPDFPages* CPDFCatalog::Get_Pages(CPDFObjRef* reference) const
@@ -69,4 +97,80 @@ CPDFObject* CPDFCatalog::Get_OpenAction(CPDFObjRef* reference) const
 bool CPDFCatalog::Set_Type()
 {
     return SetObj(GetOwner(), "Type", CPDFName::CreateFromText("Catalog"));
+}
+
+bool CPDFCatalog::Set_OpenAction(std::unique_ptr<CPDFObject> action, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "OpenAction", std::move(action), indirect, reference);
+}
+
+CPDFOutline* CPDFCatalog::Get_Outlines(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFOutline>(GetObj(GetOwner(), "Outlines", reference));
+}
+
+bool CPDFCatalog::Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "Outlines", std::move(outline), indirect, reference);
+}
+
+CPDFNameDict* CPDFCatalog::Get_Names(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFNameDict>(GetObj(GetOwner(), "Names", reference));
+}
+
+bool CPDFCatalog::Set_Names(std::unique_ptr<CPDFNameDict> names, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "Names", std::move(names), indirect, reference);
+}
+
+CPDFURI* CPDFCatalog::Get_URI(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFURI>(GetObj(GetOwner(), "URI", reference));
+}
+
+bool CPDFCatalog::Set_URI(std::unique_ptr<CPDFURI> uri, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "URI", std::move(uri), indirect, reference);
+}
+
+CPDFViewerPref* CPDFCatalog::Get_ViewerPreferences(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFViewerPref>(GetObj(GetOwner(), "ViewerPreferences", reference));
+}
+
+bool CPDFCatalog::Set_ViewerPreferences(std::unique_ptr<CPDFViewerPref> preferences, bool indirect,
+                                        CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "ViewerPreferences", std::move(preferences), indirect, reference);
+}
+
+CPDFNumTreeNode* CPDFCatalog::Get_PageLabels(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFNumTreeNode>(GetObj(GetOwner(), "PageLabels", reference));
+}
+
+bool CPDFCatalog::Set_PageLabels(std::unique_ptr<CPDFNumTreeNode> labels, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "PageLabels", std::move(labels), indirect, reference);
+}
+
+CPDFObject* CPDFCatalog::Get_AA(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "AA", reference);
+}
+
+bool CPDFCatalog::Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "AA", std::move(actions), indirect, reference);
+}
+
+CPDFMetadataStream* CPDFCatalog::Get_Metadata(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFMetadataStream>(GetObj(GetOwner(), "Metadata", reference));
+}
+
+bool CPDFCatalog::Set_Metadata(std::unique_ptr<CPDFMetadataStream> metadata, bool indirect, CPDFObjRef* reference)
+{
+    return SetObj(GetOwner(), "Metadata", std::move(metadata), indirect, reference);
 }

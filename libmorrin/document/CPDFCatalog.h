@@ -7,11 +7,19 @@
 #include "object/CPDFDocStruct.h"
 
 class CPDFAcroForm;
+class CPDFMetadataStream;
+class CPDFNameDict;
+class CPDFNumTreeNode;
+class CPDFOutline;
 class CPDFPages;
+class CPDFURI;
+class CPDFViewerPref;
 
-// Load types the page-tree root under Pages (required) and the interactive
-// form under AcroForm. The other keys of a catalog stay as read until the
-// classes that type them exist. The AcroForm entry is typed and reached in
+// Load types Dests, Outlines, Pages (required), Threads, AcroForm, Names,
+// OpenAction (an explicit destination), URI, ViewerPreferences, PageLabels
+// (the number tree and its labels) and Metadata; every other key stays as
+// read. Actions (an OpenAction dictionary, AA) stay as read until the
+// interactive layer types them. The AcroForm entry is typed and reached in
 // the interactive layer (interactive/CPDFCatalogAcroForm.cpp).
 class CPDFCatalog : public CPDFDocStruct, public CPDFDict
 {
@@ -40,10 +48,32 @@ public:
     bool Set_AcroForm(std::unique_ptr<CPDFAcroForm> form, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFObject* Get_Dests() const;
     CPDFObject* Get_Threads() const;
+    // A CPDFDestination, an action dictionary, or the value as read.
     CPDFObject* Get_OpenAction(CPDFObjRef* reference = nullptr) const;
+    bool Set_OpenAction(std::unique_ptr<CPDFObject> action, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFOutline* Get_Outlines(CPDFObjRef* reference = nullptr) const;
+    bool Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFNameDict* Get_Names(CPDFObjRef* reference = nullptr) const;
+    bool Set_Names(std::unique_ptr<CPDFNameDict> names, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFURI* Get_URI(CPDFObjRef* reference = nullptr) const;
+    bool Set_URI(std::unique_ptr<CPDFURI> uri, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFViewerPref* Get_ViewerPreferences(CPDFObjRef* reference = nullptr) const;
+    bool Set_ViewerPreferences(std::unique_ptr<CPDFViewerPref> preferences, bool indirect = false,
+                               CPDFObjRef* reference = nullptr);
+    CPDFNumTreeNode* Get_PageLabels(CPDFObjRef* reference = nullptr) const;
+    bool Set_PageLabels(std::unique_ptr<CPDFNumTreeNode> labels, bool indirect = false,
+                        CPDFObjRef* reference = nullptr);
+    // The additional actions as stored.
+    CPDFObject* Get_AA(CPDFObjRef* reference = nullptr) const;
+    bool Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFMetadataStream* Get_Metadata(CPDFObjRef* reference = nullptr) const;
+    bool Set_Metadata(std::unique_ptr<CPDFMetadataStream> metadata, bool indirect = false,
+                      CPDFObjRef* reference = nullptr);
     bool Set_Type();
 
 private:
+    // The label tree's walk; false when a step fails.
+    void TypePageLabels(CPDFDoc* doc);
     // The make step of AcroForm: an interactive form dictionary becomes a CPDFAcroForm.
     static std::unique_ptr<CPDFObject> TypeAcroForm(CPDFDoc* doc, CPDFObject& parsed);
 };

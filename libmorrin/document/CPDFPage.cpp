@@ -5,9 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/Limits.h"
 #include "base/ScopeGuard.h"
+#include "document/CPDFDate.h"
+#include "document/CPDFFileSpec.h"
 #include "document/CPDFPages.h"
+#include "document/CPDFPieceInfo.h"
 #include "document/CPDFResDict.h"
+#include "document/CPDFThumbnail.h"
+#include "document/CPDFTransition.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFName.h"
@@ -77,8 +83,18 @@ bool CPDFPage::Load(CPDFDoc* doc, CPDFDict& parsed)
         CPDFTyping::TypeKey(*this, doc, "Resources", kDictionary, CPDFTyping::Loaded<CPDFResDict>());
         CPDFTyping::TypeKey(*this, doc, "CropBox", kArray, CPDFTyping::RectFromArray);
         CPDFTyping::TypeKey(*this, doc, "Rotate", kNumber, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeKey(*this, doc, "Thumb", kStream,
+                            CPDFTyping::Loaded<CPDFThumbnail, CPDFStream>(CPDFThumbnail::IsThumbnail));
         CPDFTyping::TypeElements(*this, doc, "Annots", kDictionary, TypeAnnotation);
         CPDFTyping::TypeKey(*this, doc, "Dur", kNumber, CPDFTyping::RealFromNumber);
+        CPDFTyping::TypeKey(*this, doc, "Trans", kDictionary, [](CPDFDoc* owner, CPDFObject& value) {
+            return std::unique_ptr<CPDFObject>(
+                CPDFTransition::CreateTransition(owner, static_cast<CPDFDict&>(value)));
+        });
+        CPDFTyping::TypeKey(*this, doc, "PieceInfo", kDictionary, CPDFTyping::Loaded<CPDFPieceInfoDict>());
+        CPDFTyping::TypeKey(*this, doc, "LastModified", kString, TypeDate);
+        CPDFTyping::TypeKey(*this, doc, "SeparationInfo", kDictionary,
+                            CPDFTyping::Loaded<CPDFSepInfo>(CPDFSepInfo::IsSepInfo));
         for (const char* box : {"ArtBox", "TrimBox", "BleedBox"})
             CPDFTyping::TypeKey(*this, doc, box, kArray, CPDFTyping::RectFromArray);
     });
@@ -95,7 +111,7 @@ CPDFObject* CPDFPage::FindAttr(const char* key, bool inherited, CPDFObjRef* refe
         return own;
     std::vector<const CPDFDict*> met{this};
     auto* node = ObjectCast<CPDFDict>(host->ResolveEntry(*this, "Parent"), kDictionary);
-    while (node && met.size() <= static_cast<size_t>(kMaxNesting)) {
+    while (node && met.size() <= static_cast<size_t>(Limits::kParentChain)) {
         if (std::find(met.begin(), met.end(), node) != met.end())
             return nullptr;
         met.push_back(node);
@@ -111,7 +127,7 @@ CPDFObject* CPDFPage::GetInheritedObj(const char* key, CPDFObjRef* reference) co
     CPDFDoc* doc = GetOwner();
     std::vector<const CPDFDict*> met{this};
     auto* node = ObjectCast<CPDFDict>(GetObj(doc, "Parent"), kDictionary);
-    while (node && met.size() <= static_cast<size_t>(kMaxNesting)) {
+    while (node && met.size() <= static_cast<size_t>(Limits::kParentChain)) {
         if (std::find(met.begin(), met.end(), node) != met.end())
             return nullptr;
         met.push_back(node);
@@ -337,6 +353,66 @@ CPDFRect* CPDFPage::Get_BleedBox(CPDFObjRef* reference) const
 bool CPDFPage::Set_BleedBox(std::unique_ptr<CPDFRect> box, bool indirect)
 {
     return SetEntry("BleedBox", std::move(box), indirect);
+}
+
+CPDFThumbnail* CPDFPage::Get_Thumb(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFThumbnail>(GetObj(GetOwner(), "Thumb", reference));
+}
+
+bool CPDFPage::Set_Thumb(std::unique_ptr<CPDFThumbnail> thumbnail, bool indirect)
+{
+    return SetEntry("Thumb", std::move(thumbnail), indirect);
+}
+
+CPDFTransition* CPDFPage::Get_Trans(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFTransition>(GetOwnOrInherited("Trans", reference));
+}
+
+bool CPDFPage::Set_Trans(std::unique_ptr<CPDFTransition> transition, bool indirect)
+{
+    return SetEntry("Trans", std::move(transition), indirect);
+}
+
+CPDFObject* CPDFPage::Get_AA(CPDFObjRef* reference) const
+{
+    return GetObj(GetOwner(), "AA", reference);
+}
+
+bool CPDFPage::Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect)
+{
+    return SetEntry("AA", std::move(actions), indirect);
+}
+
+CPDFPieceInfoDict* CPDFPage::Get_PieceInfo(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFPieceInfoDict>(GetObj(GetOwner(), "PieceInfo", reference));
+}
+
+bool CPDFPage::Set_PieceInfo(std::unique_ptr<CPDFPieceInfoDict> pieceInfo, bool indirect)
+{
+    return SetEntry("PieceInfo", std::move(pieceInfo), indirect);
+}
+
+CPDFDate* CPDFPage::Get_LastModified(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFDate>(GetObj(GetOwner(), "LastModified", reference));
+}
+
+bool CPDFPage::Set_LastModified(std::unique_ptr<CPDFDate> date, bool indirect)
+{
+    return SetEntry("LastModified", std::move(date), indirect);
+}
+
+CPDFSepInfo* CPDFPage::Get_SeparationInfo(CPDFObjRef* reference) const
+{
+    return TypedCast<CPDFSepInfo>(GetObj(GetOwner(), "SeparationInfo", reference));
+}
+
+bool CPDFPage::Set_SeparationInfo(std::unique_ptr<CPDFSepInfo> sepInfo, bool indirect)
+{
+    return SetEntry("SeparationInfo", std::move(sepInfo), indirect);
 }
 
 CPDFObject* CPDFPage::Get_ID(CPDFObjRef* reference) const

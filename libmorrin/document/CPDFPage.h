@@ -8,16 +8,23 @@
 
 class CPDFArray;
 class CPDFBool;
+class CPDFDate;
 class CPDFNumber;
 class CPDFPages;
+class CPDFPieceInfoDict;
 class CPDFRect;
 class CPDFResDict;
+class CPDFSepInfo;
 class CPDFStream;
+class CPDFThumbnail;
+class CPDFTransition;
 
 // Load types MediaBox, CropBox, ArtBox, TrimBox and BleedBox (arrays of four
 // elements) as rectangles, Resources as a resource dictionary, Rotate as an
-// integer and Dur as a real; every other entry stays as read. MediaBox,
-// Resources, CropBox, Rotate, Dur and Hid are inherited: their getters look
+// integer, Thumb, Trans, PieceInfo, LastModified and SeparationInfo as their
+// classes and Dur as a real; every other entry stays as read (AA until the
+// interactive layer types additional actions). MediaBox, Resources,
+// CropBox, Rotate, Dur, Hid and Trans are inherited: their getters look
 // through the Parent chain when the page lacks them.
 class CPDFPage : public CPDFDocStruct, public CPDFDict
 {
@@ -40,7 +47,7 @@ public:
 
     // The value under key in the nearest ancestor that has it; its reference
     // to reference when indirect. Null at the end of the chain, at a node
-    // met before and beyond CPDFObject::kMaxNesting steps.
+    // met before and beyond Limits::kParentChain steps.
     CPDFObject* GetInheritedObj(const char* key, CPDFObjRef* reference = nullptr) const;
     // The page's attribute under key as a copy of the page must see it: its
     // own value, else (inherited) the nearest ancestor's. Null only when no
@@ -113,6 +120,19 @@ public:
     bool Set_TrimBox(std::unique_ptr<CPDFRect> box, bool indirect = false);
     CPDFRect* Get_BleedBox(CPDFObjRef* reference = nullptr) const;
     bool Set_BleedBox(std::unique_ptr<CPDFRect> box, bool indirect = false);
+    CPDFThumbnail* Get_Thumb(CPDFObjRef* reference = nullptr) const;
+    bool Set_Thumb(std::unique_ptr<CPDFThumbnail> thumbnail, bool indirect = false);
+    CPDFTransition* Get_Trans(CPDFObjRef* reference = nullptr) const;
+    bool Set_Trans(std::unique_ptr<CPDFTransition> transition, bool indirect = false);
+    // The additional actions as stored.
+    CPDFObject* Get_AA(CPDFObjRef* reference = nullptr) const;
+    bool Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect = false);
+    CPDFPieceInfoDict* Get_PieceInfo(CPDFObjRef* reference = nullptr) const;
+    bool Set_PieceInfo(std::unique_ptr<CPDFPieceInfoDict> pieceInfo, bool indirect = false);
+    CPDFDate* Get_LastModified(CPDFObjRef* reference = nullptr) const;
+    bool Set_LastModified(std::unique_ptr<CPDFDate> date, bool indirect = false);
+    CPDFSepInfo* Get_SeparationInfo(CPDFObjRef* reference = nullptr) const;
+    bool Set_SeparationInfo(std::unique_ptr<CPDFSepInfo> sepInfo, bool indirect = false);
     CPDFObject* Get_ID(CPDFObjRef* reference = nullptr) const;
     bool Set_ID(std::unique_ptr<CPDFObject> id, bool indirect = false);
     CPDFNumber* Get_PZ(CPDFObjRef* reference = nullptr) const;

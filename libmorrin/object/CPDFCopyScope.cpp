@@ -2,12 +2,30 @@
 #include "CPDFCopyScope.h"
 
 #include "CPDFDict.h"
+#include "CPDFDocStruct.h"
 #include "CPDFName.h"
 #include "CPDFObject.h"
 
 namespace {
 thread_local int copyDepth = 0;
+
+// Structure ids of the document-level structures that exist once per
+// document and are never copied: the catalog, the outline and its items,
+// threads and their beads.
+constexpr int kDocumentBoundIds[] = {0, 15, 16, 23, 24};
+
+bool IsDocumentBound(const CPDFObject& object)
+{
+    auto* structure = dynamic_cast<const CPDFDocStruct*>(&object);
+    if (!structure)
+        return false;
+    for (int id : kDocumentBoundIds) {
+        if (structure->GetStructId() == id)
+            return true;
+    }
+    return false;
 }
+} // namespace
 
 CPDFCopyScope::CPDFCopyScope(CPDFDoc* sourceDoc) : sourceDoc_(sourceDoc), map_(&ownMap_)
 {
@@ -42,7 +60,12 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     if (sourceRef.IsValid() && sourceDoc && HostOf(sourceDoc)->GetPageRefMap() && IsPageObject(sourceDoc, *object))
         return CopyPageRef(sourceRef, *HostOf(sourceDoc)->GetPageRefMap(), out);
     if (!object->IsCopyable()) {
-        if (sourceRef.IsValid())
+        if (!sourceRef.IsValid())
+            return true;
+        // Inside a page copy the source's numbers would name unrelated objects of the target.
+        if (sourceDoc && HostOf(sourceDoc)->GetPageRefMap() && IsDocumentBound(*object))
+            out = std::make_unique<CPDFNull>();
+        else
             out = std::make_unique<CPDFObjRef>(sourceRef);
         return true;
     }

@@ -117,10 +117,21 @@ public:
     // copy their data themselves.
     template <class Self>
     static std::unique_ptr<CPDFObject> Duplicate(const Self& self, CPDFDoc* target, CPDFDoc* source);
+    // The same for a stream class, its data copied as stored.
+    template <class Self>
+    static std::unique_ptr<CPDFObject> DuplicateStream(const Self& self, CPDFDoc* target, CPDFDoc* source);
 
     // ---- typing values in place
 
     enum Unresolved { kSkipUnresolved, kFailUnresolved };
+
+    // A looked-up value that is missing: no such element or entry, or one
+    // that could not be loaded. A reference to an object the file does not
+    // define is the null object, not missing.
+    static bool IsMissing(CPDFDoc* doc, const CPDFObject* value, const CPDFObjRef& reference)
+    {
+        return !value && (!reference.IsValid() || !doc || HostOf(doc)->GetError().code != 0);
+    }
 
     // Types the value under key of holder: looked up with its reference;
     // absent (or unresolvable) skips, or fails when required; a value without
@@ -275,6 +286,19 @@ std::unique_ptr<CPDFObject> CPDFTyping::Duplicate(const Self& self, CPDFDoc* tar
     auto copy = std::make_unique<Self>();
     copy->SetOwner(target);
     bool copied = Guard([&] { return self.DuplicateTo(*copy, target, source, true); });
+    if (!copied)
+        return nullptr;
+    return copy;
+}
+
+template <class Self>
+std::unique_ptr<CPDFObject> CPDFTyping::DuplicateStream(const Self& self, CPDFDoc* target, CPDFDoc* source)
+{
+    auto copy = std::make_unique<Self>();
+    copy->SetOwner(target);
+    bool copied = Guard([&] {
+        return self.DuplicateTo(*copy, target, source, true) && copy->DuplicateData(self, target, source);
+    });
     if (!copied)
         return nullptr;
     return copy;

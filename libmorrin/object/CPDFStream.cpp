@@ -217,6 +217,7 @@ void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey&
     if (!length)
         ThrowStream(kInternalError, "");
     TypeLength();
+    TypeFileSpec();
 }
 
 int64_t CPDFStream::FindDataEnd(Load& in, int64_t start, const CPDFNumber* length, int64_t* after)

@@ -196,6 +196,9 @@ private:
     void ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey& key);
     // Replaces a raw Length number by an integer object, keeping it indirect when it was.
     void TypeLength();
+    // An external file F given as a dictionary becomes a file specification;
+    // defined in document/CPDFFileSpec.cpp, the layer that knows the class.
+    void TypeFileSpec();
 
     // ---- writing
     void WriteEncrypted(Store& out, const CPDFObjKey& key) const;

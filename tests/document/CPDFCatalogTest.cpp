@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "PageTreeTestSupport.h"
+#include "document/CPDFDestination.h"
+#include "document/CPDFMetadataStream.h"
+#include "document/CPDFNameDict.h"
+#include "document/CPDFOutline.h"
+#include "document/CPDFPlainDicts.h"
 
 using objtest::CreatedDoc;
 using objtest::Parse;
@@ -81,8 +86,11 @@ TEST(CPDFCatalog, LoadTypesThePageTreeRootUnderItsNumber)
     EXPECT_EQ(pagesRef, CPDFObjRef(2, 0));
     EXPECT_EQ(doc.GetObj(pagesRef), static_cast<CPDFObject*>(pages));
     EXPECT_EQ(pages->Get_Count()->GetType(), CPDFObject::kInteger);
-    // Keys that no class types yet stay as read.
-    EXPECT_TRUE(doc.GetObj(CPDFObjRef(3, 0))->IsRaw());
+    // The outline keeps its number; keys that no class types stay as read.
+    CPDFObjRef outlineRef;
+    ASSERT_TRUE(catalog->Get_Outlines(&outlineRef));
+    EXPECT_EQ(outlineRef, CPDFObjRef(3, 0));
+    EXPECT_EQ(doc.GetObj(outlineRef), static_cast<CPDFObject*>(catalog->Get_Outlines()));
     EXPECT_EQ(Write(*catalog), "<<\r\n/Outlines 3 0 R\r\n/PageMode /UseNone\r\n/Pages 2 0 R\r\n/Type /Catalog\r\n>>");
 }
 
@@ -134,4 +142,55 @@ TEST(CPDFCatalog, SetPagesRegistersANewNodeOrReplacesTheGivenOne)
     CPDFCatalog lonely;
     EXPECT_FALSE(lonely.Set_Pages(std::make_unique<CPDFPages>(), true));
     EXPECT_TRUE(lonely.Set_Type());
+}
+
+TEST(CPDFCatalog, LoadTypesTheDocumentLevelEntriesAndLeavesActionsAsRead)
+{
+    OpenedDoc doc;
+    ASSERT_TRUE(doc.OpenBytes(PdfOf({
+        {1, "<< /Type /Catalog /Pages 2 0 R /Dests << /a [2 0 R /Fit] /b << /D [2 0 R /FitH 3] >> /c 3 /d 70 0 R >>"
+            " /OpenAction [2 0 R /FitR 1 2 3 4] /URI << /Base (http://x/) >> /ViewerPreferences 3 0 R"
+            " /Metadata 4 0 R /AA << /WC << /S /JavaScript /JS (x) >> >> /Names << >> >>"},
+        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+        {3, "<< /HideToolbar true >>"},
+        {4, "<< /Type /Metadata /Subtype /XML /Length 3 >>\nstream\nxml\nendstream"},
+    })));
+    CPDFCatalog* catalog = doc.Catalog();
+    ASSERT_TRUE(catalog);
+    auto* dests = ObjectCast<CPDFDict>(catalog->Get_Dests(), CPDFObject::kDictionary);
+    ASSERT_TRUE(dests);
+    EXPECT_TRUE(TypedCast<CPDFDestination>(dests->GetObj(&doc, "a")));
+    EXPECT_TRUE(TypedCast<CPDFNamedDest>(dests->GetObj(&doc, "b")));
+    EXPECT_EQ(dests->GetObj(&doc, "c")->GetType(), CPDFObject::kNumber);
+    EXPECT_TRUE(TypedCast<CPDFDestination>(catalog->Get_OpenAction()));
+    EXPECT_TRUE(catalog->Get_URI());
+    CPDFObjRef preferencesRef;
+    EXPECT_TRUE(catalog->Get_ViewerPreferences(&preferencesRef));
+    EXPECT_EQ(preferencesRef, CPDFObjRef(3, 0));
+    EXPECT_TRUE(catalog->Get_Metadata());
+    EXPECT_TRUE(catalog->Get_Names());
+    EXPECT_TRUE(catalog->Get_AA()->IsRaw());
+
+    struct Case
+    {
+        const char* entry;
+        const char* key;
+    };
+    const Case asRead[] = {
+        {"/OpenAction [2 0 R /XYZ 1 2]", "OpenAction"},
+        {"/OpenAction << /S /GoTo /D [2 0 R /Fit] >>", "OpenAction"},
+        {"/URI << /Base /name >>", "URI"},
+        {"/Metadata << /Type /Metadata /Subtype /XML >>", "Metadata"},
+        {"/Threads << /F 3 0 R >>", "Threads"},
+        {"/Dests [1 2]", "Dests"},
+    };
+    for (const Case& c : asRead) {
+        OpenedDoc other;
+        ASSERT_TRUE(other.OpenBytes(PdfOf({{1, std::string("<< /Type /Catalog /Pages 2 0 R ") + c.entry + " >>"},
+                                           {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                           {3, "<< >>"}})));
+        CPDFObject* value = other.Catalog()->GetObj(&other, c.key);
+        ASSERT_TRUE(value) << c.entry;
+        EXPECT_FALSE(dynamic_cast<CPDFTypedStruct*>(value)) << c.entry;
+    }
 }

@@ -1,0 +1,140 @@
+// CFDFField and the other FDF classes below the FDF dictionary: icon fits,
+// FDF pages, their templates and named page references.
+#pragma once
+
+#include <memory>
+
+#include "object/CPDFDict.h"
+#include "object/CPDFDocStruct.h"
+
+class CPDFAppearDict;
+class CPDFArray;
+class CPDFFileSpec;
+class CFDFIconFit;
+class CFDFNamedPageRef;
+
+// A field of an FDF file: T a string. Load types its Kids (at most
+// Limits::kTreeDepth deep), V and Opt strings as texts, the flag numbers as
+// integers, AP and APRef as appearance dictionaries (the named page
+// references of APRef included) and IF; actions (A, AA) stay as read until
+// the interactive layer types them.
+class CFDFField : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 48;
+
+    CFDFField();
+    ~CFDFField() override;
+
+    static bool IsField(CPDFDoc* doc, const CPDFDict& dict);
+
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    CPDFArray* Get_Opt() const;
+    CPDFObject* Get_V(CPDFObjRef* reference = nullptr) const;
+    bool Set_V(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_Ff(CPDFObjRef* reference = nullptr) const;
+    bool Set_Ff(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_SetFf(CPDFObjRef* reference = nullptr) const;
+    bool Set_SetFf(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_ClrFf(CPDFObjRef* reference = nullptr) const;
+    bool Set_ClrFf(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_F(CPDFObjRef* reference = nullptr) const;
+    bool Set_F(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_SetF(CPDFObjRef* reference = nullptr) const;
+    bool Set_SetF(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    bool Set_ClrF(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFAppearDict* Get_AP(CPDFObjRef* reference = nullptr) const;
+    bool Set_AP(std::unique_ptr<CPDFAppearDict> appearance, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_A(CPDFObjRef* reference = nullptr) const;
+    bool Set_A(std::unique_ptr<CPDFObject> action, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFObject* Get_AA(CPDFObjRef* reference = nullptr) const;
+    bool Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFAppearDict* Get_APRef(CPDFObjRef* reference = nullptr) const;
+    bool Set_APRef(std::unique_ptr<CPDFAppearDict> appearance, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CFDFIconFit* Get_IF(CPDFObjRef* reference = nullptr) const;
+    bool Set_IF(std::unique_ptr<CFDFIconFit> fit, bool indirect = false, CPDFObjRef* reference = nullptr);
+
+    // Types the fields of a Fields or Kids array, children before their
+    // parents; a field tree deeper than Limits::kTreeDepth fails.
+    static void LoadFields(CPDFDoc* doc, CPDFArray& fields, int depth);
+
+private:
+    bool LoadAt(CPDFDoc* doc, CPDFDict& parsed, int depth);
+    void TypeOpt(CPDFDoc* doc);
+    // Defined in interactive/CFDFInteractiveKeys.cpp, the layer of appearance
+    // dictionaries: AP and APRef typed, APRef's states as named page references.
+    void TypeAppearances(CPDFDoc* doc);
+};
+
+class CFDFIconFit : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 49;
+
+    CFDFIconFit();
+    ~CFDFIconFit() override;
+
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+};
+
+// A page of an FDF file: Templates (required) typed as templates.
+class CFDFPagesObj : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 50;
+
+    CFDFPagesObj();
+    ~CFDFPagesObj() override;
+
+    // Templates an array and Info absent or a dictionary.
+    static bool IsPagesObj(CPDFDoc* doc, const CPDFDict& dict);
+
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    CPDFArray* Get_Templates() const;
+};
+
+// A template of an FDF page: TRef (required) and its Fields.
+class CFDFTemplate : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 51;
+
+    CFDFTemplate();
+    ~CFDFTemplate() override;
+
+    // TRef a dictionary.
+    static bool IsTemplate(CPDFDoc* doc, const CPDFDict& dict);
+
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    CFDFNamedPageRef* Get_TRef(CPDFObjRef* reference = nullptr) const;
+    bool Set_TRef(std::unique_ptr<CFDFNamedPageRef> pageRef, bool indirect = false, CPDFObjRef* reference = nullptr);
+    CPDFArray* Get_Fields() const;
+};
+
+// A page named in another file: Name a string, F its file.
+class CFDFNamedPageRef : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 52;
+
+    CFDFNamedPageRef();
+    ~CFDFNamedPageRef() override;
+
+    static bool IsNamedPageRef(CPDFDoc* doc, const CPDFDict& dict);
+
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    CPDFObject* Get_F(CPDFObjRef* reference = nullptr) const;
+    bool Set_F(std::unique_ptr<CPDFFileSpec> file, bool indirect = false, CPDFObjRef* reference = nullptr);
+};
+
+// A byte string as read becomes a CPDFText with the same bytes.
+std::unique_ptr<CPDFObject> TextFromBytes(CPDFDoc* doc, CPDFObject& parsed);

@@ -1,0 +1,93 @@
+// CPDFNameTreeNode and CPDFNumTreeNode: the nodes of name trees and number trees.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "object/CPDFDict.h"
+#include "object/CPDFDocStruct.h"
+
+// What the two kinds share: Kids typed as nodes of the same kind, the keys
+// of the flat pair array typed, the preorder walk. The pairs' values are
+// typed by the owner of the tree.
+class CPDFTreeNode : public CPDFDataStruct, public CPDFDict
+{
+public:
+    ~CPDFTreeNode() override;
+
+    // Takes over a node as read and types its Kids and its keys; false on a
+    // missing element, a tree deeper than Limits::kTreeDepth or a failed child.
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    // A node of the same kind keeping every entry but Kids and the pairs.
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    // Calls step on this node, then on every node below it in preorder; a
+    // node met before, and a Kids element that is no node of this kind, is
+    // skipped. False at the first step that returns false, and for a tree of
+    // more than Limits::kTreeNodes nodes.
+    using NodeStep = std::function<bool(CPDFTreeNode& node, CPDFDoc* doc)>;
+    bool EnumerateNodes(const NodeStep& step, CPDFDoc* doc);
+
+    CPDFArray* Get_Kids() const;
+    // The flat array of key/value pairs (Names or Nums) as stored; null when absent.
+    CPDFArray* GetPairs() const;
+
+protected:
+    CPDFTreeNode(int structId, const char* pairsKey);
+
+    virtual std::unique_ptr<CPDFTreeNode> NewNode() const = 0;
+    // The typed key for a key as read, or null to keep it.
+    virtual std::unique_ptr<CPDFObject> TypeKey(CPDFObject& parsed) const = 0;
+
+private:
+    bool LoadAt(CPDFDoc* doc, CPDFDict& parsed, int depth);
+    void TypeKids(CPDFDoc* doc, int depth);
+    void TypeKeys(CPDFDoc* doc);
+
+    const char* pairsKey_;
+};
+
+class CPDFNameTreeNode : public CPDFTreeNode
+{
+public:
+    static constexpr int kStructId = 26;
+
+    CPDFNameTreeNode();
+    ~CPDFNameTreeNode() override;
+
+    CPDFArray* Get_Names() const { return GetPairs(); }
+    // Stores names directly, replacing an earlier value.
+    bool Set_Names(std::unique_ptr<CPDFArray> names);
+
+private:
+    std::unique_ptr<CPDFTreeNode> NewNode() const override;
+    std::unique_ptr<CPDFObject> TypeKey(CPDFObject& parsed) const override;
+};
+
+class CPDFNumTreeNode : public CPDFTreeNode
+{
+public:
+    static constexpr int kStructId = 27;
+
+    CPDFNumTreeNode();
+    ~CPDFNumTreeNode() override;
+
+    CPDFArray* Get_Nums() const { return GetPairs(); }
+
+private:
+    std::unique_ptr<CPDFTreeNode> NewNode() const override;
+    std::unique_ptr<CPDFObject> TypeKey(CPDFObject& parsed) const override;
+};
+
+// The make step of a tree's root: a dictionary as read becomes a loaded Node.
+template <class Node>
+std::unique_ptr<CPDFObject> TypeTreeRoot(CPDFDoc* doc, CPDFObject& parsed)
+{
+    return CPDFTyping::Loaded<Node>()(doc, parsed);
+}
+
+// Types the values of node's pairs: the value behind each key, fetched with
+// its reference, becomes what make builds for it (null keeps it). A key
+// without its value fails.
+void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types,
+                    const std::function<std::unique_ptr<CPDFObject>(CPDFDoc*, CPDFObject&)>& make);
