@@ -84,10 +84,10 @@ void TypeElement(CPDFArray& holder, CPDFDoc* doc, int index, uint32_t types, Mak
     }
     if (!value->IsRaw() || !value->IsA(types))
         return;
-    size_t mark = CPDFTyping::Mark();
+    CPDFTyping::Pending pending;
     std::unique_ptr<CPDFObject> child = make(doc, *value);
     if (child)
-        CPDFTyping::Replace(holder, doc, index, *value, std::move(child), reference, mark);
+        CPDFTyping::Replace(holder, doc, index, *value, std::move(child), reference, pending);
 }
 
 // Types the functions under key: a dictionary or stream becomes the

@@ -145,12 +145,12 @@ bool IsTypable(const CPDFObject* value, const Category& category, const CPDFObje
 // number when the value was indirect.
 template <class Container, class Position>
 void StoreTyped(CPDFDoc* doc, Container& container, const Position& position, const CPDFObject& original,
-                std::unique_ptr<CPDFResource> typed, CPDFObjRef reference, size_t since)
+                std::unique_ptr<CPDFResource> typed, CPDFObjRef reference, CPDFTyping::Pending& pending)
 {
     if (!typed->GetObject())
-        CPDFTyping::Forget(since);
+        ThrowLoadFailure("CPDFResource::GetObject()");
     std::unique_ptr<CPDFObject> object = HandOver(std::move(typed));
-    CPDFTyping::Replace(container, doc, position, original, std::move(object), reference, since);
+    CPDFTyping::Replace(container, doc, position, original, std::move(object), reference, pending);
 }
 
 void TypeEntries(CPDFDoc* doc, CPDFDict& container, const Category& category)
@@ -165,10 +165,10 @@ void TypeEntries(CPDFDoc* doc, CPDFDict& container, const Category& category)
         CPDFObject* value = container.GetObj(doc, key, &reference);
         if (!IsTypable(value, category, container))
             continue;
-        size_t mark = CPDFTyping::Mark();
+        CPDFTyping::Pending pending;
         std::unique_ptr<CPDFResource> typed = category.type(doc, *value);
         if (typed)
-            StoreTyped(doc, container, key, *value, std::move(typed), reference, mark);
+            StoreTyped(doc, container, key, *value, std::move(typed), reference, pending);
     }
 }
 
@@ -179,10 +179,10 @@ void TypeElements(CPDFDoc* doc, CPDFArray& container, const Category& category)
         CPDFObject* value = container.GetObj(doc, index, &reference);
         if (!IsTypable(value, category, container))
             continue;
-        size_t mark = CPDFTyping::Mark();
+        CPDFTyping::Pending pending;
         std::unique_ptr<CPDFResource> typed = category.type(doc, *value);
         if (typed)
-            StoreTyped(doc, container, index, *value, std::move(typed), reference, mark);
+            StoreTyped(doc, container, index, *value, std::move(typed), reference, pending);
     }
 }
 

@@ -212,52 +212,48 @@ void Record(Replacement record)
 
 } // namespace
 
-// A child that could not be stored is gone, and so are the holders of the
-// replacements made inside it since the mark.
-void CPDFTyping::Forget(size_t since)
-{
-    if (since < replacements.size())
-        replacements.erase(replacements.begin() + static_cast<std::ptrdiff_t>(since), replacements.end());
-    ThrowEmpty();
-}
+CPDFTyping::Pending::Pending() : mark_(replacements.size()) {}
 
-size_t CPDFTyping::Mark()
+CPDFTyping::Pending::~Pending()
 {
-    return replacements.size();
+    if (!stored_ && mark_ < replacements.size())
+        replacements.erase(replacements.begin() + static_cast<std::ptrdiff_t>(mark_), replacements.end());
 }
 
 void CPDFTyping::Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, const CPDFObject& original,
-                         std::unique_ptr<CPDFObject> child, CPDFObjRef reference, size_t since)
+                         std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending)
 {
     Replacement record;
     if (openRollbacks > 0)
         record.restore = MakeRestore(original, doc, &record.takesContents);
     const CPDFObject* stored = child.get();
     if (!holder.SetObj(doc, key, std::move(child), reference.IsValid(), &reference))
-        Forget(since);
+        ThrowEmpty();
     record.dict = &holder;
     record.key = key;
     record.doc = doc;
     record.reference = reference;
     record.child = stored;
     Record(std::move(record));
+    pending.Stored();
 }
 
 void CPDFTyping::Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFObject& original,
-                         std::unique_ptr<CPDFObject> child, CPDFObjRef reference, size_t since)
+                         std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending)
 {
     Replacement record;
     if (openRollbacks > 0)
         record.restore = MakeRestore(original, doc, &record.takesContents);
     const CPDFObject* stored = child.get();
     if (!holder.SetObj(doc, index, std::move(child), reference.IsValid(), &reference))
-        Forget(since);
+        ThrowEmpty();
     record.array = &holder;
     record.index = index;
     record.doc = doc;
     record.reference = reference;
     record.child = stored;
     Record(std::move(record));
+    pending.Stored();
 }
 
 CPDFTyping::Rollback::Rollback() : mark_(replacements.size()), root_(openRollbacks == 0)

@@ -181,15 +181,26 @@ public:
     // (or at index) of holder; indirect under reference when it is valid.
     // Recorded while a Rollback lives, so that a load that fails at any depth
     // gives its parsed values back. Fails when the store fails.
-    // Since is the Mark() taken before the child was built.
+    // The replacements recorded for a child being built: unless the child is
+    // stored (Replace), they are forgotten when this ends, for their holders
+    // went with the child.
+    class Pending
+    {
+    public:
+        Pending();
+        ~Pending();
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        void Stored() { stored_ = true; }
+
+    private:
+        size_t mark_;
+        bool stored_ = false;
+    };
     static void Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, const CPDFObject& original,
-                        std::unique_ptr<CPDFObject> child, CPDFObjRef reference, size_t since);
+                        std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending);
     static void Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFObject& original,
-                        std::unique_ptr<CPDFObject> child, CPDFObjRef reference, size_t since);
-    static size_t Mark();
-    // Fails for a child built since the mark that will not be stored: the
-    // replacements made inside it are forgotten with it.
-    [[noreturn]] static void Forget(size_t since);
+                        std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending);
 
     // The replacements made while it lives; unless Keep is called, its end
     // puts back, newest last, the parsed value of each (a typed child gives
@@ -253,11 +264,11 @@ void CPDFTyping::TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_
     }
     if (!value->IsRaw() || !value->IsA(types))
         return;
-    size_t mark = Mark();
+    Pending pending;
     std::unique_ptr<CPDFObject> child = make(doc, *value);
     if (!child)
         return;
-    Replace(holder, doc, CPDFName(key), *value, std::move(child), reference, mark);
+    Replace(holder, doc, CPDFName(key), *value, std::move(child), reference, pending);
 }
 
 template <class Make>
@@ -275,14 +286,14 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
             ThrowEmpty();
         if (!value || !value->IsRaw() || !value->IsA(types))
             continue;
-        size_t mark = Mark();
+        Pending pending;
         std::unique_ptr<CPDFObject> child = make(doc, *value);
         if (!child)
             continue;
         array = ObjectCast<CPDFArray>(holder.GetObj(doc, key), CPDFObject::kArray);
         if (!array || array->GetObj(doc, index) != value)
-            Forget(mark);
-        Replace(*array, doc, index, *value, std::move(child), reference, mark);
+            ThrowEmpty();
+        Replace(*array, doc, index, *value, std::move(child), reference, pending);
     }
 }
 

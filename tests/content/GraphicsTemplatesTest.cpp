@@ -198,8 +198,9 @@ TEST(PlacedPage, RotationAndBoxGiveTheBoundingBoxAndMatrixAndDrawThePageUpright)
         EXPECT_EQ(bbox, c.bbox);
         EXPECT_EQ(cm, c.cm);
         // The page as a viewer shows it: the placement box when it is the crop box.
-        if (c.rotate % 90 == 0 && std::string(c.extraBoxes).find("ArtBox") == std::string::npos)
+        if (c.rotate % 90 == 0 && std::string(c.extraBoxes).find("ArtBox") == std::string::npos) {
             EXPECT_TRUE(placed == Render(path, TempPath(name + "-source"))) << "the form draws the page as shown";
+        }
     }
 }
 
