@@ -62,5 +62,15 @@ constexpr int kParentChain = 256;
 
 // The highest counter of a fresh resource name.
 constexpr int kResourceNameCounter = 4095;
+// How deep typed functions may nest (stitching functions hold functions).
+constexpr int kFunctionNesting = 32;
+// How deep typed colour spaces may nest (alternate, base and underlying
+// spaces, DeviceN colorants).
+constexpr int kColorSpaceNesting = 16;
+// How deep patterns and form XObjects may nest through their Resources.
+constexpr int kResourceNesting = 64;
+// How deep halftones and shadings may nest (a type 5 halftone's colorants, a
+// shading pattern's shading).
+constexpr int kHalftoneNesting = 4;
 
 } // namespace Limits

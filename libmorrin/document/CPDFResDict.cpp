@@ -7,7 +7,11 @@
 
 #include "base/ScopeGuard.h"
 #include "content/CPDFResource.h"
-#include "content/ResourceFactoryStandIns.h"
+#include "content/CPDFColorSpace.h"
+#include "content/CPDFExtGState.h"
+#include "content/CPDFPattern.h"
+#include "content/CPDFShading.h"
+#include "content/CPDFXObject.h"
 #include "font/CPDFFont.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDocHost.h"
@@ -29,17 +33,25 @@ using Typer = std::unique_ptr<CPDFResource> (*)(CPDFDoc* doc, CPDFObject& parsed
 
 std::unique_ptr<CPDFResource> TypeColorSpace(CPDFDoc* doc, CPDFObject& parsed)
 {
-    return ResourceFactoryStandIns::CreateColorSpace(doc, static_cast<CPDFArray&>(parsed), kEveryKind);
+    return CPDFColorSpace::CreateColorSpace(doc, static_cast<CPDFArray&>(parsed), kEveryKind);
 }
 
 std::unique_ptr<CPDFResource> TypeXObject(CPDFDoc* doc, CPDFObject& parsed)
 {
-    return ResourceFactoryStandIns::CreateXObject(doc, static_cast<CPDFStream&>(parsed), kEveryKind);
+    return CPDFXObject::CreateXObject(doc, static_cast<CPDFStream&>(parsed));
 }
 
 std::unique_ptr<CPDFResource> TypeExtGState(CPDFDoc* doc, CPDFObject& parsed)
 {
-    return ResourceFactoryStandIns::LoadExtGState(doc, static_cast<CPDFDict&>(parsed));
+    auto& dict = static_cast<CPDFDict&>(parsed);
+    if (!CPDFExtGState::IsExtGState(doc, dict))
+        return nullptr;
+    // One graphics state that cannot be typed is kept as read, as every other
+    // resource is, rather than failing every resource of the page with it.
+    auto state = std::make_unique<CPDFExtGState>();
+    if (!state->Load(doc, dict))
+        return nullptr;
+    return state;
 }
 
 std::unique_ptr<CPDFResource> TypeFont(CPDFDoc* doc, CPDFObject& parsed)
@@ -49,12 +61,12 @@ std::unique_ptr<CPDFResource> TypeFont(CPDFDoc* doc, CPDFObject& parsed)
 
 std::unique_ptr<CPDFResource> TypePattern(CPDFDoc* doc, CPDFObject& parsed)
 {
-    return ResourceFactoryStandIns::CreatePattern(doc, static_cast<CPDFDict&>(parsed));
+    return CPDFPattern::CreatePattern(doc, parsed);
 }
 
 std::unique_ptr<CPDFResource> TypeShading(CPDFDoc* doc, CPDFObject& parsed)
 {
-    return ResourceFactoryStandIns::CreateShading(doc, static_cast<CPDFDict&>(parsed));
+    return CPDFShading::CreateShading(doc, parsed);
 }
 
 std::unique_ptr<CPDFResource> TypeProperties(CPDFDoc* doc, CPDFObject& parsed)
@@ -132,14 +144,13 @@ bool IsTypable(const CPDFObject* value, const Category& category, const CPDFObje
 // Stores a typed resource back in place of the parsed value, under the same
 // number when the value was indirect.
 template <class Container, class Position>
-void StoreTyped(CPDFDoc* doc, Container& container, const Position& position, std::unique_ptr<CPDFResource> typed,
-                CPDFObjRef reference)
+void StoreTyped(CPDFDoc* doc, Container& container, const Position& position, const CPDFObject& original,
+                std::unique_ptr<CPDFResource> typed, CPDFObjRef reference, CPDFTyping::Pending& pending)
 {
     if (!typed->GetObject())
         ThrowLoadFailure("CPDFResource::GetObject()");
     std::unique_ptr<CPDFObject> object = HandOver(std::move(typed));
-    if (!container.SetObj(doc, position, std::move(object), reference.IsValid(), &reference))
-        ThrowLoadFailure("CPDFDict::SetObj()");
+    CPDFTyping::Replace(container, doc, position, original, std::move(object), reference, pending);
 }
 
 void TypeEntries(CPDFDoc* doc, CPDFDict& container, const Category& category)
@@ -154,9 +165,10 @@ void TypeEntries(CPDFDoc* doc, CPDFDict& container, const Category& category)
         CPDFObject* value = container.GetObj(doc, key, &reference);
         if (!IsTypable(value, category, container))
             continue;
+        CPDFTyping::Pending pending;
         std::unique_ptr<CPDFResource> typed = category.type(doc, *value);
         if (typed)
-            StoreTyped(doc, container, key, std::move(typed), reference);
+            StoreTyped(doc, container, key, *value, std::move(typed), reference, pending);
     }
 }
 
@@ -167,9 +179,10 @@ void TypeElements(CPDFDoc* doc, CPDFArray& container, const Category& category)
         CPDFObject* value = container.GetObj(doc, index, &reference);
         if (!IsTypable(value, category, container))
             continue;
+        CPDFTyping::Pending pending;
         std::unique_ptr<CPDFResource> typed = category.type(doc, *value);
         if (typed)
-            StoreTyped(doc, container, index, std::move(typed), reference);
+            StoreTyped(doc, container, index, *value, std::move(typed), reference, pending);
     }
 }
 
@@ -193,6 +206,8 @@ bool CPDFResDict::Load(CPDFDoc* doc, CPDFDict& parsed)
         if (!typed)
             GiveBack(parsed);
     });
+    // Ends before giveBack: the resources typed so far give their contents back first.
+    CPDFTyping::Rollback rollback;
     typed = CPDFTyping::Guard([&] {
         for (const Category& category : kCategories) {
             CPDFObject* value = GetObj(doc, category.key);
@@ -205,6 +220,8 @@ bool CPDFResDict::Load(CPDFDoc* doc, CPDFDict& parsed)
         }
         return true;
     });
+    if (typed)
+        rollback.Keep();
     return typed;
 }
 

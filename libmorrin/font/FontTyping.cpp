@@ -9,38 +9,9 @@
 
 namespace fonttyping {
 
-namespace {
-
-// Whether the number is written as a whole number (an optional sign and
-// digits), so that an integer object writes the same text.
-bool IsWrittenWhole(const CPDFNumber& number)
+std::unique_ptr<CPDFObject> IntFromWholeNumber(CPDFDoc* doc, CPDFObject& parsed)
 {
-    StrStore out;
-    out.Open();
-    number.Serialize(out);
-    const char* text = out.GetBuffer();
-    long length = static_cast<long>(out.GetSize());
-    long start = length > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (start == length)
-        return false;
-    for (long i = start; i < length; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-std::unique_ptr<CPDFObject> IntFromWholeNumber(CPDFDoc*, CPDFObject& parsed)
-{
-    if (parsed.GetType() != CPDFObject::kNumber)
-        return nullptr;
-    const auto& number = static_cast<const CPDFNumber&>(parsed);
-    if (static_cast<double>(number.GetRealReading()) != static_cast<double>(number.GetInt()) ||
-        !IsWrittenWhole(number))
-        return nullptr;
-    return std::make_unique<CPDFInt>(number);
+    return CPDFTyping::IntFromWholeNumber(doc, parsed);
 }
 
 void TypeNumberKey(CPDFDict& holder, CPDFDoc* doc, const char* key, bool required)

@@ -6,6 +6,9 @@
 
 #include "object/CPDFFilter.h"
 
+class CPDFDict;
+class CPDFDoc;
+class CPDFStream;
 class TempHugeString;
 
 // The 1-bit image being coded. Rows are (width + 7) / 8 bytes; a 1 bit is
@@ -35,4 +38,10 @@ public:
     // code 4 "cannot read image data".
     static bool Decode(const uint8_t* data, long length, const CCITTImage& image, const char* tempDirectory,
                        TempHugeString& out, const FilterFrame& frame);
+    // K and Columns of decode parameters (null: none): a negative K counts as
+    // -1, a positive one as 1, a missing one as 0; Columns 1728 when missing.
+    static bool GetDecodeParms(const CPDFDict* params, CPDFDoc* doc, int* k, int* columns);
+    // Stores K and Columns as integers in params; false, storing nothing, for
+    // a K other than -1, 0 and 1.
+    static bool MakeDecodeParms(const CPDFStream& stream, CPDFDict& params, int k, int columns);
 };

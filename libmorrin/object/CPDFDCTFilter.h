@@ -6,6 +6,8 @@
 
 #include "object/CPDFFilter.h"
 
+class CPDFDoc;
+class CPDFObject;
 class TempHugeString;
 struct jpeg_compress_struct;
 struct jpeg_decompress_struct;
@@ -37,6 +39,11 @@ public:
     // ends early, or that libjpeg finds corrupt, fails with code 4.
     static bool Decode(const uint8_t* data, long length, int bitsPerComponent, TempHugeString& out,
                        const FilterFrame& frame);
+    // The colour family of an image's colour space (a name, or an array typed
+    // or as read): 1 DeviceGray, 2 DeviceRGB, 4 DeviceCMYK, an ICCBased space
+    // counting as its Alternate (followed through further ICCBased ones); 0
+    // for any other space and for an ICCBased space without Alternate.
+    static int GetColorFamily(const CPDFObject* space, CPDFDoc* doc);
 
 private:
     struct DestinationManager;

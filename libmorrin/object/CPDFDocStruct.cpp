@@ -6,6 +6,7 @@
 
 #include "object/CPDFRect.h"
 #include "object/CPDFStream.h"
+#include "base/Store.h"
 
 void CPDFTyping::ThrowFailed(const char* className, const char* method)
 {
@@ -59,4 +60,231 @@ void CPDFTyping::Exchange(CPDFArray& self, CPDFArray& other, CPDFDoc*)
 void CPDFTyping::Exchange(CPDFStream& self, CPDFStream& other, CPDFDoc* doc)
 {
     self.Swap(other, doc);
+}
+
+// ---- whole numbers
+
+namespace {
+
+// Whether the number is written as a whole number (an optional sign and
+// digits), so that an integer object writes the same text.
+bool IsWrittenWhole(const CPDFNumber& number)
+{
+    StrStore out;
+    out.Open();
+    number.Serialize(out);
+    const char* text = out.GetBuffer();
+    long length = static_cast<long>(out.GetSize());
+    long start = length > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (start == length)
+        return false;
+    for (long i = start; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+bool IsWhole(const CPDFObject& value)
+{
+    if (value.GetType() != CPDFObject::kNumber)
+        return false;
+    const auto& number = static_cast<const CPDFNumber&>(value);
+    return static_cast<double>(number.GetRealReading()) == static_cast<double>(number.GetInt()) &&
+           IsWrittenWhole(number);
+}
+
+} // namespace
+
+std::unique_ptr<CPDFObject> CPDFTyping::IntFromWholeNumber(CPDFDoc*, CPDFObject& parsed)
+{
+    if (!IsWhole(parsed))
+        return nullptr;
+    return std::make_unique<CPDFInt>(static_cast<const CPDFNumber&>(parsed));
+}
+
+bool CPDFTyping::IsWholeNumber(const CPDFObject* value, int expected)
+{
+    if (!value || !value->IsA(CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal))
+        return false;
+    const auto& number = static_cast<const CPDFNumber&>(*value);
+    if (number.GetInt() != expected)
+        return false;
+    return value->GetType() == CPDFObject::kInteger || IsWhole(*value);
+}
+
+// ---- replacements and their rollback
+
+namespace {
+
+// One typed child stored in place of a parsed value.
+struct Replacement
+{
+    CPDFDict* dict = nullptr;
+    CPDFArray* array = nullptr;
+    CPDFName key;
+    int index = -1;
+    CPDFDoc* doc = nullptr;
+    CPDFObjRef reference;
+    const CPDFObject* child = nullptr;
+    // What goes back: an empty object of the kind read (it takes the child's
+    // contents back), or a copy of a value that the child did not take over.
+    std::unique_ptr<CPDFObject> restore;
+    bool takesContents = false;
+};
+
+// The replacements of the rollbacks open on this thread, oldest first.
+thread_local std::vector<Replacement> replacements;
+thread_local int openRollbacks = 0;
+
+// The object that gives original back: empty for a container (whose
+// contents the child took over), else a copy made now.
+std::unique_ptr<CPDFObject> MakeRestore(const CPDFObject& original, CPDFDoc* doc, bool* takesContents)
+{
+    std::unique_ptr<CPDFObject> restore;
+    *takesContents = true;
+    switch (original.GetType()) {
+    case CPDFObject::kDictionary:
+        restore = std::make_unique<CPDFDict>();
+        break;
+    case CPDFObject::kArray:
+        restore = std::make_unique<CPDFArray>();
+        break;
+    case CPDFObject::kStream:
+        restore = std::make_unique<CPDFStream>();
+        break;
+    default:
+        *takesContents = false;
+        restore = original.Duplicate(doc, doc);
+        break;
+    }
+    if (restore)
+        restore->CopyFlagsFrom(original);
+    return restore;
+}
+
+// Moves the contents of the typed child back into the plain object.
+bool GiveContents(CPDFObject& restore, CPDFObject& child, CPDFDoc* doc)
+{
+    if (restore.GetType() == CPDFObject::kStream) {
+        auto* stream = dynamic_cast<CPDFStream*>(&child);
+        if (!stream)
+            return false;
+        static_cast<CPDFStream&>(restore).Swap(*stream, doc);
+        return true;
+    }
+    if (restore.GetType() == CPDFObject::kArray) {
+        auto* array = dynamic_cast<CPDFArray*>(&child);
+        if (!array)
+            return false;
+        static_cast<CPDFArray&>(restore).SwapElements(*array);
+        return true;
+    }
+    auto* dict = dynamic_cast<CPDFDict*>(&child);
+    if (!dict)
+        return false;
+    static_cast<CPDFDict&>(restore).Swap(*dict);
+    return true;
+}
+
+void Undo(Replacement& record)
+{
+    CPDFObject* current = record.dict ? record.dict->GetObj(record.doc, record.key)
+                                      : record.array->GetObj(record.doc, record.index);
+    // Something else took the place since: nothing of ours to give back.
+    if (current != record.child || !record.restore)
+        return;
+    if (record.takesContents && !GiveContents(*record.restore, *current, record.doc))
+        return;
+    record.restore->SetRaw(true);
+    bool indirect = record.reference.IsValid();
+    if (record.dict)
+        record.dict->SetObj(record.doc, record.key, std::move(record.restore), indirect, &record.reference);
+    else
+        record.array->SetObj(record.doc, record.index, std::move(record.restore), indirect, &record.reference);
+}
+
+void Record(Replacement record)
+{
+    if (openRollbacks > 0)
+        replacements.push_back(std::move(record));
+}
+
+} // namespace
+
+CPDFTyping::Pending::Pending() : mark_(replacements.size()) {}
+
+CPDFTyping::Pending::~Pending()
+{
+    if (!stored_ && mark_ < replacements.size())
+        replacements.erase(replacements.begin() + static_cast<std::ptrdiff_t>(mark_), replacements.end());
+}
+
+void CPDFTyping::Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, const CPDFObject& original,
+                         std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending)
+{
+    Replacement record;
+    if (openRollbacks > 0)
+        record.restore = MakeRestore(original, doc, &record.takesContents);
+    const CPDFObject* stored = child.get();
+    if (!holder.SetObj(doc, key, std::move(child), reference.IsValid(), &reference))
+        ThrowEmpty();
+    record.dict = &holder;
+    record.key = key;
+    record.doc = doc;
+    record.reference = reference;
+    record.child = stored;
+    Record(std::move(record));
+    pending.Stored();
+}
+
+void CPDFTyping::Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFObject& original,
+                         std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending)
+{
+    Replacement record;
+    if (openRollbacks > 0)
+        record.restore = MakeRestore(original, doc, &record.takesContents);
+    const CPDFObject* stored = child.get();
+    if (!holder.SetObj(doc, index, std::move(child), reference.IsValid(), &reference))
+        ThrowEmpty();
+    record.array = &holder;
+    record.index = index;
+    record.doc = doc;
+    record.reference = reference;
+    record.child = stored;
+    Record(std::move(record));
+    pending.Stored();
+}
+
+CPDFTyping::Rollback::Rollback() : mark_(replacements.size()), root_(openRollbacks == 0)
+{
+    ++openRollbacks;
+}
+
+CPDFTyping::Rollback::~Rollback()
+{
+    --openRollbacks;
+    if (!kept_) {
+        // Oldest first: a child is stored after the children typed inside it,
+        // so each holder still holds its typed children when they go back.
+        for (size_t i = mark_; i < replacements.size(); ++i) {
+            try {
+                Undo(replacements[i]);
+            } catch (...) {
+                // Out of memory while giving back: the value keeps its typed form.
+            }
+        }
+    }
+    if (!kept_ || root_)
+        replacements.erase(replacements.begin() + static_cast<std::ptrdiff_t>(mark_), replacements.end());
+}
+
+// ---- accessors
+
+bool CPDFTyping::Set(CPDFDict& dict, CPDFDoc* doc, const char* key, std::unique_ptr<CPDFObject> value, bool indirect,
+                     CPDFObjRef* reference)
+{
+    if (!value)
+        return false;
+    return Guard([&] { return dict.SetObj(doc, key, std::move(value), indirect, reference); });
 }

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <memory>
+#include <cstddef>
 #include <new>
 #include <vector>
 
+#include "base/ScopeGuard.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
@@ -164,6 +166,86 @@ public:
     static std::unique_ptr<CPDFObject> RealFromNumber(CPDFDoc* doc, CPDFObject& parsed);
     // An array of exactly four elements becomes a CPDFRect that takes them over.
     static std::unique_ptr<CPDFObject> RectFromArray(CPDFDoc* doc, CPDFObject& parsed);
+    // A number as read that is a whole number (its real reading equals its
+    // integer reading and it writes as one) becomes a CPDFInt; any other
+    // number stays as read, so that a retyped value never changes.
+    static std::unique_ptr<CPDFObject> IntFromWholeNumber(CPDFDoc* doc, CPDFObject& parsed);
+    // Whether value is a number as read whose value is the whole number expected.
+    static bool IsWholeNumber(const CPDFObject* value, int expected);
+
+    // ---- accessors
+
+    // The value under key, resolved through doc, when it is a T; null otherwise.
+    template <class T>
+    static T* GetTyped(const CPDFDict& dict, CPDFDoc* doc, const char* key, CPDFObjRef* reference = nullptr)
+    {
+        return TypedCast<T>(dict.GetObj(doc, key, reference));
+    }
+    // Stores value under key (registered when indirect); false, never a
+    // failure signal, when the dictionary or the document refuses it.
+    static bool Set(CPDFDict& dict, CPDFDoc* doc, const char* key, std::unique_ptr<CPDFObject> value,
+                    bool indirect = false, CPDFObjRef* reference = nullptr);
+
+    // ---- storing typed children
+
+    // Stores child in place of original, the parsed value found under key
+    // (or at index) of holder; indirect under reference when it is valid.
+    // Recorded while a Rollback lives, so that a load that fails at any depth
+    // gives its parsed values back. Fails when the store fails.
+    // The replacements recorded for a child being built: unless the child is
+    // stored (Replace), they are forgotten when this ends, for their holders
+    // went with the child.
+    class Pending
+    {
+    public:
+        Pending();
+        ~Pending();
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        void Stored() { stored_ = true; }
+
+    private:
+        size_t mark_;
+        bool stored_ = false;
+    };
+    static void Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, const CPDFObject& original,
+                        std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending);
+    static void Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFObject& original,
+                        std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending);
+
+    // The replacements made while it lives; unless Keep is called, its end
+    // puts back, newest last, the parsed value of each (a typed child gives
+    // its contents back to a plain object of the kind that was read).
+    class Rollback
+    {
+    public:
+        Rollback();
+        ~Rollback();
+        Rollback(const Rollback&) = delete;
+        Rollback& operator=(const Rollback&) = delete;
+        void Keep() { kept_ = true; }
+
+    private:
+        size_t mark_;
+        bool root_;
+        bool kept_ = false;
+    };
+
+    // Counts loads of one family under way inside one another; Over() is
+    // true when this one goes beyond limit (the value then stays as read).
+    class Depth
+    {
+    public:
+        Depth(int& counter, int limit) : counter_(counter) { over_ = ++counter_ > limit; }
+        ~Depth() { --counter_; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+        bool Over() const { return over_; }
+
+    private:
+        int& counter_;
+        bool over_;
+    };
 
 private:
     // Exchanges the contents of two objects of one class.
@@ -193,11 +275,11 @@ void CPDFTyping::TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_
     }
     if (!value->IsRaw() || !value->IsA(types))
         return;
+    Pending pending;
     std::unique_ptr<CPDFObject> child = make(doc, *value);
     if (!child)
         return;
-    if (!holder.SetObj(doc, key, std::move(child), reference.IsValid(), &reference))
-        ThrowEmpty();
+    Replace(holder, doc, CPDFName(key), *value, std::move(child), reference, pending);
 }
 
 template <class Make>
@@ -215,12 +297,14 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
             ThrowEmpty();
         if (!value || !value->IsRaw() || !value->IsA(types))
             continue;
+        Pending pending;
         std::unique_ptr<CPDFObject> child = make(doc, *value);
         if (!child)
             continue;
         array = ObjectCast<CPDFArray>(holder.GetObj(doc, key), CPDFObject::kArray);
-        if (!array || !array->SetObj(doc, index, std::move(child), reference.IsValid(), &reference))
+        if (!array || array->GetObj(doc, index) != value)
             ThrowEmpty();
+        Replace(*array, doc, index, *value, std::move(child), reference, pending);
     }
 }
 
@@ -268,16 +352,23 @@ bool CPDFTyping::Load(Self& self, CPDFDoc* doc, ObjectPart& parsed, TypeKeys typ
         Exchange(part, parsed, doc);
         parsed.SetRaw(wasRaw);
     };
+    bool loaded = false;
+    ScopeGuard giveBackUnlessLoaded([&] {
+        if (!loaded)
+            giveBack();
+    });
+    // Ends before the guard: the children typed so far give their contents back first.
+    Rollback rollback;
     try {
         typeKeys();
-        return true;
     } catch (const std::bad_alloc&) {
-        giveBack();
         throw;
     } catch (...) {
-        giveBack();
         return false;
     }
+    rollback.Keep();
+    loaded = true;
+    return true;
 }
 
 template <class Self>

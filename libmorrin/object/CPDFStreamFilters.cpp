@@ -170,21 +170,6 @@ ColorKind KindOf(const CPDFObject* space, CPDFDoc* doc)
     return kind;
 }
 
-// 1 DeviceGray, 2 DeviceRGB, 4 DeviceCMYK, an ICCBased space counting as its
-// Alternate; 0 for any other space.
-int ColorFamily(const CPDFObject* space, CPDFDoc* doc, int depth = 0)
-{
-    ColorKind kind = KindOf(space, doc);
-    if (kind.bit == 1 || kind.bit == 2 || kind.bit == 4)
-        return kind.bit;
-    if (kind.bit != kICCBased || depth >= kMaxAlternates)
-        return 0;
-    const CPDFObject* profile = static_cast<const CPDFArray*>(space)->GetObj(doc, 1);
-    if (!profile || !profile->IsA(CPDFObject::kStream))
-        return 0;
-    return ColorFamily(static_cast<const CPDFStream*>(profile)->GetObj(doc, "Alternate"), doc, depth + 1);
-}
-
 // The temporary directory of fax coding: the library context's, else the system's.
 const char* FaxTempDirectory(const CPDFDoc* doc)
 {
@@ -593,10 +578,7 @@ bool CPDFStream::EncodeFax(int k, bool isInline, CPDFDict& params, const FilterF
         return false;
     if (image.bitsPerComponent != 1)
         ThrowFormat(kFaxClass, "Encode", "invalid BitsPerComponent: %d", image.bitsPerComponent);
-    if (k < -1 || k > 1)
-        throw CPDFException(kFaxClass, "Encode", kInternalError, "");
-    if (!params.SetObj(nullptr, "K", std::make_unique<CPDFInt>(k)) ||
-        !params.SetObj(nullptr, "Columns", std::make_unique<CPDFInt>(image.width)))
+    if (!CPDFCCITTFaxFilter::MakeDecodeParms(*this, params, k, image.width))
         throw CPDFException(kFaxClass, "Encode", kInternalError, "");
     CheckFaxColorSpace(isInline, "Encode");
     InvertDecode(isInline, "Encode");
@@ -617,8 +599,8 @@ bool CPDFStream::DecodeFax(const CPDFDict& params, bool isInline, const FilterFr
         return false;
     if (image.bitsPerComponent != 1)
         ThrowFormat(kFaxClass, "Decode", "invalid BitsPerComponent: %d", image.bitsPerComponent);
-    int k = IntegerOf(params.GetObj(doc_, "K"), 0);
-    image.k = k < 0 ? -1 : (k > 0 ? 1 : 0);
+    int columns = 0;
+    CPDFCCITTFaxFilter::GetDecodeParms(&params, doc_, &image.k, &columns);
     const CPDFObject* blackIs1 = params.GetObj(doc_, "BlackIs1");
     bool blackIsOne = blackIs1 && blackIs1->IsA(kBool) && static_cast<const CPDFBool*>(blackIs1)->GetValue();
     CheckFaxColorSpace(isInline, "Decode");
@@ -639,7 +621,7 @@ bool CPDFStream::EncodeJpeg(int quality, bool isInline, const FilterFrame& frame
     const CPDFObject* space = GetImageEntry("ColorSpace", isInline);
     if (!space || !GetImageSize(isInline, &image.width, &image.height, &image.bitsPerComponent))
         return false;
-    image.colorFamily = ColorFamily(space, doc_);
+    image.colorFamily = CPDFDCTFilter::GetColorFamily(space, doc_);
     const char* kindName = KindOf(space, doc_).name;
     image.colorSpaceName = kindName ? kindName : "";
     return RunFilter("CPDFDCTFilter", "Encode", [&](const uint8_t* data, long length, TempHugeString& out) {
@@ -659,4 +641,40 @@ bool CPDFStream::DecodeJpeg(bool isInline, const FilterFrame& frame)
     return RunFilter("CPDFDCTFilter", "Decode", [&](const uint8_t* data, long length, TempHugeString& out) {
         return CPDFDCTFilter::Decode(data, length, bitsPerComponent, out, frame);
     });
+}
+
+// ---- colour family and fax parameters
+
+int CPDFDCTFilter::GetColorFamily(const CPDFObject* space, CPDFDoc* doc)
+{
+    for (int depth = 0; depth <= kMaxAlternates; ++depth) {
+        ColorKind kind = KindOf(space, doc);
+        if (kind.bit == 1 || kind.bit == 2 || kind.bit == 4)
+            return kind.bit;
+        if (kind.bit != kICCBased)
+            return 0;
+        const CPDFObject* profile = static_cast<const CPDFArray*>(space)->GetObj(doc, 1);
+        if (!profile || !profile->IsA(CPDFObject::kStream))
+            return 0;
+        space = static_cast<const CPDFStream*>(profile)->GetObj(doc, "Alternate");
+    }
+    return 0;
+}
+
+bool CPDFCCITTFaxFilter::GetDecodeParms(const CPDFDict* params, CPDFDoc* doc, int* k, int* columns)
+{
+    int kValue = params ? IntegerOf(params->GetObj(doc, "K"), 0) : 0;
+    if (k)
+        *k = kValue < 0 ? -1 : (kValue > 0 ? 1 : 0);
+    if (columns)
+        *columns = params ? IntegerOf(params->GetObj(doc, "Columns"), 1728) : 1728;
+    return true;
+}
+
+bool CPDFCCITTFaxFilter::MakeDecodeParms(const CPDFStream&, CPDFDict& params, int k, int columns)
+{
+    if (k < -1 || k > 1)
+        return false;
+    return params.SetObj(nullptr, "K", std::make_unique<CPDFInt>(k)) &&
+           params.SetObj(nullptr, "Columns", std::make_unique<CPDFInt>(columns));
 }
