@@ -1,20 +1,20 @@
 // Thumbnails and separation information: recognisers, loading, copying, accessors.
 #include "CPDFThumbnail.h"
 
+#include "content/CPDFColorSpace.h"
 #include "content/CPDFResource.h"
-#include "content/ResourceFactoryStandIns.h"
 #include "object/CPDFArray.h"
 
 namespace {
 
 // Colour-space family masks: every family but Pattern; Separation and DeviceN.
-constexpr uint32_t kNoPattern = 0xfffffbff;
-constexpr uint32_t kSeparationOrDeviceN = 0x180;
+constexpr uint32_t kNoPattern = CPDFColorSpace::kAllButPattern;
+constexpr uint32_t kSeparationOrDeviceN = CPDFColorSpace::kSeparation | CPDFColorSpace::kDeviceN;
 
 auto ColorSpaceOf(uint32_t families)
 {
     return [families](CPDFDoc* doc, CPDFObject& parsed) {
-        return HandOver(ResourceFactoryStandIns::CreateColorSpace(doc, static_cast<CPDFArray&>(parsed), families));
+        return HandOver(CPDFColorSpace::CreateColorSpace(doc, static_cast<CPDFArray&>(parsed), families));
     };
 }
 
