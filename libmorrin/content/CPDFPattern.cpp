@@ -16,16 +16,6 @@ namespace {
 // pattern's Resources may hold patterns).
 thread_local int patternDepth = 0;
 
-std::unique_ptr<CPDFObject> MakeMatrix(CPDFDoc* doc, CPDFObject& parsed)
-{
-    if (parsed.GetType() != CPDFObject::kArray || static_cast<CPDFArray&>(parsed).GetCount() != 6)
-        return nullptr;
-    auto matrix = std::make_unique<CPDFMatrix>();
-    if (!matrix->Load(doc, static_cast<CPDFArray&>(parsed)))
-        return nullptr;
-    return matrix;
-}
-
 std::unique_ptr<CPDFObject> MakeShading(CPDFDoc* doc, CPDFObject& parsed)
 {
     return CPDFShading::CreateShading(doc, parsed);

@@ -48,16 +48,6 @@ std::unique_ptr<CPDFObject> MakeShadingColorSpace(CPDFDoc* doc, CPDFObject& pars
     return CPDFColorSpace::CreateColorSpace(doc, static_cast<CPDFArray&>(parsed), CPDFColorSpace::kAllButPattern);
 }
 
-std::unique_ptr<CPDFObject> MakeMatrix(CPDFDoc* doc, CPDFObject& parsed)
-{
-    if (parsed.GetType() != CPDFObject::kArray || static_cast<CPDFArray&>(parsed).GetCount() != 6)
-        return nullptr;
-    auto matrix = std::make_unique<CPDFMatrix>();
-    if (!matrix->Load(doc, static_cast<CPDFArray&>(parsed)))
-        return nullptr;
-    return matrix;
-}
-
 bool HasFunction(CPDFDoc* doc, const CPDFDict& dict)
 {
     return Has(dict, doc, "Function", kDictOrStream | CPDFObject::kArray);

@@ -17,16 +17,6 @@ namespace {
 // Resources may hold forms).
 thread_local int formDepth = 0;
 
-std::unique_ptr<CPDFObject> MakeMatrix(CPDFDoc* doc, CPDFObject& parsed)
-{
-    if (parsed.GetType() != CPDFObject::kArray || static_cast<CPDFArray&>(parsed).GetCount() != 6)
-        return nullptr;
-    auto matrix = std::make_unique<CPDFMatrix>();
-    if (!matrix->Load(doc, static_cast<CPDFArray&>(parsed)))
-        return nullptr;
-    return matrix;
-}
-
 std::unique_ptr<CPDFObject> MakeGroup(CPDFDoc* doc, CPDFObject& parsed)
 {
     if (parsed.GetType() != CPDFObject::kDictionary)

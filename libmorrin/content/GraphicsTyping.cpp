@@ -2,6 +2,7 @@
 #include "GraphicsTyping.h"
 
 #include "content/CPDFFunction.h"
+#include "content/CPDFMatrix.h"
 #include "object/CPDFName.h"
 
 namespace graphicstyping {
@@ -29,6 +30,16 @@ bool IsName(const CPDFDict& dict, CPDFDoc* doc, const char* key, const char* exp
 bool IsTypeNumber(const CPDFDict& dict, CPDFDoc* doc, const char* key, int expected)
 {
     return CPDFTyping::IsWholeNumber(dict.GetObj(doc, key), expected);
+}
+
+std::unique_ptr<CPDFObject> MakeMatrix(CPDFDoc* doc, CPDFObject& parsed)
+{
+    if (parsed.GetType() != CPDFObject::kArray || static_cast<CPDFArray&>(parsed).GetCount() != 6)
+        return nullptr;
+    auto matrix = std::make_unique<CPDFMatrix>();
+    if (!matrix->Load(doc, static_cast<CPDFArray&>(parsed)))
+        return nullptr;
+    return matrix;
 }
 
 void SetTypeNumber(CPDFDict& holder, CPDFDoc* doc, const char* key, int value)

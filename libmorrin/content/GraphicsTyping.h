@@ -26,6 +26,10 @@ bool IsName(const CPDFDict& dict, CPDFDoc* doc, const char* key, const char* exp
 // expected (a 2.0 is 2; a 2.7 is no type number at all).
 bool IsTypeNumber(const CPDFDict& dict, CPDFDoc* doc, const char* key, int expected);
 
+// The make step of a Matrix entry: an array of six becomes a CPDFMatrix;
+// anything else, or an array that does not load, stays as read.
+std::unique_ptr<CPDFObject> MakeMatrix(CPDFDoc* doc, CPDFObject& parsed);
+
 // Stores a new direct integer under key, replacing whatever it held.
 void SetTypeNumber(CPDFDict& holder, CPDFDoc* doc, const char* key, int value);
 // Types the whole number under key as an integer (CPDFTyping::IntFromWholeNumber).
