@@ -22,6 +22,16 @@ bool CPDFDate::IsDate(const CPDFString& string)
     return string.GetLength() >= 2 && string.GetText()[0] == 'D' && string.GetText()[1] == ':';
 }
 
+std::unique_ptr<CPDFObject> CPDFDate::FromString(CPDFDoc*, CPDFObject& parsed)
+{
+    auto* string = ObjectCast<CPDFString>(&parsed, CPDFObject::kString);
+    if (!string || !IsDate(*string))
+        return nullptr;
+    auto date = std::make_unique<CPDFDate>();
+    date->Load(*string);
+    return date;
+}
+
 bool CPDFDate::Load(const CPDFString& parsed)
 {
     Assign(parsed.GetText(), parsed.GetLength());

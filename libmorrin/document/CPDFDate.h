@@ -19,6 +19,9 @@ public:
 
     // At least two bytes, the first two "D:".
     static bool IsDate(const CPDFString& string);
+    // The make step of a date entry: a string that passes IsDate becomes a
+    // CPDFDate with the same bytes; anything else stays as read.
+    static std::unique_ptr<CPDFObject> FromString(CPDFDoc* doc, CPDFObject& parsed);
 
     // Takes a copy of every byte of parsed; the owner stays unset. Never fails.
     bool Load(const CPDFString& parsed);

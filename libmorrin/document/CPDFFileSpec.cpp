@@ -17,16 +17,6 @@ bool IsEmbedFileStream(CPDFDoc* doc, const CPDFStream& stream)
 
 } // namespace
 
-std::unique_ptr<CPDFObject> TypeDate(CPDFDoc*, CPDFObject& parsed)
-{
-    auto* string = ObjectCast<CPDFString>(&parsed, CPDFObject::kString);
-    if (!string || !CPDFDate::IsDate(*string))
-        return nullptr;
-    auto date = std::make_unique<CPDFDate>();
-    date->Load(*string);
-    return date;
-}
-
 // ---- file specifications
 
 CPDFFileSpec::CPDFFileSpec() : CPDFDataStruct(kStructId) {}
@@ -237,8 +227,8 @@ bool CPDFEmbedFileParams::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         CPDFTyping::TypeKey(*this, doc, "Mac", kDictionary, CPDFTyping::Loaded<CPDFMacFileInfo>());
-        CPDFTyping::TypeKey(*this, doc, "ModDate", kString, TypeDate);
-        CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, TypeDate);
+        CPDFTyping::TypeKey(*this, doc, "ModDate", kString, CPDFDate::FromString);
+        CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, CPDFDate::FromString);
         CPDFTyping::TypeKey(*this, doc, "Size", kNumber, CPDFTyping::IntFromNumber);
     });
 }

@@ -145,5 +145,3 @@ public:
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 };
 
-// A date string as read (at least "D:") becomes a CPDFDate; shared by the loaders of dates.
-std::unique_ptr<CPDFObject> TypeDate(CPDFDoc* doc, CPDFObject& parsed);

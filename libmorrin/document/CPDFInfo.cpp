@@ -24,15 +24,6 @@ std::unique_ptr<CPDFObject> TextFromString(CPDFDoc*, CPDFObject& parsed)
     return text;
 }
 
-std::unique_ptr<CPDFObject> DateFromString(CPDFDoc*, CPDFObject& parsed)
-{
-    auto& string = static_cast<CPDFString&>(parsed);
-    if (!CPDFDate::IsDate(string))
-        return nullptr;
-    auto date = std::make_unique<CPDFDate>();
-    date->Load(string);
-    return date;
-}
 
 } // namespace
 
@@ -44,7 +35,7 @@ bool CPDFInfo::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         for (const auto& typed : kTypedKeys)
-            CPDFTyping::TypeKey(*this, doc, typed.key, kString, typed.date ? DateFromString : TextFromString);
+            CPDFTyping::TypeKey(*this, doc, typed.key, kString, typed.date ? CPDFDate::FromString : TextFromString);
     });
 }
 

@@ -92,7 +92,7 @@ bool CPDFPage::Load(CPDFDoc* doc, CPDFDict& parsed)
                 CPDFTransition::CreateTransition(owner, static_cast<CPDFDict&>(value)));
         });
         CPDFTyping::TypeKey(*this, doc, "PieceInfo", kDictionary, CPDFTyping::Loaded<CPDFPieceInfoDict>());
-        CPDFTyping::TypeKey(*this, doc, "LastModified", kString, TypeDate);
+        CPDFTyping::TypeKey(*this, doc, "LastModified", kString, CPDFDate::FromString);
         CPDFTyping::TypeKey(*this, doc, "SeparationInfo", kDictionary,
                             CPDFTyping::Loaded<CPDFSepInfo>(CPDFSepInfo::IsSepInfo));
         for (const char* box : {"ArtBox", "TrimBox", "BleedBox"})

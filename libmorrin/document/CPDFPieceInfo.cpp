@@ -1,7 +1,7 @@
 // Piece information and application data: recogniser, loading, copying, accessors.
 #include "CPDFPieceInfo.h"
 
-#include "document/CPDFFileSpec.h"
+#include "document/CPDFDate.h"
 
 CPDFPieceInfoDict::CPDFPieceInfoDict() : CPDFDataStruct(kStructId) {}
 
@@ -40,7 +40,7 @@ bool CPDFAppData::IsAppData(CPDFDoc* doc, const CPDFDict& dict)
 bool CPDFAppData::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "LastModified", kString, TypeDate, true);
+        CPDFTyping::TypeKey(*this, doc, "LastModified", kString, CPDFDate::FromString, true);
     });
 }
 

@@ -5,29 +5,14 @@
 #include "interactive/CPDFAnnotation.h"
 #include "interactive/CPDFAppearDict.h"
 
-namespace {
-
-std::unique_ptr<CPDFObject> LoadAppearance(CPDFDoc* doc, CPDFObject& parsed)
-{
-    auto& dict = static_cast<CPDFDict&>(parsed);
-    if (!CPDFAppearDict::IsAppearDict(doc, dict))
-        return nullptr;
-    auto appearance = std::make_unique<CPDFAppearDict>();
-    if (!appearance->Load(doc, dict, false))
-        CPDFTyping::ThrowEmpty();
-    return appearance;
-}
-
-} // namespace
-
 void CFDFField::TypeAppearances(CPDFDoc* doc)
 {
-    CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, LoadAppearance);
+    CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, CPDFAppearDict::FromDict);
     CPDFObject* value = GetObj(doc, "APRef");
     if (!value)
         return;
     if (value->IsRaw()) {
-        CPDFTyping::TypeKey(*this, doc, "APRef", kDictionary, LoadAppearance);
+        CPDFTyping::TypeKey(*this, doc, "APRef", kDictionary, CPDFAppearDict::FromDict);
         if (GetObj(doc, "APRef")->IsRaw())
             return;
     }

@@ -38,7 +38,6 @@ constexpr SubtypeRow kSubtypes[] = {
 
 constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 
-using InteractiveTyping::DateFromString;
 using InteractiveTyping::TextFromString;
 
 std::unique_ptr<CPDFObject> LoadAddActions(CPDFDoc* doc, CPDFObject& parsed)
@@ -55,14 +54,8 @@ std::unique_ptr<CPDFObject> LoadExData(CPDFDoc* doc, CPDFObject& parsed)
 
 auto LoadAppearance(bool lenientForms)
 {
-    return [lenientForms](CPDFDoc* doc, CPDFObject& parsed) -> std::unique_ptr<CPDFObject> {
-        auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
-        if (!dict || !CPDFAppearDict::IsAppearDict(doc, *dict))
-            return nullptr;
-        auto appearance = std::make_unique<CPDFAppearDict>();
-        if (!appearance->Load(doc, *dict, lenientForms))
-            CPDFTyping::ThrowEmpty();
-        return appearance;
+    return [lenientForms](CPDFDoc* doc, CPDFObject& parsed) {
+        return CPDFAppearDict::FromParsed(doc, parsed, lenientForms);
     };
 }
 
@@ -125,7 +118,7 @@ bool CPDFAnnotation::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
         CPDFTyping::TypeKey(*this, doc, "Rect", kArray, CPDFTyping::RectFromArray, true);
         CPDFTyping::TypeKey(*this, doc, "Rotate", kNumberTypes, CPDFTyping::IntFromNumber);
         CPDFTyping::TypeKey(*this, doc, "T", kString, TextFromString);
-        CPDFTyping::TypeKey(*this, doc, "M", kString, DateFromString);
+        CPDFTyping::TypeKey(*this, doc, "M", kString, CPDFDate::FromString);
         CPDFTyping::TypeKey(*this, doc, "F", kNumberTypes, CPDFTyping::IntFromNumber);
         CPDFTyping::TypeKey(*this, doc, "BS", kDictionary,
                             CPDFTyping::Loaded<CPDFBorderStyle>(CPDFBorderStyle::IsBorderStyle));
@@ -135,7 +128,7 @@ bool CPDFAnnotation::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
         CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && FileHostOf(doc)->IsFDF());
         for (const char* key : {"NM", "RC"})
             CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
-        CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, DateFromString);
+        CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, CPDFDate::FromString);
         for (const char* key : {"Subj", "IRT"})
             CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
         CPDFTyping::TypeKey(*this, doc, "ExData", kDictionary, LoadExData);

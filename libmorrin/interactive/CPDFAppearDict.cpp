@@ -14,6 +14,22 @@ bool CPDFAppearDict::IsAppearDict(CPDFDoc* doc, const CPDFDict& dict)
     return normal && normal->IsA(kDictionary | kStream);
 }
 
+std::unique_ptr<CPDFObject> CPDFAppearDict::FromParsed(CPDFDoc* doc, CPDFObject& parsed, bool lenientForms)
+{
+    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
+    if (!dict || !IsAppearDict(doc, *dict))
+        return nullptr;
+    auto appearance = std::make_unique<CPDFAppearDict>();
+    if (!appearance->Load(doc, *dict, lenientForms))
+        CPDFTyping::ThrowEmpty();
+    return appearance;
+}
+
+std::unique_ptr<CPDFObject> CPDFAppearDict::FromDict(CPDFDoc* doc, CPDFObject& parsed)
+{
+    return FromParsed(doc, parsed, false);
+}
+
 bool CPDFAppearDict::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {

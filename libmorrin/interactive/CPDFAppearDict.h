@@ -19,6 +19,11 @@ public:
 
     // N present and a dictionary or a stream.
     static bool IsAppearDict(CPDFDoc* doc, const CPDFDict& dict);
+    // The make step of an appearance entry: a dictionary that passes
+    // IsAppearDict becomes a loaded CPDFAppearDict (a failed load raises the
+    // typing signal); anything else stays as read. FromDict is strict.
+    static std::unique_ptr<CPDFObject> FromParsed(CPDFDoc* doc, CPDFObject& parsed, bool lenientForms);
+    static std::unique_ptr<CPDFObject> FromDict(CPDFDoc* doc, CPDFObject& parsed);
     // lenientForms asks of a form stream only a BBox array (and a Matrix
     // array when it has one). False without N or when a stream cannot be
     // typed; parsed then gets its entries back.

@@ -7,17 +7,6 @@
 
 namespace {
 
-std::unique_ptr<CPDFObject> LoadAppearance(CPDFDoc* doc, CPDFObject& parsed)
-{
-    auto& dict = static_cast<CPDFDict&>(parsed);
-    if (!CPDFAppearDict::IsAppearDict(doc, dict))
-        return nullptr;
-    auto appearance = std::make_unique<CPDFAppearDict>();
-    if (!appearance->Load(doc, dict, false))
-        CPDFTyping::ThrowEmpty();
-    return appearance;
-}
-
 std::unique_ptr<CPDFObject> KeepAsRead(CPDFDoc*, CPDFObject&)
 {
     return nullptr;
@@ -27,7 +16,7 @@ std::unique_ptr<CPDFObject> KeepAsRead(CPDFDoc*, CPDFObject&)
 
 bool CPDFNameDict::TypeAppearanceValues(CPDFTreeNode& node, CPDFDoc* doc)
 {
-    TypeTreeValues(node, doc, CPDFObject::kDictionary, LoadAppearance);
+    TypeTreeValues(node, doc, CPDFObject::kDictionary, CPDFAppearDict::FromDict);
     return true;
 }
 

@@ -1,7 +1,6 @@
 // Shared steps of the annotation, field and form classes.
 #include "InteractiveTyping.h"
 
-#include "document/CPDFDate.h"
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
 
@@ -18,15 +17,6 @@ std::unique_ptr<CPDFObject> TextFromString(CPDFDoc*, CPDFObject& parsed)
     return text;
 }
 
-std::unique_ptr<CPDFObject> DateFromString(CPDFDoc*, CPDFObject& parsed)
-{
-    auto* string = ObjectCast<CPDFString>(&parsed, CPDFObject::kString);
-    if (!string || !CPDFDate::IsDate(*string))
-        return nullptr;
-    auto date = std::make_unique<CPDFDate>();
-    date->Load(*string);
-    return date;
-}
 
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference)
 {

@@ -1,6 +1,5 @@
-// Steps that the annotation, field and form classes share: make steps for
-// text strings and dates, the guarded walk along Parent, and the text
-// comparison of values.
+// Steps that the annotation, field and form classes share: the make step for
+// text strings, the guarded walk along Parent, and the text comparison of values.
 #pragma once
 
 #include <memory>
@@ -18,8 +17,6 @@ constexpr int kMaxParentDepth = CPDFObject::kMaxNesting;
 
 // A string as read becomes a CPDFText with the same bytes.
 std::unique_ptr<CPDFObject> TextFromString(CPDFDoc* doc, CPDFObject& parsed);
-// A string that passes the date test becomes a CPDFDate with the same bytes.
-std::unique_ptr<CPDFObject> DateFromString(CPDFDoc* doc, CPDFObject& parsed);
 
 // The Parent of node as a dictionary; its reference to reference.
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference = nullptr);
