@@ -3,6 +3,7 @@
 #include "CPDFDocStruct.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "object/CPDFRect.h"
 #include "object/CPDFStream.h"
@@ -187,21 +188,28 @@ bool GiveContents(CPDFObject& restore, CPDFObject& child, CPDFDoc* doc)
     return true;
 }
 
-void Undo(Replacement& record)
+// Gives the value as read back in place of the typed child; true when it did
+// (the typed child is then freed).
+bool Undo(Replacement& record)
 {
     CPDFObject* current = record.dict ? record.dict->GetObj(record.doc, record.key)
                                       : record.array->GetObj(record.doc, record.index);
     // Something else took the place since: nothing of ours to give back.
     if (current != record.child || !record.restore)
-        return;
+        return false;
     if (record.takesContents && !GiveContents(*record.restore, *current, record.doc))
-        return;
+        return false;
     record.restore->SetRaw(true);
     bool indirect = record.reference.IsValid();
     if (record.dict)
-        record.dict->SetObj(record.doc, record.key, std::move(record.restore), indirect, &record.reference);
-    else
-        record.array->SetObj(record.doc, record.index, std::move(record.restore), indirect, &record.reference);
+        return record.dict->SetObj(record.doc, record.key, std::move(record.restore), indirect, &record.reference);
+    return record.array->SetObj(record.doc, record.index, std::move(record.restore), indirect, &record.reference);
+}
+
+// The object that holds the record's child.
+const CPDFObject* HolderOf(const Replacement& record)
+{
+    return record.dict ? static_cast<const CPDFObject*>(record.dict) : record.array;
 }
 
 void Record(Replacement record)
@@ -266,10 +274,20 @@ CPDFTyping::Rollback::~Rollback()
     --openRollbacks;
     if (!kept_) {
         // Oldest first: a child is stored after the children typed inside it,
-        // so each holder still holds its typed children when they go back.
+        // so each holder still holds its typed children when they go back. A
+        // chain typed link by link (beads) stores the holder first: once a
+        // typed child is given back, what it held is freed or moved with it,
+        // and the records held there (and below them) are passed over.
+        std::unordered_set<const CPDFObject*> gone;
         for (size_t i = mark_; i < replacements.size(); ++i) {
+            Replacement& record = replacements[i];
+            if (gone.count(HolderOf(record))) {
+                gone.insert(record.child);
+                continue;
+            }
             try {
-                Undo(replacements[i]);
+                if (Undo(record))
+                    gone.insert(record.child);
             } catch (...) {
                 // Out of memory while giving back: the value keeps its typed form.
             }
