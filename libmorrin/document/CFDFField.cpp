@@ -121,41 +121,21 @@ CPDFArray* CFDFField::Get_Opt() const
     return ObjectCast<CPDFArray>(GetObj(GetOwner(), "Opt"), kArray);
 }
 
-#define VESK_FDF_FIELD_ACCESSORS(Key)                                                                   \
-    CPDFObject* CFDFField::Get_##Key(CPDFObjRef* reference) const                                      \
-    {                                                                                                   \
-        return GetObj(GetOwner(), #Key, reference);                                                    \
-    }                                                                                                   \
-    bool CFDFField::Set_##Key(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference) \
-    {                                                                                                   \
-        return SetObj(GetOwner(), #Key, std::move(value), indirect, reference);                        \
-    }
-
-VESK_FDF_FIELD_ACCESSORS(V)
-VESK_FDF_FIELD_ACCESSORS(Ff)
-VESK_FDF_FIELD_ACCESSORS(SetFf)
-VESK_FDF_FIELD_ACCESSORS(ClrFf)
-VESK_FDF_FIELD_ACCESSORS(F)
-VESK_FDF_FIELD_ACCESSORS(SetF)
-VESK_FDF_FIELD_ACCESSORS(A)
-VESK_FDF_FIELD_ACCESSORS(AA)
-
-#undef VESK_FDF_FIELD_ACCESSORS
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, V)
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, Ff)
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, SetFf)
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, ClrFf)
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, F)
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, SetF)
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, A)
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, AA)
 
 bool CFDFField::Set_ClrF(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference)
 {
     return SetObj(GetOwner(), "ClrF", std::move(value), indirect, reference);
 }
 
-CFDFIconFit* CFDFField::Get_IF(CPDFObjRef* reference) const
-{
-    return TypedCast<CFDFIconFit>(GetObj(GetOwner(), "IF", reference));
-}
-
-bool CFDFField::Set_IF(std::unique_ptr<CFDFIconFit> fit, bool indirect, CPDFObjRef* reference)
-{
-    return SetObj(GetOwner(), "IF", std::move(fit), indirect, reference);
-}
+VESK_DEFINE_KEY_ACCESSORS(CFDFField, CFDFIconFit, IF)
 
 // ---- icon fits, pages, templates, named page references
 

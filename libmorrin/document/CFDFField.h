@@ -32,29 +32,20 @@ public:
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 
     CPDFArray* Get_Opt() const;
-    CPDFObject* Get_V(CPDFObjRef* reference = nullptr) const;
-    bool Set_V(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
-    CPDFObject* Get_Ff(CPDFObjRef* reference = nullptr) const;
-    bool Set_Ff(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
-    CPDFObject* Get_SetFf(CPDFObjRef* reference = nullptr) const;
-    bool Set_SetFf(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
-    CPDFObject* Get_ClrFf(CPDFObjRef* reference = nullptr) const;
-    bool Set_ClrFf(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
-    CPDFObject* Get_F(CPDFObjRef* reference = nullptr) const;
-    bool Set_F(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
-    CPDFObject* Get_SetF(CPDFObjRef* reference = nullptr) const;
-    bool Set_SetF(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
+    VESK_KEY_ACCESSORS(CPDFObject, V);
+    VESK_KEY_ACCESSORS(CPDFObject, Ff);
+    VESK_KEY_ACCESSORS(CPDFObject, SetFf);
+    VESK_KEY_ACCESSORS(CPDFObject, ClrFf);
+    VESK_KEY_ACCESSORS(CPDFObject, F);
+    VESK_KEY_ACCESSORS(CPDFObject, SetF);
     bool Set_ClrF(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFAppearDict* Get_AP(CPDFObjRef* reference = nullptr) const;
     bool Set_AP(std::unique_ptr<CPDFAppearDict> appearance, bool indirect = false, CPDFObjRef* reference = nullptr);
-    CPDFObject* Get_A(CPDFObjRef* reference = nullptr) const;
-    bool Set_A(std::unique_ptr<CPDFObject> action, bool indirect = false, CPDFObjRef* reference = nullptr);
-    CPDFObject* Get_AA(CPDFObjRef* reference = nullptr) const;
-    bool Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect = false, CPDFObjRef* reference = nullptr);
+    VESK_KEY_ACCESSORS(CPDFObject, A);
+    VESK_KEY_ACCESSORS(CPDFObject, AA);
     CPDFAppearDict* Get_APRef(CPDFObjRef* reference = nullptr) const;
     bool Set_APRef(std::unique_ptr<CPDFAppearDict> appearance, bool indirect = false, CPDFObjRef* reference = nullptr);
-    CFDFIconFit* Get_IF(CPDFObjRef* reference = nullptr) const;
-    bool Set_IF(std::unique_ptr<CFDFIconFit> fit, bool indirect = false, CPDFObjRef* reference = nullptr);
+    VESK_KEY_ACCESSORS(CFDFIconFit, IF);
 
     // Types the fields of a Fields or Kids array, children before their
     // parents; a field tree deeper than Limits::kTreeDepth fails.

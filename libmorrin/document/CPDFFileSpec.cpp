@@ -102,22 +102,10 @@ std::unique_ptr<CPDFObject> CPDFEmbedFilesDict::Duplicate(CPDFDoc* target, CPDFD
     return CPDFTyping::Duplicate(*this, target, source);
 }
 
-#define VESK_EMBED_FILE_ACCESSORS(Key)                                                                          \
-    CPDFEmbedFile* CPDFEmbedFilesDict::Get_##Key(CPDFObjRef* reference) const                                  \
-    {                                                                                                           \
-        return TypedCast<CPDFEmbedFile>(GetObj(GetOwner(), #Key, reference));                                  \
-    }                                                                                                           \
-    bool CPDFEmbedFilesDict::Set_##Key(std::unique_ptr<CPDFEmbedFile> file, bool indirect, CPDFObjRef* reference) \
-    {                                                                                                           \
-        return SetObj(GetOwner(), #Key, std::move(file), indirect, reference);                                 \
-    }
-
-VESK_EMBED_FILE_ACCESSORS(F)
-VESK_EMBED_FILE_ACCESSORS(Mac)
-VESK_EMBED_FILE_ACCESSORS(DOS)
-VESK_EMBED_FILE_ACCESSORS(Unix)
-
-#undef VESK_EMBED_FILE_ACCESSORS
+VESK_DEFINE_KEY_ACCESSORS(CPDFEmbedFilesDict, CPDFEmbedFile, F)
+VESK_DEFINE_KEY_ACCESSORS(CPDFEmbedFilesDict, CPDFEmbedFile, Mac)
+VESK_DEFINE_KEY_ACCESSORS(CPDFEmbedFilesDict, CPDFEmbedFile, DOS)
+VESK_DEFINE_KEY_ACCESSORS(CPDFEmbedFilesDict, CPDFEmbedFile, Unix)
 
 CPDFRelateFilesDict::CPDFRelateFilesDict() : CPDFDataStruct(kStructId) {}
 

@@ -57,14 +57,10 @@ public:
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 
-    CPDFEmbedFile* Get_F(CPDFObjRef* reference = nullptr) const;
-    CPDFEmbedFile* Get_Mac(CPDFObjRef* reference = nullptr) const;
-    CPDFEmbedFile* Get_DOS(CPDFObjRef* reference = nullptr) const;
-    CPDFEmbedFile* Get_Unix(CPDFObjRef* reference = nullptr) const;
-    bool Set_F(std::unique_ptr<CPDFEmbedFile> file, bool indirect = false, CPDFObjRef* reference = nullptr);
-    bool Set_Mac(std::unique_ptr<CPDFEmbedFile> file, bool indirect = false, CPDFObjRef* reference = nullptr);
-    bool Set_DOS(std::unique_ptr<CPDFEmbedFile> file, bool indirect = false, CPDFObjRef* reference = nullptr);
-    bool Set_Unix(std::unique_ptr<CPDFEmbedFile> file, bool indirect = false, CPDFObjRef* reference = nullptr);
+    VESK_KEY_ACCESSORS(CPDFEmbedFile, F);
+    VESK_KEY_ACCESSORS(CPDFEmbedFile, Mac);
+    VESK_KEY_ACCESSORS(CPDFEmbedFile, DOS);
+    VESK_KEY_ACCESSORS(CPDFEmbedFile, Unix);
 };
 
 // RF: per file-name key an array of (file name, embedded file) pairs.

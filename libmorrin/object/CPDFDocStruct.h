@@ -394,3 +394,21 @@ std::unique_ptr<CPDFObject> CPDFTyping::DuplicateStream(const Self& self, CPDFDo
         return nullptr;
     return copy;
 }
+
+// A key of a typed structure whose value is typed as Type (CPDFObject: as
+// read) gets one getter and one setter from one line: VESK_KEY_ACCESSORS in
+// the class declaration, VESK_DEFINE_KEY_ACCESSORS in its source file. The
+// getter gives null when the value is missing or of another class.
+#define VESK_KEY_ACCESSORS(Type, Key)                                      \
+    Type* Get_##Key(CPDFObjRef* reference = nullptr) const;                \
+    bool Set_##Key(std::unique_ptr<Type> value, bool indirect = false, CPDFObjRef* reference = nullptr)
+
+#define VESK_DEFINE_KEY_ACCESSORS(Class, Type, Key)                                        \
+    Type* Class::Get_##Key(CPDFObjRef* reference) const                                    \
+    {                                                                                      \
+        return TypedCast<Type>(GetObj(GetOwner(), #Key, reference));                       \
+    }                                                                                      \
+    bool Class::Set_##Key(std::unique_ptr<Type> value, bool indirect, CPDFObjRef* reference) \
+    {                                                                                      \
+        return SetObj(GetOwner(), #Key, std::move(value), indirect, reference);            \
+    }
