@@ -106,9 +106,9 @@ std::string Decode(const std::string& pdf, const std::string& options)
 {
     std::string prefix = pdf.substr(0, pdf.size() - 4);
     int status = -1;
-    RunCommand("pdftoppm -r 600 -gray -png '" + pdf + "' '" + prefix + "' 2>&1", &status);
-    if (status != 0)
-        return "pdftoppm failed";
+    std::string complaint = RunCommand("pdftoppm -r 600 -gray -png '" + pdf + "' '" + prefix + "' 2>&1", &status);
+    if (status != 0 || !complaint.empty())
+        return "pdftoppm: " + complaint;
     std::string said = RunCommand("zbarimg -q " + options + " '" + prefix + "-1.png' 2>/dev/null", &status);
     while (!said.empty() && said.back() == '\n')
         said.pop_back();
@@ -160,7 +160,7 @@ struct RenderCase
 
 void ExpectDecoded(const std::vector<RenderCase>& cases, const std::string& options)
 {
-    if (!RequireTool("zbarimg") || !RequireTool("pdftoppm"))
+    if (!RequireTool("zbarimg") || !RequireTool("pdftoppm") || !RequireTool("qpdf"))
         return;
     Folder folder;
     int n = 0;
@@ -168,6 +168,9 @@ void ExpectDecoded(const std::vector<RenderCase>& cases, const std::string& opti
         std::string path = folder / ("symbol" + std::to_string(++n) + ".pdf");
         std::string content;
         ASSERT_EQ(WriteSymbolPage(path, c.kind, Defaults(c.kind, c.checkDigit), c.data, &content), "") << c.what;
+        int status = -1;
+        std::string said = RunCommand("qpdf --check '" + path + "' 2>&1", &status);
+        EXPECT_TRUE(status == 0 && said.find("WARNING") == std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(Decode(path, options), c.decoded) << c.what << " '" << c.data << "'";
     }
 }
@@ -307,7 +310,11 @@ TEST(BrcdRender, PostalBarsAreThoseOfZint)
     Folder folder;
     for (const char* address : addresses) {
         std::string content;
-        ASSERT_EQ(WriteSymbolPage(folder / "postal.pdf", kBrcdPostal, Defaults(kBrcdPostal), address, &content), "");
+        std::string path = folder / "postal.pdf";
+        ASSERT_EQ(WriteSymbolPage(path, kBrcdPostal, Defaults(kBrcdPostal), address, &content), "");
+        int rendered = -1;
+        EXPECT_EQ(RunCommand("pdftoppm -r 72 -gray -png '" + path + "' '" + folder / "postal" + "' 2>&1", &rendered), "");
+        EXPECT_EQ(rendered, 0);
         std::string ours;
         for (const Bar& bar : ReadPaths(content).bars) {
             bool fromFoot = std::fabs(bar.bottom - 2) < 0.01f;
