@@ -11,6 +11,7 @@
 #include "content/CPDFTextObj.h"
 #include "font/CPDFFont.h"
 #include "font/CPDFFontDesc.h"
+#include "object/PDFLexical.h"
 
 namespace {
 
@@ -44,17 +45,6 @@ float VerticalOffset(const char* keyword, float a, float d)
     if (std::strcmp(keyword, "TOP") == 0)
         return -a;
     return 0;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // The integer reading of a descriptor entry; 0 when it is missing.
@@ -106,8 +96,8 @@ int CLabel::ParseColor(const char* text, float components[4])
         return 0;
     const int count = static_cast<int>(digits / 2);
     for (int i = 0; i < count; ++i) {
-        int high = HexDigit(text[1 + 2 * i]);
-        int low = HexDigit(text[2 + 2 * i]);
+        int high = HexDigitValue(text[1 + 2 * i]);
+        int low = HexDigitValue(text[2 + 2 * i]);
         if (high < 0 || low < 0)
             return 0;
         int value = high * 16 + low;

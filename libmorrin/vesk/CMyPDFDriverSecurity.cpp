@@ -43,7 +43,11 @@ bool CMyPDFDriver::EndSecurity()
     return RunEnd("SECURITY", [&] {
         if (!security_)
             return true;
-        if (!doc_ || !CheckSecurityInTime())
+        if (!doc_) {
+            Fail("cannot set PDF Security");
+            return false;
+        }
+        if (!CheckSecurityInTime())
             return false;
         const CSecurity& security = *security_;
         if (!doc_->SetSecurity(security.GetUserPassword(), security.GetOwnerPassword(), security.GetVersion(),
