@@ -333,9 +333,22 @@ static void TestFontCache(void)
         Label(handle, "J1", 12, 300, 780, NULL, NULL, 0, NIHONGO_SJIS);
         CHECK(VeskEndPage(handle) == 1);
     }
+    /* A copy that draws nothing shares the template's resources, which the pages before did not change. */
+    CHECK(VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 1, 0, 0) == 1);
+    CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     CheckText(LastError(handle), "", "fonts", __LINE__);
+    /* The next document of the handle makes its fonts anew: none of the first one's objects is named. */
+    const char* second = WorkPath("fonts-again.pdf");
+    CHECK(VeskBeginVesk(handle, second, NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, NULL, 1, 200, 200) == 1);
+    Font(handle, "TYPE1", "Times-Roman", "F1");
+    Label(handle, "F1", 12, 20, 100, NULL, NULL, 0, "Again");
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
+    if (haveTools)
+        CHECK(QpdfCheckClean(second));
     if (!haveTools)
         return;
     CHECK(QpdfCheckClean(output));
@@ -347,11 +360,19 @@ static void TestFontCache(void)
     /* Every page shows the template's own text with its font, and the labels. */
     static char text[8192];
     CHECK(Run(text, sizeof text, "pdftotext '%s' -", output) == 0);
-    CHECK(Occurrences(text, "Form fields") == 3);
+    CHECK(Occurrences(text, "Form fields") == 4);
     CHECK(Occurrences(text, "Timely") == 3);
     CHECK(Occurrences(text, NIHONGO_UTF8) == 3);
-    CHECK(Run(fonts, sizeof fonts, "pdffonts -f 3 -l 3 '%s'", output) == 0);
-    CHECK(strstr(fonts, "\nHelvetica ") && strstr(fonts, "\nTimes-Roman "));
+    CHECK(Run(fonts, sizeof fonts, "pdffonts -f 4 -l 4 '%s'", output) == 0);
+    CHECK(strstr(fonts, "\nHelvetica ") && !strstr(fonts, "\nTimes-Roman ") && !strstr(fonts, "\nIPAGothic "));
+    /* The template's text keeps its font (Times-Roman would make it narrower). */
+    struct Word original[16], copied[16];
+    const struct Word* form = FindWord(original, PageWords(FixturePath("vesk-form.pdf"), 1, original, 16), "Form");
+    CHECK(form != NULL);
+    for (int page = 1; page <= 4 && form; ++page) {
+        const struct Word* copy = FindWord(copied, PageWords(output, page, copied, 16), "Form");
+        CHECK(copy && Near(copy->xMax, form->xMax));
+    }
 }
 
 /* ---- placed pages */
@@ -532,6 +553,8 @@ struct RefusalCase
     const char* name;
     int (*run)(VeskHandle handle);
     const char* message;
+    /* The refused element was begun inside a page, which goes on afterwards. */
+    int onPage;
 };
 
 static int OnBlankPage(VeskHandle handle)
@@ -545,6 +568,15 @@ static int SecurityAfterPage(VeskHandle handle)
     OnBlankPage(handle);
     VeskEndPage(handle);
     return VeskBeginSecurity(handle, "1", "user", "owner");
+}
+
+static int PermissionWithoutValue(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("refused.pdf"), NULL, 0, 0);
+    VeskBeginSecurity(handle, "1", NULL, NULL);
+    if (VeskBeginPermission(handle, "") != 0)
+        return 1;
+    return VeskEndPermission(handle);
 }
 
 static int FontKindInLowerCase(VeskHandle handle)
@@ -625,20 +657,22 @@ static void TestRefusals(void)
     snprintf(missing, sizeof missing, "file not found: %s", WorkPath("no-such-source.pdf"));
     const struct RefusalCase cases[] = {
         {"SECURITY after a PAGE", SecurityAfterPage,
-         "cannot set PDF Security after the first PAGE: the output is already being written"},
-        {"SUBTYPE in lower case", FontKindInLowerCase, "unknown font SUBTYPE: type1 (TYPE1 or TRUETYPE)"},
-        {"BASEFONT with folders", FontNameWithFolders, "invalid BASEFONT: ../fonts/Helvetica (a font name, not a path)"},
+         "cannot set PDF Security after the first PAGE: the output is already being written", 0},
+        {"PERMISSION without VALUE", PermissionWithoutValue, "invalid Element: SECURITY (PERMISSION)", 0},
+        {"SUBTYPE in lower case", FontKindInLowerCase, "unknown font SUBTYPE: type1 (TYPE1 or TRUETYPE)", 1},
+        {"BASEFONT with folders", FontNameWithFolders,
+         "invalid BASEFONT: ../fonts/Helvetica (a font name, not a path)", 1},
         {"BASEFONT with backslashes", FontNameWithBackslash,
-         "invalid BASEFONT: C:\\Windows\\Fonts\\msgothic (a font name, not a path)"},
-        {"unknown font", UnknownFont, "cannot create PDF Type1Font: NoSuchFont"},
-        {"SIZE 0", LabelOfSizeZero, "invalid LABEL argument: SIZE=0.000000"},
-        {"X not a number", LabelAtNoNumber, "invalid LABEL argument: X=nan"},
-        {"WIDTH not a number", PlaceWidthNoNumber, "invalid PLACE argument: WIDTH=wide"},
-        {"HEIGHT 0%", PlaceHeightZero, "invalid PLACE argument: HEIGHT=0%"},
-        {"ALPHA 150", PlaceOpacityAbove100, "invalid PLACE argument: ALPHA=150.000000"},
-        {"POS 0", PlacePositionZero, "cannot get PDF Page: 0"},
-        {"POS beyond", PlacePositionBeyond, "cannot get PDF Page: 2"},
-        {"missing source", PlaceMissingFile, missing},
+         "invalid BASEFONT: C:\\Windows\\Fonts\\msgothic (a font name, not a path)", 1},
+        {"unknown font", UnknownFont, "cannot create PDF Type1Font: NoSuchFont", 1},
+        {"SIZE 0", LabelOfSizeZero, "invalid LABEL argument: SIZE=0.000000", 1},
+        {"X not a number", LabelAtNoNumber, "invalid LABEL argument: X=nan", 1},
+        {"WIDTH not a number", PlaceWidthNoNumber, "invalid PLACE argument: WIDTH=wide", 1},
+        {"HEIGHT 0%", PlaceHeightZero, "invalid PLACE argument: HEIGHT=0%", 1},
+        {"ALPHA 150", PlaceOpacityAbove100, "invalid PLACE argument: ALPHA=150.000000", 1},
+        {"POS 0", PlacePositionZero, "cannot get PDF Page: 0", 1},
+        {"POS beyond", PlacePositionBeyond, "cannot get PDF Page: 2", 1},
+        {"missing source", PlaceMissingFile, missing, 1},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         VeskHandle handle = VeskCreate(NULL, NULL);
@@ -648,8 +682,10 @@ static void TestRefusals(void)
         }
         CheckText(LastError(handle), cases[i].message, cases[i].name, __LINE__);
         /* The element is closed again and the page goes on. */
-        CHECK(VeskEndPage(handle) == 1 || strstr(cases[i].name, "SECURITY"));
-        CHECK(VeskEndVesk(handle) == 1);
+        if (cases[i].onPage) {
+            CHECK(VeskEndPage(handle) == 1);
+            CHECK(VeskEndVesk(handle) == 1);
+        }
         VeskDelete(handle);
     }
 }
