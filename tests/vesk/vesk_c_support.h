@@ -107,3 +107,17 @@ static inline const char* LastError(VeskHandle handle)
     VeskGetError(handle, buffer);
     return buffer;
 }
+
+/* Takes the fixture folder and the work folder (made when missing) from the command line; false
+ * (with the usage written) when they are not given. */
+static inline int TakeFolders(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s FIXTURE-FOLDER WORK-FOLDER\n", argv[0]);
+        return 0;
+    }
+    fixtures = argv[1];
+    workDir = argv[2];
+    mkdir(workDir, 0700);
+    return 1;
+}

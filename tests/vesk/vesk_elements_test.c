@@ -548,157 +548,93 @@ static void TestSecurity(void)
 
 /* ---- refusals */
 
+/* A refused element inside a blank page: FONT (SUBTYPE, BASEFONT), LABEL (SIZE, X) or PLACE (SRC,
+ * WIDTH, HEIGHT, POS, TRANSPARENT, ALPHA), with the message it leaves; the page goes on after it. */
 struct RefusalCase
 {
     const char* name;
-    int (*run)(VeskHandle handle);
+    char element;
+    const char* texts[3];
+    float numbers[2];
+    int pos, transparent;
     const char* message;
-    /* The refused element was begun inside a page, which goes on afterwards. */
-    int onPage;
 };
 
-static int OnBlankPage(VeskHandle handle)
+static int Refuse(VeskHandle handle, const struct RefusalCase* c)
 {
     VeskBeginVesk(handle, WorkPath("refused.pdf"), NULL, 0, 0);
-    return VeskBeginPage(handle, NULL, 1, 200, 200);
+    VeskBeginPage(handle, NULL, 1, 200, 200);
+    const char* source = c->texts[0] ? c->texts[0] : FixturePath("vesk-place-source.pdf");
+    switch (c->element) {
+    case 'F':
+        return VeskBeginFont(handle, c->texts[0], c->texts[1], "F1");
+    case 'L':
+        return VeskBeginLabel(handle, "F1", c->numbers[0], c->numbers[1], 10, NULL, NULL, 0, NULL, NULL, NULL);
+    default:
+        return VeskBeginPlace(handle, source, 0, 0, c->texts[1], c->texts[2], 0, c->pos, c->transparent, NULL,
+                              c->numbers[0]);
+    }
 }
 
-static int SecurityAfterPage(VeskHandle handle)
+/* SECURITY once the first page is written, and PERMISSION without a VALUE, which opens nothing. */
+static void TestSecurityRefusals(void)
 {
-    OnBlankPage(handle);
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    VeskBeginVesk(handle, WorkPath("refused.pdf"), NULL, 0, 0);
+    VeskBeginPage(handle, NULL, 1, 200, 200);
     VeskEndPage(handle);
-    return VeskBeginSecurity(handle, "1", "user", "owner");
-}
-
-static int PermissionWithoutValue(VeskHandle handle)
-{
-    VeskBeginVesk(handle, WorkPath("refused.pdf"), NULL, 0, 0);
-    VeskBeginSecurity(handle, "1", NULL, NULL);
-    if (VeskBeginPermission(handle, "") != 0)
-        return 1;
-    return VeskEndPermission(handle);
-}
-
-static int FontKindInLowerCase(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginFont(handle, "type1", "Helvetica", "F1");
-}
-
-static int FontNameWithFolders(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginFont(handle, "TYPE1", "../fonts/Helvetica", "F1");
-}
-
-static int FontNameWithBackslash(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginFont(handle, "TRUETYPE", "C:\\Windows\\Fonts\\msgothic", "F1");
-}
-
-static int UnknownFont(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginFont(handle, "TYPE1", "NoSuchFont", "F1");
-}
-
-static int LabelOfSizeZero(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginLabel(handle, "F1", 0, 10, 10, NULL, NULL, 0, NULL, NULL, NULL);
-}
-
-static int LabelAtNoNumber(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginLabel(handle, "F1", 10, NAN, 10, NULL, NULL, 0, NULL, NULL, NULL);
-}
-
-static int PlaceWidthNoNumber(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginPlace(handle, FixturePath("vesk-place-source.pdf"), 0, 0, "wide", NULL, 0, 1, 0, NULL, 0);
-}
-
-static int PlaceHeightZero(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginPlace(handle, FixturePath("vesk-place-source.pdf"), 0, 0, NULL, "0%", 0, 1, 0, NULL, 0);
-}
-
-static int PlaceOpacityAbove100(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginPlace(handle, FixturePath("vesk-place-source.pdf"), 0, 0, NULL, NULL, 0, 1, 1, NULL, 150);
-}
-
-static int PlacePositionZero(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginPlace(handle, FixturePath("vesk-place-source.pdf"), 0, 0, NULL, NULL, 0, 0, 0, NULL, 0);
-}
-
-static int PlacePositionBeyond(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginPlace(handle, FixturePath("vesk-place-source.pdf"), 0, 0, NULL, NULL, 0, 2, 0, NULL, 0);
-}
-
-static int PlaceMissingFile(VeskHandle handle)
-{
-    OnBlankPage(handle);
-    return VeskBeginPlace(handle, WorkPath("no-such-source.pdf"), 0, 0, NULL, NULL, 0, 1, 0, NULL, 0);
+    CHECK(VeskBeginSecurity(handle, "1", "user", "owner") == 0);
+    CheckText(LastError(handle), "cannot set PDF Security after the first PAGE: the output is already being written",
+              "SECURITY after a PAGE", __LINE__);
+    CHECK(VeskEndVesk(handle) == 1);
+    CHECK(VeskBeginVesk(handle, WorkPath("refused.pdf"), NULL, 0, 0) == 1);
+    CHECK(VeskBeginSecurity(handle, "1", NULL, NULL) == 1);
+    CHECK(VeskBeginPermission(handle, "") == 0);
+    CHECK(VeskEndPermission(handle) == 0);
+    CheckText(LastError(handle), "invalid Element: SECURITY (PERMISSION)", "PERMISSION without VALUE", __LINE__);
+    VeskDelete(handle);
 }
 
 static void TestRefusals(void)
 {
-    static char missing[1200];
-    snprintf(missing, sizeof missing, "file not found: %s", WorkPath("no-such-source.pdf"));
+    static char missingPath[1024], missing[1100];
+    snprintf(missingPath, sizeof missingPath, "%s", WorkPath("no-such-source.pdf"));
+    snprintf(missing, sizeof missing, "file not found: %s", missingPath);
     const struct RefusalCase cases[] = {
-        {"SECURITY after a PAGE", SecurityAfterPage,
-         "cannot set PDF Security after the first PAGE: the output is already being written", 0},
-        {"PERMISSION without VALUE", PermissionWithoutValue, "invalid Element: SECURITY (PERMISSION)", 0},
-        {"SUBTYPE in lower case", FontKindInLowerCase, "unknown font SUBTYPE: type1 (TYPE1 or TRUETYPE)", 1},
-        {"BASEFONT with folders", FontNameWithFolders,
-         "invalid BASEFONT: ../fonts/Helvetica (a font name, not a path)", 1},
-        {"BASEFONT with backslashes", FontNameWithBackslash,
-         "invalid BASEFONT: C:\\Windows\\Fonts\\msgothic (a font name, not a path)", 1},
-        {"unknown font", UnknownFont, "cannot create PDF Type1Font: NoSuchFont", 1},
-        {"SIZE 0", LabelOfSizeZero, "invalid LABEL argument: SIZE=0.000000", 1},
-        {"X not a number", LabelAtNoNumber, "invalid LABEL argument: X=nan", 1},
-        {"WIDTH not a number", PlaceWidthNoNumber, "invalid PLACE argument: WIDTH=wide", 1},
-        {"HEIGHT 0%", PlaceHeightZero, "invalid PLACE argument: HEIGHT=0%", 1},
-        {"ALPHA 150", PlaceOpacityAbove100, "invalid PLACE argument: ALPHA=150.000000", 1},
-        {"POS 0", PlacePositionZero, "cannot get PDF Page: 0", 1},
-        {"POS beyond", PlacePositionBeyond, "cannot get PDF Page: 2", 1},
-        {"missing source", PlaceMissingFile, missing, 1},
+        {"SUBTYPE in lower case", 'F', {"type1", "Helvetica"}, {0}, 0, 0,
+         "unknown font SUBTYPE: type1 (TYPE1 or TRUETYPE)"},
+        {"BASEFONT with folders", 'F', {"TYPE1", "../fonts/Helvetica"}, {0}, 0, 0,
+         "invalid BASEFONT: ../fonts/Helvetica (a font name, not a path)"},
+        {"BASEFONT with backslashes", 'F', {"TRUETYPE", "C:\\Windows\\Fonts\\msgothic"}, {0}, 0, 0,
+         "invalid BASEFONT: C:\\Windows\\Fonts\\msgothic (a font name, not a path)"},
+        {"unknown font", 'F', {"TYPE1", "NoSuchFont"}, {0}, 0, 0, "cannot create PDF Type1Font: NoSuchFont"},
+        {"SIZE 0", 'L', {NULL}, {0, 10}, 0, 0, "invalid LABEL argument: SIZE=0.000000"},
+        {"X not a number", 'L', {NULL}, {10, NAN}, 0, 0, "invalid LABEL argument: X=nan"},
+        {"WIDTH not a number", 'P', {NULL, "wide"}, {0}, 1, 0, "invalid PLACE argument: WIDTH=wide"},
+        {"HEIGHT 0%", 'P', {NULL, NULL, "0%"}, {0}, 1, 0, "invalid PLACE argument: HEIGHT=0%"},
+        {"ALPHA 150", 'P', {NULL}, {150}, 1, 1, "invalid PLACE argument: ALPHA=150.000000"},
+        {"POS 0", 'P', {NULL}, {0}, 0, 0, "cannot get PDF Page: 0"},
+        {"POS beyond", 'P', {NULL}, {0}, 2, 0, "cannot get PDF Page: 2"},
+        {"missing source", 'P', {missingPath}, {0}, 1, 0, missing},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         VeskHandle handle = VeskCreate(NULL, NULL);
-        if (cases[i].run(handle) != 0) {
+        if (Refuse(handle, &cases[i]) != 0) {
             fprintf(stderr, "%s: the call succeeded\n", cases[i].name);
             ++failures;
         }
         CheckText(LastError(handle), cases[i].message, cases[i].name, __LINE__);
         /* The element is closed again and the page goes on. */
-        if (cases[i].onPage) {
-            CHECK(VeskEndPage(handle) == 1);
-            CHECK(VeskEndVesk(handle) == 1);
-        }
+        CHECK(VeskEndPage(handle) == 1);
+        CHECK(VeskEndVesk(handle) == 1);
         VeskDelete(handle);
     }
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s FIXTURE-FOLDER WORK-FOLDER\n", argv[0]);
+    if (!TakeFolders(argc, argv))
         return 2;
-    }
-    fixtures = argv[1];
-    workDir = argv[2];
-    mkdir(workDir, 0700);
     char probe[64];
     haveTools = Run(probe, sizeof probe,
                     "(qpdf --version && pdftotext -v && pdffonts -v && pdftoppm -v && pdfinfo -v) >/dev/null 2>&1") == 0;
@@ -711,6 +647,7 @@ int main(int argc, char** argv)
     TestFontCache();
     TestPlacedPages();
     TestSecurity();
+    TestSecurityRefusals();
     TestRefusals();
 
     if (failures)

@@ -566,13 +566,8 @@ static void TestLogToStandardError(void)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s FIXTURE-FOLDER WORK-FOLDER\n", argv[0]);
+    if (!TakeFolders(argc, argv))
         return 2;
-    }
-    fixtures = argv[1];
-    workDir = argv[2];
-    mkdir(workDir, 0700);
     char probe[64];
     haveQpdf = Run(probe, sizeof probe, "qpdf --version >/dev/null 2>&1") == 0;
     if (!haveQpdf)
