@@ -383,6 +383,13 @@ const char* FindLastCharMBCS(const char* text, char c)
     return result;
 }
 
+bool IsBareFileName(const char* name)
+{
+    if (!name || !*name || strcmp(name, ".") == 0)
+        return false;
+    return !strchr(name, '/') && !strstr(name, "..") && !FindCharMBCS(name, '\\');
+}
+
 TempString* GetDirectoryPart(const char* path, TempString* out)
 {
     if (!path || !out)

@@ -55,6 +55,9 @@ int64_t GetFileSize(const char* path);
 // Double-byte aware search: the trail byte of a Shift-JIS character is never compared.
 const char* FindCharMBCS(const char* text, char c);
 const char* FindLastCharMBCS(const char* text, char c);
+// A name that may stand in a path as one file name: not empty, not ".", without "/",
+// a backslash (Shift-JIS trail bytes aside) or "..".
+bool IsBareFileName(const char* name);
 // Path searches: byte-wise, for paths are UTF-8 here.
 TempString* GetDirectoryPart(const char* path, TempString* out);
 void SplitPath(const char* path, TempString* directory, TempString* base, TempString* extension);

@@ -84,14 +84,6 @@ bool IsTrue(const std::string& token)
     return token == "true";
 }
 
-// A name that may stand in a path as one file name.
-bool IsBareName(const char* name)
-{
-    if (!name || !*name || std::strcmp(name, ".") == 0)
-        return false;
-    return !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
-}
-
 [[noreturn]] void ThrowFormat()
 {
     throw Exception(kClassName, "DoLoad", 4, "");
@@ -209,7 +201,7 @@ bool AFMFile::FindByName(Cache* cache, Aliases* aliases, const char* name, AFMFi
 
 bool AFMFile::LoadByName(const char* name)
 {
-    if (!IsBareName(name))
+    if (!IsBareFileName(name))
         return false;
     std::string path = GetDirectory() + name + kExtension;
     struct stat status;

@@ -129,6 +129,7 @@ private:
     bool SourceStreamRefs(CPDFArray& refs);
     bool ShareContents();
     CPDFObjRef SharedResources(CPDFObject& resources, const CPDFObjRef& key);
+    void KeepSharedCategories(CPDFResDict& resources);
     CPDFObjRef SharedBracket(bool save);
     // The copy rule: the value under key (inherited: from the Parent chain
     // when the page lacks it), copied and stored, indirect when it was.
@@ -304,6 +305,7 @@ bool PageMerge::ShareContents()
             ThrowFailed("CPDFPage::Set_Resources()");
         // Every later copy of the page looks at them: they stay in memory until the document is written.
         typed->SetReleasable(false);
+        KeepSharedCategories(*typed);
     }
     auto contents = std::make_unique<CPDFArray>();
     if (!contents->PushRef(SharedBracket(true)))
@@ -340,6 +342,32 @@ CPDFObjRef PageMerge::SharedResources(CPDFObject& resources, const CPDFObjRef& k
     if (!map.Insert(key, copyRef))
         ThrowFailed("CPDFObjRefMap::Insert()");
     return copyRef;
+}
+
+// The indirect category dictionaries of shared resources, and the fonts they hold, stay in
+// memory with them: widgets and their appearances name them too and would write them out
+// with the first copy's page, while a later copy that draws on its page makes the category
+// it adds to its own from them and measures text with the fonts.
+void PageMerge::KeepSharedCategories(CPDFResDict& resources)
+{
+    for (const CPDFDict::Entries::Entry& entry : resources.GetEntries()) {
+        if (!entry.second || !entry.second->IsRef())
+            continue;
+        CPDFObject* category = target_.GetObj(*static_cast<CPDFObjRef*>(entry.second));
+        auto* dict = ObjectCast<CPDFDict>(category, CPDFObject::kDictionary);
+        if (!dict)
+            continue;
+        dict->SetReleasable(false);
+        if (!entry.first.Is("Font"))
+            continue;
+        for (const CPDFDict::Entries::Entry& font : dict->GetEntries()) {
+            CPDFObject* object = font.second && font.second->IsRef()
+                                     ? target_.GetObj(*static_cast<CPDFObjRef*>(font.second))
+                                     : nullptr;
+            if (object)
+                object->SetReleasable(false);
+        }
+    }
 }
 
 CPDFObjRef PageMerge::SharedBracket(bool save)

@@ -48,6 +48,8 @@ bool CMyPDFDriver::Close()
 {
     DropDocument();
     currentField_ = nullptr;
+    security_.reset();
+    label_.reset();
     lib_.reset();
     return true;
 }
@@ -205,6 +207,8 @@ bool CMyPDFDriver::FinishDocument()
 void CMyPDFDriver::ClearDocumentCaches()
 {
     dupObjHintCache_.RemoveAll();
+    fontCache_.RemoveAll();
+    placeCache_.RemoveAll();
     CloseTemplates();
 }
 

@@ -4,20 +4,27 @@
 //
 // The handlers are split by element over CMyPDFDriver.cpp (frame, VESK),
 // CMyPDFDriverPage.cpp (PAGE), CMyPDFDriverField.cpp (FIELD, FATTR),
-// CMyPDFDriverFill.cpp (field filling at End PAGE), CMyPDFDriverPending.cpp
-// (the elements whose work is not built yet) and CMyPDFDriverTrace.cpp (the
-// calls that only write the call log).
+// CMyPDFDriverFill.cpp (field filling at End PAGE), CMyPDFDriverSecurity.cpp
+// (SECURITY, PERMISSION), CMyPDFDriverFont.cpp (FONT), CMyPDFDriverLabel.cpp
+// (LABEL), CMyPDFDriverPlace.cpp (PLACE), CMyPDFDriverDraw.cpp (what the drawing
+// elements share: placement, content, resources), CMyPDFDriverPending.cpp (the
+// elements whose work is not built yet) and CMyPDFDriverTrace.cpp (the calls
+// that only write the call log).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "base/XMLFile.h"
 #include "document/CPDFDupObjHintCache.h"
 #include "pdfdoc/CPDFDriver.h"
 #include "vesk/CField.h"
+#include "vesk/CLabel.h"
 #include "vesk/CPreparedPage.h"
+#include "vesk/CSecurity.h"
+#include "vesk/ElementCaches.h"
 
 class CPDFArray;
 class CPDFCatalog;
@@ -27,6 +34,10 @@ class CPDFResDict;
 class CPDFObject;
 class CPDFDict;
 class CPDFField;
+class CPDFFont;
+class CPDFGraphObjs;
+class CPDFName;
+class CPlace;
 
 class CMyPDFDriver : public CPDFDriver, public XMLFile::ContentHandler
 {
@@ -62,12 +73,12 @@ public:
                     const char* background, const char* textColor, const char* quadding);
     bool EndFAttr();
 
-    // Elements whose work is not built yet: each writes its lines, checks the
-    // nesting and fails with "not supported yet: ELEMENT".
     bool BeginSecurity(const char* version, const char* userPassword, const char* ownerPassword);
     bool EndSecurity();
     bool BeginPermission(const char* value);
     bool EndPermission();
+    // Elements whose work is not built yet: each writes its lines, checks the
+    // nesting and fails with "not supported yet: ELEMENT".
     bool BeginNames();
     bool EndNames();
     bool BeginNameTree(const char* type);
@@ -78,6 +89,7 @@ public:
     bool EndAA();
     bool BeginAAAction(const char* type, const char* subtype, const char* src);
     bool EndAAAction();
+    // Drawing elements.
     bool BeginFont(const char* subtype, const char* baseFont, const char* name);
     bool EndFont();
     bool BeginLabel(const char* font, float size, float x, float y, const char* align, const char* valign,
@@ -125,6 +137,12 @@ public:
     int32_t GetPageRotation() const { return pageRotation_; }
     // Lower-left x, y and upper-right x, y of the visible page rectangle.
     const float* GetPageBox() const { return pageBox_; }
+
+    // ---- what the drawing elements share (CMyPDFDriverDraw.cpp)
+
+    // The page placement matrix (a b c d e f): the caller's coordinates, points from the
+    // lower-left corner of the page as a viewer shows it, onto the page's own space.
+    void GetPlacementMatrix(float matrix[6]) const;
     // The environment variable that, set to 0, turns prepared pages off for new drivers.
     static constexpr const char* kPreparedPagesVariable = "VESK_PREPARED_PAGES";
 
@@ -197,6 +215,49 @@ private:
     bool SetFieldValue(const CField& field, CPDFField& widget);
     bool ApplyFieldLooks(const CField& field, CPDFField& widget);
 
+    // SECURITY: false (with the message) once the output is being written.
+    bool CheckSecurityInTime();
+
+    // FONT
+    bool DefineFont(const char* subtype, const char* baseFont, const char* name);
+    // Stores reference under name in the page's Font resources, or under a fresh name
+    // when name holds another font there already; the name used goes to the page's
+    // font names.
+    bool AddFontRef(const char* name, const CPDFObjRef& reference);
+
+    // PLACE
+    bool PlacePage(const char* src, const CPlace& place, int32_t pos, bool transparent, bool background,
+                   float alpha);
+    bool CreatePlacedForm(const char* src, int32_t pos, bool transparent, const PlaceCacheKey& key,
+                          PlaceCacheValue& made, TempString& formName);
+
+    // ---- drawing (CMyPDFDriverDraw.cpp)
+
+    // Makes the current page ready for drawing: a prepared copy becomes objects, the
+    // copy is no pattern for later ones, and the page gets resources of its own.
+    bool PreparePageForDrawing();
+    // Replaces resources that the page shares with other pages (or inherits) by a
+    // dictionary of its own; false when they cannot be read.
+    bool OwnPageResources();
+    // The category dictionary of the page's own resources, made direct and its own
+    // when it is shared; false when it cannot be had.
+    bool OwnResourceCategory(const char* category);
+    // content := q, cm with the page placement matrix; what the element draws follows.
+    void StartPlacedContent(CPDFGraphObjs& content) const;
+    // Closes content with Q and adds it to the page after its content (atEnd) or
+    // before it; false with the message recorded.
+    bool AddPlacedContent(CPDFGraphObjs& content, bool atEnd);
+    // Stores reference under a fresh name of prefix in the page's XObject resources;
+    // the name goes to name. False (name empty when none was free) on failure.
+    bool AddXObjectRef(const char* prefix, const CPDFObjRef& reference, CPDFName& name);
+    // A new graphics state with stroke and fill opacity alpha (0 to 1) stored under a
+    // fresh "GS" name of the page's ExtGState resources; false on failure.
+    bool AddTransparencyState(float alpha, CPDFName& name);
+    // The font that name (a FONT element's NAME, else a resource name of the page)
+    // stands for in the page's Font resources, its resource name in resourceName; null
+    // when there is none.
+    CPDFFont* FindPageFont(const char* name, TempString& resourceName);
+
     // Elements not built yet
     bool NotSupportedBegin(const char* parent, const char* name);
     bool NotSupportedEnd(const char* name, const char* endLine, bool withCharacters);
@@ -243,6 +304,15 @@ private:
     // A FATTR element changed looks on the current page.
     bool looksGiven_ = false;
     FieldCache fieldCache_;
+    FontCache fontCache_;
+    PlaceCache placeCache_;
+    // The page's resources are its own: nothing that other pages hold changes with them.
+    bool pageResourcesOwn_ = false;
+    // Each NAME that a FONT element gave on this page and the resource name it stands
+    // for (another one when NAME already named a font of the page).
+    std::map<std::string, std::string> pageFontNames_;
+    std::unique_ptr<CSecurity> security_;
+    std::unique_ptr<CLabel> label_;
     bool embedAP_ = false;
     bool embedField_ = false;
     CField* currentField_ = nullptr;

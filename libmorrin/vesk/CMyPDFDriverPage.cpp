@@ -321,6 +321,8 @@ void CMyPDFDriver::ResetPage()
     pendingPrepared_ = nullptr;
     preparable_ = false;
     looksGiven_ = false;
+    pageResourcesOwn_ = false;
+    pageFontNames_.clear();
     pageRef_ = CPDFObjRef();
     for (float& coordinate : pageBox_)
         coordinate = 0;

@@ -4,16 +4,6 @@
 #include "vesk/CMyPDFDriver.h"
 #include "vesk/CMyPDFDriverFrame.h"
 
-namespace {
-
-// What the call log shows for a password: never the password itself.
-const char* MaskedPassword(const char* password)
-{
-    return (password && *password) ? "********" : "";
-}
-
-}  // namespace
-
 bool CMyPDFDriver::NotSupportedBegin(const char* parent, const char* name)
 {
     return RunBegin(parent, name, [&] {
@@ -31,31 +21,6 @@ bool CMyPDFDriver::NotSupportedEnd(const char* name, const char* endLine, bool w
         Fail("not supported yet: %s", name);
         return false;
     });
-}
-
-bool CMyPDFDriver::BeginSecurity(const char* version, const char* userPassword, const char* ownerPassword)
-{
-    LogLine("Begin SECURITY");
-    LogLine("\tVERSION=%s USERPW=%s OWNERPW=%s", Text(version), MaskedPassword(userPassword),
-            MaskedPassword(ownerPassword));
-    return NotSupportedBegin("VESK", "SECURITY");
-}
-
-bool CMyPDFDriver::EndSecurity()
-{
-    return NotSupportedEnd("SECURITY", "End SECURITY", false);
-}
-
-bool CMyPDFDriver::BeginPermission(const char* value)
-{
-    LogLine("Begin PERMISSION");
-    LogLine("\tVALUE=%s", Text(value));
-    return NotSupportedBegin("SECURITY", "PERMISSION");
-}
-
-bool CMyPDFDriver::EndPermission()
-{
-    return NotSupportedEnd("PERMISSION", "End PERMISSION", false);
 }
 
 bool CMyPDFDriver::BeginNames()
@@ -116,34 +81,6 @@ bool CMyPDFDriver::EndAAAction()
     return NotSupportedEnd("AAACTION", "End AAAction", true);
 }
 
-bool CMyPDFDriver::BeginFont(const char* subtype, const char* baseFont, const char* name)
-{
-    LogLine("Begin FONT");
-    LogLine("\tSUBTYPE=%s BASEFONT=%s NAME=%s", Text(subtype), Text(baseFont), Text(name));
-    return NotSupportedBegin("PAGE", "FONT");
-}
-
-bool CMyPDFDriver::EndFont()
-{
-    return NotSupportedEnd("FONT", "End FONT", false);
-}
-
-bool CMyPDFDriver::BeginLabel(const char* font, float size, float x, float y, const char* align,
-                              const char* valign, float angle, const char* fillColor, const char* strokeColor,
-                              const char* rendering)
-{
-    LogLine("Begin LABEL");
-    LogLine("\tFONT=%s SIZE=%f X=%f Y=%f ALIGN=%s VALIGN=%s ANGLE=%f FLCOLOR=%s STCOLOR=%s RENDERING=%s",
-            Text(font), size, x, y, Text(align), Text(valign), angle, Text(fillColor), Text(strokeColor),
-            Text(rendering));
-    return NotSupportedBegin("PAGE", "LABEL");
-}
-
-bool CMyPDFDriver::EndLabel()
-{
-    return NotSupportedEnd("LABEL", "End LABEL", true);
-}
-
 bool CMyPDFDriver::BeginImage(const char* src, float x, float y, const char* width, const char* height,
                               int32_t rotate, int32_t pos, bool transparent)
 {
@@ -156,20 +93,6 @@ bool CMyPDFDriver::BeginImage(const char* src, float x, float y, const char* wid
 bool CMyPDFDriver::EndImage()
 {
     return NotSupportedEnd("IMAGE", "End IMAGE", false);
-}
-
-bool CMyPDFDriver::BeginPlace(const char* src, float x, float y, const char* width, const char* height,
-                              int32_t rotate, int32_t pos, bool transparent, const char* layer, float alpha)
-{
-    LogLine("Begin PLACE");
-    LogLine("\tSRC=%s X=%f Y=%f WIDTH=%s HEIGHT=%s ROTATE=%d POS=%ld TRANSPARENT=%s LAYER=%s ALPHA=%f", Text(src), x,
-            y, Text(width), Text(height), rotate, static_cast<long>(pos), Flag(transparent), Text(layer), alpha);
-    return NotSupportedBegin("PAGE", "PLACE");
-}
-
-bool CMyPDFDriver::EndPlace()
-{
-    return NotSupportedEnd("PLACE", "End PLACE", false);
 }
 
 bool CMyPDFDriver::BeginBarcode(const char* type, float x, float y, const char* width, const char* height,

@@ -1,7 +1,7 @@
 // Prepared pages: copies of a kept template page written from prepared text make the
 // same document, object for object, as copies merged as objects; judged on templates
-// that other programs wrote, with values of every kind, empty values, FATTR rows and
-// rows that name no field.
+// that other programs wrote, with values of every kind, empty values, FATTR rows, rows
+// that name no field and rows that draw fonts, labels and placed pages.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -195,10 +195,35 @@ RowEnd EndOfRow(int row, int rows)
     return row == 9 || row == rows ? RowEnd::kSecondBeginPage : RowEnd::kEndPage;
 }
 
+// Draws on the page of row: rows 3 and 8 a font (under the name F1, which templates use
+// for their own fonts too), a label and a transparent placed page, row 6 a font alone,
+// row 10 a placed page behind the page's content; other rows draw nothing.
+void DrawOnRow(CMyPDFDriver& driver, int row)
+{
+    const std::string source = testsupport::Fixture("vesk-place-source.pdf");
+    if (row == 3 || row == 6 || row == 8) {
+        ASSERT_TRUE(driver.BeginFont("TYPE1", "Helvetica", "F1")) << driver.GetLastError().GetText();
+        ASSERT_TRUE(driver.EndFont());
+    }
+    if (row == 3 || row == 8) {
+        ASSERT_TRUE(driver.BeginLabel("F1", 10, 20, 20, "LEFT", "BASELINE", 30, "#FF0000", nullptr, nullptr));
+        const std::string text = "row " + std::to_string(row);
+        driver.Characters(text.c_str(), static_cast<long>(text.size()));
+        ASSERT_TRUE(driver.EndLabel()) << driver.GetLastError().GetText();
+    }
+    if (row == 3 || row == 8 || row == 10) {
+        ASSERT_TRUE(driver.BeginPlace(source.c_str(), 40, 40, "50%", nullptr, 90, 1, true, row == 10 ? "BG" : nullptr,
+                                      40))
+            << driver.GetLastError().GetText();
+        ASSERT_TRUE(driver.EndPlace());
+    }
+}
+
 // Merges rows copies of the template's first page, filling every field with values
 // that vary by row: row 3 leaves some fields empty, row 4 changes one field's looks,
-// row 5 names no field at all; rows 7, 9 and the last end their pages with a failing
-// element (EndOfRow). How many copies were prepared goes to prepared.
+// row 5 names no field at all; rows 3, 6, 8 and 10 draw (DrawOnRow); rows 7, 9 and the
+// last end their pages with a failing element (EndOfRow). How many copies were
+// prepared goes to prepared.
 void Merge(const std::string& templatePath, const std::string& output, bool usePrepared, int rows, int* prepared)
 {
     std::vector<TemplateField> fields = FieldsOf(templatePath);
@@ -239,6 +264,7 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
                 ASSERT_TRUE(driver->EndField());
             }
         }
+        DrawOnRow(*driver, row);
         if (fieldOpen) {
             EXPECT_FALSE(driver->EndPage());
             EXPECT_STREQ(driver->GetLastError().GetText(), "invalid Element: FIELD (PAGE)");

@@ -10,51 +10,7 @@
 #include <unistd.h>
 
 #include "vesk.h"
-
-static int failures;
-static const char* fixtures;
-static const char* workDir;
-static int haveQpdf;
-
-#define CHECK(condition) Check((condition), #condition, __FILE__, __LINE__)
-
-static void Check(int condition, const char* text, const char* file, int line)
-{
-    if (condition)
-        return;
-    fprintf(stderr, "%s:%d: check failed: %s\n", file, line, text);
-    ++failures;
-}
-
-static void CheckText(const char* actual, const char* expected, const char* what, int line)
-{
-    if (strcmp(actual, expected) == 0)
-        return;
-    fprintf(stderr, "line %d: %s: expected \"%s\", got \"%s\"\n", line, what, expected, actual);
-    ++failures;
-}
-
-static char* WorkPath(const char* name)
-{
-    static char paths[8][1024];
-    static int next;
-    char* path = paths[next++ % 8];
-    snprintf(path, sizeof paths[0], "%s/%s", workDir, name);
-    return path;
-}
-
-static char* FixturePath(const char* name)
-{
-    static char path[1024];
-    snprintf(path, sizeof path, "%s/%s", fixtures, name);
-    return path;
-}
-
-static int FileExists(const char* path)
-{
-    struct stat status;
-    return stat(path, &status) == 0;
-}
+#include "vesk_c_support.h"
 
 /* The number of entries of a folder besides "." and ".."; -1 when it cannot be read. */
 static int FolderEntries(const char* path)
@@ -85,58 +41,6 @@ static void MakeEmptyFolder(const char* path)
             unlink(file);
     }
     closedir(folder);
-}
-
-/* The standard output of a command (at most size - 1 bytes); its exit status, -1 when it could not run. */
-static int Run(char* output, size_t size, const char* format, ...)
-{
-    char command[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(command, sizeof command, format, args);
-    va_end(args);
-    FILE* pipe = popen(command, "r");
-    if (!pipe)
-        return -1;
-    size_t length = fread(output, 1, size - 1, pipe);
-    output[length] = 0;
-    while (fgetc(pipe) != EOF) {
-    }
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-/* qpdf --check passes without warnings. */
-static int QpdfCheckClean(const char* path)
-{
-    static char output[65536];
-    int status = Run(output, sizeof output, "qpdf --check '%s' 2>&1", path);
-    return status == 0 && strstr(output, "WARNING") == NULL;
-}
-
-static int PageCount(const char* path)
-{
-    char output[64];
-    if (Run(output, sizeof output, "qpdf --show-npages '%s' 2>/dev/null", path) != 0)
-        return -1;
-    return atoi(output);
-}
-
-/* The file uncompressed and in qpdf's normalised form, for looking at entries. */
-static char* QdfText(const char* path)
-{
-    static char output[1 << 20];
-    if (Run(output, sizeof output, "qpdf --qdf --object-streams=disable '%s' - 2>/dev/null", path) != 0)
-        output[0] = 0;
-    return output;
-}
-
-static const char* LastError(VeskHandle handle)
-{
-    static char buffer[VESK_ERROR_SIZE];
-    buffer[0] = 0;
-    VeskGetError(handle, buffer);
-    return buffer;
 }
 
 /* ---- handles */
@@ -358,17 +262,12 @@ static int UnwritableOutput(VeskHandle handle)
     return VeskBeginPage(handle, NULL, 1, 100, 100);
 }
 
-static int SecurityNotSupported(VeskHandle handle)
-{
-    VeskBeginVesk(handle, WorkPath("security.pdf"), NULL, 0, 0);
-    return VeskBeginSecurity(handle, "1", "user", "owner");
-}
-
-static int LabelNotSupported(VeskHandle handle)
+static int LabelWithoutFont(VeskHandle handle)
 {
     VeskBeginVesk(handle, WorkPath("label.pdf"), NULL, 0, 0);
     VeskBeginPage(handle, NULL, 1, 100, 100);
-    return VeskBeginLabel(handle, "F1", 10, 0, 0, NULL, NULL, 0, NULL, NULL, NULL);
+    VeskBeginLabel(handle, "F1", 10, 0, 0, NULL, NULL, 0, NULL, NULL, NULL);
+    return VeskEndLabel(handle);
 }
 
 static void TestFailures(void)
@@ -393,8 +292,7 @@ static void TestFailures(void)
         {"page position 0", PagePositionZero, position},
         {"page position beyond", PagePositionBeyond, position},
         {"unwritable output", UnwritableOutput, unwritable},
-        {"SECURITY", SecurityNotSupported, "not supported yet: SECURITY"},
-        {"LABEL", LabelNotSupported, "not supported yet: LABEL"},
+        {"LABEL without its font", LabelWithoutFont, "font not found: F1"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         VeskHandle handle = VeskCreate(NULL, NULL);
@@ -476,6 +374,7 @@ static void MakeCalls(VeskHandle handle, const char* output)
     longValue[300] = 0;
     VeskBeginVesk(handle, output, NULL, 0, 1);
     VeskBeginSecurity(handle, "1", "", "secret");
+    VeskEndSecurity(handle);
     VeskBeginPage(handle, NULL, 3, 100.5f, 200);
     VeskBeginField(handle, "Long", longValue);
     VeskEndField(handle);
@@ -523,7 +422,7 @@ static void TestCallLog(void)
         pdfLine,
         "Begin SECURITY",
         "\tVERSION=1 USERPW= OWNERPW=********",
-        "%%[ error: not supported yet: SECURITY ]%%",
+        "End SECURITY",
         "Begin PAGE",
         "\tSRC= POS=3 WIDTH=100.500000 HEIGHT=200.000000",
         "Begin FIELD",
@@ -667,13 +566,8 @@ static void TestLogToStandardError(void)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s FIXTURE-FOLDER WORK-FOLDER\n", argv[0]);
+    if (!TakeFolders(argc, argv))
         return 2;
-    }
-    fixtures = argv[1];
-    workDir = argv[2];
-    mkdir(workDir, 0700);
     char probe[64];
     haveQpdf = Run(probe, sizeof probe, "qpdf --version >/dev/null 2>&1") == 0;
     if (!haveQpdf)

@@ -1,0 +1,120 @@
+// CPlace: the matrix and operators of a placed page, and the size texts of the
+// elements that draw file contents.
+#include "vesk/CPlace.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "content/CPDFGraphObj.h"
+#include "content/CPDFMatrix.h"
+
+namespace {
+
+// The number at the start of text (after blanks and an optional "+"), read in the
+// "C" locale; false when there is none.
+bool LeadingNumber(const char* text, float* number)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text == '+')
+        ++text;
+    const char* end = text + std::strlen(text);
+    auto [stop, error] = std::from_chars(text, end, *number, std::chars_format::general);
+    return error == std::errc() && stop != text;
+}
+
+// The offset that keeps a box of width w and height h turned by rotation in the
+// quadrant above and right of its anchor.
+void TurnOffset(int32_t rotation, float w, float h, float* tx, float* ty)
+{
+    *tx = 0;
+    *ty = 0;
+    if (rotation == 90) {
+        *ty = -h;
+    } else if (rotation == 180) {
+        *tx = -w;
+        *ty = -h;
+    } else if (rotation == 270) {
+        *tx = -w;
+    }
+}
+
+float Extent(float from, float to)
+{
+    return std::fabs(to - from);
+}
+
+}  // namespace
+
+bool SizeFromText(const char* text, float natural, float* size)
+{
+    if (!text || !*text) {
+        *size = natural;
+    } else {
+        float number = 0;
+        if (!LeadingNumber(text, &number))
+            return false;
+        const bool percent = text[std::strlen(text) - 1] == '%';
+        *size = percent ? number / 100 * natural : number;
+    }
+    return std::isfinite(*size) && *size > 0;
+}
+
+CPlace::CPlace(float x, float y, const char* width, const char* height, int32_t rotation)
+    : x_(x), y_(y), rotation_(rotation)
+{
+    width_.AssignCStr(width ? width : "");
+    height_.AssignCStr(height ? height : "");
+}
+
+CPlace::~CPlace() = default;
+
+const char* CPlace::FindInvalidArgument(const float box[4], TempString& found) const
+{
+    float size = 0;
+    if (!std::isfinite(x_) || !std::isfinite(y_)) {
+        found.Format("%s=%f", std::isfinite(x_) ? "Y" : "X", static_cast<double>(std::isfinite(x_) ? y_ : x_));
+        return found.GetText();
+    }
+    if (!SizeFromText(width_.GetText(), Extent(box[0], box[2]), &size)) {
+        found.Format("WIDTH=%s", width_.GetText());
+        return found.GetText();
+    }
+    if (!SizeFromText(height_.GetText(), Extent(box[1], box[3]), &size)) {
+        found.Format("HEIGHT=%s", height_.GetText());
+        return found.GetText();
+    }
+    return nullptr;
+}
+
+void CPlace::GetMatrix(const float box[4], CPDFMatrix& matrix) const
+{
+    const float bw = Extent(box[0], box[2]);
+    const float bh = Extent(box[1], box[3]);
+    float width = bw;
+    float height = bh;
+    SizeFromText(width_.GetText(), bw, &width);
+    SizeFromText(height_.GetText(), bh, &height);
+    float tx = 0;
+    float ty = 0;
+    TurnOffset(rotation_, bw, bh, &tx, &ty);
+    matrix.SetIdentity();
+    matrix.Translate(-box[0], -box[1]);
+    matrix.Translate(tx, ty);
+    matrix.Scale(bw > 0 ? width / bw : 1, bh > 0 ? height / bh : 1);
+    matrix.Rotate(static_cast<float>(rotation_));
+    matrix.Translate(x_, y_);
+}
+
+void CPlace::Draw(CPDFGraphObjs& content, const char* stateName, const char* formName, const float box[4]) const
+{
+    CPDFMatrix matrix;
+    GetMatrix(box, matrix);
+    content.Add_q();
+    content.Add_cmFromMatrix(matrix);
+    if (stateName)
+        content.Add_gs(stateName);
+    content.AddExtObj(formName);
+    content.Add_Q();
+}
