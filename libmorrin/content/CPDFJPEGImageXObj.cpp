@@ -147,7 +147,9 @@ void SetJpegColor(CPDFImageXObj& image, const jpeg_decompress_struct& cinfo, boo
         return;
     case JCS_CMYK:
         SetColorSpaceName(image, "DeviceCMYK");
-        if (cinfo.jpeg_color_space == JCS_YCCK)
+        // Adobe's writers store CMYK (and YCCK) inverted and say so with their
+        // segment; without Decode [1 0 ...] such an image shows as its negative.
+        if (cinfo.jpeg_color_space == JCS_YCCK || cinfo.saw_Adobe_marker)
             SetInvertedDecode(image, 4);
         return;
     default:
