@@ -240,3 +240,192 @@ TEST(ImageImport, EachKindOfFileGivesItsImage)
         std::remove(pdf.c_str());
     }
 }
+
+// The entries each importer writes: colour, Decode, filter and its
+// parameters (the fax coder keeps the samples' sense in Decode).
+TEST(ImageImport, DictionariesCarryColourDecodeAndFilter)
+{
+    struct Case
+    {
+        const char* file;
+        long position;
+        bool mask;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"bmp-1bit.bmp", 0, false, {"/ColorSpace /DeviceGray", "/Filter /CCITTFaxDecode", "/K -1", "/Columns 37"}, {"/ImageMask"}},
+        {"bmp-1bit.bmp", 0, true, {"/ImageMask true", "/Filter /CCITTFaxDecode"}, {"/ColorSpace"}},
+        {"bmp-1bit-red-blue.bmp", 0, false, {"/ColorSpace [/Indexed /DeviceRGB 1 ", "/BitsPerComponent 1", "/Filter /FlateDecode"}, {"/Decode"}},
+        {"bmp-4bit-3colours.bmp", 0, false, {"/ColorSpace [/Indexed /DeviceRGB 2 ", "/BitsPerComponent 4"}, {}},
+        {"bmp-16bit.bmp", 0, false, {"/ColorSpace /DeviceRGB", "/BitsPerComponent 8", "/Filter /FlateDecode"}, {}},
+        {"png-palette1.png", 0, false, {"/ColorSpace [/Indexed /DeviceRGB 1 ", "/BitsPerComponent 1"}, {"/Filter"}},
+        {"png-gray16.png", 0, false, {"/ColorSpace /DeviceGray", "/BitsPerComponent 16", "/Filter /FlateDecode"}, {}},
+        {"png-gray1.png", 0, true, {"/ImageMask true", "/Filter /CCITTFaxDecode"}, {"/ColorSpace"}},
+        {"tiff-g4-3pages.tif", 1, false, {"/ColorSpace /DeviceGray", "/K -1"}, {}},
+        {"tiff-g4-3pages.tif", 2, true, {"/ImageMask true", "/K -1"}, {"/ColorSpace"}},
+        {"tiff-g3-2d.tif", 0, false, {"/K 1", "/Filter /CCITTFaxDecode"}, {}},
+        {"tiff-g3-1d.tif", 0, false, {"/K 0", "/Filter /CCITTFaxDecode"}, {}},
+        {"tiff-gray-packbits.tif", 0, false, {"/Filter /RunLengthDecode", "/ColorSpace /DeviceGray"}, {"/DecodeParms"}},
+        {"tiff-rgb-deflate.tif", 0, false, {"/Filter /FlateDecode", "/ColorSpace /DeviceRGB"}, {"/DecodeParms"}},
+        {"tiff-rgb-jpeg.tif", 0, false, {"/Filter /DCTDecode", "/ColorSpace /DeviceRGB"}, {}},
+        {"tiff-palette8.tif", 0, false, {"/ColorSpace [/Indexed /DeviceRGB 255 ", "/Filter /FlateDecode"}, {}},
+        {"tiff-cmyk.tif", 0, false, {"/ColorSpace /DeviceCMYK"}, {"/Decode"}},
+        {"jpeg-baseline.jpg", 0, false, {"/ColorSpace /DeviceRGB", "/Filter /DCTDecode", "/BitsPerComponent 8"}, {"/Decode", "/DecodeParms"}},
+        {"jpeg-gray.jpg", 0, true, {"/ColorSpace /DeviceGray"}, {"/ImageMask"}},
+        {"jpeg-ycck.jpg", 0, false, {"/ColorSpace /DeviceCMYK", "/Decode [1 0 1 0 1 0 1 0]"}, {}},
+        // Stored inverted behind Adobe's segment as well: without Decode it shows as its negative.
+        {"jpeg-cmyk-adobe.jpg", 0, false, {"/ColorSpace /DeviceCMYK", "/Decode [1 0 1 0 1 0 1 0]"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.mask ? " mask" : ""));
+        Imported imported(Image(c.file), c.position, c.mask);
+        ASSERT_TRUE(imported.image) << imported.Error();
+        std::string dict = imported.Dict();
+        for (const std::string& entry : c.present)
+            EXPECT_NE(dict.find(entry), std::string::npos) << entry << " in " << dict;
+        for (const std::string& entry : c.absent)
+            EXPECT_EQ(dict.find(entry), std::string::npos) << entry << " in " << dict;
+        EXPECT_NE(dict.find("/Type /XObject"), std::string::npos);
+        EXPECT_NE(dict.find("/Subtype /Image"), std::string::npos);
+    }
+    // A palette's lookup is an indirect stream, Flate then ASCII85.
+    Imported palette(Image("bmp-4bit-3colours.bmp"));
+    auto* space = ObjectCast<CPDFArray>(palette.image->Get_ColorSpace(), CPDFObject::kArray);
+    ASSERT_TRUE(space);
+    CPDFObjRef lookupRef;
+    auto* lookup = ObjectCast<CPDFStream>(space->GetObj(&palette.doc, 3, &lookupRef), CPDFObject::kStream);
+    ASSERT_TRUE(lookup);
+    EXPECT_TRUE(lookupRef.IsValid());
+    EXPECT_NE(Write(static_cast<const CPDFDict&>(*lookup)).find("/Filter [/ASCII85Decode /FlateDecode]"), std::string::npos);
+    auto decoded = lookup->Duplicate(&palette.doc, &palette.doc);
+    ASSERT_TRUE(static_cast<CPDFStream&>(*decoded).DecodeFilters());
+    EXPECT_EQ(std::string(static_cast<CPDFStream&>(*decoded).GetData(), 9), std::string("\0\0\0\x80\x80\0\0\xFF\xFF", 9));
+}
+
+TEST(ImageImport, AJpegFileIsItsImageDataByteForByte)
+{
+    for (const char* file : {"jpeg-baseline.jpg", "jpeg-progressive.jpg", "jpeg-ycck.jpg", "jpeg-photoshop-300ppi.jpg"}) {
+        SCOPED_TRACE(file);
+        Imported imported(Image(file));
+        ASSERT_TRUE(imported.image) << imported.Error();
+        std::string bytes = ReadFile(Image(file));
+        EXPECT_EQ(imported.image->GetDataLength(), static_cast<long>(bytes.size()));
+        EXPECT_TRUE(std::string(imported.image->GetData(), bytes.size()) == bytes);
+        EXPECT_NE(imported.Dict().find("/Length " + std::to_string(bytes.size())), std::string::npos);
+    }
+}
+
+// Natural sizes from resolutions and densities; a zero or negative one says nothing.
+TEST(ImageImport, NaturalSizeComesFromTheResolution)
+{
+    struct Case
+    {
+        const char* file;
+        double width;
+        double height;
+    };
+    const Case cases[] = {
+        {"bmp-80x40-300dpi.bmp", 80 * 72 / (11811 * 0.0254), 40 * 72 / (11811 * 0.0254)},
+        {"bmp-80x40-0dpi.bmp", 80, 40},
+        {"bmp-80x40-negative-dpi.bmp", 80, 40},
+        {"bmp-1bit.bmp", 37, 23},
+        {"png-100x50-72dpi.png", 100 * 72 / (2835 * 0.0254), 50 * 72 / (2835 * 0.0254)},
+        {"png-rgb8.png", 37, 23},
+        {"tiff-100x50-200dpi.tif", 36, 18},
+        {"tiff-100x50-200dpcm.tif", 100 * 72 / (200 * 2.54), 50 * 72 / (200 * 2.54)},
+        {"tiff-100x50-nounit.tif", 100, 50},
+        {"tiff-bw-none.tif", 37, 23},
+        {"jpeg-300dpi.jpg", 37 * 72 / 300.0, 23 * 72 / 300.0},
+        {"jpeg-118dpcm.jpg", 37 * 72 / (118 * 2.54), 23 * 72 / (118 * 2.54)},
+        {"jpeg-baseline.jpg", 37, 23},
+        {"jpeg-1200x600-72dpi.jpg", 1200, 600},
+        // The Photoshop resolution wins over the JFIF density; a short segment says nothing.
+        {"jpeg-photoshop-300ppi.jpg", 288, 144},
+        {"jpeg-photoshop-300ppi-odd-name.jpg", 288, 144},
+        {"jpeg-photoshop-short.jpg", 1200, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Imported imported(Image(c.file));
+        ASSERT_TRUE(imported.image) << imported.Error();
+        float values[6];
+        imported.matrix.GetValues(values);
+        EXPECT_NEAR(values[0], c.width, 0.001);
+        EXPECT_NEAR(values[3], c.height, 0.001);
+        EXPECT_EQ(values[1], 0);
+        EXPECT_EQ(values[2], 0);
+        EXPECT_EQ(values[4], 0);
+        EXPECT_EQ(values[5], 0);
+    }
+}
+
+// Failures: the document's error record names the importer and the reason,
+// and no image is made. Hostile headers fail before anything is allocated
+// for them.
+TEST(ImageImport, FailuresAreRecordedWithTheImportersMessages)
+{
+    const std::string folder = testsupport::Fixture("images");
+    struct Case
+    {
+        std::string path;
+        long position;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"/no/such/file.png", 0, "CPDFImageXObj/CreateImageXObj/3/file not found: /no/such/file.png"},
+        {folder, 0, "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + folder},
+        {testsupport::Fixture("annots-foreign-kid.pdf"), 0, "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + testsupport::Fixture("annots-foreign-kid.pdf")},
+        {Image("bmp-1bit.bmp"), 1, "CPDFBMPImageXObj/CreateFromBMP/3/Page position is out of range: 1"},
+        {Image("png-rgb8.png"), -1, "CPDFPNGImageXObj/CreateFromPNG/3/Page position is out of range: -1"},
+        {Image("jpeg-baseline.jpg"), 1, "CPDFJPEGImageXObj/CreateFromJPEG/3/Page position is out of range: 1"},
+        {Image("tiff-g4-3pages.tif"), 3, "CPDFTIFFImageXObj/CreateFromTIFF/3/Page position is out of range: 3"},
+        {Image("tiff-g4-3pages.tif"), -1, "CPDFTIFFImageXObj/CreateFromTIFF/3/Page position is out of range: -1"},
+        {Image("bad-bmp-header-only.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read header"},
+        {Image("bad-bmp-palette-cut.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read color palette"},
+        {Image("bad-bmp-rle8.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid type of compression: 1"},
+        {Image("bad-bmp-2bit.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid number of bits per pixel: 2"},
+        {Image("bad-bmp-core-header.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/unsupported header size 12 in " + Image("bad-bmp-core-header.bmp")},
+        {Image("bad-bmp-truncated.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read image data: " + Image("bad-bmp-truncated.bmp") + " is cut short (144 of 181 bytes of pixels)"},
+        {Image("bad-bmp-huge.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read image data: " + Image("bad-bmp-huge.bmp") + " is cut short (12 of 3458764513820540928 bytes of pixels)"},
+        {Image("bad-bmp-negative-width.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid image size -37 x 23 in " + Image("bad-bmp-negative-width.bmp")},
+        {Image("bad-bmp-offset-in-palette.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid offset of pixel data: 60 in " + Image("bad-bmp-offset-in-palette.bmp")},
+        {Image("bad-bmp-offset-past-end.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid offset of pixel data: 1048576 in " + Image("bad-bmp-offset-past-end.bmp")},
+        {Image("bad-bmp-colours-used.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid number of colors used: 300 for 8 bits per pixel in " + Image("bad-bmp-colours-used.bmp")},
+        {Image("bad-png-rgba.png"), 0, "CPDFPNGImageXObj/CreateFromPNG/4/invalid type of colorspace: 6"},
+        {Image("bad-png-cut.png"), 0, "CPDFPNGImageXObj/CreateFromPNG/4/Read Error"},
+        {Image("bad-jpeg-cut.jpg"), 0, "CPDFJPEGImageXObj/CreateFromJPEG/4/JPEG datastream contains no image"},
+        {Image("bad-tiff-cut.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/cannot open file: " + Image("bad-tiff-cut.tif")},
+        {Image("bad-tiff-lzw.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/LZW compression support is not configured"},
+        {Image("bad-tiff-ycbcr-jpeg.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported photometric interpretation 6 (YCbCr) in " + Image("bad-tiff-ycbcr-jpeg.tif")},
+        {Image("bad-tiff-rgba.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported image in " + Image("bad-tiff-rgba.tif") + ": 4 samples per pixel for photometric interpretation 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CreatedDoc doc;
+        CPDFMatrix matrix;
+        // A stale error of an earlier call is not what this call reports.
+        HostOf(&doc)->RecordError(CPDFException("Earlier", "Call", 5, "stale"));
+        std::unique_ptr<CPDFImageXObj> image = CPDFImageXObj::CreateImageXObj(c.path.c_str(), &doc, c.position, matrix, false);
+        EXPECT_FALSE(image);
+        EXPECT_EQ(ErrorText(doc.GetError()), c.error);
+    }
+}
+
+// The leading bytes choose the importer, never the name.
+TEST(ImageImport, TheLeadingBytesChooseTheImporter)
+{
+    std::string disguised = TempPath("png-named.bmp");
+    testsupport::WriteFile(disguised, ReadFile(Image("png-gray8.png")));
+    Imported imported(disguised);
+    ASSERT_TRUE(imported.image) << imported.Error();
+    EXPECT_NE(imported.Dict().find("/ColorSpace /DeviceGray"), std::string::npos);
+    std::remove(disguised.c_str());
+
+    std::string unknown = TempPath("text.png");
+    testsupport::WriteFile(unknown, "not an image");
+    Imported refused(unknown);
+    EXPECT_FALSE(refused.image);
+    EXPECT_EQ(refused.Error(), "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + unknown);
+    std::remove(unknown.c_str());
+}
