@@ -254,10 +254,8 @@ std::unique_ptr<CPDFImageXObj> CPDFBMPImageXObj::CreateFromBMP(const char* path,
                                                                CPDFMatrix& matrix, bool mask)
 {
     return Run(doc, kBMP, path, [&] {
-        CheckSinglePosition(kBMP, position);
-        CheckFound(kBMP, path);
         CFile file;
-        file.Open(kBMP, path);
+        OpenSingleImage(kBMP, path, position, file);
         return ReadBMP(doc, file.Get(), file.GetSize(), path, matrix, mask);
     });
 }

@@ -195,10 +195,8 @@ std::unique_ptr<CPDFImageXObj> CPDFJPEGImageXObj::CreateFromJPEG(const char* pat
                                                                  CPDFMatrix& matrix, bool mask)
 {
     return Run(doc, kJPEG, path, [&] {
-        CheckSinglePosition(kJPEG, position);
-        CheckFound(kJPEG, path);
         CFile file;
-        file.Open(kJPEG, path);
+        OpenSingleImage(kJPEG, path, position, file);
         Decompressor decompressor;
         if (!ReadHeader(decompressor, file.Get()))
             Fail(kJPEG, kInvalidFormat, "%s", decompressor.errors.message);

@@ -173,10 +173,8 @@ std::unique_ptr<CPDFImageXObj> CPDFPNGImageXObj::CreateFromPNG(const char* path,
                                                                CPDFMatrix& matrix, bool mask)
 {
     return Run(doc, kPNG, path, [&] {
-        CheckSinglePosition(kPNG, position);
-        CheckFound(kPNG, path);
         CFile file;
-        file.Open(kPNG, path);
+        OpenSingleImage(kPNG, path, position, file);
         PngReader reader;
         reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader.errors, ErrorExit, IgnoreWarning);
         if (reader.png)

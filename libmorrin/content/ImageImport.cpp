@@ -91,12 +91,6 @@ void ClearError(CPDFDoc* doc)
         HostOf(doc)->ClearErrorCode();
 }
 
-void CheckSinglePosition(const Importer& importer, long position)
-{
-    if (position != 0)
-        Fail(importer, kUserError, "Page position is out of range: %ld", position);
-}
-
 void CheckFound(const Importer& importer, const char* path)
 {
     struct stat status;
@@ -127,6 +121,14 @@ int64_t CFile::GetSize() const
     if (!file_ || fstat(fileno(file_), &status) != 0)
         return -1;
     return static_cast<int64_t>(status.st_size);
+}
+
+void OpenSingleImage(const Importer& importer, const char* path, long position, CFile& file)
+{
+    if (position != 0)
+        Fail(importer, kUserError, "Page position is out of range: %ld", position);
+    CheckFound(importer, path);
+    file.Open(importer, path);
 }
 
 int64_t CheckedDataSize(const Importer& importer, int64_t rowBytes, int64_t rows, const char* path)

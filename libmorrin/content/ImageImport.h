@@ -59,8 +59,6 @@ std::unique_ptr<CPDFImageXObj> Run(CPDFDoc* doc, const Importer& importer, const
     }
 }
 
-// Formats with only one image: a position other than 0 fails with code 3.
-void CheckSinglePosition(const Importer& importer, long position);
 // The file exists: code 3 "file not found: %s" otherwise.
 void CheckFound(const Importer& importer, const char* path);
 
@@ -83,6 +81,10 @@ public:
 private:
     FILE* file_ = nullptr;
 };
+
+// The first steps of the formats with only one image: a position other than 0
+// fails with code 3, then path must exist and is opened into file.
+void OpenSingleImage(const Importer& importer, const char* path, long position, CFile& file);
 
 // rows x rowBytes, both from the file's header, in 64-bit arithmetic: code 4
 // naming path when either is not positive or the product exceeds the limit
