@@ -195,6 +195,15 @@ TEST_F(ImageTyping, MasksAndAlternatesAreImagesUnderTheirOwnNumbers)
     EXPECT_EQ(std::string(copied->GetData(), static_cast<size_t>(copied->GetDataLength())), "abc");
 }
 
+TEST_F(ImageTyping, AFormTypesItsOPI)
+{
+    CPDFObject* form = LoadImage(Stream("/Subtype /Form /FormType 1 /BBox [0 0 1 1] /Matrix [1 0 0 1 0 0] /Resources << >>"
+                                        " /OPI << /2.0 << /Version 2.0 /F (pic.tif) /Tags [1.0 (a)] >> >>"));
+    ASSERT_TRUE(dynamic_cast<CPDFFormXObj*>(form));
+    EXPECT_EQ(KindOf(static_cast<CPDFFormXObj*>(form)->Get_OPI()), "OPI2.0");
+    EXPECT_EQ(KindOf(At(form, {"OPI", "2.0", "Tags", "0"})), "Integer");
+}
+
 TEST_F(ImageTyping, StreamsThatAreNoImagesStayAsRead)
 {
     for (const std::string& entries : {std::string("/Subtype /Image /Width 1 /Height 1 /ImageMask true"),

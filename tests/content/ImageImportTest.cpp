@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <sstream>
+
+#include <tiffio.h>
 #include <string>
 #include <vector>
 
@@ -428,4 +430,21 @@ TEST(ImageImport, TheLeadingBytesChooseTheImporter)
     EXPECT_FALSE(refused.image);
     EXPECT_EQ(refused.Error(), "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + unknown);
     std::remove(unknown.c_str());
+}
+
+// libtiff's process-wide handlers are silenced during a TIFF import and are
+// the caller's again afterwards, whether the import succeeds or fails.
+TEST(ImageImport, LibtiffHandlersAreTheCallersAgainAfterAnImport)
+{
+    static int complaints = 0;
+    TIFFErrorHandler own = [](const char*, const char*, va_list) { ++complaints; };
+    TIFFErrorHandler previousError = TIFFSetErrorHandler(own);
+    TIFFErrorHandler previousWarning = TIFFSetWarningHandler(own);
+    for (const char* file : {"bad-tiff-cut.tif", "bad-tiff-lzw.tif", "bad-tiff-rgba.tif", "tiff-g4-3pages.tif"})
+        Imported imported(Image(file));
+    Imported outOfRange(Image("tiff-g4-3pages.tif"), 5);
+    EXPECT_FALSE(outOfRange.image);
+    EXPECT_EQ(TIFFSetErrorHandler(previousError), own);
+    EXPECT_EQ(TIFFSetWarningHandler(previousWarning), own);
+    EXPECT_EQ(complaints, 0) << "libtiff's messages are never shown during an import";
 }
