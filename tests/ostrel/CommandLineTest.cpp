@@ -96,6 +96,9 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
          Text(7) + ": invalid format: {D}/rows.pdf\n", -1},
         {"template cut short", kTwoRows.c_str(), {"{D}/cut.pdf", csv, out}, 7,
          Text(7) + ": cannot open PDF Document: {D}/cut.pdf: startxref not found\n", -1},
+        // A template that cannot be read leaves its titles untold: the library's error says why.
+        {"template cut short, a title naming no field", "nmae,age\nTaro,20\n", {"{D}/cut.pdf", csv, out}, 7,
+         Text(7) + ": cannot open PDF Document: {D}/cut.pdf: startxref not found\n", -1},
         {"template with a user password", kTwoRows.c_str(), {"{F}/encrypted-rc4-user-password.pdf", csv, out}, 7,
          Text(7) + ": cannot open PDF Document: {F}/encrypted-rc4-user-password.pdf: incorrect password\n", -1},
         {"template encrypted with aes", kTwoRows.c_str(), {"{F}/encrypted-aes.pdf", csv, out}, 7,
