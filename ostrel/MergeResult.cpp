@@ -1,6 +1,8 @@
 // MergeResult: the result texts and the usage text of the merge program.
 #include "MergeResult.h"
 
+#include "TextCodec.h"
+
 namespace ostrel {
 namespace {
 
@@ -45,6 +47,14 @@ std::string MergeResult::Text() const
     if (!detail.empty())
         text += ": " + detail;
     return text;
+}
+
+std::string UnmatchedTitleText(const std::string& title)
+{
+    std::string shown;
+    if (!ShiftJISToUTF8(title, &shown))
+        shown = title;
+    return "差込ファイルの列名 \"" + shown + "\" に一致するフィールドがテンプレートにありません";
 }
 
 std::string UsageText()

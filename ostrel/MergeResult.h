@@ -34,6 +34,9 @@ MergeResult OutOfMemoryResult();
 // The fixed text of a result code (UTF-8); empty for a code that never arises.
 const char* ResultCodeText(int code);
 
+// The warning that an inset title (host text) names no field of the template (UTF-8).
+std::string UnmatchedTitleText(const std::string& title);
+
 // The usage text of the command line (UTF-8, lines ended by "\n").
 std::string UsageText();
 

@@ -8,10 +8,12 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "FileNames.h"
 #include "InsetFile.h"
+#include "TemplateFields.h"
 #include "vesk.h"
 
 namespace ostrel {
@@ -212,8 +214,21 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
     return MergeResult{cancelled ? kResultCancelled : kResultSuccess, ""};
 }
 
+// Tells report of the titles that name no field of the template's page 1; nothing when the
+// template cannot be read, which the merge itself then reports.
+void ReportUnmatchedTitles(const std::string& templatePath, const InsetFile& inset,
+                           const UnmatchedTitleReport& report)
+{
+    std::set<std::string> names;
+    if (!ReadTemplateFieldNames(templatePath, &names))
+        return;
+    for (const std::string& title : UnmatchedTitles(inset.Titles(), names))
+        report(title);
+}
+
 MergeResult MergeChecked(const std::string& templatePath, const std::string& outputPath,
-                         const std::string& insetPath, MergeObserver* observer)
+                         const std::string& insetPath, MergeObserver* observer,
+                         const UnmatchedTitleReport& reportUnmatched)
 {
     const int checked = CheckFileNames(templatePath, outputPath, insetPath);
     if (checked != kResultSuccess)
@@ -224,6 +239,8 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
         return InsetFailure(inset);
     if (inset.RowCount() == 0)
         return MergeResult{kResultInsetReadError, kNoRowsText};
+    if (reportUnmatched)
+        ReportUnmatchedTitles(templatePath, inset, reportUnmatched);
 
     ObserverScope scope(observer, inset.RowCount());
     if (!VeskInitialize())
@@ -245,10 +262,10 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
 // Memory that runs out anywhere in the merge ends it like any failure: the handle,
 // deleted on the way out, removes the unfinished output.
 MergeResult Merge(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath,
-                  MergeObserver* observer)
+                  MergeObserver* observer, const UnmatchedTitleReport& reportUnmatched)
 {
     try {
-        return MergeChecked(templatePath, outputPath, insetPath, observer);
+        return MergeChecked(templatePath, outputPath, insetPath, observer, reportUnmatched);
     } catch (const std::bad_alloc&) {
         return OutOfMemoryResult();
     }

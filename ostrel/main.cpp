@@ -33,10 +33,13 @@ bool IsUsageSwitch(const std::string& argument)
 }
 
 // One merge without a display: the exit status is the result code, its text goes to
-// the standard error stream.
+// the standard error stream, after a line for each title that names no field.
 int RunCommandLine(const std::vector<std::string>& arguments)
 {
-    const ostrel::MergeResult result = ostrel::Merge(arguments[0], arguments[2], arguments[1], nullptr);
+    const auto reportUnmatched = [](const std::string& title) {
+        std::fprintf(stderr, "%s\n", ostrel::UnmatchedTitleText(title).c_str());
+    };
+    const ostrel::MergeResult result = ostrel::Merge(arguments[0], arguments[2], arguments[1], nullptr, reportUnmatched);
     if (result.code != ostrel::kResultSuccess)
         std::fprintf(stderr, "%s\n", result.Text().c_str());
     return result.code;

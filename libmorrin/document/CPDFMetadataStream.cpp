@@ -1,9 +1,6 @@
-// The metadata stream: recogniser, loading, copying and its write in encrypted documents.
+// The metadata stream: recogniser, loading and copying.
 #include "CPDFMetadataStream.h"
 
-#include "file/CPDFEncrypt.h"
-#include "file/CPDFFileHost.h"
-#include "file/CPDFFileStruct.h"
 #include "object/CPDFName.h"
 
 namespace {
@@ -12,15 +9,6 @@ bool IsName(CPDFDoc* doc, const CPDFDict& dict, const char* key, const char* tex
 {
     auto* name = ObjectCast<CPDFName>(dict.GetObj(doc, key), CPDFObject::kName);
     return name && name->Is(text);
-}
-
-// The document's Encrypt says its metadata stays readable.
-bool KeepsMetadataClear(CPDFDoc* doc)
-{
-    CPDFTrailer* trailer = doc ? FileHostOf(doc)->GetTrailer() : nullptr;
-    CPDFEncrypt* encrypt = trailer ? trailer->Get_Encrypt() : nullptr;
-    auto* flag = encrypt ? ObjectCast<CPDFBool>(encrypt->GetObj(doc, "EncryptMetadata"), CPDFObject::kBool) : nullptr;
-    return flag && !flag->GetValue();
 }
 
 } // namespace
@@ -42,13 +30,4 @@ bool CPDFMetadataStream::Load(CPDFDoc* doc, CPDFStream& parsed)
 std::unique_ptr<CPDFObject> CPDFMetadataStream::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     return CPDFTyping::DuplicateStream(*this, target, source);
-}
-
-void CPDFMetadataStream::Serialize(Store& out, const CPDFObjKey& key) const
-{
-    if (KeepsMetadataClear(GetOwner())) {
-        CPDFStream::Serialize(out, CPDFObjKey());
-        return;
-    }
-    CPDFStream::Serialize(out, key);
 }

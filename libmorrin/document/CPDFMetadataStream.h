@@ -6,8 +6,8 @@
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFStream.h"
 
-// Written like any stream, except that a document whose Encrypt says
-// EncryptMetadata false gets its data unencrypted.
+// Read and written like any stream: a document whose Encrypt says
+// EncryptMetadata false keeps the data of its metadata streams clear (CPDFStream).
 class CPDFMetadataStream : public CPDFDocStruct, public CPDFStream
 {
 public:
@@ -22,5 +22,4 @@ public:
     // Takes over the parsed stream's entries and data.
     bool Load(CPDFDoc* doc, CPDFStream& parsed);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
-    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
 };

@@ -51,6 +51,9 @@ public:
     virtual const TempString& GetSourcePath() const = 0;
     // The library context's folder for temporary files; empty when none.
     virtual const char* GetTempDir() const = 0;
+    // The document's Encrypt says EncryptMetadata false: the data of its
+    // metadata streams is read and written without encryption.
+    virtual bool KeepsMetadataClear() const = 0;
 
     // ---- copying between documents (CPDFCopyScope); borrowed maps
     virtual CPDFObjRefMap* GetDupMap() const = 0;

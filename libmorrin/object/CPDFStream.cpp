@@ -34,9 +34,14 @@ std::atomic<long> memoryLimit{-1};
     throw CPDFException("CPDFStream", "Serialize", code, message);
 }
 
+bool IsNamed(const CPDFObject* value, const char* text)
+{
+    return value && value->IsA(CPDFObject::kName) && static_cast<const CPDFName*>(value)->Is(text);
+}
+
 bool IsCrypt(const CPDFObject* filter)
 {
-    return filter && filter->IsA(CPDFObject::kName) && static_cast<const CPDFName*>(filter)->Is("Crypt");
+    return IsNamed(filter, "Crypt");
 }
 
 // The number that frames the data, or null when Length is missing.
@@ -260,6 +265,13 @@ bool CPDFStream::CanDefer(Load& in) const
            file->GetPath() == HostOf(doc_)->GetSourcePath();
 }
 
+bool CPDFStream::IsCiphered(const CPDFObjKey& key) const
+{
+    if (!key.IsSet() || IsCrypt(GetFirstFilter(doc_, *this)))
+        return false;
+    return !(IsNamed(GetObj(doc_, "Type"), "Metadata") && doc_ && HostOf(doc_)->KeepsMetadataClear());
+}
+
 void CPDFStream::ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey& key)
 {
     data_->Clear();
@@ -267,7 +279,7 @@ void CPDFStream::ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey
     int64_t count = end - start;
     if (count <= 0)
         return;
-    bool decrypt = key.IsSet() && !IsCrypt(GetFirstFilter(doc_, *this));
+    bool decrypt = IsCiphered(key);
     if (!decrypt && CanDefer(in)) {
         fileOffset_ = static_cast<FileLoad&>(in).GetWindowStart() + start;
         fileLength_ = count;
@@ -339,7 +351,7 @@ void CPDFStream::Serialize(Store& out, const CPDFObjKey& key) const
 {
     CPDFDict::Serialize(out, key);
     Put(out, kStreamStart, sizeof kStreamStart - 1);
-    if (key.IsSet() && !IsCrypt(GetFirstFilter(doc_, *this))) {
+    if (IsCiphered(key)) {
         WriteEncrypted(out, key);
     } else if (IsDeferred()) {
         WriteDeferred(out);

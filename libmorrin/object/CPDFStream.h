@@ -193,6 +193,10 @@ private:
     static int64_t EndByLength(Load& in, int64_t start, int64_t count, int64_t* after);
     // True when the data may stay in in's file: the document reads it again from its source path.
     bool CanDefer(Load& in) const;
+    // True when the data is read and written through the cipher of key: a key is given, the
+    // first filter is not Crypt (which decrypts itself), and the stream is not a metadata
+    // stream (Type Metadata) of a document whose Encrypt keeps metadata clear.
+    bool IsCiphered(const CPDFObjKey& key) const;
     void ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey& key);
     // Replaces a raw Length number by an integer object, keeping it indirect when it was.
     void TypeLength();

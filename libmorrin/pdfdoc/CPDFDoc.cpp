@@ -252,6 +252,14 @@ bool CPDFDoc::CreateSecurityHandler(const char*)
     return false;
 }
 
+bool CPDFDoc::KeepsMetadataClear() const
+{
+    CPDFTrailer* trailer = GetTrailer();
+    CPDFEncrypt* encrypt = trailer ? trailer->Get_Encrypt() : nullptr;
+    CPDFBool* encryptMetadata = encrypt ? encrypt->Get_EncryptMetadata() : nullptr;
+    return encryptMetadata && !encryptMetadata->GetValue();
+}
+
 void CPDFDoc::SetDecryptKey(const uint8_t* key, int bits)
 {
     decryptKey_.clear();

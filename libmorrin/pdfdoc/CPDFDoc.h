@@ -238,6 +238,7 @@ public:
     CPDFLib* GetLib() const { return lib_; }
     const TempString& GetSourcePath() const override { return sourcePath_; }
     const char* GetTempDir() const override;
+    bool KeepsMetadataClear() const override;
 
     // The input the objects are loaded from; owned.
     Load* GetInput() const { return input_.get(); }

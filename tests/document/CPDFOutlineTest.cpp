@@ -9,6 +9,7 @@
 #include "document/CPDFOutline.h"
 #include "document/CPDFThread.h"
 
+using objtest::Write;
 using pagetest::OpenedDoc;
 using pagetest::PdfOf;
 
@@ -146,5 +147,46 @@ TEST(CPDFThread, BeadChainsAreTypedAlongNAndEnd)
             EXPECT_TRUE(TypedCast<CPDFBead>(doc.GetObj(CPDFObjRef(number, 0)))) << c.what << " " << number;
         for (int number : c.untyped)
             EXPECT_FALSE(TypedCast<CPDFBead>(doc.GetObj(CPDFObjRef(number, 0)))) << c.what << " " << number;
+    }
+}
+
+// A load that fails after it typed a bead chain (here a catalog whose page labels, typed after
+// its threads, are damaged) gives every object back with all its entries. The chain is typed
+// holder first, so the first bead goes back before the beads typed inside it; those are never
+// reached again through the freed first bead.
+TEST(CPDFThread, ALoadFailingAfterABeadChainGivesEveryObjectBackWhole)
+{
+    const std::string bead = "/T 3 0 R /P 2 0 R /R [0 0 10 10]";
+    std::map<int, std::string> objects = {
+        {3, "<< /F 4 0 R /I << /Title (t) >> >>"},
+        {4, "<< /N 5 0 R /V 6 0 R " + bead + " >>"},
+        {5, "<< /N 6 0 R /V 4 0 R " + bead + " >>"},
+        {6, "<< /N 4 0 R /V 5 0 R " + bead + " >>"},
+        {7, "<< /Type /Catalog /Pages 2 0 R /Threads [3 0 R] /PageLabels << /Nums [0 << /S /D >> 3] >> >>"},
+    };
+    OpenedDoc doc;
+    ASSERT_TRUE(doc.OpenBytes(WithCatalogEntry("", objects)));
+    std::map<int, std::string> before;
+    for (const auto& [number, text] : objects) {
+        CPDFObject* object = doc.GetObj(CPDFObjRef(number, 0));
+        ASSERT_TRUE(object) << number;
+        before[number] = Write(*object);
+    }
+    auto* parsed = ObjectCast<CPDFDict>(doc.GetObj(CPDFObjRef(7, 0)), CPDFObject::kDictionary);
+    ASSERT_TRUE(parsed);
+
+    CPDFCatalog catalog;
+    EXPECT_FALSE(catalog.Load(&doc, *parsed));
+
+    EXPECT_TRUE(parsed->IsRaw());
+    EXPECT_EQ(catalog.GetCount(), 0);
+    auto* threads = ObjectCast<CPDFArray>(parsed->GetObj(&doc, "Threads"), CPDFObject::kArray);
+    ASSERT_TRUE(threads);
+    EXPECT_FALSE(TypedCast<CPDFThread>(threads->GetObj(&doc, 0)));
+    EXPECT_FALSE(TypedCast<CPDFBead>(doc.GetObj(CPDFObjRef(4, 0))));
+    for (const auto& [number, text] : before) {
+        CPDFObject* object = doc.GetObj(CPDFObjRef(number, 0));
+        ASSERT_TRUE(object) << number;
+        EXPECT_EQ(Write(*object), text) << number;
     }
 }

@@ -96,6 +96,9 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
          Text(7) + ": invalid format: {D}/rows.pdf\n", -1},
         {"template cut short", kTwoRows.c_str(), {"{D}/cut.pdf", csv, out}, 7,
          Text(7) + ": cannot open PDF Document: {D}/cut.pdf: startxref not found\n", -1},
+        // A template that cannot be read leaves its titles untold: the library's error says why.
+        {"template cut short, a title naming no field", "nmae,age\nTaro,20\n", {"{D}/cut.pdf", csv, out}, 7,
+         Text(7) + ": cannot open PDF Document: {D}/cut.pdf: startxref not found\n", -1},
         {"template with a user password", kTwoRows.c_str(), {"{F}/encrypted-rc4-user-password.pdf", csv, out}, 7,
          Text(7) + ": cannot open PDF Document: {F}/encrypted-rc4-user-password.pdf: incorrect password\n", -1},
         {"template encrypted with aes", kTwoRows.c_str(), {"{F}/encrypted-aes.pdf", csv, out}, 7,
@@ -268,6 +271,52 @@ TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
                 }
             }
         }
+    }
+}
+
+std::string Unmatched(const std::string& title)
+{
+    return "差込ファイルの列名 \"" + title + "\" に一致するフィールドがテンプレートにありません\n";
+}
+
+// Every title that names no field of the template's page 1 is told once on standard error,
+// before the merge goes on; titles match a field's fully qualified name (partial names
+// joined by ".") byte for byte in host text, as the library fills them.
+TEST(OstrelCommandLine, TellsOnceOfEachTitleThatNamesNoField)
+{
+    const std::string hyodai = "\xE8\xA1\xA8\xE9\xA1\x8C";  // 表題
+    const std::string shimei = "\xE6\xB0\x8F\xE5\x90\x8D";  // 氏名
+    const std::string jusho = "\xE4\xBD\x8F\xE6\x89\x80";  // 住所
+    const std::string todofuken = "\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C";  // 都道府県
+    struct TitleCase
+    {
+        const char* what;
+        const char* form;
+        std::string titles;  // the title row as the file holds it
+        std::string errors;  // UTF-8
+    };
+    const TitleCase cases[] = {
+        {"a misspelt title, twice in the row", "ostrel-text-form.pdf", "name,nmae,age,,nmae,note", Unmatched("nmae")},
+        {"every title right", "ostrel-text-form.pdf", "name,age,note," + hyodai, ""},
+        {"japanese titles in shift-jis", "ostrel-text-form.pdf", "name," + kHyo + "\x91\xE8," + kHyo, Unmatched(kUTF8Hyo)},
+        {"a case that differs", "ostrel-text-form.pdf", "Name,age", Unmatched("Name")},
+        {"dotted japanese names in utf-8", "ostrel-japanese-tree.pdf",
+         shimei + "," + jusho + "." + todofuken + "," + jusho + "," + todofuken,
+         Unmatched(jusho) + Unmatched(todofuken)},
+        {"dotted latin names", "form-tree.pdf", "a.b.c,a.b,c,group", Unmatched("a.b") + Unmatched("c")},
+    };
+    constexpr int kRows = 30;
+    for (const TitleCase& item : cases) {
+        ScratchFolder folder;
+        std::string csv = item.titles + "\n";
+        for (int row = 1; row <= kRows; ++row)
+            csv += std::to_string(row) + "," + std::to_string(row) + "\n";
+        WriteFile(folder / "rows.csv", csv);
+        const std::string output = folder / "out.pdf";
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/" + item.form, folder / "rows.csv", output});
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, item.errors) << item.what;
+        EXPECT_EQ(PageCount(output), kRows) << item.what;
     }
 }
 

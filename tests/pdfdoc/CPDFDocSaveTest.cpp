@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "base/Store.h"
+#include "document/CPDFCatalog.h"
 #include "document/CPDFDate.h"
 #include "document/CPDFInfo.h"
+#include "document/CPDFMetadataStream.h"
 #include "TestSupport.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
@@ -550,6 +552,76 @@ TEST(CPDFDocSave, AnEncryptedDocumentIsWrittenWithItsOwnKeyAndFirstIdentifier)
         std::string said = RunCommand("qpdf --show-encryption-key --show-encryption " + Quoted(target));
         EXPECT_NE(said.find("Encryption key = " + KeyOf(name)), std::string::npos) << said;
     }
+}
+
+// What qpdf says of a file opened with password (none when empty): the document key, the
+// check and its status, and the whole file with its streams decrypted and uncompressed (qpdf
+// leaves metadata kept clear as it stands, so a packet written encrypted stays garbled).
+struct QpdfView
+{
+    std::string key;
+    std::string check;
+    int checkStatus = -1;
+    std::string plain;
+};
+
+QpdfView ViewWithQpdf(const std::string& path, const std::string& password)
+{
+    QpdfView view;
+    const std::string arguments = (password.empty() ? "" : " --password=" + Quoted(password)) + " " + Quoted(path);
+    const std::string shown = RunCommand("qpdf --show-encryption-key --show-encryption" + arguments + " 2>&1");
+    const std::string keyLabel = "Encryption key = ";
+    const size_t at = shown.find(keyLabel);
+    if (at != std::string::npos)
+        view.key = shown.substr(at + keyLabel.size(), shown.find('\n', at) - at - keyLabel.size());
+    view.check = RunCommand("qpdf --check" + arguments + " 2>&1", &view.checkStatus);
+    view.plain = RunCommand("qpdf --qdf --object-streams=disable --decrypt" + arguments + " - 2>&1");
+    return view;
+}
+
+// A file encrypted with RC4 (revision 4) whose Encrypt says EncryptMetadata false holds its XMP
+// packets (the catalog's and a page's) unencrypted: they are read as they stand, written back
+// unencrypted, and copied with the page as readable text; the key is the one qpdf derives (with
+// the FF FF FF FF step of such files).
+TEST(CPDFDocSave, MetadataKeptClearStaysReadableThroughOpenSaveAndPageCopy)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    Folder folder;
+    const std::string fixture = Fixture("encrypted-rc4-cleartext-xmp.pdf");
+    const std::string documentTitle = "Document title in XMP";
+    const std::string pageTitle = "Page title in XMP";
+    const QpdfView original = ViewWithQpdf(fixture, "user");
+    ASSERT_FALSE(original.key.empty());
+    ASSERT_NE(original.plain.find(documentTitle), std::string::npos);
+
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.Open("user", nullptr, fixture.c_str())) << ErrorOf(doc);
+    ASSERT_TRUE(doc.GetDecryptKey());
+    EXPECT_EQ(Hex(doc.GetDecryptKey(), doc.GetDecryptKeyBits()), original.key);
+    auto* catalog = dynamic_cast<CPDFCatalog*>(doc.GetTrailer()->Get_Root());
+    ASSERT_NE(catalog, nullptr);
+    CPDFMetadataStream* metadata = catalog->Get_Metadata();
+    ASSERT_TRUE(metadata && metadata->GetData());
+    EXPECT_NE(std::string(metadata->GetData(), metadata->GetDataLength()).find(documentTitle), std::string::npos);
+
+    const std::string saved = folder / "saved.pdf";
+    ASSERT_TRUE(doc.Save(saved.c_str()) && doc.Flush()) << ErrorOf(doc);
+    const QpdfView back = ViewWithQpdf(saved, "user");
+    EXPECT_EQ(back.checkStatus, 0) << back.check;
+    EXPECT_EQ(back.key, original.key);
+    EXPECT_NE(back.plain.find(documentTitle), std::string::npos) << "the catalog's packet";
+    EXPECT_NE(back.plain.find(pageTitle), std::string::npos) << "the page's packet";
+
+    const std::string copied = folder / "copied.pdf";
+    CPDFDoc target;
+    CPDFDoc source;
+    ASSERT_TRUE(StartNew(target, copied) && source.Open("user", nullptr, fixture.c_str()) &&
+                target.MergePage(&source, 0) && target.ReleasePage(0) && target.Flush())
+        << ErrorOf(target) << " " << ErrorOf(source);
+    const QpdfView copy = ViewWithQpdf(copied, "");
+    EXPECT_EQ(copy.checkStatus, 0) << copy.check;
+    EXPECT_NE(copy.plain.find(pageTitle), std::string::npos) << "the page's packet";
 }
 
 TEST(CPDFDocSave, AnOpenedInfoKeepsItsCreationDateAndOtherEntries)

@@ -1,0 +1,75 @@
+// TemplateFields: page 1's widgets walked in a document of the class library's own, opened
+// beside the merge (the library's exports cannot list field names).
+#include "TemplateFields.h"
+
+#include <memory>
+
+#include "document/CPDFPage.h"
+#include "interactive/CPDFField.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFDocStruct.h"
+#include "object/CPDFString.h"
+#include "pdfdoc/CPDFDoc.h"
+#include "pdfdoc/CPDFLib.h"
+
+namespace ostrel {
+namespace {
+
+// The partial name that names widget: its own T, else the nearest ancestor's; null when that
+// is not a string. The end of a page renames and fills only widgets that have one.
+const CPDFString* PartialNameOf(const CPDFField& widget)
+{
+    CPDFDoc* doc = widget.GetOwner();
+    if (widget.HasKey("T"))
+        return dynamic_cast<const CPDFString*>(widget.GetObj(doc, "T"));
+    return dynamic_cast<const CPDFString*>(widget.FindInherited("T"));
+}
+
+// Adds the names of the field widgets of annots to names.
+void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>* names)
+{
+    const int count = annots.GetCount();
+    for (int index = 0; index < count; ++index) {
+        const auto* widget = dynamic_cast<const CPDFField*>(annots.GetObj(doc, index));
+        if (!widget || !PartialNameOf(*widget))
+            continue;
+        // Empty for a name with a character that host text lacks: no title equals it.
+        std::string name = widget->GetFullName();
+        if (!name.empty())
+            names->insert(std::move(name));
+    }
+}
+
+}  // namespace
+
+bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names)
+{
+    std::unique_ptr<CPDFLib> lib = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    if (!lib)
+        return false;
+    std::unique_ptr<CPDFDoc> doc = lib->OpenDoc(path.c_str(), nullptr);
+    if (!doc)
+        return false;
+    return CPDFTyping::Guard([&] {
+        CPDFPage* page = doc->GetPage(0);
+        if (!page)
+            return false;
+        if (const CPDFArray* annots = page->Get_Annots())
+            AddFieldNames(doc.get(), *annots, names);
+        return true;
+    });
+}
+
+std::vector<std::string> UnmatchedTitles(const std::vector<std::string>& titles, const std::set<std::string>& names)
+{
+    std::vector<std::string> unmatched;
+    std::set<std::string> seen;
+    for (const std::string& title : titles) {
+        if (title.empty() || names.count(title) || !seen.insert(title).second)
+            continue;
+        unmatched.push_back(title);
+    }
+    return unmatched;
+}
+
+}  // namespace ostrel
