@@ -19,6 +19,13 @@ void TypeDifferences(CPDFDict& annot, CPDFDoc* doc)
     CPDFTyping::TypeKey(annot, doc, "RD", CPDFObject::kArray, CPDFTyping::RectFromArray);
 }
 
+// The own entries of squares and circles.
+void TypeShapeKeys(CPDFDict& annot, CPDFDoc* doc)
+{
+    TypeBorderEffect(annot, doc);
+    TypeDifferences(annot, doc);
+}
+
 } // namespace
 
 VESK_DEFINE_ANNOT_SUBTYPE(CPDFLineAnnot, nullptr, 0)
@@ -43,18 +50,12 @@ bool CPDFLineAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 
 bool CPDFSquareAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
-    return LoadWith(doc, parsed, [&] {
-        TypeBorderEffect(*this, doc);
-        TypeDifferences(*this, doc);
-    });
+    return LoadWith(doc, parsed, [&] { TypeShapeKeys(*this, doc); });
 }
 
 bool CPDFCircleAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
-    return LoadWith(doc, parsed, [&] {
-        TypeBorderEffect(*this, doc);
-        TypeDifferences(*this, doc);
-    });
+    return LoadWith(doc, parsed, [&] { TypeShapeKeys(*this, doc); });
 }
 
 bool CPDFPolygonAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
