@@ -11,6 +11,9 @@
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFExData.h"
 #include "interactive/CPDFField.h"
+#include "interactive/CPDFMarkupAnnots.h"
+#include "interactive/CPDFMediaAnnots.h"
+#include "interactive/CPDFNoteAnnots.h"
 #include "interactive/CPDFUnknownAnnot.h"
 #include "interactive/InteractiveStandIns.h"
 #include "interactive/InteractiveTyping.h"
@@ -19,21 +22,41 @@
 
 namespace {
 
-// The annotation subtypes in the order the factory tries their classes,
-// with the kind bit of each class.
-struct SubtypeRow
+// The annotation subtype classes in the order the factory tries them.
+struct SubtypeClass
 {
     const char* subtype;
     uint32_t kind;
+    bool (*recognises)(CPDFDoc*, const CPDFDict&);
+    std::unique_ptr<CPDFAnnotation> (*create)();
+    bool (*load)(CPDFAnnotation&, CPDFDoc*, CPDFDict&);
 };
 
-constexpr SubtypeRow kSubtypes[] = {
-    {"Text", 0x1},        {"Link", 0x2},           {"FreeText", 0x4},   {"Line", 0x8},
-    {"Square", 0x10},     {"Circle", 0x20},        {"Polygon", 0x40},   {"PolyLine", 0x80},
-    {"Highlight", 0x100}, {"Underline", 0x200},    {"Squiggly", 0x400}, {"StrikeOut", 0x800},
-    {"Stamp", 0x1000},    {"Caret", 0x2000},       {"Ink", 0x4000},     {"Popup", 0x8000},
-    {"FileAttachment", 0x10000}, {"Sound", 0x20000}, {"Movie", 0x40000}, {"Screen", 0x100000},
-    {"Redact", 0x200000}, {"3D", 0x400000},
+template <class Class>
+std::unique_ptr<CPDFAnnotation> CreateOf()
+{
+    return std::make_unique<Class>();
+}
+
+template <class Class>
+bool LoadOf(CPDFAnnotation& annotation, CPDFDoc* doc, CPDFDict& parsed)
+{
+    return static_cast<Class&>(annotation).Load(doc, parsed);
+}
+
+template <class Class>
+constexpr SubtypeClass Row()
+{
+    return {Class::kSubtype, Class::kKind, &Class::IsAnnotSubtype, &CreateOf<Class>, &LoadOf<Class>};
+}
+
+constexpr SubtypeClass kSubtypeClasses[] = {
+    Row<CPDFTextAnnot>(),       Row<CPDFLinkAnnot>(),       Row<CPDFFreeTextAnnot>(),   Row<CPDFLineAnnot>(),
+    Row<CPDFSquareAnnot>(),     Row<CPDFCircleAnnot>(),     Row<CPDFPolygonAnnot>(),    Row<CPDFPolyLineAnnot>(),
+    Row<CPDFHighlightAnnot>(),  Row<CPDFUnderlineAnnot>(),  Row<CPDFSquigglyAnnot>(),   Row<CPDFStrikeOutAnnot>(),
+    Row<CPDFStampAnnot>(),      Row<CPDFCaretAnnot>(),      Row<CPDFInkAnnot>(),        Row<CPDFPopupAnnot>(),
+    Row<CPDFFileAttachAnnot>(), Row<CPDFSoundAnnot>(),      Row<CPDFMovieAnnot>(),      Row<CPDFScreenAnnot>(),
+    Row<CPDFRedactAnnot>(),     Row<CPDF3DAnnot>(),
 };
 
 constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
@@ -73,11 +96,48 @@ uint32_t CPDFAnnotation::GetSubtypeKind(const char* subtype)
 {
     if (!subtype)
         return 0;
-    for (const SubtypeRow& row : kSubtypes) {
+    for (const SubtypeClass& row : kSubtypeClasses) {
         if (std::string_view(row.subtype) == subtype)
             return row.kind;
     }
     return 0;
+}
+
+uint32_t CPDFAnnotation::KindOf(CPDFDoc* doc, const CPDFDict& dict)
+{
+    if (auto* annotation = TypedCast<const CPDFAnnotation>(&dict))
+        return annotation->GetKind();
+    auto* subtype = ObjectCast<CPDFName>(dict.GetObj(doc, "Subtype"), kName);
+    if (!subtype)
+        return 0;
+    if (subtype->Is("Widget"))
+        return kWidget;
+    return GetSubtypeKind(subtype->ToString().c_str());
+}
+
+std::unique_ptr<CPDFAnnotation> CPDFAnnotation::CreateEmpty(uint32_t kind)
+{
+    if (kind == 0)
+        return std::make_unique<CPDFUnknownAnnot>();
+    for (const SubtypeClass& row : kSubtypeClasses) {
+        if (row.kind == kind)
+            return row.create();
+    }
+    return nullptr;
+}
+
+bool CPDFAnnotation::IsSubtype(CPDFDoc* doc, const CPDFDict& dict, const char* subtype, const char* requiredKey,
+                               uint32_t requiredTypes)
+{
+    if (!IsAnnotation(doc, dict))
+        return false;
+    auto* name = ObjectCast<CPDFName>(dict.GetObj(doc, "Subtype"), kName);
+    if (!name || !name->Is(subtype))
+        return false;
+    if (!requiredKey)
+        return true;
+    CPDFObject* further = dict.GetObj(doc, requiredKey);
+    return further && further->IsA(requiredTypes);
 }
 
 // ---- the factory
@@ -86,8 +146,14 @@ std::unique_ptr<CPDFAnnotation> CPDFAnnotation::CreateAnnotation(CPDFDoc* doc, C
 {
     if (std::unique_ptr<CPDFField> field = CPDFField::CreateField(doc, parsed))
         return field;
-    // The classes of the named subtypes are not built yet: every other
-    // annotation is typed by its shared entries alone.
+    for (const SubtypeClass& row : kSubtypeClasses) {
+        if (!row.recognises(doc, parsed))
+            continue;
+        std::unique_ptr<CPDFAnnotation> annotation = row.create();
+        if (!row.load(*annotation, doc, parsed))
+            return nullptr;
+        return annotation;
+    }
     if (!IsAnnotation(doc, parsed))
         return nullptr;
     auto annotation = std::make_unique<CPDFUnknownAnnot>();
@@ -114,25 +180,28 @@ bool CPDFAnnotation::IsAnnotation(CPDFDoc* doc, const CPDFDict& dict)
 
 bool CPDFAnnotation::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
 {
-    return CPDFTyping::Load(*this, doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "Rect", kArray, CPDFTyping::RectFromArray, true);
-        CPDFTyping::TypeKey(*this, doc, "Rotate", kNumberTypes, CPDFTyping::IntFromNumber);
-        CPDFTyping::TypeKey(*this, doc, "T", kString, TextFromString);
-        CPDFTyping::TypeKey(*this, doc, "M", kString, CPDFDate::FromString);
-        CPDFTyping::TypeKey(*this, doc, "F", kNumberTypes, CPDFTyping::IntFromNumber);
-        CPDFTyping::TypeKey(*this, doc, "BS", kDictionary,
-                            CPDFTyping::Loaded<CPDFBorderStyle>(CPDFBorderStyle::IsBorderStyle));
-        CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, LoadAddActions);
-        CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, LoadAppearance(lenientForms));
-        CPDFTyping::TypeKey(*this, doc, "Contents", kString, TextFromString);
-        CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && FileHostOf(doc)->IsFDF());
-        for (const char* key : {"NM", "RC"})
-            CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
-        CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, CPDFDate::FromString);
-        for (const char* key : {"Subj", "IRT"})
-            CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
-        CPDFTyping::TypeKey(*this, doc, "ExData", kDictionary, LoadExData);
-    });
+    return CPDFTyping::Load(*this, doc, parsed, [&] { TypeSharedKeys(doc, lenientForms); });
+}
+
+void CPDFAnnotation::TypeSharedKeys(CPDFDoc* doc, bool lenientForms)
+{
+    CPDFTyping::TypeKey(*this, doc, "Rect", kArray, CPDFTyping::RectFromArray, true);
+    CPDFTyping::TypeKey(*this, doc, "Rotate", kNumberTypes, CPDFTyping::IntFromNumber);
+    CPDFTyping::TypeKey(*this, doc, "T", kString, TextFromString);
+    CPDFTyping::TypeKey(*this, doc, "M", kString, CPDFDate::FromString);
+    CPDFTyping::TypeKey(*this, doc, "F", kNumberTypes, CPDFTyping::IntFromNumber);
+    CPDFTyping::TypeKey(*this, doc, "BS", kDictionary,
+                        CPDFTyping::Loaded<CPDFBorderStyle>(CPDFBorderStyle::IsBorderStyle));
+    CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, LoadAddActions);
+    CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, LoadAppearance(lenientForms));
+    CPDFTyping::TypeKey(*this, doc, "Contents", kString, TextFromString);
+    CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && FileHostOf(doc)->IsFDF());
+    for (const char* key : {"NM", "RC"})
+        CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
+    CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, CPDFDate::FromString);
+    for (const char* key : {"Subj", "IRT"})
+        CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
+    CPDFTyping::TypeKey(*this, doc, "ExData", kDictionary, LoadExData);
 }
 
 void CPDFAnnotation::RemoveAppearance()

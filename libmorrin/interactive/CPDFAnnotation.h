@@ -35,6 +35,13 @@ public:
     const char* GetSubtypeName() const { return subtypeName_; }
     // The kind bit of a Subtype value in the subtype table; 0 for others.
     static uint32_t GetSubtypeKind(const char* subtype);
+    // The kind bit of dict: its class's when it is typed, else the one its
+    // Subtype names (widgets: kWidget), for callers that meet annotations
+    // before or without their typing.
+    static uint32_t KindOf(CPDFDoc* doc, const CPDFDict& dict);
+    // An empty annotation of the subtype class with that kind bit
+    // (CPDFUnknownAnnot for 0); null for a kind no subtype class has.
+    static std::unique_ptr<CPDFAnnotation> CreateEmpty(uint32_t kind);
 
     // The typed annotation for a dictionary parsed from doc (form fields
     // first), which takes over its entries; null when it is no annotation or
@@ -91,7 +98,62 @@ public:
 protected:
     CPDFAnnotation(uint32_t kind, const char* subtypeName);
 
+    // IsAnnotation holds, Subtype is the name subtype and, when requiredKey
+    // is given, its value is present and of one of requiredTypes.
+    static bool IsSubtype(CPDFDoc* doc, const CPDFDict& dict, const char* subtype, const char* requiredKey = nullptr,
+                          uint32_t requiredTypes = 0);
+    // The loader of a subtype class: the shared entries, then typeOwn, in one
+    // frame, so that a failure anywhere gives parsed all its entries back.
+    template <class TypeOwn>
+    bool LoadWith(CPDFDoc* doc, CPDFDict& parsed, TypeOwn typeOwn)
+    {
+        return CPDFTyping::Load(*this, doc, parsed, [&] {
+            TypeSharedKeys(doc, false);
+            typeOwn();
+        });
+    }
+    bool LoadShared(CPDFDoc* doc, CPDFDict& parsed)
+    {
+        return LoadWith(doc, parsed, [] {});
+    }
+    // Duplicate of a subtype class: a new Self filled by DuplicateAnnot.
+    template <class Self>
+    static std::unique_ptr<CPDFObject> DuplicateAs(const Self& self, CPDFDoc* target, CPDFDoc* source)
+    {
+        auto copy = std::make_unique<Self>();
+        if (!DuplicateAnnot(*copy, self, target, source))
+            return nullptr;
+        return copy;
+    }
+
 private:
+    void TypeSharedKeys(CPDFDoc* doc, bool lenientForms);
+
     uint32_t kind_;
     const char* subtypeName_;
 };
+
+// The members every subtype class declares: its kind bit and subtype name,
+// the constructor, the recogniser IsAnnotSubtype, the loader and Duplicate.
+#define VESK_ANNOT_SUBTYPE(Class, Subtype, Kind)                                  \
+public:                                                                           \
+    static constexpr uint32_t kKind = Kind;                                       \
+    static constexpr const char* kSubtype = Subtype;                              \
+    Class() : CPDFAnnotation(kKind, kSubtype) {}                                  \
+    ~Class() override;                                                            \
+    static bool IsAnnotSubtype(CPDFDoc* doc, const CPDFDict& dict);               \
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);                                    \
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override
+
+// Defines the destructor, Duplicate and the recogniser, which asks for the
+// further entry requiredKey of one of requiredTypes when it is not null.
+#define VESK_DEFINE_ANNOT_SUBTYPE(Class, requiredKey, requiredTypes)                           \
+    Class::~Class() = default;                                                                 \
+    bool Class::IsAnnotSubtype(CPDFDoc* doc, const CPDFDict& dict)                             \
+    {                                                                                          \
+        return IsSubtype(doc, dict, kSubtype, requiredKey, requiredTypes);                     \
+    }                                                                                          \
+    std::unique_ptr<CPDFObject> Class::Duplicate(CPDFDoc* target, CPDFDoc* source) const       \
+    {                                                                                          \
+        return DuplicateAs(*this, target, source);                                             \
+    }

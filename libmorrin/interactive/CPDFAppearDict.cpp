@@ -1,7 +1,7 @@
 // Appearance dictionaries of annotations.
 #include "CPDFAppearDict.h"
 
-#include "interactive/InteractiveStandIns.h"
+#include "content/CPDFXObject.h"
 #include "object/CPDFStream.h"
 
 CPDFAppearDict::CPDFAppearDict() : CPDFDocStruct(kStructId) {}
@@ -42,9 +42,16 @@ bool CPDFAppearDict::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
 
 void CPDFAppearDict::TypeAppearance(CPDFDoc* doc, const char* key, bool lenientForms)
 {
+    // A stream that is no complete form (one without Resources, say) stays
+    // as read: the annotation keeps its typing and its look is copied as is.
     auto makeForm = [lenientForms](CPDFDoc* owner, CPDFObject& value) -> std::unique_ptr<CPDFObject> {
         auto* stream = ObjectCast<CPDFStream>(&value, kStream);
-        return stream ? InteractiveStandIns::LoadAppearanceForm(owner, *stream, lenientForms) : nullptr;
+        if (!stream || !CPDFFormXObj::IsForm(owner, *stream, lenientForms))
+            return nullptr;
+        auto form = std::make_unique<CPDFFormXObj>();
+        if (!form->Load(owner, *stream, lenientForms))
+            return nullptr;
+        return form;
     };
     CPDFObject* value = GetObj(doc, key);
     if (value && value->IsA(kStream)) {

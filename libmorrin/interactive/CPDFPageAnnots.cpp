@@ -2,12 +2,11 @@
 // Annots and the popup test of ReleaseAnnots.
 #include "document/CPDFPage.h"
 #include "interactive/CPDFAnnotation.h"
-#include "interactive/InteractiveStandIns.h"
 
 bool CPDFPage::IsPopup(CPDFDoc* doc, CPDFObject& annotation)
 {
     auto* dict = ObjectCast<CPDFDict>(&annotation, CPDFObject::kDictionary);
-    return dict && InteractiveStandIns::SubtypeKind(doc, *dict) == CPDFAnnotation::kPopup;
+    return dict && CPDFAnnotation::KindOf(doc, *dict) == CPDFAnnotation::kPopup;
 }
 
 std::unique_ptr<CPDFObject> CPDFPage::TypeAnnotation(CPDFDoc* doc, CPDFObject& parsed)

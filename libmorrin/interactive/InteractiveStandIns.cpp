@@ -1,18 +1,11 @@
 // Stand-ins for the interactive classes not built yet; see the header.
 #include "InteractiveStandIns.h"
 
-#include "interactive/CPDFAnnotation.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
-#include "object/CPDFStream.h"
 
 namespace InteractiveStandIns {
-
-std::unique_ptr<CPDFObject> LoadAppearanceForm(CPDFDoc*, CPDFStream&, bool)
-{
-    return nullptr;
-}
 
 std::unique_ptr<CPDFObject> LoadAddActDict(CPDFDoc*, CPDFDict&)
 {
@@ -24,27 +17,48 @@ std::unique_ptr<CPDFObject> LoadMarkup3DExData(CPDFDoc*, CPDFDict&)
     return nullptr;
 }
 
-uint32_t SubtypeKind(CPDFDoc* doc, const CPDFDict& annot)
+std::unique_ptr<CPDFObject> LoadAction(CPDFDoc*, CPDFObject&)
 {
-    if (auto* annotation = TypedCast<const CPDFAnnotation>(&annot); annotation && annotation->GetKind() != 0)
-        return annotation->GetKind();
-    auto* subtype = ObjectCast<CPDFName>(annot.GetObj(doc, "Subtype"), CPDFObject::kName);
-    if (!subtype)
-        return 0;
-    if (subtype->Is("Widget"))
-        return CPDFAnnotation::kWidget;
-    return CPDFAnnotation::GetSubtypeKind(subtype->ToString().c_str());
+    return nullptr;
 }
 
-CPDFArray* GetLinkDestArray(CPDFDoc* doc, const CPDFDict& annot)
+std::unique_ptr<CPDFObject> LoadSound(CPDFDoc*, CPDFObject&)
 {
-    if (CPDFObject* dest = annot.GetObj(doc, "Dest"))
-        return ObjectCast<CPDFArray>(dest, CPDFObject::kArray);
-    auto* action = ObjectCast<CPDFDict>(annot.GetObj(doc, "A"), CPDFObject::kDictionary);
-    auto* kind = action ? ObjectCast<CPDFName>(action->GetObj(doc, "S"), CPDFObject::kName) : nullptr;
+    return nullptr;
+}
+
+std::unique_ptr<CPDFObject> LoadMovie(CPDFDoc*, CPDFObject&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CPDFObject> LoadMovieActiv(CPDFDoc*, CPDFObject&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CPDFObject> Load3DStream(CPDFDoc*, CPDFObject&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CPDFObject> Load3DView(CPDFDoc*, CPDFObject&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CPDFObject> Load3DActivation(CPDFDoc*, CPDFObject&)
+{
+    return nullptr;
+}
+
+CPDFArray* GetGoToDestArray(CPDFDoc* doc, CPDFObject* action)
+{
+    auto* dict = ObjectCast<CPDFDict>(action, CPDFObject::kDictionary);
+    auto* kind = dict ? ObjectCast<CPDFName>(dict->GetObj(doc, "S"), CPDFObject::kName) : nullptr;
     if (!kind || !kind->Is("GoTo"))
         return nullptr;
-    return ObjectCast<CPDFArray>(action->GetObj(doc, "D"), CPDFObject::kArray);
+    return ObjectCast<CPDFArray>(dict->GetObj(doc, "D"), CPDFObject::kArray);
 }
 
 } // namespace InteractiveStandIns

@@ -1,34 +1,42 @@
-// Stand-ins for the interactive classes that are not built yet: the typing of
-// appearance streams as form XObjects, additional actions, 3D external data,
-// and the subtype classes of popups and links with their actions. Each
-// answers "not recognised" (the value stays as read) or reads the plain
-// dictionary, until the issue that builds its class replaces it here.
+// Stand-ins for the interactive classes that are not built yet: additional
+// actions, 3D external data, actions, and the sound, movie and 3D
+// dictionaries that annotations type. Each make step answers "not
+// recognised" (null: the value stays as read) until the issue that builds its
+// class replaces it here.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 class CPDFArray;
 class CPDFDict;
 class CPDFDoc;
 class CPDFObject;
-class CPDFStream;
 
 namespace InteractiveStandIns {
 
-// CPDFFormXObj::IsForm and Load over an appearance stream; null: not typed.
-std::unique_ptr<CPDFObject> LoadAppearanceForm(CPDFDoc* doc, CPDFStream& parsed, bool lenient);
 // CPDFAddActDict constructed and loaded; null: AA stays as read.
 std::unique_ptr<CPDFObject> LoadAddActDict(CPDFDoc* doc, CPDFDict& parsed);
 // CPDFMarkup3DExData::IsMarkup3DExData, then loaded; null: not typed.
 std::unique_ptr<CPDFObject> LoadMarkup3DExData(CPDFDoc* doc, CPDFDict& parsed);
 
-// The kind bit that the subtype class of annot will carry (its Subtype
-// through the annotation subtype table), for the callers that must tell a
-// popup or a link before those classes exist.
-uint32_t SubtypeKind(CPDFDoc* doc, const CPDFDict& annot);
-// CPDFLinkAnnot::Get_Dest, else D of a GoTo action (CPDFGoToAct::Get_D):
-// the explicit destination array, null for a name or none.
-CPDFArray* GetLinkDestArray(CPDFDoc* doc, const CPDFDict& annot);
+// Make steps over a parsed value (see CPDFTyping::TypeKey); null: not typed.
+// CPDFAction::CreateAction with every kind allowed (A and PA of a link, A of a screen).
+std::unique_ptr<CPDFObject> LoadAction(CPDFDoc* doc, CPDFObject& parsed);
+// CPDFSound::IsSound, then CPDFSound::Load (Sound of a sound annotation).
+std::unique_ptr<CPDFObject> LoadSound(CPDFDoc* doc, CPDFObject& parsed);
+// CPDFMovie::IsMovie, then CPDFMovie::Load (Movie of a movie annotation).
+std::unique_ptr<CPDFObject> LoadMovie(CPDFDoc* doc, CPDFObject& parsed);
+// CPDFMovieActiv::Load (A of a movie annotation).
+std::unique_ptr<CPDFObject> LoadMovieActiv(CPDFDoc* doc, CPDFObject& parsed);
+// CPDF3DStream::Is3DStream, then CPDF3DStream::Load (3DD of a 3D annotation).
+std::unique_ptr<CPDFObject> Load3DStream(CPDFDoc* doc, CPDFObject& parsed);
+// CPDF3DView::Is3DView, then CPDF3DView::Load (3DV).
+std::unique_ptr<CPDFObject> Load3DView(CPDFDoc* doc, CPDFObject& parsed);
+// CPDF3DActivation adopting the entries (3DA).
+std::unique_ptr<CPDFObject> Load3DActivation(CPDFDoc* doc, CPDFObject& parsed);
+
+// CPDFGoToAct::Get_D of action when it is a go-to action: the explicit
+// destination array, null for a name, another action or none.
+CPDFArray* GetGoToDestArray(CPDFDoc* doc, CPDFObject* action);
 
 } // namespace InteractiveStandIns

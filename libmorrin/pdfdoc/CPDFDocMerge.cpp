@@ -18,8 +18,8 @@
 #include "document/CPDFResDict.h"
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFField.h"
+#include "interactive/CPDFMediaAnnots.h"
 #include "interactive/CPDFSigField.h"
-#include "interactive/CPDFUnknownAnnot.h"
 #include "interactive/InteractiveStandIns.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
@@ -532,12 +532,15 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateAnnot(CPDFDict& annot)
     return copy;
 }
 
-// An empty annotation of the class of annot (those not typed yet: a plain
-// dictionary), for the copy to fill.
+// An empty annotation of the class of annot (one left as read, or a widget
+// copied without its field: a plain dictionary), for the copy to fill.
 std::unique_ptr<CPDFObject> PageMerge::EmptyCopyOf(const CPDFDict& annot)
 {
-    if (TypedCast<const CPDFUnknownAnnot>(&annot))
-        return std::make_unique<CPDFUnknownAnnot>();
+    auto* typed = TypedCast<const CPDFAnnotation>(&annot);
+    if (!typed || TypedCast<const CPDFField>(&annot))
+        return std::make_unique<CPDFDict>();
+    if (std::unique_ptr<CPDFAnnotation> empty = CPDFAnnotation::CreateEmpty(typed->GetKind()))
+        return empty;
     return std::make_unique<CPDFDict>();
 }
 
@@ -798,5 +801,11 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
 
 CPDFArray* CPDFDoc::GetLinkDestArray(CPDFDict* annotation)
 {
-    return annotation ? InteractiveStandIns::GetLinkDestArray(this, *annotation) : nullptr;
+    if (!annotation)
+        return nullptr;
+    // An annotation left as read is looked at the same way: its copy holds the template's page numbers too.
+    auto* link = TypedCast<CPDFLinkAnnot>(annotation);
+    if (CPDFObject* dest = link ? link->Get_Dest() : annotation->GetObj(this, "Dest"))
+        return ObjectCast<CPDFArray>(dest, CPDFObject::kArray);
+    return InteractiveStandIns::GetGoToDestArray(this, link ? link->Get_A() : annotation->GetObj(this, "A"));
 }

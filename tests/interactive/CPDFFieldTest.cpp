@@ -38,7 +38,7 @@ TEST(CPDFAnnotationFactory, TypesEachDictionaryByItsFieldTypeOrSubtype)
     {
         const char* dict;
         const char* parent; // object 5, the Parent of the annotation when not empty
-        const char* typeName; // field type name, "unknown" or "none" (left as read)
+        const char* typeName; // field type name, the annotation's subtype name, or "none" (left as read)
     };
     const Case cases[] = {
         {"/Subtype /Widget /FT /Btn /Rect [0 0 1 1]", "", "Check Box"},
@@ -48,9 +48,9 @@ TEST(CPDFAnnotationFactory, TypesEachDictionaryByItsFieldTypeOrSubtype)
         {"/Subtype /Widget /Parent 5 0 R /Rect [0 0 1 1]", "<< /FT /Tx >>", "Text"},
         {"/Subtype /Widget /FT /Tx /Parent 5 0 R /Rect [0 0 1 1]", "<< /FT /Btn >>", "Text"},
         // The nearest FT decides, and a string is no field type.
-        {"/Subtype /Widget /FT (Tx) /Rect [0 0 1 1]", "", "unknown"},
-        {"/Subtype /Widget /Rect [0 0 1 1]", "", "unknown"},
-        {"/Subtype /Square /FT /Tx /Rect [0 0 1 1]", "", "unknown"},
+        {"/Subtype /Widget /FT (Tx) /Rect [0 0 1 1]", "", "Unknown"},
+        {"/Subtype /Widget /Rect [0 0 1 1]", "", "Unknown"},
+        {"/Subtype /Square /FT /Tx /Rect [0 0 1 1]", "", "Square"},
         {"/Type /Annot /Subtype /Text", "", "none"},
         {"/Type /Link /Subtype /Text /Rect [0 0 1 1]", "", "none"},
         {"/Subtype /Text /Rect [0 0 1 1] /Page (1)", "", "none"},
@@ -63,9 +63,9 @@ TEST(CPDFAnnotationFactory, TypesEachDictionaryByItsFieldTypeOrSubtype)
         ASSERT_NE(element, nullptr) << "the entries stay in the document";
         auto* field = dynamic_cast<CPDFField*>(element);
         auto* annotation = dynamic_cast<CPDFAnnotation*>(element);
-        std::string got = field ? field->GetTypeName() : annotation ? "unknown" : "none";
+        std::string got = field ? field->GetTypeName() : annotation ? annotation->GetSubtypeName() : "none";
         EXPECT_EQ(got, c.typeName);
-        if (annotation && !field) {
+        if (got == "Unknown") {
             EXPECT_EQ(annotation->GetKind(), 0u);
         }
         if (!annotation) {

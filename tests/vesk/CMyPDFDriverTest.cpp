@@ -658,6 +658,9 @@ TEST(CMyPDFDriver, MergesTemplatesWhoseAnnotationsAndFieldTreeDisagree)
         {"annots-kids-are-annots.pdf", 2},
         {"annots-field-not-listed.pdf", 4},
         {"annots-repeated.pdf", 1},
+        // Every annotation kind, with replies and popups that name each other in loops.
+        {"annots-ghostscript.pdf", 18},
+        {"annots-media.pdf", 17},
     };
     const int copies = 4;
     for (const GraphCase& graph : cases) {
