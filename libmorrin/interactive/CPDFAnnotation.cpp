@@ -7,12 +7,12 @@
 
 #include "document/CPDFDate.h"
 #include "file/CPDFFileHost.h"
+#include "interactive/CPDFAddActDict.h"
 #include "interactive/CPDFAppearDict.h"
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFExData.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFUnknownAnnot.h"
-#include "interactive/InteractiveStandIns.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
@@ -39,12 +39,6 @@ constexpr SubtypeRow kSubtypes[] = {
 constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 
 using InteractiveTyping::TextFromString;
-
-std::unique_ptr<CPDFObject> LoadAddActions(CPDFDoc* doc, CPDFObject& parsed)
-{
-    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
-    return dict ? InteractiveStandIns::LoadAddActDict(doc, *dict) : nullptr;
-}
 
 std::unique_ptr<CPDFObject> LoadExData(CPDFDoc* doc, CPDFObject& parsed)
 {
@@ -122,7 +116,7 @@ bool CPDFAnnotation::Load(CPDFDoc* doc, CPDFDict& parsed, bool lenientForms)
         CPDFTyping::TypeKey(*this, doc, "F", kNumberTypes, CPDFTyping::IntFromNumber);
         CPDFTyping::TypeKey(*this, doc, "BS", kDictionary,
                             CPDFTyping::Loaded<CPDFBorderStyle>(CPDFBorderStyle::IsBorderStyle));
-        CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, LoadAddActions);
+        CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, CPDFAddActDict::FromParsed);
         CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, LoadAppearance(lenientForms));
         CPDFTyping::TypeKey(*this, doc, "Contents", kString, TextFromString);
         CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && FileHostOf(doc)->IsFDF());

@@ -14,16 +14,6 @@ std::unique_ptr<CPDFObject> LoadAppearanceForm(CPDFDoc*, CPDFStream&, bool)
     return nullptr;
 }
 
-std::unique_ptr<CPDFObject> LoadAddActDict(CPDFDoc*, CPDFDict&)
-{
-    return nullptr;
-}
-
-std::unique_ptr<CPDFObject> LoadMarkup3DExData(CPDFDoc*, CPDFDict&)
-{
-    return nullptr;
-}
-
 uint32_t SubtypeKind(CPDFDoc* doc, const CPDFDict& annot)
 {
     if (auto* annotation = TypedCast<const CPDFAnnotation>(&annot); annotation && annotation->GetKind() != 0)

@@ -1,6 +1,5 @@
 // Stand-ins for the interactive classes that are not built yet: the typing of
-// appearance streams as form XObjects, additional actions, 3D external data,
-// and the subtype classes of popups and links with their actions. Each
+// appearance streams as form XObjects and the subtype classes of popups and links with their actions. Each
 // answers "not recognised" (the value stays as read) or reads the plain
 // dictionary, until the issue that builds its class replaces it here.
 #pragma once
@@ -18,10 +17,6 @@ namespace InteractiveStandIns {
 
 // CPDFFormXObj::IsForm and Load over an appearance stream; null: not typed.
 std::unique_ptr<CPDFObject> LoadAppearanceForm(CPDFDoc* doc, CPDFStream& parsed, bool lenient);
-// CPDFAddActDict constructed and loaded; null: AA stays as read.
-std::unique_ptr<CPDFObject> LoadAddActDict(CPDFDoc* doc, CPDFDict& parsed);
-// CPDFMarkup3DExData::IsMarkup3DExData, then loaded; null: not typed.
-std::unique_ptr<CPDFObject> LoadMarkup3DExData(CPDFDoc* doc, CPDFDict& parsed);
 
 // The kind bit that the subtype class of annot will carry (its Subtype
 // through the annotation subtype table), for the callers that must tell a
