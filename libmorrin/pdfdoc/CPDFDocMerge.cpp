@@ -114,7 +114,8 @@ public:
     PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted) : target_(target), source_(source), hinted_(hinted) {}
 
     void Run(int32_t position);
-    // The source's pages that the copy may name: the page being copied, once inserted.
+    // The source's objects that the copy may name: the page being copied, once
+    // inserted, and each of its annotations once copied.
     const CPDFPageRefMap& GetPageMap() const { return pageMap_; }
     // Takes the half-built page out of the page tree again and its fields out
     // of the form; reports nothing.
@@ -434,8 +435,11 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         ThrowMissing("CPDFArray::PushObj()");
     if (nameless)
         namelessWidgets_.push_back(copyRef);
-    if (srcAnnotRef.IsValid())
+    if (srcAnnotRef.IsValid()) {
         annotMap_[srcAnnotRef] = copyRef;
+        // What is copied after (the page's AA, later annotations' actions) names the copy.
+        pageMap_[srcAnnotRef] = copyRef;
+    }
 }
 
 bool PageMerge::IsSigned(const CPDFField& field)

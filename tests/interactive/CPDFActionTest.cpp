@@ -379,7 +379,7 @@ TEST(CPDFAction, APageCopyCarriesItsActionsWithoutWhatTheyExclude)
         "<< /S /JavaScript /JS (ten) >>",
         "<< /S /Thread /D 4 0 R /B 5 0 R >>",
         "<< /S /GoTo /D [3 0 R /XYZ 0 792 null] >>",
-        "<< /S /Rendition /OP 0 /R << /S /MR /N (clip) /C << /S /MCD /D 14 0 R /P << /TF (TEMPACCESS) >> >> >> >>",
+        "<< /S /Rendition /AN 7 0 R /OP 0 /R << /S /MR /N (clip) /C << /S /MCD /D 14 0 R /P << /TF (TEMPACCESS) >> >> >> >>",
         "<< /Type /Filespec /F (movie.mp4) >>",
         "<< /R 22050 /C 2 /B 16 /Length 4 >>\nstream\nabcd\nendstream",
         "<< /S /Sound /Sound 15 0 R >>",
@@ -408,6 +408,14 @@ TEST(CPDFAction, APageCopyCarriesItsActionsWithoutWhatTheyExclude)
         ASSERT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
         ASSERT_TRUE(target.Save(output.c_str()));
         ASSERT_TRUE(target.MergePage(&template_, 0)) << testsupport::ErrorText(target.GetError());
+        // The rendition names the page's widget: the copy names the widget's copy.
+        CPDFObjRef widgetCopy;
+        ASSERT_TRUE(target.GetPage(0)->Get_Annots()->GetObj(&target, 0, &widgetCopy));
+        auto* play = TypedCast<CPDFRenditionAct>(target.GetPage(0)->Get_AA()->Get_PC());
+        ASSERT_TRUE(play);
+        CPDFAtom* named = play->GetAtom("AN");
+        ASSERT_TRUE(named && named->IsRef());
+        EXPECT_EQ(*static_cast<CPDFObjRef*>(named), widgetCopy);
         ASSERT_TRUE(target.Flush()) << testsupport::ErrorText(target.GetError());
     }
     int status = -1;
@@ -416,9 +424,9 @@ TEST(CPDFAction, APageCopyCarriesItsActionsWithoutWhatTheyExclude)
     EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
 
     const std::string view = "/usr/bin/python3 " + std::string(VESK_TEST_TOOLS_SOURCE) + "/actionview.py ";
-    const std::string drops = " --drop SubmitForm:Fields ResetForm:Fields Thread:D Thread:B Movie:Annot";
+    const std::string drops = " --drop Rendition:AN SubmitForm:Fields ResetForm:Fields Thread:D Thread:B Movie:Annot";
     std::string expected = RunCommand(view + Quoted(source) + " AA" + drops);
-    std::string copied = RunCommand(view + Quoted(output) + " AA");
+    std::string copied = RunCommand(view + Quoted(output) + " AA --drop Rendition:AN");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(copied, expected);
     for (const char* excluded : {"/Annot ", "(elsewhere)", "/Bead"})
