@@ -205,6 +205,20 @@ TEST(CPDFAction, NextChainsAreTypedAndLoopsAndDeepChainsEnd)
     EXPECT_LT(typed, deep) << "typing stops at the nesting limit; the rest stays as read";
 }
 
+TEST(CPDFAction, AFailedLoadLeavesTheDictionaryAsItWasRead)
+{
+    // Object 5 cannot be read: the Next array's element cannot be fetched.
+    Objects file("action-failed.pdf", {"<< /S /NOP /Next [6 0 R 5 0 R] >>", "<< /S /NOP", "<< /S /URI /URI (u) >>"});
+    CPDFDict& parsed = file.Dict(4);
+    EXPECT_FALSE(CPDFAction::CreateAction(&file.doc, parsed));
+    ASSERT_EQ(parsed.GetCount(), 2);
+    EXPECT_TRUE(parsed.IsRaw());
+    auto* next = ObjectCast<CPDFArray>(parsed.GetObj(&file.doc, "Next"), CPDFObject::kArray);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(TypedCast<CPDFURIAct>(next->GetObj(&file.doc, 0))) << "the typed element went back to its parsed form";
+    EXPECT_EQ(next->GetObj(&file.doc, 0)->GetType(), CPDFObject::kDictionary);
+}
+
 TEST(CPDFAddActDict, TriggersHoldingActionsAreTypedAndOthersStay)
 {
     Objects file("addact.pdf",
