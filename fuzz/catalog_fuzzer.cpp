@@ -1,6 +1,7 @@
 // Fuzzes the typing of a whole catalog: the input is opened as a PDF or FDF
 // file (which types the catalog and everything it leads to), then the typed
-// trees are walked, the catalog written out and its children copied.
+// trees are walked, the catalog written out and its children copied, and
+// the first page's additional actions copied.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "document/CPDFCatalog.h"
 #include "document/CPDFNameDict.h"
 #include "document/CPDFNameTreeNode.h"
+#include "document/CPDFPage.h"
 #include "pdfdoc/CPDFDoc.h"
 
 namespace {
@@ -40,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (CPDFNameDict* names = catalog->Get_Names()) {
         WalkTree(names->Get_Dests(), doc);
         WalkTree(names->Get_EmbeddedFiles(), doc);
+        WalkTree(names->Get_JavaScript(), doc);
+        WalkTree(names->Get_Renditions(), doc);
     }
     StrStore out;
     out.Open();
@@ -55,5 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (value)
             value->Duplicate(&target, &doc);
     }
+    // The first page's additional actions, typed when the page loads.
+    CPDFPage* page = doc.GetPageCount() > 0 ? doc.GetPage(0) : nullptr;
+    if (CPDFObject* actions = page ? page->GetObj(&doc, "AA") : nullptr)
+        actions->Duplicate(&target, &doc);
     return 0;
 }

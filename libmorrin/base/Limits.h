@@ -57,6 +57,9 @@ constexpr int kOutlineItems = 1 << 20;
 constexpr int kThreadBeads = 1 << 20;
 // How many Parent links a page's inherited attributes are looked up through.
 constexpr int kParentChain = 256;
+// How deep actions may be typed inside one another (the Next chains and
+// trees of actions): deeper actions stay as read.
+constexpr int kActionNesting = 64;
 
 // ---- resources
 

@@ -58,6 +58,7 @@ bool CFDFField::LoadAt(CPDFDoc* doc, CPDFDict& parsed, int depth)
         for (const char* key : kFlagKeys)
             CPDFTyping::TypeKey(*this, doc, key, kNumber, CPDFTyping::IntFromNumber);
         TypeAppearances(doc);
+        TypeActions(doc);
         CPDFTyping::TypeKey(*this, doc, "IF", kDictionary, CPDFTyping::Loaded<CFDFIconFit>());
     });
 }
@@ -127,8 +128,6 @@ VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, SetFf)
 VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, ClrFf)
 VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, F)
 VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, SetF)
-VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, A)
-VESK_DEFINE_KEY_ACCESSORS(CFDFField, CPDFObject, AA)
 
 bool CFDFField::Set_ClrF(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference)
 {

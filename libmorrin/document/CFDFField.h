@@ -7,6 +7,8 @@
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
 
+class CPDFAction;
+class CPDFAddActDict;
 class CPDFAppearDict;
 class CPDFArray;
 class CPDFFileSpec;
@@ -16,8 +18,8 @@ class CFDFNamedPageRef;
 // A field of an FDF file: T a string. Load types its Kids (at most
 // Limits::kTreeDepth deep), V and Opt strings as texts, the flag numbers as
 // integers, AP and APRef as appearance dictionaries (the named page
-// references of APRef included) and IF; actions (A, AA) stay as read until
-// the interactive layer types them.
+// references of APRef included), IF, and the actions A and AA (typed in the
+// interactive layer).
 class CFDFField : public CPDFDocStruct, public CPDFDict
 {
 public:
@@ -41,8 +43,9 @@ public:
     bool Set_ClrF(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFAppearDict* Get_AP(CPDFObjRef* reference = nullptr) const;
     bool Set_AP(std::unique_ptr<CPDFAppearDict> appearance, bool indirect = false, CPDFObjRef* reference = nullptr);
-    VESK_KEY_ACCESSORS(CPDFObject, A);
-    VESK_KEY_ACCESSORS(CPDFObject, AA);
+    // Defined in interactive/CFDFFieldActions.cpp.
+    VESK_KEY_ACCESSORS(CPDFAction, A);
+    VESK_KEY_ACCESSORS(CPDFAddActDict, AA);
     CPDFAppearDict* Get_APRef(CPDFObjRef* reference = nullptr) const;
     bool Set_APRef(std::unique_ptr<CPDFAppearDict> appearance, bool indirect = false, CPDFObjRef* reference = nullptr);
     VESK_KEY_ACCESSORS(CFDFIconFit, IF);
@@ -57,6 +60,8 @@ private:
     // Defined in interactive/CFDFInteractiveKeys.cpp, the layer of appearance
     // dictionaries: AP and APRef typed, APRef's states as named page references.
     void TypeAppearances(CPDFDoc* doc);
+    // Defined in interactive/CFDFFieldActions.cpp: A an action, AA additional actions.
+    void TypeActions(CPDFDoc* doc);
 };
 
 class CFDFIconFit : public CPDFDocStruct, public CPDFDict

@@ -1,5 +1,6 @@
 // The document catalog: creation, loading and accessors (those of the
-// AcroForm entry are in interactive/CPDFCatalogAcroForm.cpp).
+// AcroForm entry are in interactive/CPDFCatalogAcroForm.cpp, the make steps
+// and accessors of actions in interactive/CPDFCatalogActions.cpp).
 #include "CPDFCatalog.h"
 
 #include "document/CPDFDestination.h"
@@ -53,11 +54,13 @@ bool CPDFCatalog::Load(CPDFDoc* doc, CPDFDict& parsed)
         CPDFTyping::TypeKey(*this, doc, "Names", kDictionary, CPDFTyping::Loaded<CPDFNameDict>());
         CPDFTyping::TypeKey(*this, doc, "OpenAction", kArray,
                             CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination));
+        CPDFTyping::TypeKey(*this, doc, "OpenAction", kDictionary, TypeAction);
         CPDFTyping::TypeKey(*this, doc, "URI", kDictionary, CPDFTyping::Loaded<CPDFURI>(CPDFURI::IsURI));
         CPDFTyping::TypeKey(*this, doc, "ViewerPreferences", kDictionary, CPDFTyping::Loaded<CPDFViewerPref>());
         TypePageLabels(doc);
         CPDFTyping::TypeKey(*this, doc, "Metadata", kStream,
                             CPDFTyping::Loaded<CPDFMetadataStream, CPDFStream>(CPDFMetadataStream::IsMetadataStream));
+        CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, TypeAddActions);
     });
 }
 
@@ -153,16 +156,6 @@ CPDFNumTreeNode* CPDFCatalog::Get_PageLabels(CPDFObjRef* reference) const
 bool CPDFCatalog::Set_PageLabels(std::unique_ptr<CPDFNumTreeNode> labels, bool indirect, CPDFObjRef* reference)
 {
     return SetObj(GetOwner(), "PageLabels", std::move(labels), indirect, reference);
-}
-
-CPDFObject* CPDFCatalog::Get_AA(CPDFObjRef* reference) const
-{
-    return GetObj(GetOwner(), "AA", reference);
-}
-
-bool CPDFCatalog::Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect, CPDFObjRef* reference)
-{
-    return SetObj(GetOwner(), "AA", std::move(actions), indirect, reference);
 }
 
 CPDFMetadataStream* CPDFCatalog::Get_Metadata(CPDFObjRef* reference) const

@@ -7,6 +7,7 @@
 #include "object/CPDFDocStruct.h"
 
 class CPDFAcroForm;
+class CPDFAddActDict;
 class CPDFMetadataStream;
 class CPDFNameDict;
 class CPDFNumTreeNode;
@@ -16,11 +17,11 @@ class CPDFURI;
 class CPDFViewerPref;
 
 // Load types Dests, Outlines, Pages (required), Threads, AcroForm, Names,
-// OpenAction (an explicit destination), URI, ViewerPreferences, PageLabels
-// (the number tree and its labels) and Metadata; every other key stays as
-// read. Actions (an OpenAction dictionary, AA) stay as read until the
-// interactive layer types them. The AcroForm entry is typed and reached in
-// the interactive layer (interactive/CPDFCatalogAcroForm.cpp).
+// OpenAction (an explicit destination, or an action), URI, ViewerPreferences,
+// PageLabels (the number tree and its labels), Metadata and AA; every other
+// key stays as read. The AcroForm entry is typed and reached in the
+// interactive layer (interactive/CPDFCatalogAcroForm.cpp), as are the
+// actions (interactive/CPDFCatalogActions.cpp).
 class CPDFCatalog : public CPDFDocStruct, public CPDFDict
 {
 public:
@@ -63,9 +64,7 @@ public:
     CPDFNumTreeNode* Get_PageLabels(CPDFObjRef* reference = nullptr) const;
     bool Set_PageLabels(std::unique_ptr<CPDFNumTreeNode> labels, bool indirect = false,
                         CPDFObjRef* reference = nullptr);
-    // The additional actions as stored.
-    CPDFObject* Get_AA(CPDFObjRef* reference = nullptr) const;
-    bool Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect = false, CPDFObjRef* reference = nullptr);
+    VESK_KEY_ACCESSORS(CPDFAddActDict, AA);
     CPDFMetadataStream* Get_Metadata(CPDFObjRef* reference = nullptr) const;
     bool Set_Metadata(std::unique_ptr<CPDFMetadataStream> metadata, bool indirect = false,
                       CPDFObjRef* reference = nullptr);
@@ -76,4 +75,7 @@ private:
     void TypePageLabels(CPDFDoc* doc);
     // The make step of AcroForm: an interactive form dictionary becomes a CPDFAcroForm.
     static std::unique_ptr<CPDFObject> TypeAcroForm(CPDFDoc* doc, CPDFObject& parsed);
+    // Make steps of OpenAction (a dictionary becomes an action) and AA.
+    static std::unique_ptr<CPDFObject> TypeAction(CPDFDoc* doc, CPDFObject& parsed);
+    static std::unique_ptr<CPDFObject> TypeAddActions(CPDFDoc* doc, CPDFObject& parsed);
 };

@@ -79,6 +79,7 @@ void CPDFOutlineEntry::TypeOwnKeys(CPDFDoc* doc)
     CPDFTyping::TypeKey(*this, doc, "Title", kString, TextFromString, true);
     CPDFTyping::TypeKey(*this, doc, "Dest", kArray,
                         CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination));
+    CPDFTyping::TypeKey(*this, doc, "A", kDictionary, TypeAction);
     CPDFTyping::TypeKey(*this, doc, "Count", kNumber, CPDFTyping::IntFromNumber);
 }
 
@@ -129,15 +130,6 @@ bool CPDFOutlineEntry::Set_Dest(std::unique_ptr<CPDFObject> dest, bool indirect,
     return SetObj(GetOwner(), "Dest", std::move(dest), indirect, reference);
 }
 
-CPDFObject* CPDFOutlineEntry::Get_A(CPDFObjRef* reference) const
-{
-    return GetObj(GetOwner(), "A", reference);
-}
-
-bool CPDFOutlineEntry::Set_A(std::unique_ptr<CPDFObject> action, bool indirect, CPDFObjRef* reference)
-{
-    return SetObj(GetOwner(), "A", std::move(action), indirect, reference);
-}
 
 CPDFObject* CPDFOutlineEntry::Get_Count(CPDFObjRef* reference) const
 {

@@ -6,6 +6,7 @@
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
 
+class CPDFAction;
 class CPDFText;
 
 // Loading the outline types every item reachable through First and Next.
@@ -40,16 +41,15 @@ public:
     // Title a string as read and Parent a dictionary.
     static bool IsOutlineEntry(CPDFDoc* doc, const CPDFDict& dict);
 
-    // Types Title (required), Dest, Count and the items behind Next and First.
+    // Types Title (required), Dest, A, Count and the items behind Next and First.
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
 
     CPDFText* Get_Title(CPDFObjRef* reference = nullptr) const;
     bool Set_Title(std::unique_ptr<CPDFText> title, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFObject* Get_Dest(CPDFObjRef* reference = nullptr) const;
     bool Set_Dest(std::unique_ptr<CPDFObject> dest, bool indirect = false, CPDFObjRef* reference = nullptr);
-    // The action as stored (actions are kept as read until their classes exist).
-    CPDFObject* Get_A(CPDFObjRef* reference = nullptr) const;
-    bool Set_A(std::unique_ptr<CPDFObject> action, bool indirect = false, CPDFObjRef* reference = nullptr);
+    // Defined in interactive/CPDFOutlineActions.cpp, with the make step of A.
+    VESK_KEY_ACCESSORS(CPDFAction, A);
     CPDFObject* Get_Count(CPDFObjRef* reference = nullptr) const;
     bool Set_Count(std::unique_ptr<CPDFObject> count, bool indirect = false, CPDFObjRef* reference = nullptr);
 
@@ -60,4 +60,5 @@ public:
 private:
     // The item's own keys; Next and First are left to TypeItems.
     void TypeOwnKeys(CPDFDoc* doc);
+    static std::unique_ptr<CPDFObject> TypeAction(CPDFDoc* doc, CPDFObject& parsed);
 };

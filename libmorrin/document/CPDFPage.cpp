@@ -1,5 +1,6 @@
 // Pages: creation, loading, inherited attributes and the derived boxes (the
-// annotations' typing is in interactive/CPDFPageAnnots.cpp).
+// annotations' typing is in interactive/CPDFPageAnnots.cpp, the additional
+// actions' in interactive/CPDFPageActions.cpp).
 #include "CPDFPage.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ bool CPDFPage::Load(CPDFDoc* doc, CPDFDict& parsed)
                             CPDFTyping::Loaded<CPDFSepInfo>(CPDFSepInfo::IsSepInfo));
         for (const char* box : {"ArtBox", "TrimBox", "BleedBox"})
             CPDFTyping::TypeKey(*this, doc, box, kArray, CPDFTyping::RectFromArray);
+        CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, TypeAddActions);
     });
 }
 
@@ -373,16 +375,6 @@ CPDFTransition* CPDFPage::Get_Trans(CPDFObjRef* reference) const
 bool CPDFPage::Set_Trans(std::unique_ptr<CPDFTransition> transition, bool indirect)
 {
     return SetEntry("Trans", std::move(transition), indirect);
-}
-
-CPDFObject* CPDFPage::Get_AA(CPDFObjRef* reference) const
-{
-    return GetObj(GetOwner(), "AA", reference);
-}
-
-bool CPDFPage::Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect)
-{
-    return SetEntry("AA", std::move(actions), indirect);
 }
 
 CPDFPieceInfoDict* CPDFPage::Get_PieceInfo(CPDFObjRef* reference) const

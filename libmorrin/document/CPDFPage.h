@@ -6,6 +6,7 @@
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
 
+class CPDFAddActDict;
 class CPDFArray;
 class CPDFBool;
 class CPDFDate;
@@ -22,8 +23,8 @@ class CPDFTransition;
 // Load types MediaBox, CropBox, ArtBox, TrimBox and BleedBox (arrays of four
 // elements) as rectangles, Resources as a resource dictionary, Rotate as an
 // integer, Thumb, Trans, PieceInfo, LastModified and SeparationInfo as their
-// classes and Dur as a real; every other entry stays as read (AA until the
-// interactive layer types additional actions). MediaBox, Resources,
+// classes, Dur as a real and AA as additional actions (typed in the
+// interactive layer); every other entry stays as read. MediaBox, Resources,
 // CropBox, Rotate, Dur, Hid and Trans are inherited: their getters look
 // through the Parent chain when the page lacks them.
 class CPDFPage : public CPDFDocStruct, public CPDFDict
@@ -125,8 +126,9 @@ public:
     CPDFTransition* Get_Trans(CPDFObjRef* reference = nullptr) const;
     bool Set_Trans(std::unique_ptr<CPDFTransition> transition, bool indirect = false);
     // The additional actions as stored.
-    CPDFObject* Get_AA(CPDFObjRef* reference = nullptr) const;
-    bool Set_AA(std::unique_ptr<CPDFObject> actions, bool indirect = false);
+    // Defined in interactive/CPDFPageActions.cpp.
+    CPDFAddActDict* Get_AA(CPDFObjRef* reference = nullptr) const;
+    bool Set_AA(std::unique_ptr<CPDFAddActDict> actions, bool indirect = false);
     CPDFPieceInfoDict* Get_PieceInfo(CPDFObjRef* reference = nullptr) const;
     bool Set_PieceInfo(std::unique_ptr<CPDFPieceInfoDict> pieceInfo, bool indirect = false);
     CPDFDate* Get_LastModified(CPDFObjRef* reference = nullptr) const;
@@ -147,4 +149,6 @@ private:
     // annotation is a popup (its class's kind bits, else its Subtype).
     static std::unique_ptr<CPDFObject> TypeAnnotation(CPDFDoc* doc, CPDFObject& parsed);
     static bool IsPopup(CPDFDoc* doc, CPDFObject& annotation);
+    // Defined in interactive/CPDFPageActions.cpp: the make step of AA.
+    static std::unique_ptr<CPDFObject> TypeAddActions(CPDFDoc* doc, CPDFObject& parsed);
 };

@@ -8,6 +8,7 @@
 #include "document/CPDFDate.h"
 #include "file/CPDFFileHost.h"
 #include "interactive/CPDFAppearDict.h"
+#include "interactive/CPDFAddActDict.h"
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFExData.h"
 #include "interactive/CPDFField.h"
@@ -15,7 +16,6 @@
 #include "interactive/CPDFMediaAnnots.h"
 #include "interactive/CPDFNoteAnnots.h"
 #include "interactive/CPDFUnknownAnnot.h"
-#include "interactive/InteractiveStandIns.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
@@ -62,12 +62,6 @@ constexpr SubtypeClass kSubtypeClasses[] = {
 constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 
 using InteractiveTyping::TextFromString;
-
-std::unique_ptr<CPDFObject> LoadAddActions(CPDFDoc* doc, CPDFObject& parsed)
-{
-    auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
-    return dict ? InteractiveStandIns::LoadAddActDict(doc, *dict) : nullptr;
-}
 
 std::unique_ptr<CPDFObject> LoadExData(CPDFDoc* doc, CPDFObject& parsed)
 {
@@ -192,7 +186,7 @@ void CPDFAnnotation::TypeSharedKeys(CPDFDoc* doc, bool lenientForms)
     CPDFTyping::TypeKey(*this, doc, "F", kNumberTypes, CPDFTyping::IntFromNumber);
     CPDFTyping::TypeKey(*this, doc, "BS", kDictionary,
                         CPDFTyping::Loaded<CPDFBorderStyle>(CPDFBorderStyle::IsBorderStyle));
-    CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, LoadAddActions);
+    CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, CPDFAddActDict::FromParsed);
     CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, LoadAppearance(lenientForms));
     CPDFTyping::TypeKey(*this, doc, "Contents", kString, TextFromString);
     CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && FileHostOf(doc)->IsFDF());

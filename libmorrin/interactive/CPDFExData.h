@@ -1,4 +1,5 @@
-// CPDFExData: the base of the external data dictionaries of markup annotations.
+// CPDFExData: the base of the external data dictionaries of markup
+// annotations, and its one kind, the 3D markup data CPDFMarkup3DExData.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,8 @@
 
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
+
+class CPDF3DView;
 
 class CPDFExData : public CPDFDocStruct, public CPDFDict
 {
@@ -29,4 +32,20 @@ protected:
 private:
     uint32_t kind_;
     const char* subtypeName_;
+};
+
+// Subtype Markup3D: 3DA a text (or a dictionary as read), 3DV a 3D view.
+class CPDFMarkup3DExData : public CPDFExData
+{
+public:
+    CPDFMarkup3DExData();
+    ~CPDFMarkup3DExData() override;
+
+    // IsExData, Subtype the name Markup3D, 3DA a string or a dictionary, 3DV a dictionary.
+    static bool IsMarkup3DExData(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    VESK_KEY_ACCESSORS(CPDFObject, 3DA);
+    VESK_KEY_ACCESSORS(CPDF3DView, 3DV);
 };

@@ -1,12 +1,13 @@
 // The link, file attachment, sound, movie, screen and 3D annotations:
-// recognisers, loaders and accessors. Actions, sounds, movies and 3D
-// structures are typed through InteractiveStandIns until their classes exist.
+// recognisers, loaders and accessors.
 #include "CPDFMediaAnnots.h"
 
 #include "document/CPDFDestination.h"
 #include "document/CPDFFileSpec.h"
 #include "interactive/CPDFAppearChar.h"
-#include "interactive/InteractiveStandIns.h"
+#include "interactive/CPDF3DStream.h"
+#include "interactive/CPDFAction.h"
+#include "interactive/CPDFSound.h"
 
 VESK_DEFINE_ANNOT_SUBTYPE(CPDFLinkAnnot, nullptr, 0)
 VESK_DEFINE_ANNOT_SUBTYPE(CPDFFileAttachAnnot, "FS", kString | kDictionary)
@@ -21,7 +22,7 @@ bool CPDFLinkAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
         CPDFTyping::TypeKey(*this, doc, "Dest", kArray,
                             CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination));
         for (const char* key : {"A", "PA"})
-            CPDFTyping::TypeKey(*this, doc, key, kDictionary, InteractiveStandIns::LoadAction);
+            CPDFTyping::TypeKey(*this, doc, key, kDictionary, CPDFAction::FromParsed);
     });
 }
 
@@ -35,22 +36,22 @@ bool CPDFFileAttachAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 bool CPDFSoundAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return LoadWith(doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "Sound", kStream, InteractiveStandIns::LoadSound, true);
+        CPDFTyping::TypeKey(*this, doc, "Sound", kStream, CPDFTyping::Loaded<CPDFSound, CPDFStream>(CPDFSound::IsSound), true);
     });
 }
 
 bool CPDFMovieAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return LoadWith(doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "Movie", kDictionary, InteractiveStandIns::LoadMovie, true);
-        CPDFTyping::TypeKey(*this, doc, "A", kDictionary, InteractiveStandIns::LoadMovieActiv);
+        CPDFTyping::TypeKey(*this, doc, "Movie", kDictionary, CPDFTyping::Loaded<CPDFMovie>(CPDFMovie::IsMovie), true);
+        CPDFTyping::TypeKey(*this, doc, "A", kDictionary, CPDFTyping::Loaded<CPDFMovieActiv>());
     });
 }
 
 bool CPDFScreenAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return LoadWith(doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "A", kDictionary, InteractiveStandIns::LoadAction);
+        CPDFTyping::TypeKey(*this, doc, "A", kDictionary, CPDFAction::FromParsed);
         CPDFTyping::TypeKey(*this, doc, "MK", kDictionary, CPDFTyping::Loaded<CPDFAppearChar>());
     });
 }
@@ -58,20 +59,20 @@ bool CPDFScreenAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 bool CPDF3DAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return LoadWith(doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "3DD", kStream, InteractiveStandIns::Load3DStream, true);
-        CPDFTyping::TypeKey(*this, doc, "3DV", kDictionary, InteractiveStandIns::Load3DView);
-        CPDFTyping::TypeKey(*this, doc, "3DA", kDictionary, InteractiveStandIns::Load3DActivation);
+        CPDFTyping::TypeKey(*this, doc, "3DD", kStream, CPDFTyping::Loaded<CPDF3DStream, CPDFStream>(CPDF3DStream::Is3DStream), true);
+        CPDFTyping::TypeKey(*this, doc, "3DV", kDictionary, CPDFTyping::Loaded<CPDF3DView>(CPDF3DView::Is3DView));
+        CPDFTyping::TypeKey(*this, doc, "3DA", kDictionary, CPDFTyping::Loaded<CPDF3DActivation>());
     });
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFLinkAnnot, CPDFObject, Dest)
-VESK_DEFINE_KEY_ACCESSORS(CPDFLinkAnnot, CPDFObject, A)
-VESK_DEFINE_KEY_ACCESSORS(CPDFLinkAnnot, CPDFObject, PA)
+VESK_DEFINE_KEY_ACCESSORS(CPDFLinkAnnot, CPDFAction, A)
+VESK_DEFINE_KEY_ACCESSORS(CPDFLinkAnnot, CPDFAction, PA)
 VESK_DEFINE_KEY_ACCESSORS(CPDFFileAttachAnnot, CPDFObject, FS)
-VESK_DEFINE_KEY_ACCESSORS(CPDFSoundAnnot, CPDFObject, Sound)
-VESK_DEFINE_KEY_ACCESSORS(CPDFMovieAnnot, CPDFObject, Movie)
+VESK_DEFINE_KEY_ACCESSORS(CPDFSoundAnnot, CPDFSound, Sound)
+VESK_DEFINE_KEY_ACCESSORS(CPDFMovieAnnot, CPDFMovie, Movie)
 VESK_DEFINE_KEY_ACCESSORS(CPDFMovieAnnot, CPDFObject, A)
-VESK_DEFINE_KEY_ACCESSORS(CPDFScreenAnnot, CPDFObject, A)
+VESK_DEFINE_KEY_ACCESSORS(CPDFScreenAnnot, CPDFAction, A)
 VESK_DEFINE_KEY_ACCESSORS(CPDFScreenAnnot, CPDFAppearChar, MK)
 VESK_DEFINE_KEY_ACCESSORS(CPDF3DAnnot, CPDFObject, 3DD)
 VESK_DEFINE_KEY_ACCESSORS(CPDF3DAnnot, CPDFObject, 3DV)

@@ -4,15 +4,18 @@
 
 #include "interactive/CPDFAnnotation.h"
 
+class CPDFAction;
 class CPDFAppearChar;
+class CPDFMovie;
+class CPDFSound;
 
 // Types Dest as an explicit destination, A and PA as actions.
 class CPDFLinkAnnot : public CPDFAnnotation
 {
     VESK_ANNOT_SUBTYPE(CPDFLinkAnnot, "Link", 0x2);
     VESK_KEY_ACCESSORS(CPDFObject, Dest);
-    VESK_KEY_ACCESSORS(CPDFObject, A);
-    VESK_KEY_ACCESSORS(CPDFObject, PA);
+    VESK_KEY_ACCESSORS(CPDFAction, A);
+    VESK_KEY_ACCESSORS(CPDFAction, PA);
 };
 
 // Needs FS, a string or a dictionary; a file specification dictionary is typed.
@@ -27,14 +30,14 @@ class CPDFFileAttachAnnot : public CPDFAnnotation
 class CPDFSoundAnnot : public CPDFAnnotation
 {
     VESK_ANNOT_SUBTYPE(CPDFSoundAnnot, "Sound", 0x20000);
-    VESK_KEY_ACCESSORS(CPDFObject, Sound);
+    VESK_KEY_ACCESSORS(CPDFSound, Sound);
 };
 
 // Needs a Movie dictionary; its A is a movie activation, not an action.
 class CPDFMovieAnnot : public CPDFAnnotation
 {
     VESK_ANNOT_SUBTYPE(CPDFMovieAnnot, "Movie", 0x40000);
-    VESK_KEY_ACCESSORS(CPDFObject, Movie);
+    VESK_KEY_ACCESSORS(CPDFMovie, Movie);
     VESK_KEY_ACCESSORS(CPDFObject, A);
 };
 
@@ -42,7 +45,7 @@ class CPDFMovieAnnot : public CPDFAnnotation
 class CPDFScreenAnnot : public CPDFAnnotation
 {
     VESK_ANNOT_SUBTYPE(CPDFScreenAnnot, "Screen", 0x100000);
-    VESK_KEY_ACCESSORS(CPDFObject, A);
+    VESK_KEY_ACCESSORS(CPDFAction, A);
     VESK_KEY_ACCESSORS(CPDFAppearChar, MK);
 };
 

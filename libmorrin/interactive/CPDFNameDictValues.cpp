@@ -1,15 +1,23 @@
-// The name trees whose values are interactive objects: appearances are typed
-// here; scripts and renditions are actions and media whose classes are not
-// built yet, so their values stay as read.
+// The name trees whose values are interactive objects: appearances,
+// scripts (JavaScript actions) and renditions are typed here.
 #include "document/CPDFNameDict.h"
 #include "document/CPDFNameTreeNode.h"
+#include "interactive/CPDFAction.h"
 #include "interactive/CPDFAppearDict.h"
+#include "interactive/CPDFRendition.h"
 
 namespace {
 
-std::unique_ptr<CPDFObject> KeepAsRead(CPDFDoc*, CPDFObject&)
+// A script of the tree becomes a JavaScript action; one that does not load stays as read.
+std::unique_ptr<CPDFObject> TypeScript(CPDFDoc* doc, CPDFObject& parsed)
 {
-    return nullptr;
+    auto& dict = static_cast<CPDFDict&>(parsed);
+    if (!CPDFJavaScriptAct::IsJavaScriptAct(doc, dict))
+        return nullptr;
+    auto script = std::make_unique<CPDFJavaScriptAct>();
+    if (!script->Load(doc, dict))
+        return nullptr;
+    return script;
 }
 
 } // namespace
@@ -22,12 +30,12 @@ bool CPDFNameDict::TypeAppearanceValues(CPDFTreeNode& node, CPDFDoc* doc)
 
 bool CPDFNameDict::TypeJavaScriptValues(CPDFTreeNode& node, CPDFDoc* doc)
 {
-    TypeTreeValues(node, doc, CPDFObject::kDictionary, KeepAsRead);
+    TypeTreeValues(node, doc, CPDFObject::kDictionary, TypeScript);
     return true;
 }
 
 bool CPDFNameDict::TypeRenditionValues(CPDFTreeNode& node, CPDFDoc* doc)
 {
-    TypeTreeValues(node, doc, CPDFObject::kDictionary, KeepAsRead);
+    TypeTreeValues(node, doc, CPDFObject::kDictionary, CPDFRendition::FromParsed);
     return true;
 }

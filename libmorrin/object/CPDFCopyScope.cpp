@@ -16,6 +16,9 @@ thread_local int copyDepth = 0;
 // rendition action's target, say) would otherwise keep the template's number.
 constexpr int kDocumentBoundIds[] = {0, 9, 15, 16, 23, 24};
 
+// Annotations belong to their page: a copy of another page names its own.
+constexpr int kAnnotationId = 9;
+
 bool IsDocumentBound(const CPDFObject& object)
 {
     auto* structure = dynamic_cast<const CPDFDocStruct*>(&object);
@@ -27,6 +30,12 @@ bool IsDocumentBound(const CPDFObject& object)
     }
     return false;
 }
+bool IsAnnotation(const CPDFObject& object)
+{
+    auto* structure = dynamic_cast<const CPDFDocStruct*>(&object);
+    return structure && structure->GetStructId() == kAnnotationId;
+}
+
 } // namespace
 
 CPDFCopyScope::CPDFCopyScope(CPDFDoc* sourceDoc) : sourceDoc_(sourceDoc), map_(&ownMap_)
@@ -64,11 +73,13 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     if (!object->IsCopyable()) {
         if (!sourceRef.IsValid())
             return true;
-        // Inside a page copy the source's numbers would name unrelated objects of the target.
-        if (sourceDoc && HostOf(sourceDoc)->GetPageRefMap() && IsDocumentBound(*object))
-            out = std::make_unique<CPDFNull>();
-        else
-            out = std::make_unique<CPDFObjRef>(sourceRef);
+        // Inside a page copy the source's numbers would name unrelated objects of the target:
+        // an annotation the copy has a counterpart for is named by it, any other annotation
+        // or document-level structure by nothing.
+        const CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
+        if (pageMap && (IsDocumentBound(*object) || IsAnnotation(*object)))
+            return CopyPageRef(sourceRef, *pageMap, out);
+        out = std::make_unique<CPDFObjRef>(sourceRef);
         return true;
     }
     if (sourceRef.IsValid()) {

@@ -41,7 +41,8 @@ public:
     // the copy fails. A reference to an object the source does not define
     // becomes the null object. While the source document has a page map, a
     // reference to a page or page-tree node is never followed: it becomes
-    // the mapped reference, or the null object when the page is not mapped.
+    // the mapped reference, or the null object when the page is not mapped;
+    // so does a reference to an annotation or a document-level structure.
     bool CopyValue(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
                    std::unique_ptr<CPDFAtom>& out);
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <cstddef>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -122,6 +123,12 @@ public:
     // The same for a stream class, its data copied as stored.
     template <class Self>
     static std::unique_ptr<CPDFObject> DuplicateStream(const Self& self, CPDFDoc* target, CPDFDoc* source);
+    // Duplicate's frame for a copy that leaves the entries under excluded
+    // out: each is held by a null placeholder while the other entries are
+    // copied, so that neither it nor anything it refers to reaches target.
+    template <class Self>
+    static std::unique_ptr<CPDFObject> DuplicateWithout(const Self& self, CPDFDoc* target, CPDFDoc* source,
+                                                        std::initializer_list<const char*> excluded);
 
     // ---- typing values in place
 
@@ -391,6 +398,28 @@ std::unique_ptr<CPDFObject> CPDFTyping::DuplicateStream(const Self& self, CPDFDo
     copy->SetOwner(target);
     bool copied = Guard([&] {
         return self.DuplicateTo(*copy, target, source, true) && copy->DuplicateData(self, target, source);
+    });
+    if (!copied)
+        return nullptr;
+    return copy;
+}
+
+template <class Self>
+std::unique_ptr<CPDFObject> CPDFTyping::DuplicateWithout(const Self& self, CPDFDoc* target, CPDFDoc* source,
+                                                         std::initializer_list<const char*> excluded)
+{
+    auto copy = std::make_unique<Self>();
+    copy->SetOwner(target);
+    bool copied = Guard([&] {
+        for (const char* key : excluded) {
+            if (!copy->SetObj(target, key, std::make_unique<CPDFNull>()))
+                return false;
+        }
+        if (!self.DuplicateTo(*copy, target, source, false))
+            return false;
+        for (const char* key : excluded)
+            copy->TakeAtom(key);
+        return true;
     });
     if (!copied)
         return nullptr;

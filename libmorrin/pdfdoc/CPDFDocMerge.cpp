@@ -18,9 +18,7 @@
 #include "document/CPDFResDict.h"
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFField.h"
-#include "interactive/CPDFMediaAnnots.h"
 #include "interactive/CPDFSigField.h"
-#include "interactive/InteractiveStandIns.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFStream.h"
@@ -114,7 +112,8 @@ public:
     PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted) : target_(target), source_(source), hinted_(hinted) {}
 
     void Run(int32_t position);
-    // The source's pages that the copy may name: the page being copied, once inserted.
+    // The source's objects that the copy may name: the page being copied, once
+    // inserted, and each of its annotations once copied.
     const CPDFPageRefMap& GetPageMap() const { return pageMap_; }
     // Takes the half-built page out of the page tree again and its fields out
     // of the form; reports nothing.
@@ -462,8 +461,11 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         ThrowMissing("CPDFArray::PushObj()");
     if (nameless)
         namelessWidgets_.push_back(copyRef);
-    if (srcAnnotRef.IsValid())
+    if (srcAnnotRef.IsValid()) {
         annotMap_[srcAnnotRef] = copyRef;
+        // What is copied after (the page's AA, later annotations' actions) names the copy.
+        pageMap_[srcAnnotRef] = copyRef;
+    }
 }
 
 bool PageMerge::IsSigned(const CPDFField& field)
@@ -803,9 +805,12 @@ CPDFArray* CPDFDoc::GetLinkDestArray(CPDFDict* annotation)
 {
     if (!annotation)
         return nullptr;
-    // An annotation left as read is looked at the same way: its copy holds the template's page numbers too.
-    auto* link = TypedCast<CPDFLinkAnnot>(annotation);
-    if (CPDFObject* dest = link ? link->Get_Dest() : annotation->GetObj(this, "Dest"))
+    // Typed (a link, a go-to action) or left as read, the entries read the same.
+    if (CPDFObject* dest = annotation->GetObj(this, "Dest"))
         return ObjectCast<CPDFArray>(dest, CPDFObject::kArray);
-    return InteractiveStandIns::GetGoToDestArray(this, link ? link->Get_A() : annotation->GetObj(this, "A"));
+    auto* action = ObjectCast<CPDFDict>(annotation->GetObj(this, "A"), CPDFObject::kDictionary);
+    auto* kind = action ? ObjectCast<CPDFName>(action->GetObj(this, "S"), CPDFObject::kName) : nullptr;
+    if (!kind || !kind->Is("GoTo"))
+        return nullptr;
+    return ObjectCast<CPDFArray>(action->GetObj(this, "D"), CPDFObject::kArray);
 }

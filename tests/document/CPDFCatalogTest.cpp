@@ -144,7 +144,7 @@ TEST(CPDFCatalog, SetPagesRegistersANewNodeOrReplacesTheGivenOne)
     EXPECT_TRUE(lonely.Set_Type());
 }
 
-TEST(CPDFCatalog, LoadTypesTheDocumentLevelEntriesAndLeavesActionsAsRead)
+TEST(CPDFCatalog, LoadTypesTheDocumentLevelEntriesAndLeavesOthersAsRead)
 {
     OpenedDoc doc;
     ASSERT_TRUE(doc.OpenBytes(PdfOf({
@@ -169,7 +169,8 @@ TEST(CPDFCatalog, LoadTypesTheDocumentLevelEntriesAndLeavesActionsAsRead)
     EXPECT_EQ(preferencesRef, CPDFObjRef(3, 0));
     EXPECT_TRUE(catalog->Get_Metadata());
     EXPECT_TRUE(catalog->Get_Names());
-    EXPECT_TRUE(catalog->Get_AA()->IsRaw());
+    // WC is no trigger key: the AA is typed, its WC stays as read.
+    EXPECT_TRUE(catalog->GetObj(&doc, "AA") && !catalog->GetObj(&doc, "AA")->IsRaw());
 
     struct Case
     {
@@ -178,7 +179,7 @@ TEST(CPDFCatalog, LoadTypesTheDocumentLevelEntriesAndLeavesActionsAsRead)
     };
     const Case asRead[] = {
         {"/OpenAction [2 0 R /XYZ 1 2]", "OpenAction"},
-        {"/OpenAction << /S /GoTo /D [2 0 R /Fit] >>", "OpenAction"},
+        {"/OpenAction << /S /Foo /D [2 0 R /Fit] >>", "OpenAction"},
         {"/URI << /Base /name >>", "URI"},
         {"/Metadata << /Type /Metadata /Subtype /XML >>", "Metadata"},
         {"/Threads << /F 3 0 R >>", "Threads"},

@@ -56,7 +56,7 @@ TEST(CPDFOutline, ItemsThroughFirstAndNextAreTypedWithTheirKeys)
     auto* one = TypedCast<CPDFOutlineEntry>(doc.GetObj(CPDFObjRef(4, 0)));
     EXPECT_EQ(static_cast<CPDFNumber*>(one->Get_Count())->GetInt(), -1);
     EXPECT_TRUE(TypedCast<CPDFDestination>(one->Get_Dest()));
-    EXPECT_TRUE(one->Get_A()->IsRaw());
+    EXPECT_TRUE(one->GetObj(&doc, "A") && !one->GetObj(&doc, "A")->IsRaw());
     EXPECT_EQ(doc.GetObj(CPDFObjRef(7, 0))->GetType(), CPDFObject::kText);
     auto* two = TypedCast<CPDFOutlineEntry>(doc.GetObj(CPDFObjRef(5, 0)));
     EXPECT_EQ(two->Get_Dest()->GetType(), CPDFObject::kString);

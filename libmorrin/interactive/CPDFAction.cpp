@@ -1,0 +1,133 @@
+// Actions: the factory with its kind table, the base loader that types the
+// Next chain, and the steps the action classes share.
+#include "CPDFAction.h"
+
+#include "base/Limits.h"
+#include "document/CPDFFileSpec.h"
+#include "object/CPDFName.h"
+
+namespace {
+
+// The classes in the order the factory tries them.
+struct KindRow
+{
+    uint32_t kind;
+    bool (*accepts)(CPDFDoc*, const CPDFDict&);
+    std::unique_ptr<CPDFAction> (*load)(CPDFDoc*, CPDFDict&);
+};
+
+template <class Action>
+std::unique_ptr<CPDFAction> LoadAs(CPDFDoc* doc, CPDFDict& parsed)
+{
+    auto action = std::make_unique<Action>();
+    if (!action->Load(doc, parsed))
+        return nullptr;
+    return action;
+}
+
+template <class Action>
+constexpr KindRow Row(bool (*accepts)(CPDFDoc*, const CPDFDict&))
+{
+    return {Action::kKind, accepts, LoadAs<Action>};
+}
+
+const KindRow kKinds[] = {
+    Row<CPDFGoToAct>(CPDFGoToAct::IsGoToAct),
+    Row<CPDFGoToRAct>(CPDFGoToRAct::IsGoToRAct),
+    Row<CPDFLaunchAct>(CPDFLaunchAct::IsLaunchAct),
+    Row<CPDFThreadAct>(CPDFThreadAct::IsThreadAct),
+    Row<CPDFURIAct>(CPDFURIAct::IsURIAct),
+    Row<CPDFSoundAct>(CPDFSoundAct::IsSoundAct),
+    Row<CPDFMovieAct>(CPDFMovieAct::IsMovieAct),
+    Row<CPDFSetStateAct>(CPDFSetStateAct::IsSetStateAct),
+    Row<CPDFHideAct>(CPDFHideAct::IsHideAct),
+    Row<CPDFNamedAct>(CPDFNamedAct::IsNamedAct),
+    Row<CPDFNOPAct>(CPDFNOPAct::IsNOPAct),
+    Row<CPDFSubmitFormAct>(CPDFSubmitFormAct::IsSubmitFormAct),
+    Row<CPDFResetFormAct>(CPDFResetFormAct::IsResetFormAct),
+    Row<CPDFImportDataAct>(CPDFImportDataAct::IsImportDataAct),
+    Row<CPDFJavaScriptAct>(CPDFJavaScriptAct::IsJavaScriptAct),
+    Row<CPDFRenditionAct>(CPDFRenditionAct::IsRenditionAct),
+};
+
+// Actions being typed inside one another on this thread (Next chains,
+// actions of actions): a chain or tree from a file is bounded by this.
+thread_local int actionDepth = 0;
+
+} // namespace
+
+CPDFAction::CPDFAction(uint32_t kind, const char* sName) : CPDFDocStruct(kStructId), kind_(kind), sName_(sName) {}
+
+CPDFAction::~CPDFAction() = default;
+
+std::unique_ptr<CPDFAction> CPDFAction::CreateAction(CPDFDoc* doc, CPDFDict& parsed, uint32_t mask)
+{
+    CPDFTyping::Depth depth(actionDepth, Limits::kActionNesting);
+    if (depth.Over())
+        return nullptr;
+    for (const KindRow& row : kKinds) {
+        if ((mask & row.kind) && row.accepts(doc, parsed))
+            return row.load(doc, parsed);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CPDFObject> CPDFAction::FromParsed(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto* dict = ObjectCast<CPDFDict>(&parsed, kDictionary);
+    return dict ? CreateAction(doc, *dict) : nullptr;
+}
+
+bool CPDFAction::IsAction(CPDFDoc* doc, const CPDFDict& dict)
+{
+    CPDFObject* type = dict.GetObj(doc, "Type");
+    if (!type)
+        return true;
+    auto* name = ObjectCast<CPDFName>(type, kName);
+    return name && name->Is("Action");
+}
+
+bool CPDFAction::IsActionOf(CPDFDoc* doc, const CPDFDict& dict, const char* sName)
+{
+    if (!IsAction(doc, dict))
+        return false;
+    auto* s = ObjectCast<CPDFName>(dict.GetObj(doc, "S"), kName);
+    return s && s->Is(sName);
+}
+
+bool CPDFAction::Load(CPDFDoc* doc, CPDFDict& parsed)
+{
+    return LoadAction(*this, doc, parsed, [] {});
+}
+
+// A loop of Next references ends at the action under load: its parsed
+// dictionary has lost its parsed mark, so a link back to it stays a link.
+void CPDFAction::TypeNext(CPDFDoc* doc)
+{
+    if (ObjectCast<CPDFArray>(GetObj(doc, "Next"), kArray))
+        CPDFTyping::TypeElements(*this, doc, "Next", kDictionary, FromParsed);
+    else
+        CPDFTyping::TypeKey(*this, doc, "Next", kDictionary, FromParsed);
+}
+
+void CPDFAction::TypeFileSpec(CPDFDoc* doc, bool required)
+{
+    CPDFTyping::TypeKey(*this, doc, "F", kDictionary, CPDFFileSpec::TypeFileSpec, required);
+}
+
+void CPDFAction::TypeInteger(CPDFDoc* doc, const char* key)
+{
+    CPDFTyping::TypeKey(*this, doc, key, kNumber, CPDFTyping::IntFromNumber);
+}
+
+VESK_DEFINE_KEY_ACCESSORS(CPDFAction, CPDFObject, Next)
+
+bool CPDFAction::Set_Type()
+{
+    return SetObj(GetOwner(), "Type", CPDFName::CreateFromText("Action"));
+}
+
+bool CPDFAction::Set_S(const CPDFName& name)
+{
+    return SetObj(GetOwner(), "S", std::make_unique<CPDFName>(name));
+}

@@ -1,0 +1,288 @@
+// CPDFAction, the base of action dictionaries with the action factory, and
+// the sixteen action classes. The base and the factory are in
+// CPDFAction.cpp, the navigation and script actions in
+// CPDFActionNavigate.cpp, the form and media actions in CPDFActionForm.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "object/CPDFDict.h"
+#include "object/CPDFDocStruct.h"
+
+class CPDFDestination;
+class CPDFRendition;
+class CPDFSound;
+class CPDFWinLaunch;
+
+// An action is at the same time its dictionary. Its class fixes a kind bit
+// (one per S value) and the S name; a dictionary whose S no class accepts
+// stays a plain dictionary.
+class CPDFAction : public CPDFDocStruct, public CPDFDict
+{
+public:
+    static constexpr int kStructId = 18;
+    static constexpr uint32_t kAllKinds = 0xFFFFFFFF;
+
+    ~CPDFAction() override = 0;
+
+    uint32_t GetKind() const { return kind_; }
+    const char* GetSName() const { return sName_; }
+
+    // The typed action for a dictionary parsed from doc, of the first class
+    // (in kind order) within mask that accepts it; it takes over the entries.
+    // Null when none accepts, when the load fails (parsed then keeps its
+    // entries) or when actions nest deeper than Limits::kActionNesting.
+    static std::unique_ptr<CPDFAction> CreateAction(CPDFDoc* doc, CPDFDict& parsed, uint32_t mask = kAllKinds);
+    // The make step of an entry that holds an action: a dictionary through
+    // the factory with every kind allowed; null keeps the value as read.
+    static std::unique_ptr<CPDFObject> FromParsed(CPDFDoc* doc, CPDFObject& parsed);
+    // Type absent or the name Action.
+    static bool IsAction(CPDFDoc* doc, const CPDFDict& dict);
+
+    // Takes over parsed's entries and types the actions under Next (one, or
+    // each of an array); false when an element of Next cannot be fetched or
+    // a typed action cannot be stored (parsed then gets its entries back).
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+
+    VESK_KEY_ACCESSORS(CPDFObject, Next);
+    // Type := /Action; S := a copy of name.
+    bool Set_Type();
+    bool Set_S(const CPDFName& name);
+
+protected:
+    CPDFAction(uint32_t kind, const char* sName);
+
+    // IsAction, and S the name sName.
+    static bool IsActionOf(CPDFDoc* doc, const CPDFDict& dict, const char* sName);
+    // Load's frame of every action class: the base's Next, then typeKeys.
+    template <class Self, class TypeKeys>
+    static bool LoadAction(Self& self, CPDFDoc* doc, CPDFDict& parsed, TypeKeys typeKeys)
+    {
+        return CPDFTyping::Load(self, doc, parsed, [&] {
+            self.TypeNext(doc);
+            typeKeys();
+        });
+    }
+    // F, a file specification dictionary when its test accepts it; a string
+    // F stays. Missing fails when required.
+    void TypeFileSpec(CPDFDoc* doc, bool required);
+    // Flags (or another number key) as an integer.
+    void TypeInteger(CPDFDoc* doc, const char* key);
+    void TypeNext(CPDFDoc* doc);
+
+private:
+
+    uint32_t kind_;
+    const char* sName_;
+};
+
+// ---- navigation and script actions
+
+// S GoTo: D an explicit destination array (typed as a CPDFDestination when
+// its test accepts it).
+class CPDFGoToAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x1;
+    CPDFGoToAct();
+    ~CPDFGoToAct() override;
+    static bool IsGoToAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    // D as found: a CPDFDestination after loading, else what was read.
+    VESK_KEY_ACCESSORS(CPDFObject, D);
+};
+
+// S GoToR: D an array, F a string or a file specification.
+class CPDFGoToRAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x2;
+    CPDFGoToRAct();
+    ~CPDFGoToRAct() override;
+    static bool IsGoToRAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFDestination, D);
+    VESK_KEY_ACCESSORS(CPDFObject, F);
+};
+
+// S Launch: F (optional) and the Windows parameters Win.
+class CPDFLaunchAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x4;
+    CPDFLaunchAct();
+    ~CPDFLaunchAct() override;
+    static bool IsLaunchAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFObject, F);
+    VESK_KEY_ACCESSORS(CPDFWinLaunch, Win);
+};
+
+// S Thread: D the thread (a dictionary, an index or a title). A copy leaves
+// D and B out: the thread and its beads belong to the source document.
+class CPDFThreadAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x8;
+    CPDFThreadAct();
+    ~CPDFThreadAct() override;
+    static bool IsThreadAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFObject, F);
+};
+
+// S URI: URI a string.
+class CPDFURIAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x10;
+    CPDFURIAct();
+    ~CPDFURIAct() override;
+    static bool IsURIAct(CPDFDoc* doc, const CPDFDict& dict);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+};
+
+// S Named: N a name.
+class CPDFNamedAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x200;
+    CPDFNamedAct();
+    ~CPDFNamedAct() override;
+    static bool IsNamedAct(CPDFDoc* doc, const CPDFDict& dict);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+};
+
+// S JavaScript: JS a string or a stream.
+class CPDFJavaScriptAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x4000;
+    CPDFJavaScriptAct();
+    ~CPDFJavaScriptAct() override;
+    static bool IsJavaScriptAct(CPDFDoc* doc, const CPDFDict& dict);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFObject, JS);
+};
+
+// ---- form and media actions
+
+// S Sound: Sound a stream (a CPDFSound when its test accepts it).
+class CPDFSoundAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x20;
+    CPDFSoundAct();
+    ~CPDFSoundAct() override;
+    static bool IsSoundAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFSound, Sound);
+};
+
+// S Movie: T a text; a copy leaves Annot, the movie annotation, out.
+class CPDFMovieAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x40;
+    CPDFMovieAct();
+    ~CPDFMovieAct() override;
+    static bool IsMovieAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFObject, T);
+};
+
+// S SetState: T a string.
+class CPDFSetStateAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x80;
+    CPDFSetStateAct();
+    ~CPDFSetStateAct() override;
+    static bool IsSetStateAct(CPDFDoc* doc, const CPDFDict& dict);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+};
+
+// S Hide: T a string.
+class CPDFHideAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x100;
+    CPDFHideAct();
+    ~CPDFHideAct() override;
+    static bool IsHideAct(CPDFDoc* doc, const CPDFDict& dict);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+};
+
+// S NOP.
+class CPDFNOPAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x400;
+    CPDFNOPAct();
+    ~CPDFNOPAct() override;
+    static bool IsNOPAct(CPDFDoc* doc, const CPDFDict& dict);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+};
+
+// S SubmitForm: F a string or a file specification, Flags an integer; a
+// copy leaves Fields out, so that no field of the source comes with it.
+class CPDFSubmitFormAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x800;
+    CPDFSubmitFormAct();
+    ~CPDFSubmitFormAct() override;
+    static bool IsSubmitFormAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFObject, F);
+    VESK_KEY_ACCESSORS(CPDFObject, Flags);
+};
+
+// S ResetForm: Flags an integer; a copy leaves Fields out.
+class CPDFResetFormAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x1000;
+    CPDFResetFormAct();
+    ~CPDFResetFormAct() override;
+    static bool IsResetFormAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFObject, Flags);
+};
+
+// S ImportData: F a string or a file specification.
+class CPDFImportDataAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x2000;
+    CPDFImportDataAct();
+    ~CPDFImportDataAct() override;
+    static bool IsImportDataAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFObject, F);
+};
+
+// S Rendition: R a rendition (typed when the rendition factory accepts
+// it), OP an integer.
+class CPDFRenditionAct : public CPDFAction
+{
+public:
+    static constexpr uint32_t kKind = 0x8000;
+    CPDFRenditionAct();
+    ~CPDFRenditionAct() override;
+    static bool IsRenditionAct(CPDFDoc* doc, const CPDFDict& dict);
+    bool Load(CPDFDoc* doc, CPDFDict& parsed);
+    std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    VESK_KEY_ACCESSORS(CPDFRendition, R);
+    VESK_KEY_ACCESSORS(CPDFObject, OP);
+};

@@ -1,0 +1,162 @@
+// The navigation and script actions: go-to, remote go-to, launch, thread,
+// URI, named and JavaScript actions.
+#include "CPDFAction.h"
+
+#include "content/GraphicsTyping.h"
+#include "document/CPDFDestination.h"
+#include "document/CPDFPlainDicts.h"
+
+namespace {
+
+constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
+constexpr uint32_t kStringTypes = CPDFObject::kString | CPDFObject::kText;
+
+} // namespace
+
+// ---- GoTo
+
+CPDFGoToAct::CPDFGoToAct() : CPDFAction(kKind, "GoTo") {}
+CPDFGoToAct::~CPDFGoToAct() = default;
+
+bool CPDFGoToAct::IsGoToAct(CPDFDoc* doc, const CPDFDict& dict)
+{
+    return IsActionOf(doc, dict, "GoTo") && graphicstyping::Has(dict, doc, "D", kArray);
+}
+
+bool CPDFGoToAct::Load(CPDFDoc* doc, CPDFDict& parsed)
+{
+    return LoadAction(*this, doc, parsed, [&] {
+        CPDFTyping::TypeKey(*this, doc, "D", kArray,
+                            CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination), true);
+    });
+}
+
+std::unique_ptr<CPDFObject> CPDFGoToAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    return CPDFTyping::Duplicate(*this, target, source);
+}
+
+VESK_DEFINE_KEY_ACCESSORS(CPDFGoToAct, CPDFObject, D)
+
+// ---- GoToR
+
+CPDFGoToRAct::CPDFGoToRAct() : CPDFAction(kKind, "GoToR") {}
+CPDFGoToRAct::~CPDFGoToRAct() = default;
+
+bool CPDFGoToRAct::IsGoToRAct(CPDFDoc* doc, const CPDFDict& dict)
+{
+    return IsActionOf(doc, dict, "GoToR") && graphicstyping::Has(dict, doc, "D", kArray) &&
+           graphicstyping::Has(dict, doc, "F", kStringTypes | kDictionary);
+}
+
+bool CPDFGoToRAct::Load(CPDFDoc* doc, CPDFDict& parsed)
+{
+    return LoadAction(*this, doc, parsed, [&] {
+        CPDFTyping::TypeKey(*this, doc, "D", kArray,
+                            CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination), true);
+        TypeFileSpec(doc, true);
+    });
+}
+
+std::unique_ptr<CPDFObject> CPDFGoToRAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    return CPDFTyping::Duplicate(*this, target, source);
+}
+
+VESK_DEFINE_KEY_ACCESSORS(CPDFGoToRAct, CPDFDestination, D)
+VESK_DEFINE_KEY_ACCESSORS(CPDFGoToRAct, CPDFObject, F)
+
+// ---- Launch
+
+CPDFLaunchAct::CPDFLaunchAct() : CPDFAction(kKind, "Launch") {}
+CPDFLaunchAct::~CPDFLaunchAct() = default;
+
+bool CPDFLaunchAct::IsLaunchAct(CPDFDoc* doc, const CPDFDict& dict)
+{
+    return IsActionOf(doc, dict, "Launch");
+}
+
+bool CPDFLaunchAct::Load(CPDFDoc* doc, CPDFDict& parsed)
+{
+    return LoadAction(*this, doc, parsed, [&] {
+        TypeFileSpec(doc, false);
+        CPDFTyping::TypeKey(*this, doc, "Win", kDictionary, CPDFTyping::Loaded<CPDFWinLaunch>());
+    });
+}
+
+std::unique_ptr<CPDFObject> CPDFLaunchAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    return CPDFTyping::Duplicate(*this, target, source);
+}
+
+VESK_DEFINE_KEY_ACCESSORS(CPDFLaunchAct, CPDFObject, F)
+VESK_DEFINE_KEY_ACCESSORS(CPDFLaunchAct, CPDFWinLaunch, Win)
+
+// ---- Thread
+
+CPDFThreadAct::CPDFThreadAct() : CPDFAction(kKind, "Thread") {}
+CPDFThreadAct::~CPDFThreadAct() = default;
+
+bool CPDFThreadAct::IsThreadAct(CPDFDoc* doc, const CPDFDict& dict)
+{
+    return IsActionOf(doc, dict, "Thread") && graphicstyping::Has(dict, doc, "D", kNumberTypes | kStringTypes | kDictionary);
+}
+
+bool CPDFThreadAct::Load(CPDFDoc* doc, CPDFDict& parsed)
+{
+    return LoadAction(*this, doc, parsed, [&] { TypeFileSpec(doc, false); });
+}
+
+std::unique_ptr<CPDFObject> CPDFThreadAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    return CPDFTyping::DuplicateWithout(*this, target, source, {"D", "B"});
+}
+
+VESK_DEFINE_KEY_ACCESSORS(CPDFThreadAct, CPDFObject, F)
+
+// ---- URI
+
+CPDFURIAct::CPDFURIAct() : CPDFAction(kKind, "URI") {}
+CPDFURIAct::~CPDFURIAct() = default;
+
+bool CPDFURIAct::IsURIAct(CPDFDoc* doc, const CPDFDict& dict)
+{
+    return IsActionOf(doc, dict, "URI") && graphicstyping::Has(dict, doc, "URI", kStringTypes);
+}
+
+std::unique_ptr<CPDFObject> CPDFURIAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    return CPDFTyping::Duplicate(*this, target, source);
+}
+
+// ---- Named
+
+CPDFNamedAct::CPDFNamedAct() : CPDFAction(kKind, "Named") {}
+CPDFNamedAct::~CPDFNamedAct() = default;
+
+bool CPDFNamedAct::IsNamedAct(CPDFDoc* doc, const CPDFDict& dict)
+{
+    return IsActionOf(doc, dict, "Named") && graphicstyping::Has(dict, doc, "N", kName);
+}
+
+std::unique_ptr<CPDFObject> CPDFNamedAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    return CPDFTyping::Duplicate(*this, target, source);
+}
+
+// ---- JavaScript
+
+CPDFJavaScriptAct::CPDFJavaScriptAct() : CPDFAction(kKind, "JavaScript") {}
+CPDFJavaScriptAct::~CPDFJavaScriptAct() = default;
+
+bool CPDFJavaScriptAct::IsJavaScriptAct(CPDFDoc* doc, const CPDFDict& dict)
+{
+    return IsActionOf(doc, dict, "JavaScript") && graphicstyping::Has(dict, doc, "JS", kStringTypes | kStream);
+}
+
+std::unique_ptr<CPDFObject> CPDFJavaScriptAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
+{
+    return CPDFTyping::Duplicate(*this, target, source);
+}
+
+VESK_DEFINE_KEY_ACCESSORS(CPDFJavaScriptAct, CPDFObject, JS)
