@@ -1,6 +1,7 @@
 // Sound streams, movies and movie activations.
 #include "CPDFSound.h"
 
+#include "content/CPDFImageXObj.h"
 #include "content/GraphicsTyping.h"
 #include "document/CPDFFileSpec.h"
 
@@ -49,8 +50,6 @@ bool CPDFMovie::IsMovie(CPDFDoc* doc, const CPDFDict& dict)
     return graphicstyping::Has(dict, doc, "F", kStringTypes | kDictionary);
 }
 
-// Poster stays as read: an image poster would be typed by the image XObject
-// class, which the library does not have.
 bool CPDFMovie::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
@@ -58,6 +57,7 @@ bool CPDFMovie::Load(CPDFDoc* doc, CPDFDict& parsed)
             CPDFTyping::ThrowEmpty();
         CPDFTyping::TypeKey(*this, doc, "F", kDictionary, CPDFFileSpec::TypeFileSpec);
         CPDFTyping::TypeKey(*this, doc, "Rotate", kNumber, CPDFTyping::IntFromNumber);
+        CPDFTyping::TypeKey(*this, doc, "Poster", kStream, CPDFImageXObj::MakeImage);
     });
 }
 

@@ -9,12 +9,10 @@
 namespace {
 thread_local int copyDepth = 0;
 
-// Structure ids of the document-level structures that a page copy never
-// takes along: the catalog, the outline and its items, threads and their
-// beads, which exist once per document, and annotations (9), which the page
-// copy makes and links itself: one named from inside another annotation (a
-// rendition action's target, say) would otherwise keep the template's number.
-constexpr int kDocumentBoundIds[] = {0, 9, 15, 16, 23, 24};
+// Structure ids of the document-level structures that exist once per
+// document and are never copied: the catalog, the outline and its items,
+// threads and their beads.
+constexpr int kDocumentBoundIds[] = {0, 15, 16, 23, 24};
 
 // Annotations belong to their page: a copy of another page names its own.
 constexpr int kAnnotationId = 9;
@@ -30,6 +28,7 @@ bool IsDocumentBound(const CPDFObject& object)
     }
     return false;
 }
+
 bool IsAnnotation(const CPDFObject& object)
 {
     auto* structure = dynamic_cast<const CPDFDocStruct*>(&object);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FormTestSupport.h"
+#include "content/CPDFImageXObj.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFDestination.h"
 #include "document/CPDFFileSpec.h"
@@ -289,7 +290,10 @@ TEST(CPDFSound, SoundMovieAndActivationTypeTheirNumbers)
                   "<< /S /Sound /Sound 7 0 R >>",
                   "<< /C 2 /Length 4 >>\nstream\nabcd\nendstream",
                   "<< /F (film.mov) /Rotate 90 /Poster true >>",
-                  "<< /Start [10 1] /Duration [20 1] /FWScale 3 >>"});
+                  "<< /Start [10 1] /Duration [20 1] /FWScale 3 >>",
+                  "<< /F (film.mov) /Poster 11 0 R >>",
+                  "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                  "/Length 1 >>\nstream\nA\nendstream"});
     auto action = CPDFAction::CreateAction(&file.doc, file.Dict(4));
     ASSERT_TRUE(action);
     CPDFSound* sound = static_cast<CPDFSoundAct&>(*action).Get_Sound();
@@ -308,6 +312,9 @@ TEST(CPDFSound, SoundMovieAndActivationTypeTheirNumbers)
     EXPECT_EQ(movie.Get_F()->GetType(), CPDFObject::kString);
     EXPECT_EQ(movie.Get_Rotate()->GetType(), CPDFObject::kInteger);
     EXPECT_EQ(movie.Get_Poster()->GetType(), CPDFObject::kBool);
+    CPDFMovie withPoster;
+    ASSERT_TRUE(withPoster.Load(&file.doc, file.Dict(10)));
+    EXPECT_TRUE(TypedCast<CPDFImageXObj>(withPoster.Get_Poster())) << "an image poster is typed";
 
     CPDFMovieActiv activation;
     ASSERT_TRUE(activation.Load(&file.doc, file.Dict(9)));
