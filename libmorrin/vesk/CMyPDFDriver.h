@@ -20,6 +20,7 @@
 #include "base/XMLFile.h"
 #include "document/CPDFDupObjHintCache.h"
 #include "pdfdoc/CPDFDriver.h"
+#include "vesk/CAddAct.h"
 #include "vesk/CField.h"
 #include "vesk/CLabel.h"
 #include "vesk/CPreparedPage.h"
@@ -313,6 +314,7 @@ private:
     std::map<std::string, std::string> pageFontNames_;
     std::unique_ptr<CSecurity> security_;
     std::unique_ptr<CLabel> label_;
+    std::unique_ptr<CAddAct> addAct_;
     bool embedAP_ = false;
     bool embedField_ = false;
     CField* currentField_ = nullptr;

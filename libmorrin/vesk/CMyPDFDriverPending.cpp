@@ -23,64 +23,6 @@ bool CMyPDFDriver::NotSupportedEnd(const char* name, const char* endLine, bool w
     });
 }
 
-bool CMyPDFDriver::BeginNames()
-{
-    LogLine("Begin NAMES");
-    return NotSupportedBegin("VESK", "NAMES");
-}
-
-bool CMyPDFDriver::EndNames()
-{
-    return NotSupportedEnd("NAMES", "End NAMES", false);
-}
-
-bool CMyPDFDriver::BeginNameTree(const char* type)
-{
-    LogLine("Begin NAMETREE");
-    LogLine("\tTYPE=%s", Text(type));
-    return NotSupportedBegin("NAMES", "NAMETREE");
-}
-
-bool CMyPDFDriver::EndNameTree()
-{
-    return NotSupportedEnd("NAMETREE", "End NAMETREE", false);
-}
-
-bool CMyPDFDriver::BeginJSTreeItem(const char* name, const char* src)
-{
-    LogLine("Begin JSTREEITEM");
-    LogLine("\tNAME=%s SRC=%s", Text(name), Text(src));
-    return NotSupportedBegin("NAMETREE", "JSTREEITEM");
-}
-
-bool CMyPDFDriver::EndJSTreeItem()
-{
-    return NotSupportedEnd("JSTREEITEM", "End JSTREEITEM", true);
-}
-
-bool CMyPDFDriver::BeginAA()
-{
-    LogLine("Begin AA");
-    return NotSupportedBegin("PAGE", "AA");
-}
-
-bool CMyPDFDriver::EndAA()
-{
-    return NotSupportedEnd("AA", "End AA", false);
-}
-
-bool CMyPDFDriver::BeginAAAction(const char* type, const char* subtype, const char* src)
-{
-    LogLine("Begin AAAction");
-    LogLine("\tTYPE=%s SUBTYPE=%s SRC=%s", Text(type), Text(subtype), Text(src));
-    return NotSupportedBegin("AA", "AAACTION");
-}
-
-bool CMyPDFDriver::EndAAAction()
-{
-    return NotSupportedEnd("AAACTION", "End AAAction", true);
-}
-
 bool CMyPDFDriver::BeginImage(const char* src, float x, float y, const char* width, const char* height,
                               int32_t rotate, int32_t pos, bool transparent)
 {

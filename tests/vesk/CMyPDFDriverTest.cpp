@@ -698,3 +698,51 @@ TEST(CMyPDFDriver, MergesTemplatesWhoseAnnotationsAndFieldTreeDisagree)
         testsupport::SharedLib()->CloseDoc(std::move(doc));
     }
 }
+
+TEST(CMyPDFDriver, NamesAndPageActionsGiveEmptyDictionariesAndDropTheirScripts)
+{
+    const std::string output = OutputPath("names-aa.pdf");
+    const std::string withActions = testsupport::Fixture("actions-pdfmark.pdf");
+    {
+        Driver driver;
+        ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(driver->BeginNames()) << driver->GetLastError().GetText();
+            ASSERT_TRUE(driver->BeginNameTree("JavaScript"));
+            for (const char* name : {"first", "second", "third"}) {
+                ASSERT_TRUE(driver->BeginJSTreeItem(name, "/no/such/script.js"));
+                driver->Characters("app.alert(1);", 13);
+                EXPECT_TRUE(driver->EndJSTreeItem());
+                EXPECT_TRUE(driver->GetCharacters().IsEmpty());
+            }
+            EXPECT_FALSE(driver->BeginJSTreeItem("", nullptr)) << "NAME is required";
+            EXPECT_TRUE(driver->EndNameTree());
+            EXPECT_TRUE(driver->EndNames());
+        }
+        EXPECT_FALSE(driver->BeginAA()) << "AA belongs inside PAGE";
+        ASSERT_TRUE(driver->BeginPage(withActions.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
+        ASSERT_TRUE(driver->BeginAA()) << driver->GetLastError().GetText();
+        EXPECT_FALSE(driver->BeginAAAction("O", "", nullptr)) << "SUBTYPE is required";
+        ASSERT_TRUE(driver->BeginAAAction("O", "JavaScript", nullptr));
+        driver->Characters("app.beep(0);", 12);
+        EXPECT_TRUE(driver->EndAAAction());
+        EXPECT_TRUE(driver->EndAA());
+        EXPECT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+        EXPECT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+    }
+    FinishedFile file(output);
+    CPDFDoc* doc = file.GetDoc();
+    ASSERT_TRUE(doc);
+    auto* catalog = dynamic_cast<CPDFCatalog*>(doc->GetTrailer()->Get_Root());
+    ASSERT_TRUE(catalog);
+    CPDFObjRef namesRef;
+    auto* names = dynamic_cast<CPDFDict*>(catalog->GetObj(doc, "Names", &namesRef));
+    ASSERT_TRUE(names);
+    EXPECT_TRUE(namesRef.IsValid()) << "the name dictionary is an indirect object";
+    EXPECT_EQ(names->GetCount(), 0) << "no script reaches the document";
+    CPDFObjRef actionsRef;
+    auto* actions = dynamic_cast<CPDFDict*>(doc->GetPage(0)->GetObj(doc, "AA", &actionsRef));
+    ASSERT_TRUE(actions);
+    EXPECT_TRUE(actionsRef.IsValid());
+    EXPECT_EQ(actions->GetCount(), 0) << "the template page's actions are replaced";
+}
