@@ -72,5 +72,17 @@ constexpr int kResourceNesting = 64;
 // How deep halftones and shadings may nest (a type 5 halftone's colorants, a
 // shading pattern's shading).
 constexpr int kHalftoneNesting = 4;
+// How deep image XObjects may nest through Mask and Alternates.
+constexpr int kImageNesting = 8;
+
+// ---- image files
+
+// The most bytes an imported image may hold: its samples as the file's rows
+// give them, or a JPEG file embedded whole. Checked before anything is
+// allocated; beyond it the import fails.
+constexpr int64_t kImageData = int64_t(256) << 20;
+// How many images (directories) of a TIFF file are counted; a position
+// beyond them is out of range.
+constexpr int kTIFFDirectories = 65535;
 
 } // namespace Limits

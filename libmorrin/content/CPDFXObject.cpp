@@ -1,9 +1,11 @@
 // The XObject base and factory, the form XObject as read and as created, and
-// the PostScript XObject.
+// the PostScript XObject. The image XObject is in CPDFImageXObj.cpp.
 #include "CPDFXObject.h"
 
 #include "base/Limits.h"
 #include "content/CPDFGroupAttr.h"
+#include "content/CPDFImageXObj.h"
+#include "content/CPDFOPIDict.h"
 #include "content/CPDFMatrix.h"
 #include "content/GraphicsTyping.h"
 #include "object/CPDFName.h"
@@ -32,6 +34,10 @@ CPDFXObject::~CPDFXObject() = default;
 
 std::unique_ptr<CPDFXObject> CPDFXObject::CreateXObject(CPDFDoc* doc, CPDFStream& parsed)
 {
+    if (CPDFImageXObj::IsImage(doc, parsed)) {
+        std::unique_ptr<CPDFObject> image = CPDFTyping::Guard([&] { return CPDFImageXObj::MakeImage(doc, parsed); });
+        return std::unique_ptr<CPDFXObject>(static_cast<CPDFImageXObj*>(image.release()));
+    }
     if (CPDFFormXObj::IsForm(doc, parsed, false)) {
         CPDFTyping::Depth depth(formDepth, Limits::kResourceNesting);
         if (depth.Over())
@@ -122,6 +128,7 @@ bool CPDFFormXObj::Load(CPDFDoc* doc, CPDFStream& parsed, bool lenient)
         CPDFTyping::TypeKey(*this, doc, "Resources", kDictionary, TypeResources, true);
         if (Has(*this, doc, "XUID", kArray))
             CPDFTyping::TypeElements(*this, doc, "XUID", kNumber, CPDFTyping::IntFromWholeNumber);
+        CPDFTyping::TypeKey(*this, doc, "OPI", kDictionary, CPDFOPIDict::MakeOPI);
         CPDFTyping::TypeKey(*this, doc, "LastModified", kString, TypeLastModified);
         CPDFTyping::TypeKey(*this, doc, "Group", kDictionary, MakeGroup);
     });
@@ -165,6 +172,16 @@ bool CPDFFormXObj::Set_Matrix(std::unique_ptr<CPDFMatrix> matrix, bool indirect,
 CPDFObject* CPDFFormXObj::Get_XUID() const
 {
     return GetObj(GetOwner(), "XUID");
+}
+
+CPDFOPIDict* CPDFFormXObj::Get_OPI(CPDFObjRef* reference) const
+{
+    return CPDFTyping::GetTyped<CPDFOPIDict>(*this, GetOwner(), "OPI", reference);
+}
+
+bool CPDFFormXObj::Set_OPI(std::unique_ptr<CPDFOPIDict> opi, bool indirect, CPDFObjRef* reference)
+{
+    return CPDFTyping::Set(*this, GetOwner(), "OPI", OwnerAs<CPDFObject>(std::move(opi)), indirect, reference);
 }
 
 CPDFGroupAttr* CPDFFormXObj::Get_Group(CPDFObjRef* reference) const

@@ -1,6 +1,6 @@
 // CPDFXObject, the base of the XObject resources, with the form XObject
 // (also every appearance stream and every placed page), the PostScript
-// XObject and the XObject factory.
+// XObject and the XObject factory. The image XObject: CPDFImageXObj.h.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 class CPDFDate;
 class CPDFGroupAttr;
 class CPDFMatrix;
+class CPDFOPIDict;
 class CPDFPage;
 class CPDFRect;
 class CPDFResDict;
@@ -23,9 +24,10 @@ public:
 
     ~CPDFXObject() override;
 
-    // The typed XObject of a parsed stream (a form, a PostScript XObject),
-    // loaded from it (left empty); null when no class accepts it, its load
-    // fails, or forms nest too deep (the stream then keeps its contents).
+    // The typed XObject of a parsed stream (an image, a form, a PostScript
+    // XObject), loaded from it (left empty); null when no class accepts it,
+    // its load fails, or images or forms nest too deep (the stream then
+    // keeps its contents).
     static std::unique_ptr<CPDFXObject> CreateXObject(CPDFDoc* doc, CPDFStream& parsed);
     // Type absent or the name XObject.
     static bool IsXObject(CPDFDoc* doc, const CPDFDict& dict);
@@ -85,6 +87,8 @@ public:
     CPDFMatrix* Get_Matrix(CPDFObjRef* reference = nullptr) const;
     bool Set_Matrix(std::unique_ptr<CPDFMatrix> matrix, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFObject* Get_XUID() const;
+    CPDFOPIDict* Get_OPI(CPDFObjRef* reference = nullptr) const;
+    bool Set_OPI(std::unique_ptr<CPDFOPIDict> opi, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFGroupAttr* Get_Group(CPDFObjRef* reference = nullptr) const;
     bool Set_Group(std::unique_ptr<CPDFGroupAttr> group, bool indirect = false, CPDFObjRef* reference = nullptr);
     // These are defined in document/CPDFFormXObjPage.cpp, the layer of

@@ -2,6 +2,8 @@
 #include "CPDFThumbnail.h"
 
 #include "content/CPDFColorSpace.h"
+#include "content/CPDFImageXObj.h"
+#include "content/CPDFOPIDict.h"
 #include "content/CPDFResource.h"
 #include "object/CPDFArray.h"
 
@@ -47,6 +49,9 @@ bool CPDFThumbnail::Load(CPDFDoc* doc, CPDFStream& parsed)
         for (const char* key : kSizeKeys)
             CPDFTyping::TypeKey(*this, doc, key, kNumber, CPDFTyping::IntFromNumber, true);
         CPDFTyping::TypeKey(*this, doc, "ColorSpace", kArray, ColorSpaceOf(kNoPattern));
+        CPDFTyping::TypeKey(*this, doc, "OPI", kDictionary, CPDFOPIDict::MakeOPI);
+        CPDFTyping::TypeKey(*this, doc, "Mask", kStream, CPDFImageXObj::MakeImage);
+        CPDFTyping::TypeElements(*this, doc, "Alternates", kDictionary, CPDFAltImage::MakeAltImage);
     });
 }
 
@@ -55,24 +60,32 @@ std::unique_ptr<CPDFObject> CPDFThumbnail::Duplicate(CPDFDoc* target, CPDFDoc* s
     return CPDFTyping::DuplicateStream(*this, target, source);
 }
 
+#define VESK_THUMBNAIL_SETTER(Key)                                                                       \
+    bool CPDFThumbnail::Set_##Key(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference) \
+    {                                                                                                    \
+        return SetObj(GetOwner(), #Key, std::move(value), indirect, reference);                         \
+    }
 #define VESK_THUMBNAIL_ACCESSORS(Key)                                                                    \
     CPDFObject* CPDFThumbnail::Get_##Key(CPDFObjRef* reference) const                                   \
     {                                                                                                    \
         return GetObj(GetOwner(), #Key, reference);                                                     \
     }                                                                                                    \
-    bool CPDFThumbnail::Set_##Key(std::unique_ptr<CPDFObject> value, bool indirect, CPDFObjRef* reference) \
-    {                                                                                                    \
-        return SetObj(GetOwner(), #Key, std::move(value), indirect, reference);                         \
-    }
+    VESK_THUMBNAIL_SETTER(Key)
 
 VESK_THUMBNAIL_ACCESSORS(Width)
 VESK_THUMBNAIL_ACCESSORS(Height)
 VESK_THUMBNAIL_ACCESSORS(BitsPerComponent)
 VESK_THUMBNAIL_ACCESSORS(ColorSpace)
-VESK_THUMBNAIL_ACCESSORS(OPI)
+VESK_THUMBNAIL_SETTER(OPI)
 VESK_THUMBNAIL_ACCESSORS(Mask)
 
 #undef VESK_THUMBNAIL_ACCESSORS
+#undef VESK_THUMBNAIL_SETTER
+
+CPDFOPIDict* CPDFThumbnail::Get_OPI(CPDFObjRef* reference) const
+{
+    return CPDFTyping::GetTyped<CPDFOPIDict>(*this, GetOwner(), "OPI", reference);
+}
 
 CPDFArray* CPDFThumbnail::Get_Alternates() const
 {

@@ -6,8 +6,11 @@
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFStream.h"
 
-// Load types Width, Height and BitsPerComponent as integers and a
-// ColorSpace array through the colour-space factory (no Pattern).
+class CPDFOPIDict;
+
+// Load types Width, Height and BitsPerComponent as integers, a ColorSpace
+// array through the colour-space factory (no Pattern), OPI through the OPI
+// factory, an image Mask and the alternate images of Alternates.
 class CPDFThumbnail : public CPDFDocStruct, public CPDFStream
 {
 public:
@@ -27,7 +30,8 @@ public:
     CPDFObject* Get_Height(CPDFObjRef* reference = nullptr) const;
     CPDFObject* Get_BitsPerComponent(CPDFObjRef* reference = nullptr) const;
     CPDFObject* Get_ColorSpace(CPDFObjRef* reference = nullptr) const;
-    CPDFObject* Get_OPI(CPDFObjRef* reference = nullptr) const;
+    // The typed OPI dictionary; null when absent or left as read.
+    CPDFOPIDict* Get_OPI(CPDFObjRef* reference = nullptr) const;
     CPDFObject* Get_Mask(CPDFObjRef* reference = nullptr) const;
     CPDFArray* Get_Alternates() const;
     bool Set_Width(std::unique_ptr<CPDFObject> value, bool indirect = false, CPDFObjRef* reference = nullptr);

@@ -1,61 +1,44 @@
 // CCITT fax coding: the image goes through a temporary TIFF file that libtiff
-// codes, with its process-wide message handlers silenced under one lock.
+// codes, with its process-wide message handlers silenced (TIFFSilence).
 #include "CPDFCCITTFaxFilter.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
-#include <mutex>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include "base/FileUtil.h"
 #include "base/TempHugeString.h"
 #include "base/TempString.h"
+#include "object/TIFFSilence.h"
 
 namespace {
 
 const char kCCITTClass[] = "CPDFCCITTFaxFilter";
-
-// Guards libtiff's process-wide handlers.
-std::mutex libtiffMutex;
-// libtiff reported an error or a warning since the flag was last cleared.
-// Atomic, for a libtiff user elsewhere in the process may call the handlers.
-std::atomic<bool> libtiffComplained{false};
-
-void SilentHandler(const char*, const char*, va_list)
-{
-    libtiffComplained = true;
-}
 
 int64_t RowBytes(const CCITTImage& image)
 {
     return (static_cast<int64_t>(image.width) + 7) / 8;
 }
 
-// The temporary TIFF file of one operation. It holds the lock for its whole
-// life and, on every way out, closes the file, puts libtiff's handlers back
-// and removes the file.
+// The temporary TIFF file of one operation. It keeps libtiff silenced for its
+// whole life and, on every way out, closes the file, puts libtiff's handlers
+// back and removes the file.
 class TempTIFF
 {
 public:
-    explicit TempTIFF(FilterRun& run) : lock_(libtiffMutex), run_(run) {}
+    explicit TempTIFF(FilterRun& run) : run_(run) {}
     ~TempTIFF()
     {
         Close();
-        if (silenced_) {
-            TIFFSetErrorHandler(previousError_);
-            TIFFSetWarningHandler(previousWarning_);
-        }
         if (!path_.IsEmpty())
             unlink(path_.GetText());
     }
     TempTIFF(const TempTIFF&) = delete;
     TempTIFF& operator=(const TempTIFF&) = delete;
 
-    // Makes the file's name, silences libtiff and creates the file with the
-    // fields of a single-strip fax image.
+    // Makes the file's name and creates the file with the fields of a
+    // single-strip fax image.
     bool Create(const char* tempDirectory, const CCITTImage& image)
     {
         const char* directory = tempDirectory ? tempDirectory : "";
@@ -65,9 +48,6 @@ public:
             return run_.FailFormat(kSystemError, "cannot make a temporary file in %s: %s",
                                    GetTempDirectory(directory).c_str(), GetSystemErrorText(errorNumber).GetText());
         }
-        previousError_ = TIFFSetErrorHandler(SilentHandler);
-        previousWarning_ = TIFFSetWarningHandler(SilentHandler);
-        silenced_ = true;
         tiff_ = TIFFOpen(path_.GetText(), "w");
         if (!tiff_)
             return run_.Fail(kInternalError, "TIFFOpen()");
@@ -97,6 +77,7 @@ public:
     }
 
     TIFF* Get() const { return tiff_; }
+    TIFFSilence& Silence() { return silence_; }
 
 private:
     bool SetFields(const CCITTImage& image)
@@ -118,13 +99,10 @@ private:
         return TIFFSetField(tiff_, TIFFTAG_GROUP3OPTIONS, uint32_t(image.k == 1 ? GROUP3OPT_2DENCODING : 0));
     }
 
-    std::lock_guard<std::mutex> lock_;
+    TIFFSilence silence_;
     FilterRun& run_;
     TempString path_;
     TIFF* tiff_ = nullptr;
-    bool silenced_ = false;
-    TIFFErrorHandler previousError_ = nullptr;
-    TIFFErrorHandler previousWarning_ = nullptr;
 };
 
 // The checks both directions share; false with the failure recorded.
@@ -198,11 +176,12 @@ bool FaxDecode(FilterRun& run, const uint8_t* data, long length, CCITTImage imag
         return false;
     // libtiff writes only the pixels of each row; the padding bits stay zero.
     memset(out.GetBuffer(), 0, static_cast<size_t>(size));
-    libtiffComplained = false;
+    tiff.Silence().Clear();
     tmsize_t decoded = TIFFReadEncodedStrip(tiff.Get(), 0, out.GetBuffer(), size);
     // libtiff only warns about rows of a wrong length or data that ends early.
-    if (decoded != size || libtiffComplained)
-        return run.Fail(libtiffComplained ? kInvalidFormat : kInternalError, "cannot read image data");
+    bool complained = tiff.Silence().Complained();
+    if (decoded != size || complained)
+        return run.Fail(complained ? kInvalidFormat : kInternalError, "cannot read image data");
     return true;
 }
 

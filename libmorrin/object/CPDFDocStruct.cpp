@@ -7,6 +7,7 @@
 
 #include "object/CPDFRect.h"
 #include "object/CPDFStream.h"
+#include "object/CPDFString.h"
 #include "base/Store.h"
 
 void CPDFTyping::ThrowFailed(const char* className, const char* method)
@@ -35,6 +36,17 @@ std::unique_ptr<CPDFObject> CPDFTyping::RealFromNumber(CPDFDoc*, CPDFObject& par
     if (!number)
         return nullptr;
     return std::make_unique<CPDFReal>(*number);
+}
+
+std::unique_ptr<CPDFObject> CPDFTyping::TextFromString(CPDFDoc*, CPDFObject& parsed)
+{
+    auto* string = ObjectCast<CPDFString>(&parsed, CPDFObject::kString);
+    if (!string)
+        return nullptr;
+    auto text = std::make_unique<CPDFText>();
+    if (!text->AssignString(*string))
+        ThrowEmpty();
+    return text;
 }
 
 std::unique_ptr<CPDFObject> CPDFTyping::RectFromArray(CPDFDoc* doc, CPDFObject& parsed)

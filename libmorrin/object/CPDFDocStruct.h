@@ -172,6 +172,8 @@ public:
     static std::unique_ptr<CPDFObject> IntFromWholeNumber(CPDFDoc* doc, CPDFObject& parsed);
     // Whether value is a number as read whose value is the whole number expected.
     static bool IsWholeNumber(const CPDFObject* value, int expected);
+    // A string as read becomes a text string (CPDFText) holding the same bytes.
+    static std::unique_ptr<CPDFObject> TextFromString(CPDFDoc* doc, CPDFObject& parsed);
 
     // ---- accessors
 

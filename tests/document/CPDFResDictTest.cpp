@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../object/ObjectTestUtil.h"
+#include "content/CPDFImageXObj.h"
 #include "content/CPDFResource.h"
 #include "document/CPDFResDict.h"
 
@@ -309,8 +310,11 @@ TEST_F(ResDictTest, LoadTypesProcSetsAndPropertyListsAndKeepsTheRestAsRead)
     // Families without their classes stay as parsed.
     EXPECT_EQ(resources.FindResource(CPDFName("ColorSpace"), CPDFName("CS0")), nullptr);
     EXPECT_EQ(resources.FindResource(CPDFName("ColorSpace"), CPDFName("CS1")), nullptr);
-    EXPECT_EQ(resources.FindResource(CPDFName("XObject"), CPDFName("Im7")), nullptr);
-    EXPECT_TRUE(doc.GetObj(image)->IsRaw());
+    // An image is typed under its own number.
+    auto* typedImage = dynamic_cast<CPDFImageXObj*>(resources.FindResource(CPDFName("XObject"), CPDFName("Im7"), &found));
+    ASSERT_TRUE(typedImage);
+    EXPECT_EQ(static_cast<CPDFObject*>(typedImage), doc.GetObj(image));
+    EXPECT_EQ(found, image);
     // A standard Type 1 font is typed under its own number.
     CPDFResource* typedFont = resources.FindResource(CPDFName("Font"), CPDFName("F1"), &found);
     ASSERT_TRUE(typedFont);

@@ -1,0 +1,7 @@
+// Fuzzes the PNG importer: file bytes in, an image dictionary and data out.
+#include "ImageFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return imagefuzz::Run(CPDFPNGImageXObj::CreateFromPNG, data, size, 1);
+}
