@@ -6,7 +6,8 @@
 // CMyPDFDriverPage.cpp (PAGE), CMyPDFDriverField.cpp (FIELD, FATTR),
 // CMyPDFDriverFill.cpp (field filling at End PAGE), CMyPDFDriverSecurity.cpp
 // (SECURITY, PERMISSION), CMyPDFDriverFont.cpp (FONT), CMyPDFDriverLabel.cpp
-// (LABEL), CMyPDFDriverPlace.cpp (PLACE), CMyPDFDriverDraw.cpp (what the drawing
+// (LABEL), CMyPDFDriverImage.cpp (IMAGE), CMyPDFDriverPlace.cpp (PLACE),
+// CMyPDFDriverBarcode.cpp (BARCODE, BRCDPARAM), CMyPDFDriverDraw.cpp (what the drawing
 // elements share: placement, content, resources), CMyPDFDriverPending.cpp (the
 // elements whose work is not built yet) and CMyPDFDriverTrace.cpp (the calls
 // that only write the call log).
@@ -37,6 +38,8 @@ class CPDFField;
 class CPDFFont;
 class CPDFGraphObjs;
 class CPDFName;
+class CBarcode;
+class CImage;
 class CPlace;
 
 class CMyPDFDriver : public CPDFDriver, public XMLFile::ContentHandler
@@ -225,6 +228,23 @@ private:
     // font names.
     bool AddFontRef(const char* name, const CPDFObjRef& reference);
 
+    // IMAGE
+    bool DrawImage(const char* src, const CImage& image, int32_t pos, bool transparent);
+    // False (the message recorded) when the image's size arguments cannot size value's image.
+    bool CheckImageArguments(const CImage& image, const ImageCacheValue& value);
+    // Imports the image, checks the arguments against its size and stores it under a
+    // fresh name of the page's XObject resources; nothing is stored on failure.
+    bool CreateImage(const char* src, const CImage& image, int32_t pos, bool transparent, const ImageCacheKey& key,
+                     ImageCacheValue& made, CPDFName& name);
+
+    // BARCODE
+    bool DrawBarcode(CBarcode& barcode, const TempString& data);
+    // Makes sure the page's Font resources hold the barcode text font "OCRB".
+    bool DefineBarcodeFont(CBarcode& barcode);
+    // The name of the document's barcode graphics state in the page's resources,
+    // made and stored when the page has none yet.
+    bool DefineBarcodeState(TempString& name);
+
     // PLACE
     bool PlacePage(const char* src, const CPlace& place, int32_t pos, bool transparent, bool background,
                    float alpha);
@@ -306,6 +326,12 @@ private:
     FieldCache fieldCache_;
     FontCache fontCache_;
     PlaceCache placeCache_;
+    ImageCache imageCache_;
+    // The barcode graphics state of the document (invalid until its first barcode)
+    // and its resource name on the current page (empty until the page's first barcode).
+    CPDFObjRef barcodeState_;
+    TempString barcodeStateName_;
+    std::unique_ptr<CBarcode> barcode_;
     // The page's resources are its own: nothing that other pages hold changes with them.
     bool pageResourcesOwn_ = false;
     // Each NAME that a FONT element gave on this page and the resource name it stands
