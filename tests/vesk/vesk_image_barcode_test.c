@@ -364,6 +364,38 @@ static void TestBarcodeRefusals(void)
     CHECK(strstr(text, " cm") == NULL);
 }
 
+/* Two documents on one handle: the second makes its own image, graphics state and font
+ * objects (nothing refers to the first document's). A TYPE that names no symbology draws
+ * nothing and still succeeds. */
+static void TestDocumentsOnOneHandle(void)
+{
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    for (int document = 0; document < 2; ++document) {
+        const char* output = WorkPath(document ? "second-document.pdf" : "first-document.pdf");
+        CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+        /* The first document puts more objects before them than the second one has. */
+        for (int page = 0; page < (document ? 1 : 3); ++page) {
+            CHECK(VeskBeginPage(handle, NULL, 1, 300, 200) == 1);
+            CHECK(Barcode(handle, "CODE39", 40, 60, NULL, 0, -1, 0, 0, "DOC") == 1);
+            CHECK(Image(handle, FixturePath("images/png-rgb8.png"), 200, 60, NULL, NULL, 0, 1, 0) == 1);
+            CHECK(Barcode(handle, "code39", 40, 150, NULL, 0, -1, 0, 0, "NONE") == 1);
+            CHECK(VeskEndPage(handle) == 1);
+        }
+        CHECK(VeskEndVesk(handle) == 1);
+        if (!haveTools)
+            continue;
+        CHECK(QpdfCheckClean(output));
+        int rows = 0, objects = 0;
+        ImageObjects(output, &rows, &objects);
+        CHECK(rows == (document ? 1 : 3) && objects == 1);
+        CHECK(QdfLines(output, "/SA false") == 1);
+        CHECK(QdfLines(output, "/BaseFont /OCRB") == 1);
+        if (haveZbar)
+            CheckText(Decode(output, 1, ""), "CODE-39:DOC", "a barcode of a document", __LINE__);
+    }
+    VeskDelete(handle);
+}
+
 int main(int argc, char** argv)
 {
     if (!TakeFolders(argc, argv))
@@ -383,6 +415,7 @@ int main(int argc, char** argv)
     TestBarcodeSymbologies();
     TestBarcodeParameters();
     TestBarcodeRefusals();
+    TestDocumentsOnOneHandle();
 
     if (failures)
         fprintf(stderr, "%d check(s) failed\n", failures);
