@@ -2,7 +2,6 @@
 // the built-in OCR-B font for its text.
 #include "vesk/CBarcode.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +36,12 @@ float PointsOf(float millimetres)
 bool IsPercent(const TempString& text)
 {
     return text.GetLength() > 0 && text.GetText()[text.GetLength() - 1] == '%';
+}
+
+// A to Z or a to z, whatever the C locale says of other bytes.
+bool IsAsciiLetter(char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
 bool ScaleOf(const TempString& text, float* scale)
@@ -138,7 +143,7 @@ bool CBarcode::Draw(CPDFGraphObjs& content, const char* stateName, CPDFFont* fon
         return true;
     BrcdParamData record = *param;
     // JAN data led by a letter shows the letter before the symbol and encodes the rest.
-    if (kind_ == kBrcdJAN && length > 0 && std::isalpha(static_cast<unsigned char>(data[0]))) {
+    if (kind_ == kBrcdJAN && length > 0 && IsAsciiLetter(data[0])) {
         record.guardHeight = record.barHeight;
         record.prefixChar = data[0];
         ++data;

@@ -213,6 +213,8 @@ static const struct BarcodeCase kBarcodeCases[] = {
     {"JAN", "4901234567894", 1, "", "EAN-13:4901234567894"},
     {"JAN", "978030640615", 1, "", "EAN-13:9780306406157"},
     {"JAN", "49012347", 2, "", "EAN-8:49012347"},
+    /* A leading letter is shown before the symbol and not encoded. */
+    {"JAN", "Q4901234567894", 1, "", "EAN-13:4901234567894"},
     {"UPC", "036000291452", 1, "-Supca.enable", "UPC-A:036000291452"},
     {"ITF", "1234567", 1, "-Si25.enable -Si25.min-length=1", "I2/5:12345670"},
     {"NW7", "123", 0, "-Scodabar.min-length=1", "Codabar:A123A"},
@@ -281,6 +283,7 @@ static void TestBarcodeSymbologies(void)
     CHECK(Occurrences(text, "/SA false") == 1);
     CHECK(Occurrences(text, "/BaseFont /OCRB") == 1);
     CHECK(Occurrences(text, "/Widths") == 1);
+    CHECK(strstr(text, "(Q) Tj") != NULL);
     if (!haveZbar)
         return;
     for (size_t i = 0; i < count; ++i) {
