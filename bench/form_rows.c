@@ -5,17 +5,9 @@
  * Usage: form_rows TEMPLATE OUTPUT [ROWS] (ROWS defaults to 1000). */
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <time.h>
 
+#include "bench_rows.h"
 #include "vesk.h"
-
-static double Seconds(void)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
-}
 
 int main(int argc, char** argv)
 {
@@ -26,9 +18,8 @@ int main(int argc, char** argv)
     int rows = argc > 3 ? atoi(argv[3]) : 1000;
     if (rows < 10)
         rows = 10;
-    double tenths[10];
-    double start = Seconds();
-    double tenthStart = start;
+    struct RowClock clock;
+    StartRows(&clock, rows);
     VeskHandle handle = VeskCreate(NULL, NULL);
     int ok = VeskBeginVesk(handle, argv[2], NULL, 0, 0);
     for (int row = 0; ok && row < rows; ++row) {
@@ -42,11 +33,7 @@ int main(int argc, char** argv)
         VeskBeginField(handle, "Color", "Green");
         VeskEndField(handle);
         ok = ok && VeskEndPage(handle);
-        if ((row + 1) % (rows / 10) == 0 && (row + 1) / (rows / 10) <= 10) {
-            double now = Seconds();
-            tenths[(row + 1) / (rows / 10) - 1] = (now - tenthStart) * 1e6 / (rows / 10);
-            tenthStart = now;
-        }
+        RowDone(&clock, row);
     }
     ok = ok && VeskEndVesk(handle);
     char error[VESK_ERROR_SIZE];
@@ -56,13 +43,6 @@ int main(int argc, char** argv)
         fprintf(stderr, "failed: %s\n", error);
         return 1;
     }
-    double elapsed = Seconds() - start;
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    printf("%d rows: %.1f us per row, peak %ld KiB\n  us per row by tenth:", rows, elapsed * 1e6 / rows,
-           usage.ru_maxrss);
-    for (int tenth = 0; tenth < 10; ++tenth)
-        printf(" %.0f", tenths[tenth]);
-    printf("\n");
+    ReportRows(&clock);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "interactive/CPDFAcroForm.h"
 #include "file/CPDFFileStruct.h"
 #include "object/CPDFRect.h"
+#include "vesk/CBarcode.h"
 #include "vesk/CMyPDFDriverFrame.h"
 
 namespace {
@@ -50,6 +51,7 @@ bool CMyPDFDriver::Close()
     currentField_ = nullptr;
     security_.reset();
     label_.reset();
+    barcode_.reset();
     lib_.reset();
     return true;
 }
@@ -209,6 +211,8 @@ void CMyPDFDriver::ClearDocumentCaches()
     dupObjHintCache_.RemoveAll();
     fontCache_.RemoveAll();
     placeCache_.RemoveAll();
+    imageCache_.RemoveAll();
+    barcodeState_ = CPDFObjRef();
     CloseTemplates();
 }
 

@@ -6,10 +6,11 @@
 // CMyPDFDriverPage.cpp (PAGE), CMyPDFDriverField.cpp (FIELD, FATTR),
 // CMyPDFDriverFill.cpp (field filling at End PAGE), CMyPDFDriverSecurity.cpp
 // (SECURITY, PERMISSION), CMyPDFDriverFont.cpp (FONT), CMyPDFDriverLabel.cpp
-// (LABEL), CMyPDFDriverPlace.cpp (PLACE), CMyPDFDriverDraw.cpp (what the drawing
-// elements share: placement, content, resources), CMyPDFDriverPending.cpp (the
-// elements whose work is not built yet) and CMyPDFDriverTrace.cpp (the calls
-// that only write the call log).
+// (LABEL), CMyPDFDriverImage.cpp (IMAGE), CMyPDFDriverPlace.cpp (PLACE),
+// CMyPDFDriverBarcode.cpp (BARCODE, BRCDPARAM), CMyPDFDriverNames.cpp (NAMES,
+// NAMETREE, JSTREEITEM, AA, AAACTION), CMyPDFDriverDraw.cpp (what the drawing
+// elements share: placement, content, resources) and CMyPDFDriverTrace.cpp
+// (the calls that only write the call log).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ class CPDFField;
 class CPDFFont;
 class CPDFGraphObjs;
 class CPDFName;
+class CBarcode;
+class CImage;
 class CPlace;
 
 class CMyPDFDriver : public CPDFDriver, public XMLFile::ContentHandler
@@ -78,8 +81,8 @@ public:
     bool EndSecurity();
     bool BeginPermission(const char* value);
     bool EndPermission();
-    // Elements whose work is not built yet: each writes its lines, checks the
-    // nesting and fails with "not supported yet: ELEMENT".
+    // NAMES and AA give the catalog and the page empty dictionaries; the
+    // others are nested and logged, their text dropped.
     bool BeginNames();
     bool EndNames();
     bool BeginNameTree(const char* type);
@@ -226,6 +229,23 @@ private:
     // font names.
     bool AddFontRef(const char* name, const CPDFObjRef& reference);
 
+    // IMAGE
+    bool DrawImage(const char* src, const CImage& image, int32_t pos, bool transparent);
+    // False (the message recorded) when the image's size arguments cannot size value's image.
+    bool CheckImageArguments(const CImage& image, const ImageCacheValue& value);
+    // Imports the image, checks the arguments against its size and stores it under a
+    // fresh name of the page's XObject resources; nothing is stored on failure.
+    bool CreateImage(const char* src, const CImage& image, int32_t pos, bool transparent, const ImageCacheKey& key,
+                     ImageCacheValue& made, CPDFName& name);
+
+    // BARCODE
+    bool DrawBarcode(CBarcode& barcode, const TempString& data);
+    // Makes sure the page's Font resources hold the barcode text font "OCRB".
+    bool DefineBarcodeFont(CBarcode& barcode);
+    // The name of the document's barcode graphics state in the page's resources,
+    // made and stored when the page has none yet.
+    bool DefineBarcodeState(TempString& name);
+
     // PLACE
     bool PlacePage(const char* src, const CPlace& place, int32_t pos, bool transparent, bool background,
                    float alpha);
@@ -258,10 +278,6 @@ private:
     // stands for in the page's Font resources, its resource name in resourceName; null
     // when there is none.
     CPDFFont* FindPageFont(const char* name, TempString& resourceName);
-
-    // Elements not built yet
-    bool NotSupportedBegin(const char* parent, const char* name);
-    bool NotSupportedEnd(const char* name, const char* endLine, bool withCharacters);
 
     std::unique_ptr<CPDFDoc> doc_;
     CPDFCatalog* catalog_ = nullptr;
@@ -307,6 +323,12 @@ private:
     FieldCache fieldCache_;
     FontCache fontCache_;
     PlaceCache placeCache_;
+    ImageCache imageCache_;
+    // The barcode graphics state of the document (invalid until its first barcode)
+    // and its resource name on the current page (empty until the page's first barcode).
+    CPDFObjRef barcodeState_;
+    TempString barcodeStateName_;
+    std::unique_ptr<CBarcode> barcode_;
     // The page's resources are its own: nothing that other pages hold changes with them.
     bool pageResourcesOwn_ = false;
     // Each NAME that a FONT element gave on this page and the resource name it stands

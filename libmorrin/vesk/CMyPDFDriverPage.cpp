@@ -323,6 +323,7 @@ void CMyPDFDriver::ResetPage()
     looksGiven_ = false;
     pageResourcesOwn_ = false;
     pageFontNames_.clear();
+    barcodeStateName_.Clear();
     pageRef_ = CPDFObjRef();
     for (float& coordinate : pageBox_)
         coordinate = 0;

@@ -24,22 +24,6 @@ bool LeadingNumber(const char* text, float* number)
     return error == std::errc() && stop != text;
 }
 
-// The offset that keeps a box of width w and height h turned by rotation in the
-// quadrant above and right of its anchor.
-void TurnOffset(int32_t rotation, float w, float h, float* tx, float* ty)
-{
-    *tx = 0;
-    *ty = 0;
-    if (rotation == 90) {
-        *ty = -h;
-    } else if (rotation == 180) {
-        *tx = -w;
-        *ty = -h;
-    } else if (rotation == 270) {
-        *tx = -w;
-    }
-}
-
 float Extent(float from, float to)
 {
     return std::fabs(to - from);
@@ -61,6 +45,39 @@ bool SizeFromText(const char* text, float natural, float* size)
     return std::isfinite(*size) && *size > 0;
 }
 
+void TurnOffset(int32_t rotation, float w, float h, float* tx, float* ty)
+{
+    *tx = 0;
+    *ty = 0;
+    if (rotation == 90) {
+        *ty = -h;
+    } else if (rotation == 180) {
+        *tx = -w;
+        *ty = -h;
+    } else if (rotation == 270) {
+        *tx = -w;
+    }
+}
+
+const char* FindInvalidPlacement(float x, float y, const char* width, const char* height, float naturalWidth,
+                                 float naturalHeight, TempString& found)
+{
+    float size = 0;
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        found.Format("%s=%f", std::isfinite(x) ? "Y" : "X", static_cast<double>(std::isfinite(x) ? y : x));
+        return found.GetText();
+    }
+    if (!SizeFromText(width, naturalWidth, &size)) {
+        found.Format("WIDTH=%s", width);
+        return found.GetText();
+    }
+    if (!SizeFromText(height, naturalHeight, &size)) {
+        found.Format("HEIGHT=%s", height);
+        return found.GetText();
+    }
+    return nullptr;
+}
+
 CPlace::CPlace(float x, float y, const char* width, const char* height, int32_t rotation)
     : x_(x), y_(y), rotation_(rotation)
 {
@@ -72,20 +89,8 @@ CPlace::~CPlace() = default;
 
 const char* CPlace::FindInvalidArgument(const float box[4], TempString& found) const
 {
-    float size = 0;
-    if (!std::isfinite(x_) || !std::isfinite(y_)) {
-        found.Format("%s=%f", std::isfinite(x_) ? "Y" : "X", static_cast<double>(std::isfinite(x_) ? y_ : x_));
-        return found.GetText();
-    }
-    if (!SizeFromText(width_.GetText(), Extent(box[0], box[2]), &size)) {
-        found.Format("WIDTH=%s", width_.GetText());
-        return found.GetText();
-    }
-    if (!SizeFromText(height_.GetText(), Extent(box[1], box[3]), &size)) {
-        found.Format("HEIGHT=%s", height_.GetText());
-        return found.GetText();
-    }
-    return nullptr;
+    return FindInvalidPlacement(x_, y_, width_.GetText(), height_.GetText(), Extent(box[0], box[2]),
+                                Extent(box[1], box[3]), found);
 }
 
 void CPlace::GetMatrix(const float box[4], CPDFMatrix& matrix) const

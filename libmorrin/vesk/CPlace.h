@@ -14,6 +14,14 @@ class CPDFMatrix;
 // else the leading number. False when the text holds no number or the size is not
 // a finite number above 0 (nothing could be drawn with it).
 bool SizeFromText(const char* text, float natural, float* size);
+// The first of X, Y, WIDTH and HEIGHT that cannot place content of the natural size
+// as "KEY=value" in found; null when all can.
+const char* FindInvalidPlacement(float x, float y, const char* width, const char* height, float naturalWidth,
+                                 float naturalHeight, TempString& found);
+
+// The offset that keeps a box of width w and height h turned by rotation (0, 90, 180
+// or 270; none for other angles) in the quadrant above and right of its anchor.
+void TurnOffset(int32_t rotation, float w, float h, float* tx, float* ty);
 
 class CPlace
 {

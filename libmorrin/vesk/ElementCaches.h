@@ -57,3 +57,13 @@ struct PlaceCacheValue
 };
 using PlaceCacheKey = SourceCacheKey;
 using PlaceCache = Cache<PlaceCacheKey, PlaceCacheValue>;
+
+// An image: its image XObject and the geometry matrix (a b c d e f) of its import,
+// whose a and d are its natural width and height in points.
+struct ImageCacheValue
+{
+    CPDFObjRef image;
+    float matrix[6] = {1, 0, 0, 1, 0, 0};
+};
+using ImageCacheKey = SourceCacheKey;
+using ImageCache = Cache<ImageCacheKey, ImageCacheValue>;

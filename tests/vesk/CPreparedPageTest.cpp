@@ -196,8 +196,9 @@ RowEnd EndOfRow(int row, int rows)
 }
 
 // Draws on the page of row: rows 3 and 8 a font (under the name F1, which templates use
-// for their own fonts too), a label and a transparent placed page, row 6 a font alone,
-// row 10 a placed page behind the page's content; other rows draw nothing.
+// for their own fonts too), a label and a transparent placed page, row 6 a font alone
+// and an image, row 10 a placed page behind the page's content, row 11 the image again,
+// a barcode and a barcode refused for its data; other rows draw nothing.
 void DrawOnRow(CMyPDFDriver& driver, int row)
 {
     const std::string source = testsupport::Fixture("vesk-place-source.pdf");
@@ -216,6 +217,20 @@ void DrawOnRow(CMyPDFDriver& driver, int row)
                                       40))
             << driver.GetLastError().GetText();
         ASSERT_TRUE(driver.EndPlace());
+    }
+    if (row == 6 || row == 11) {
+        const std::string image = testsupport::Fixture("images/png-100x50-72dpi.png");
+        ASSERT_TRUE(driver.BeginImage(image.c_str(), 30, 50, "50%", nullptr, 90, 1, false))
+            << driver.GetLastError().GetText();
+        ASSERT_TRUE(driver.EndImage());
+    }
+    if (row == 11) {
+        ASSERT_TRUE(driver.BeginBarcode("CODE39", 60, 60, nullptr, nullptr, 0));
+        driver.Characters("ROW11", 5);
+        ASSERT_TRUE(driver.EndBarcode()) << driver.GetLastError().GetText();
+        ASSERT_TRUE(driver.BeginBarcode("JAN", 60, 60, nullptr, nullptr, 0));
+        driver.Characters("12A", 3);
+        EXPECT_FALSE(driver.EndBarcode());
     }
 }
 

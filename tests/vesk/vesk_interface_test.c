@@ -467,7 +467,7 @@ static void TestCallLog(void)
         "End CONTENTS",
         "Begin IMAGE",
         "\tSRC=a%s.png X=1.000000 Y=2.000000 WIDTH=10 HEIGHT=20 ROTATE=90 POS=1 TRANSPARENT=TRUE",
-        "%%[ error: not supported yet: IMAGE ]%%",
+        "%%[ error: file not found: a%s.png ]%%",
         "End PAGE",
         "End VESK",
     };

@@ -1,0 +1,54 @@
+/* What the row benchmarks of libvesk.so share: the clock, the time per row by tenth of
+ * the rows and the closing report with the peak resident memory. */
+#pragma once
+
+#include <stdio.h>
+#include <sys/resource.h>
+#include <time.h>
+
+static inline double Seconds(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+struct RowClock
+{
+    int rows;
+    double start;
+    double tenthStart;
+    double tenths[10];
+};
+
+static inline void StartRows(struct RowClock* clock, int rows)
+{
+    clock->rows = rows;
+    clock->start = Seconds();
+    clock->tenthStart = clock->start;
+    for (int tenth = 0; tenth < 10; ++tenth)
+        clock->tenths[tenth] = 0;
+}
+
+/* Call after each row (counted from 0). */
+static inline void RowDone(struct RowClock* clock, int row)
+{
+    const int tenthRows = clock->rows / 10;
+    if ((row + 1) % tenthRows != 0 || (row + 1) / tenthRows > 10)
+        return;
+    double now = Seconds();
+    clock->tenths[(row + 1) / tenthRows - 1] = (now - clock->tenthStart) * 1e6 / tenthRows;
+    clock->tenthStart = now;
+}
+
+static inline void ReportRows(const struct RowClock* clock)
+{
+    double elapsed = Seconds() - clock->start;
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    printf("%d rows: %.1f us per row (%.0f rows a second), peak %ld KiB\n  us per row by tenth:", clock->rows,
+           elapsed * 1e6 / clock->rows, clock->rows / elapsed, usage.ru_maxrss);
+    for (int tenth = 0; tenth < 10; ++tenth)
+        printf(" %.0f", clock->tenths[tenth]);
+    printf("\n");
+}
