@@ -1,10 +1,13 @@
-/* What the row benchmarks of libvesk.so share: the clock, the time per row by tenth of
- * the rows and the closing report with the peak resident memory. */
+/* What the row benchmarks of libvesk.so share: the merge loop, the clock, the time per
+ * row by tenth of the rows and the closing report with the peak resident memory. */
 #pragma once
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <time.h>
+
+#include "vesk.h"
 
 static inline double Seconds(void)
 {
@@ -51,4 +54,34 @@ static inline void ReportRows(const struct RowClock* clock)
     for (int tenth = 0; tenth < 10; ++tenth)
         printf(" %.0f", clock->tenths[tenth]);
     printf("\n");
+}
+
+/* One row: its page and what it holds, row counted from 0; false on failure. */
+typedef int (*RowMaker)(VeskHandle handle, int row, void* context);
+
+/* Makes rows rows (at least 10) into output with makeRow, timed; prints the report,
+ * or the error. The exit status of the benchmark. */
+static inline int RunRows(const char* output, const char* rowsText, RowMaker makeRow, void* context)
+{
+    int rows = rowsText ? atoi(rowsText) : 1000;
+    if (rows < 10)
+        rows = 10;
+    struct RowClock clock;
+    StartRows(&clock, rows);
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    int ok = VeskBeginVesk(handle, output, NULL, 0, 0);
+    for (int row = 0; ok && row < rows; ++row) {
+        ok = makeRow(handle, row, context);
+        RowDone(&clock, row);
+    }
+    ok = ok && VeskEndVesk(handle);
+    char error[VESK_ERROR_SIZE];
+    VeskGetError(handle, error);
+    VeskDelete(handle);
+    if (!ok) {
+        fprintf(stderr, "failed: %s\n", error);
+        return 1;
+    }
+    ReportRows(&clock);
+    return 0;
 }

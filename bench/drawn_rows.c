@@ -4,16 +4,21 @@
  * memory.
  * Usage: drawn_rows TEMPLATE IMAGE OUTPUT [ROWS] (ROWS defaults to 1000). */
 #include <stdio.h>
-#include <stdlib.h>
 
 #include "bench_rows.h"
-#include "vesk.h"
 
-static int DrawRow(VeskHandle handle, const char* templatePath, const char* image, int row)
+struct Sources
 {
+    const char* templatePath;
+    const char* image;
+};
+
+static int DrawRow(VeskHandle handle, int row, void* context)
+{
+    const struct Sources* sources = context;
     char text[32];
     snprintf(text, sizeof text, "Row %d", row + 1);
-    if (!VeskBeginPage(handle, templatePath, 1, 0, 0))
+    if (!VeskBeginPage(handle, sources->templatePath, 1, 0, 0))
         return 0;
     int ok = VeskBeginFont(handle, "TYPE1", "Helvetica", "F1") && VeskEndFont(handle);
     ok = ok && VeskBeginLabel(handle, "F1", 12, 50, 50, "LEFT", "BASELINE", 0, NULL, NULL, NULL);
@@ -21,7 +26,7 @@ static int DrawRow(VeskHandle handle, const char* templatePath, const char* imag
         VeskLabel(handle, text);
         ok = VeskEndLabel(handle);
     }
-    ok = ok && VeskBeginImage(handle, image, 300, 40, "80", NULL, 0, 1, 0) && VeskEndImage(handle);
+    ok = ok && VeskBeginImage(handle, sources->image, 300, 40, "80", NULL, 0, 1, 0) && VeskEndImage(handle);
     return VeskEndPage(handle) && ok;
 }
 
@@ -31,25 +36,6 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s TEMPLATE IMAGE OUTPUT [ROWS]\n", argv[0]);
         return 2;
     }
-    int rows = argc > 4 ? atoi(argv[4]) : 1000;
-    if (rows < 10)
-        rows = 10;
-    struct RowClock clock;
-    StartRows(&clock, rows);
-    VeskHandle handle = VeskCreate(NULL, NULL);
-    int ok = VeskBeginVesk(handle, argv[3], NULL, 0, 0);
-    for (int row = 0; ok && row < rows; ++row) {
-        ok = DrawRow(handle, argv[1], argv[2], row);
-        RowDone(&clock, row);
-    }
-    ok = ok && VeskEndVesk(handle);
-    char error[VESK_ERROR_SIZE];
-    VeskGetError(handle, error);
-    VeskDelete(handle);
-    if (!ok) {
-        fprintf(stderr, "failed: %s\n", error);
-        return 1;
-    }
-    ReportRows(&clock);
-    return 0;
+    struct Sources sources = {argv[1], argv[2]};
+    return RunRows(argv[3], argc > 4 ? argv[4] : NULL, DrawRow, &sources);
 }

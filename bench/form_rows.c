@@ -4,10 +4,22 @@
  * resident memory.
  * Usage: form_rows TEMPLATE OUTPUT [ROWS] (ROWS defaults to 1000). */
 #include <stdio.h>
-#include <stdlib.h>
 
 #include "bench_rows.h"
-#include "vesk.h"
+
+static int FillRow(VeskHandle handle, int row, void* context)
+{
+    char value[32];
+    snprintf(value, sizeof value, "Row %d", row + 1);
+    int ok = VeskBeginPage(handle, context, 1, 0, 0);
+    VeskBeginField(handle, "Name", value);
+    VeskEndField(handle);
+    VeskBeginField(handle, "Agree", "Yes");
+    VeskEndField(handle);
+    VeskBeginField(handle, "Color", "Green");
+    VeskEndField(handle);
+    return ok && VeskEndPage(handle);
+}
 
 int main(int argc, char** argv)
 {
@@ -15,34 +27,5 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s TEMPLATE OUTPUT [ROWS]\n", argv[0]);
         return 2;
     }
-    int rows = argc > 3 ? atoi(argv[3]) : 1000;
-    if (rows < 10)
-        rows = 10;
-    struct RowClock clock;
-    StartRows(&clock, rows);
-    VeskHandle handle = VeskCreate(NULL, NULL);
-    int ok = VeskBeginVesk(handle, argv[2], NULL, 0, 0);
-    for (int row = 0; ok && row < rows; ++row) {
-        char value[32];
-        snprintf(value, sizeof value, "Row %d", row + 1);
-        ok = VeskBeginPage(handle, argv[1], 1, 0, 0);
-        VeskBeginField(handle, "Name", value);
-        VeskEndField(handle);
-        VeskBeginField(handle, "Agree", "Yes");
-        VeskEndField(handle);
-        VeskBeginField(handle, "Color", "Green");
-        VeskEndField(handle);
-        ok = ok && VeskEndPage(handle);
-        RowDone(&clock, row);
-    }
-    ok = ok && VeskEndVesk(handle);
-    char error[VESK_ERROR_SIZE];
-    VeskGetError(handle, error);
-    VeskDelete(handle);
-    if (!ok) {
-        fprintf(stderr, "failed: %s\n", error);
-        return 1;
-    }
-    ReportRows(&clock);
-    return 0;
+    return RunRows(argv[2], argc > 3 ? argv[3] : NULL, FillRow, argv[1]);
 }
