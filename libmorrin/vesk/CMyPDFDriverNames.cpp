@@ -14,15 +14,6 @@
 CAddAct::CAddAct() = default;
 CAddAct::~CAddAct() = default;
 
-namespace {
-
-bool IsGiven(const char* text)
-{
-    return text && *text;
-}
-
-} // namespace
-
 bool CMyPDFDriver::BeginNames()
 {
     LogLine("Begin NAMES");
@@ -47,7 +38,7 @@ bool CMyPDFDriver::BeginNameTree(const char* type)
 {
     LogLine("Begin NAMETREE");
     LogLine("\tTYPE=%s", Text(type));
-    if (!IsGiven(type))
+    if (!type || !*type)
         return false;
     return RunBegin("NAMES", "NAMETREE", [] { return true; });
 }
@@ -62,7 +53,7 @@ bool CMyPDFDriver::BeginJSTreeItem(const char* name, const char* src)
 {
     LogLine("Begin JSTREEITEM");
     LogLine("\tNAME=%s SRC=%s", Text(name), Text(src));
-    if (!IsGiven(name))
+    if (!name || !*name)
         return false;
     return RunBegin("NAMETREE", "JSTREEITEM", [] { return true; });
 }
@@ -108,7 +99,7 @@ bool CMyPDFDriver::BeginAAAction(const char* type, const char* subtype, const ch
 {
     LogLine("Begin AAAction");
     LogLine("\tTYPE=%s SUBTYPE=%s SRC=%s", Text(type), Text(subtype), Text(src));
-    if (!IsGiven(type) || !IsGiven(subtype))
+    if (!type || !*type || !subtype || !*subtype)
         return false;
     return RunBegin("AA", "AAACTION", [] { return true; });
 }
