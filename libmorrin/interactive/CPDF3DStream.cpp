@@ -66,8 +66,8 @@ bool CPDF3DView::Is3DView(CPDFDoc* doc, const CPDFDict& dict)
 bool CPDF3DView::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "XN", kString, InteractiveTyping::TextFromString, true);
-        CPDFTyping::TypeKey(*this, doc, "IN", kString, InteractiveTyping::TextFromString);
+        CPDFTyping::TypeKey(*this, doc, "XN", kString, CPDFTyping::TextFromString, true);
+        CPDFTyping::TypeKey(*this, doc, "IN", kString, CPDFTyping::TextFromString);
         CPDFTyping::TypeKey(*this, doc, "P", kDictionary,
                             CPDFTyping::Loaded<CPDF3DProjection>(CPDF3DProjection::Is3DProjection));
         CPDFTyping::TypeKey(*this, doc, "BG", kDictionary,

@@ -51,7 +51,7 @@ bool CPDFMovieAct::IsMovieAct(CPDFDoc* doc, const CPDFDict& dict)
 bool CPDFMovieAct::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return LoadAction(*this, doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "T", kString, InteractiveTyping::TextFromString);
+        CPDFTyping::TypeKey(*this, doc, "T", kString, CPDFTyping::TextFromString);
     });
 }
 

@@ -61,8 +61,6 @@ constexpr SubtypeClass kSubtypeClasses[] = {
 
 constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 
-using InteractiveTyping::TextFromString;
-
 std::unique_ptr<CPDFObject> LoadExData(CPDFDoc* doc, CPDFObject& parsed)
 {
     auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
@@ -181,20 +179,20 @@ void CPDFAnnotation::TypeSharedKeys(CPDFDoc* doc, bool lenientForms)
 {
     CPDFTyping::TypeKey(*this, doc, "Rect", kArray, CPDFTyping::RectFromArray, true);
     CPDFTyping::TypeKey(*this, doc, "Rotate", kNumberTypes, CPDFTyping::IntFromNumber);
-    CPDFTyping::TypeKey(*this, doc, "T", kString, TextFromString);
+    CPDFTyping::TypeKey(*this, doc, "T", kString, CPDFTyping::TextFromString);
     CPDFTyping::TypeKey(*this, doc, "M", kString, CPDFDate::FromString);
     CPDFTyping::TypeKey(*this, doc, "F", kNumberTypes, CPDFTyping::IntFromNumber);
     CPDFTyping::TypeKey(*this, doc, "BS", kDictionary,
                         CPDFTyping::Loaded<CPDFBorderStyle>(CPDFBorderStyle::IsBorderStyle));
     CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, CPDFAddActDict::FromParsed);
     CPDFTyping::TypeKey(*this, doc, "AP", kDictionary, LoadAppearance(lenientForms));
-    CPDFTyping::TypeKey(*this, doc, "Contents", kString, TextFromString);
+    CPDFTyping::TypeKey(*this, doc, "Contents", kString, CPDFTyping::TextFromString);
     CPDFTyping::TypeKey(*this, doc, "Page", kNumberTypes, CPDFTyping::IntFromNumber, doc && FileHostOf(doc)->IsFDF());
     for (const char* key : {"NM", "RC"})
-        CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
+        CPDFTyping::TypeKey(*this, doc, key, kString, CPDFTyping::TextFromString);
     CPDFTyping::TypeKey(*this, doc, "CreationDate", kString, CPDFDate::FromString);
     for (const char* key : {"Subj", "IRT"})
-        CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
+        CPDFTyping::TypeKey(*this, doc, key, kString, CPDFTyping::TextFromString);
     CPDFTyping::TypeKey(*this, doc, "ExData", kDictionary, LoadExData);
 }
 

@@ -13,7 +13,7 @@ bool CPDFAppearChar::Load(CPDFDoc* doc, CPDFDict& parsed)
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         CPDFTyping::TypeKey(*this, doc, "R", kNumber, CPDFTyping::IntFromNumber);
         for (const char* caption : {"CA", "RC", "AC"})
-            CPDFTyping::TypeKey(*this, doc, caption, kString, InteractiveTyping::TextFromString);
+            CPDFTyping::TypeKey(*this, doc, caption, kString, CPDFTyping::TextFromString);
         CPDFTyping::TypeKey(*this, doc, "TP", kNumber, CPDFTyping::IntFromNumber);
     });
 }

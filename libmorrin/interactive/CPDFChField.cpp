@@ -40,7 +40,7 @@ void CPDFChField::TypeValue(CPDFDoc* doc, CPDFDict& node, const char* key)
         TypeStringElements(doc, *values, false);
         return;
     }
-    CPDFTyping::TypeKey(node, doc, key, kString, InteractiveTyping::TextFromString);
+    CPDFTyping::TypeKey(node, doc, key, kString, CPDFTyping::TextFromString);
 }
 
 std::unique_ptr<CPDFObject> CPDFChField::Duplicate(CPDFDoc* target, CPDFDoc* source) const

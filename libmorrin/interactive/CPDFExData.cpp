@@ -45,7 +45,7 @@ bool CPDFMarkup3DExData::IsMarkup3DExData(CPDFDoc* doc, const CPDFDict& dict)
 bool CPDFMarkup3DExData::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
-        CPDFTyping::TypeKey(*this, doc, "3DA", kString, InteractiveTyping::TextFromString, true);
+        CPDFTyping::TypeKey(*this, doc, "3DA", kString, CPDFTyping::TextFromString, true);
         CPDFTyping::TypeKey(*this, doc, "3DV", kDictionary, CPDFTyping::Loaded<CPDF3DView>(CPDF3DView::Is3DView),
                             true);
     });

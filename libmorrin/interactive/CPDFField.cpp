@@ -87,11 +87,10 @@ bool CPDFField::IsWidgetOfType(CPDFDoc* doc, const CPDFDict& dict, const char* t
 bool CPDFField::LoadFieldKeys(CPDFDict& field, CPDFDoc* doc)
 {
     return CPDFTyping::Guard([&] {
-        using InteractiveTyping::TextFromString;
-        CPDFTyping::TypeKey(field, doc, "T", kString, TextFromString);
+        CPDFTyping::TypeKey(field, doc, "T", kString, CPDFTyping::TextFromString);
         CPDFTyping::TypeKey(field, doc, "Ff", kNumberTypes, CPDFTyping::IntFromNumber);
-        CPDFTyping::TypeKey(field, doc, "TU", kString, TextFromString);
-        CPDFTyping::TypeKey(field, doc, "TM", kString, TextFromString);
+        CPDFTyping::TypeKey(field, doc, "TU", kString, CPDFTyping::TextFromString);
+        CPDFTyping::TypeKey(field, doc, "TM", kString, CPDFTyping::TextFromString);
         CPDFTyping::TypeKey(field, doc, "DR", kDictionary, CPDFTyping::Loaded<CPDFResDict>());
         CPDFTyping::TypeKey(field, doc, "Q", kNumberTypes, CPDFTyping::IntFromNumber);
         CPDFTyping::TypeKey(field, doc, "OH", kNumberTypes, CPDFTyping::IntFromNumber);
@@ -113,7 +112,7 @@ void CPDFField::TypeStringElements(CPDFDoc* doc, CPDFArray& array, bool nested)
         }
         if (!element->IsRaw() || !element->IsA(kString))
             continue;
-        std::unique_ptr<CPDFObject> text = InteractiveTyping::TextFromString(doc, *element);
+        std::unique_ptr<CPDFObject> text = CPDFTyping::TextFromString(doc, *element);
         if (!array.SetObj(doc, index, std::move(text), reference.IsValid(), &reference))
             CPDFTyping::ThrowEmpty();
     }

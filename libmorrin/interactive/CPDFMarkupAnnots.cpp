@@ -102,7 +102,7 @@ bool CPDFRedactAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return LoadWith(doc, parsed, [&] {
         CPDFTyping::TypeKey(*this, doc, "Q", kNumberTypes, CPDFTyping::IntFromNumber);
-        CPDFTyping::TypeKey(*this, doc, "OverlayText", kString, InteractiveTyping::TextFromString);
+        CPDFTyping::TypeKey(*this, doc, "OverlayText", kString, CPDFTyping::TextFromString);
         CPDFTyping::TypeElements(*this, doc, "ADBE_OverlayCode", kNumberTypes, CPDFTyping::IntFromNumber);
     });
 }

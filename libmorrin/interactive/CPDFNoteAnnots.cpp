@@ -5,8 +5,6 @@
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFRect.h"
 
-using InteractiveTyping::TextFromString;
-
 VESK_DEFINE_ANNOT_SUBTYPE(CPDFTextAnnot, nullptr, 0)
 VESK_DEFINE_ANNOT_SUBTYPE(CPDFFreeTextAnnot, nullptr, 0)
 VESK_DEFINE_ANNOT_SUBTYPE(CPDFStampAnnot, nullptr, 0)
@@ -16,7 +14,7 @@ bool CPDFTextAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return LoadWith(doc, parsed, [&] {
         for (const char* key : {"State", "StateModel"})
-            CPDFTyping::TypeKey(*this, doc, key, kString, TextFromString);
+            CPDFTyping::TypeKey(*this, doc, key, kString, CPDFTyping::TextFromString);
     });
 }
 
@@ -24,7 +22,7 @@ bool CPDFFreeTextAnnot::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return LoadWith(doc, parsed, [&] {
         CPDFTyping::TypeKey(*this, doc, "Q", kNumber | kInteger | kReal, CPDFTyping::IntFromNumber);
-        CPDFTyping::TypeKey(*this, doc, "DS", kString, TextFromString);
+        CPDFTyping::TypeKey(*this, doc, "DS", kString, CPDFTyping::TextFromString);
         CPDFTyping::TypeKey(*this, doc, "BE", kDictionary, CPDFTyping::Loaded<CPDFBorderEffect>());
         CPDFTyping::TypeKey(*this, doc, "RD", kArray, CPDFTyping::RectFromArray);
     });

@@ -109,7 +109,7 @@ bool CPDFMediaClip::IsMediaClip(CPDFDoc* doc, const CPDFDict& dict)
 
 void CPDFMediaClip::TypeN(CPDFDict& self, CPDFDoc* doc)
 {
-    CPDFTyping::TypeKey(self, doc, "N", kString, InteractiveTyping::TextFromString);
+    CPDFTyping::TypeKey(self, doc, "N", kString, CPDFTyping::TextFromString);
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFMediaClip, CPDFObject, N)

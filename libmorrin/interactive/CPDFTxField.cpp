@@ -45,7 +45,7 @@ bool CPDFTxField::LoadNode(CPDFDoc* doc, CPDFDict& node, int depth)
     if (!LoadFieldKeys(node, doc))
         return false;
     for (const char* key : {"V", "DV"})
-        CPDFTyping::TypeKey(node, doc, key, kString, InteractiveTyping::TextFromString);
+        CPDFTyping::TypeKey(node, doc, key, kString, CPDFTyping::TextFromString);
     CPDFTyping::TypeKey(node, doc, "MaxLen", kNumber | kInteger | kReal, CPDFTyping::IntFromNumber);
     return true;
 }

@@ -6,18 +6,6 @@
 
 namespace InteractiveTyping {
 
-std::unique_ptr<CPDFObject> TextFromString(CPDFDoc*, CPDFObject& parsed)
-{
-    auto* string = ObjectCast<CPDFString>(&parsed, CPDFObject::kString);
-    if (!string)
-        return nullptr;
-    auto text = std::make_unique<CPDFText>();
-    text->AssignString(*string);
-    text->SetLiteral(string->IsLiteral());
-    return text;
-}
-
-
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference)
 {
     return ObjectCast<CPDFDict>(node.GetObj(doc, "Parent", reference), CPDFObject::kDictionary);

@@ -1,5 +1,5 @@
-// Steps that the annotation, field and form classes share: the make step for
-// text strings, the guarded walk along Parent, and the text comparison of values.
+// Steps that the annotation, field and form classes share: the guarded walk
+// along Parent and the text comparison of values.
 #pragma once
 
 #include <memory>
@@ -14,9 +14,6 @@ namespace InteractiveTyping {
 
 // How many Parent steps a walk up a field tree takes at most.
 constexpr int kMaxParentDepth = CPDFObject::kMaxNesting;
-
-// A string as read becomes a CPDFText with the same bytes.
-std::unique_ptr<CPDFObject> TextFromString(CPDFDoc* doc, CPDFObject& parsed);
 
 // The Parent of node as a dictionary; its reference to reference.
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference = nullptr);

@@ -46,6 +46,7 @@ std::unique_ptr<CPDFObject> CPDFTyping::TextFromString(CPDFDoc*, CPDFObject& par
     auto text = std::make_unique<CPDFText>();
     if (!text->AssignString(*string))
         ThrowEmpty();
+    text->SetLiteral(string->IsLiteral());
     return text;
 }
 
