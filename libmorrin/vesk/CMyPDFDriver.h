@@ -317,6 +317,7 @@ private:
     bool preparable_ = false;
     CPreparedPage::Before mergeBefore_;
     TemplatePageKey mergeKey_;
+    TempString mergeSource_;
     CPDFObjRef pageRef_;
     // A FATTR element changed looks on the current page.
     bool looksGiven_ = false;

@@ -133,6 +133,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
         CPDFAcroForm* form = catalog_ ? catalog_->Get_AcroForm() : nullptr;
         CPDFArray* fields = form ? form->Get_Fields() : nullptr;
         mergeKey_ = TemplatePageKey(*key, pos);
+        mergeSource_.AssignCStr(src);
         mergeBefore_.count = xref->GetCount();
         mergeBefore_.firstFree = xref->GetFirstFree();
         mergeBefore_.fields = fields ? fields->GetCount() : -1;
@@ -184,12 +185,18 @@ void CMyPDFDriver::PrepareTemplatePage()
         return;
     const int32_t position = mergeKey_.second > 0 ? mergeKey_.second - 1 : -1;
     bool later = false;
+    std::string why;
     std::unique_ptr<CPreparedPage> prepared =
-        CPreparedPage::Prepare(*doc_, *page_, pageRef_, mergeBefore_, *kept->second, position, &later);
+        CPreparedPage::Prepare(*doc_, *page_, pageRef_, mergeBefore_, *kept->second, position, &later, &why);
     PreparedTemplatePage& entry = preparedPages_[mergeKey_];
     entry.settled = !prepared && !later;
-    if (!prepared)
+    if (!prepared) {
+        // Said once: a settled template page is not prepared again.
+        if (entry.settled)
+            LogLine("\tSRC=%s POS=%ld is copied as objects on every page: %s", mergeSource_.GetText(),
+                    static_cast<long>(mergeKey_.second), why.empty() ? "a field of the copy cannot be read" : why.c_str());
         return;
+    }
     entry.page = std::move(prepared);
     std::copy(pageBox_, pageBox_ + 4, entry.box);
     entry.rotation = pageRotation_;

@@ -2,7 +2,9 @@
 #include "vesk/CPreparedPage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -10,42 +12,41 @@
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
-#include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFField.h"
+#include "interactive/CPDFSigField.h"
+#include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
+#include "pdfdoc/CPDFDoc.h"
 #include "vesk/CField.h"
 #include "vesk/FieldValues.h"
 
 namespace {
 
-// Names no template holds, standing for the open parts while the skeleton is serialized.
-constexpr char kSentinelPrefix[] = "VeskPreparedSlot";
+// A name no template holds, followed by the slot's index, stands for an open part while
+// an object is serialized.
+constexpr char kSentinel[] = "/VeskPreparedSlot";
 constexpr char kLineEnd[] = "\r\n";
-
-void WriteAtom(Store& out, const CPDFAtom& atom)
-{
-    if (atom.IsRef())
-        static_cast<const CPDFObjRef&>(atom).Serialize(out);
-    else if (atom.IsObject())
-        static_cast<const CPDFObject&>(atom).Serialize(out, CPDFObjKey());
-}
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+// The text value's code unit that a yen sign replaces, and the sign.
+constexpr uint16_t kBackslash = 0x5C;
+constexpr uint16_t kYen = 0xA5;
 
 void WriteText(Store& out, const std::string& text)
 {
     out.Write(text.data(), static_cast<int64_t>(text.size()));
 }
 
-// The text the writer makes of atom (a whole dictionary, or an entry's value).
-std::string TextOf(const CPDFAtom& atom)
+// The text the writer makes of object.
+std::string TextOf(const CPDFObject& object)
 {
     StrStore out;
     if (!out.Open())
         return std::string();
-    WriteAtom(out, atom);
+    object.Serialize(out, CPDFObjKey());
     const char* text = out.GetBuffer();
     if (!text || out.HasError())
         return std::string();
@@ -58,275 +59,501 @@ T* As(CPDFAtom* atom)
     return atom && atom->IsObject() ? dynamic_cast<T*>(static_cast<CPDFObject*>(atom)) : nullptr;
 }
 
-// True when atom, or a direct value inside it, names an object numbered firstNew or
-// above (one that the merge of the copy made).
-bool NamesNew(CPDFAtom& atom, int32_t firstNew, int depth = 0)
+bool IsDelimiterOrSpace(char c)
 {
-    if (depth > CPDFObject::kMaxNesting)
-        return true;
-    if (atom.IsRef())
-        return static_cast<CPDFObjRef&>(atom).objNum >= firstNew;
-    if (auto* dict = As<CPDFDict>(&atom)) {
-        for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
-            if (entry.second && NamesNew(*entry.second, firstNew, depth + 1))
-                return true;
-        }
-    }
-    if (auto* array = As<CPDFArray>(&atom)) {
-        for (int i = 0; i < array->GetCount(); ++i) {
-            CPDFAtom* element = array->GetAtom(i);
-            if (element && NamesNew(*element, firstNew, depth + 1))
-                return true;
-        }
-    }
-    return false;
+    return std::strchr("()<>[]{}/% \t\r\n\f", c) != nullptr || c == '\0';
 }
 
-// True when atom or anything inside it is a reference.
-bool HoldsRef(CPDFAtom* atom)
-{
-    return atom && NamesNew(*atom, 0);
-}
+}  // namespace
 
-// While alive, chosen entries of a dictionary hold sentinel names, or are left out;
-// the entries as they were go back afterwards.
-class EntrySwap
+// Works out, from the objects of one copy, the skeletons of its objects and the fields
+// that filling changes, the way the field walk at End PAGE changes them.
+class CPreparedPage::Builder
 {
 public:
-    explicit EntrySwap(CPDFDict& dict) : dict_(dict) {}
-    EntrySwap(const EntrySwap&) = delete;
-    EntrySwap& operator=(const EntrySwap&) = delete;
-    ~EntrySwap()
+    Builder(CPDFDoc& doc, CPreparedPage& prepared, int32_t firstNew, int32_t count, std::string* why)
+        : doc_(doc), prepared_(prepared), firstNew_(firstNew), count_(count), why_(why),
+          entries_(static_cast<size_t>(count)), dropAppearance_(static_cast<size_t>(count), false)
     {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            dict_.TakeAtom(it->first.c_str());
-            if (it->second)
-                dict_.SetAtom(CPDFName(it->first.c_str()), std::move(it->second));
-        }
     }
 
-    // The entry under key holds the sentinel of key; its old value (or null) stays readable.
-    bool ToSentinel(const std::string& key)
+    bool Fail(const char* reason)
     {
-        Save(key);
-        const std::string sentinel = kSentinelPrefix + key;
-        return dict_.SetAtom(CPDFName(key.c_str()), CPDFName::CreateFromText(sentinel.c_str()));
+        *why_ = reason;
+        return false;
     }
-    void Remove(const std::string& key) { Save(key); }
-    // The value the entry under key had; null when it had none.
-    CPDFAtom* Saved(const std::string& key) const
+
+    // The copy's index of the object atom names; -1 when it names no object of the copy.
+    int IndexOf(const CPDFAtom* atom) const
     {
-        for (const auto& entry : saved_) {
-            if (entry.first == key)
-                return entry.second.get();
+        if (!atom || !atom->IsRef())
+            return -1;
+        const auto& reference = *static_cast<const CPDFObjRef*>(atom);
+        const int64_t index = static_cast<int64_t>(reference.objNum) - firstNew_;
+        return index >= 0 && index < count_ ? static_cast<int>(index) : -1;
+    }
+
+    CPDFDict* Dict(int index) { return As<CPDFDict>(Object(index)); }
+    // The copy's object at index, whatever generation its number has.
+    CPDFObject* Object(int index)
+    {
+        CPDFXRef* xref = doc_.GetXRef();
+        const int32_t number = firstNew_ + index;
+        const auto entry = xref ? xref->GetEntry(number) : std::nullopt;
+        return entry ? doc_.GetObj(CPDFObjRef(number, entry->genNum)) : nullptr;
+    }
+
+    // The field nodes from the widget at index up along Parent, each an object of the copy.
+    bool Chain(int index, std::vector<int>& chain)
+    {
+        chain.clear();
+        for (int node = index; node >= 0;) {
+            if (chain.size() > static_cast<size_t>(count_))
+                return Fail("the field tree of the copy has a cycle");
+            CPDFDict* dict = Dict(node);
+            if (!dict)
+                return Fail("a field node of the copy is no dictionary");
+            chain.push_back(node);
+            CPDFAtom* parent = dict->GetAtom("Parent");
+            if (!parent)
+                break;
+            node = IndexOf(parent);
+            if (node < 0)
+                return Fail("a field of the copy hangs below a node that other copies share");
         }
-        return nullptr;
+        return true;
+    }
+
+    // Asks that the entry under key of the object at index be written by a slot.
+    bool AddEntry(int index, const char* key, Slot slot)
+    {
+        auto& entries = entries_[static_cast<size_t>(index)];
+        if (entries.count(key))
+            return Fail("two fields fill the same entry of the copy");
+        CPDFDict* dict = Dict(index);
+        CPDFAtom* value = dict ? dict->GetAtom(key) : nullptr;
+        if (value && !value->IsObject())
+            return Fail("a field's value, state or name is a reference");
+        slot.key = std::string("/") + key + " ";
+        if (value)
+            slot.original = slot.key + TextOf(*static_cast<CPDFObject*>(value)) + kLineEnd;
+        entries.emplace(key, std::move(slot));
+        return true;
+    }
+
+    // The field of the widget at annotation position position: its group, what filling
+    // removes and sets, and the appearance it loses.
+    bool AddWidget(int index, CPDFDict& sourceWidget, const CPDFObjRef& sourceRef)
+    {
+        auto* widget = TypedCast<CPDFField>(Dict(index));
+        if (!widget)
+            return true;
+        std::vector<int> chain;
+        if (!Chain(index, chain))
+            return false;
+        size_t holderAt = 0;
+        while (holderAt < chain.size() && !Dict(chain[holderAt])->HasKey("T"))
+            ++holderAt;
+        // A widget without a name, or with one that is no string, is left as it is.
+        if (holderAt == chain.size() || !As<CPDFString>(Dict(chain[holderAt])->GetAtom("T")))
+            return true;
+        const int holder = chain[holderAt];
+        const uint32_t kind = widget->GetFieldKind();
+        const bool button = kind == CPDFField::kButtonField;
+        const bool choice = kind == CPDFField::kChoiceField;
+        if (!button && !choice && kind != CPDFField::kTextField && kind != CPDFField::kSignatureField)
+            return Fail("a field of the copy has no known type");
+        // Filling drops the appearance of every field but a button.
+        if (!button)
+            dropAppearance_[static_cast<size_t>(index)] = true;
+        if (groupOf_.count(holder))
+            return true;
+
+        const int group = static_cast<int>(prepared_.groups_.size());
+        groupOf_[holder] = group;
+        holders_.push_back(chain);
+        holders_.back().erase(holders_.back().begin(), holders_.back().begin() + static_cast<long>(holderAt));
+        Group made;
+        made.holder = holder;
+        made.kind = kind;
+        const std::string fullName = widget->GetFullName();
+        made.fullName = TempString::CreateFromChars(fullName.data(), static_cast<long>(fullName.size()));
+        made.fullText = widget->GetFullText();
+        made.templateRef = sourceRef;
+        auto* sourceField = TypedCast<CPDFField>(&sourceWidget);
+        if (!sourceField || !sourceRef.IsValid() || sourceField->GetFieldKind() != kind ||
+            sourceField->GetFullText() != made.fullText)
+            return Fail("a field of the copy differs from the template's");
+        if (!names_.insert(made.fullText).second)
+            return Fail("two fields of the page have one name");
+        if (!PrepareName(made, *As<CPDFString>(Dict(holder)->GetAtom("T"))))
+            return false;
+        prepared_.groups_.push_back(std::move(made));
+
+        // The value goes to the name's holder; the value or selection it had goes,
+        // where the widget itself or the holder held it.
+        for (const char* key : {"V", "I"}) {
+            if (std::strcmp(key, "I") == 0 && !choice)
+                continue;
+            int keeper = -1;
+            for (size_t i = 0; i < chain.size(); ++i) {
+                if (!Dict(chain[i])->HasKey(key))
+                    continue;
+                if (keeper >= 0 || i > holderAt)
+                    return Fail("a field's value is held above its name");
+                keeper = chain[i];
+            }
+            const bool value = std::strcmp(key, "V") == 0;
+            if (keeper >= 0 && (!value || keeper != holder) && !AddEntry(keeper, key, Slot{kRemoved, group}))
+                return false;
+            if (value && !AddEntry(holder, "V", Slot{kValue, group}))
+                return false;
+        }
+        if (!AddEntry(holder, "T", Slot{kName, group}))
+            return false;
+        return !button || AddStates(*widget, index, holder, group, *sourceField);
+    }
+
+    // The widgets whose state a button's value sets: the widget, or the kids of its
+    // parent when the widget has no name of its own.
+    bool AddStates(CPDFField& widget, int index, int holder, int group, CPDFField& source)
+    {
+        // Each with its template widget, whose appearances name the same states.
+        std::vector<std::pair<int, CPDFDict*>> targets;
+        CPDFAtom* parent = widget.GetAtom("Parent");
+        if (!parent || holder == index) {
+            targets.emplace_back(index, &source);
+        } else {
+            const int parentIndex = IndexOf(parent);
+            CPDFDict* parentDict = parentIndex >= 0 ? Dict(parentIndex) : nullptr;
+            auto* kids = parentDict ? As<CPDFArray>(parentDict->GetAtom("Kids")) : nullptr;
+            // The template's field must have the same widgets: its value is worked out there.
+            CPDFDict* sourceParent = source.Get_Parent();
+            auto* sourceKids = sourceParent ? As<CPDFArray>(sourceParent->GetObj(templateDoc(), "Kids")) : nullptr;
+            if (!kids || !sourceKids || kids->GetCount() != sourceKids->GetCount())
+                return Fail("a button's widgets differ from the template's");
+            for (int i = 0; i < kids->GetCount(); ++i) {
+                const int kid = IndexOf(kids->GetAtom(i));
+                if (kid < 0 || !Dict(kid))
+                    return Fail("a button's widget is no object of the copy");
+                targets.emplace_back(kid, As<CPDFDict>(sourceKids->GetObj(templateDoc(), i)));
+            }
+        }
+        for (const auto& [target, sourceTarget] : targets) {
+            Slot slot{kState, group};
+            // The states are the keys of the normal appearance: the copy's own when it
+            // holds it, else the template widget's, which the shared copy repeats.
+            CPDFDict* widgetDict = Dict(target);
+            CPDFAtom* appearance = widgetDict->GetAtom("AP");
+            auto* ownAppearance = As<CPDFDict>(appearance);
+            CPDFAtom* ownNormal = ownAppearance ? ownAppearance->GetAtom("N") : nullptr;
+            CPDFDoc* holderDoc = &doc_;
+            if ((appearance && !ownAppearance) || (ownNormal && ownNormal->IsRef())) {
+                widgetDict = sourceTarget;
+                holderDoc = templateDoc();
+            }
+            auto* appearanceDict = widgetDict ? As<CPDFDict>(widgetDict->GetObj(holderDoc, "AP")) : nullptr;
+            CPDFAtom* normal = appearanceDict ? appearanceDict->GetAtom("N") : nullptr;
+            auto* normalDict = normal ? As<CPDFDict>(appearanceDict->GetObj(holderDoc, "N")) : nullptr;
+            if ((appearance && !appearanceDict) || (normal && !normalDict))
+                return Fail("a button's appearances cannot be read");
+            if (normalDict) {
+                for (const CPDFDict::Entries::Entry& entry : normalDict->GetEntries())
+                    slot.states.push_back(entry.first.ToString());
+            }
+            if (!AddEntry(target, "AS", std::move(slot)))
+                return false;
+        }
+        return true;
+    }
+
+    // No field may hang below another field's name holder, and no new name may be
+    // another field's old one: either would change which widget the walk fills.
+    bool CheckFields()
+    {
+        for (const std::vector<int>& chain : holders_) {
+            for (size_t i = 1; i < chain.size(); ++i) {
+                if (groupOf_.count(chain[i]))
+                    return Fail("a field hangs below another field");
+            }
+        }
+        for (const std::string& name : names_) {
+            const size_t dash = name.rfind('-');
+            if (dash != std::string::npos && names_.count(name.substr(0, dash)))
+                return Fail("a field's name is another's renamed");
+        }
+        return true;
+    }
+
+    // Serializes the copy's objects with their open parts as slots.
+    bool Build()
+    {
+        for (int index = 0; index < count_; ++index) {
+            CPDFObject* object = Object(index);
+            if (!object)
+                return Fail("an object of the copy is missing");
+            if (object->IsA(CPDFObject::kStream))
+                return Fail("the copy makes a stream of its own");
+            Skeleton skeleton;
+            std::unique_ptr<CPDFAtom> copy = Copy(*object, skeleton, 0);
+            if (!copy)
+                return Fail("an object of the copy cannot be copied");
+            auto& entries = entries_[static_cast<size_t>(index)];
+            auto* dict = As<CPDFDict>(copy.get());
+            if (dict && dropAppearance_[static_cast<size_t>(index)])
+                dict->TakeAtom("AP");
+            for (auto& [key, slot] : entries) {
+                const std::string sentinel = SentinelName(skeleton.slots.size());
+                if (!dict || !dict->SetAtom(CPDFName(key.c_str()), CPDFName::CreateFromText(sentinel.c_str() + 1)))
+                    return Fail("an object of the copy cannot be copied");
+                skeleton.slots.push_back(std::move(slot));
+            }
+            if (!Split(TextOf(*static_cast<CPDFObject*>(copy.get())), skeleton))
+                return Fail("an object of the copy holds a name that stands for an open part");
+            prepared_.objects_.push_back(std::move(skeleton));
+        }
+        return true;
     }
 
 private:
-    void Save(const std::string& key) { saved_.emplace_back(key, dict_.TakeAtom(key.c_str())); }
+    CPDFDoc* templateDoc() { return prepared_.templateDoc_; }
 
-    CPDFDict& dict_;
-    std::vector<std::pair<std::string, std::unique_ptr<CPDFAtom>>> saved_;
+    static std::string SentinelName(size_t slot) { return kSentinel + std::to_string(slot); }
+
+    // A copy of value whose references to the copy's objects are sentinels of ref slots;
+    // other references stay references to the same objects. Null when value nests too deep.
+    std::unique_ptr<CPDFAtom> Copy(const CPDFAtom& value, Skeleton& skeleton, int depth)
+    {
+        if (depth > CPDFObject::kMaxNesting)
+            return nullptr;
+        if (value.IsRef()) {
+            const int index = IndexOf(&value);
+            if (index < 0)
+                return std::make_unique<CPDFObjRef>(static_cast<const CPDFObjRef&>(value));
+            const std::string sentinel = SentinelName(skeleton.slots.size());
+            skeleton.slots.push_back(Slot{kRef, index});
+            return CPDFName::CreateFromText(sentinel.c_str() + 1);
+        }
+        auto& object = const_cast<CPDFObject&>(static_cast<const CPDFObject&>(value));
+        if (object.IsA(CPDFObject::kStream))
+            return nullptr;
+        if (auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary)) {
+            auto copy = std::make_unique<CPDFDict>();
+            for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
+                std::unique_ptr<CPDFAtom> element = entry.second ? Copy(*entry.second, skeleton, depth + 1) : nullptr;
+                if (!element || !copy->SetAtom(entry.first, std::move(element)))
+                    return nullptr;
+            }
+            return copy;
+        }
+        if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
+            auto copy = std::make_unique<CPDFArray>();
+            for (int i = 0; i < array->GetCount(); ++i) {
+                CPDFAtom* atom = array->GetAtom(i);
+                std::unique_ptr<CPDFAtom> element = atom ? Copy(*atom, skeleton, depth + 1) : nullptr;
+                if (!element || !copy->PushAtom(std::move(element)))
+                    return nullptr;
+            }
+            return copy;
+        }
+        return object.Duplicate(nullptr, nullptr);
+    }
+
+    // Cuts text into fixed pieces and the slots its sentinels stand for: an entry slot
+    // takes its whole entry line. False unless each slot's sentinel stands once, as
+    // the writer puts it.
+    static bool Split(const std::string& text, Skeleton& skeleton)
+    {
+        std::vector<bool> seen(skeleton.slots.size(), false);
+        const size_t sentinelLength = std::strlen(kSentinel);
+        size_t done = 0;
+        for (size_t position = text.find(kSentinel); position != std::string::npos;
+             position = text.find(kSentinel, position + 1)) {
+            size_t end = position + sentinelLength;
+            size_t index = 0;
+            const char* digitsEnd = std::from_chars(text.data() + end, text.data() + text.size(), index).ptr;
+            end = static_cast<size_t>(digitsEnd - text.data());
+            if (end == position + sentinelLength || (end < text.size() && !IsDelimiterOrSpace(text[end])) ||
+                index >= seen.size() || seen[index])
+                return false;
+            seen[index] = true;
+            const Slot& slot = skeleton.slots[index];
+            size_t start = position;
+            if (slot.kind != kRef) {
+                start = text.rfind('\n', position) + 1;
+                if (text.compare(start, position - start, slot.key) != 0 || text.compare(end, 2, kLineEnd) != 0)
+                    return false;
+                end += 2;
+            }
+            if (start < done)
+                return false;
+            skeleton.pieces.push_back(Piece{text.substr(done, start - done), static_cast<int>(index)});
+            done = end;
+        }
+        skeleton.pieces.push_back(Piece{text.substr(done), -1});
+        return std::find(seen.begin(), seen.end(), false) == seen.end();
+    }
+
+    // The partial name as the writer puts it, open before its closing delimiter.
+    static bool PrepareName(Group& group, const CPDFString& name)
+    {
+        std::string written = TextOf(name);
+        if (written.size() < 2 || (written.back() != ')' && written.back() != '>'))
+            return false;
+        group.nameClose = written.back();
+        group.nameHex = written.back() == '>';
+        written.pop_back();
+        group.nameOpen = std::move(written);
+        const std::string bytes(name.GetText(), static_cast<size_t>(name.GetLength()));
+        group.nameUnicode = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+        return true;
+    }
+
+    CPDFDoc& doc_;
+    CPreparedPage& prepared_;
+    const int32_t firstNew_;
+    const int32_t count_;
+    std::string* why_;
+    // The entry slots asked of each object, by key.
+    std::vector<std::map<std::string, Slot>> entries_;
+    std::vector<bool> dropAppearance_;
+    std::map<int, int> groupOf_;
+    // Each group's chain from its name holder up.
+    std::vector<std::vector<int>> holders_;
+    std::set<std::string> names_;
 };
-
-}  // namespace
 
 CPreparedPage::~CPreparedPage() = default;
 
 std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& page, const CPDFObjRef& pageRef,
                                                       const Before& before, CPDFDoc& templateDoc,
-                                                      int32_t templatePosition, bool* later)
+                                                      int32_t templatePosition, bool* later, std::string* why)
 {
     *later = true;
+    why->clear();
     CPDFTrailer* trailer = doc.GetTrailer();
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
     CPDFXRef* xref = doc.GetXRef();
-    if (!catalog || !xref || doc.GetEncryptKey() || !doc.IsStreaming() || before.fields < 0)
+    if (!catalog || !xref || doc.GetEncryptKey() || !doc.IsStreaming()) {
+        *later = false;
+        *why = "the output is encrypted or not written as it goes";
         return nullptr;
-    // The merge made new numbers only, from firstNew on: the page and its widgets.
+    }
+    if (before.fields < 0)
+        return nullptr;
+    // The merge made new numbers only, from firstNew on.
     const int32_t firstNew = before.count + 1;
-    auto* annots = As<CPDFArray>(page.GetAtom("Annots"));
-    if (!annots || xref->GetFirstFree() != before.firstFree || pageRef.objNum < firstNew ||
-        static_cast<int64_t>(xref->GetCount()) != static_cast<int64_t>(before.count) + 1 + annots->GetCount())
+    const int64_t count = static_cast<int64_t>(xref->GetCount()) - before.count;
+    if (xref->GetFirstFree() != before.firstFree || pageRef.objNum < firstNew || count < 1)
         return nullptr;
-    // The merge made nothing else: whatever else keeps the page from qualifying does so
-    // for every later copy too.
+    auto* annots = As<CPDFArray>(page.GetObj(&doc, "Annots"));
+    CPDFAcroForm* form = catalog->Get_AcroForm();
+    CPDFArray* fields = form ? form->Get_Fields() : nullptr;
+    if (!annots || !fields || fields->GetCount() < before.fields)
+        return nullptr;
+    // The first copy makes what every copy shares: whatever keeps this copy from
+    // qualifying does so for every later copy too.
     *later = false;
     auto prepared = std::unique_ptr<CPreparedPage>(new CPreparedPage());
     prepared->templateDoc_ = &templateDoc;
+    Builder builder(doc, *prepared, firstNew, static_cast<int32_t>(count), why);
     CPDFAtom* parent = page.GetAtom("Parent");
     if (!catalog->Get_Pages(&prepared->rootRef_) || !parent || !parent->IsRef() ||
-        *static_cast<CPDFObjRef*>(parent) != prepared->rootRef_)
+        *static_cast<CPDFObjRef*>(parent) != prepared->rootRef_) {
+        builder.Fail("the page does not hang directly below the page tree's root");
         return nullptr;
+    }
+    prepared->page_ = builder.IndexOf(&pageRef);
 
-    // The form's Fields ends with this page's widgets, in the order of Annots.
-    CPDFAcroForm* form = catalog->Get_AcroForm();
-    CPDFArray* fields = form ? form->Get_Fields() : nullptr;
-    const int count = annots->GetCount();
-    if (!fields || fields->GetCount() != before.fields + count)
-        return nullptr;
-    // The template's annotations that were copied, in order.
+    // The template's annotations that were copied, in order: the merge leaves out one
+    // named again and a signed signature field.
     CPDFPage* templatePage = templateDoc.GetPage(templatePosition);
     auto* sourceAnnots = templatePage ? As<CPDFArray>(templatePage->FindAttr("Annots", false)) : nullptr;
     std::vector<std::pair<CPDFDict*, CPDFObjRef>> sources;
+    std::set<CPDFObjRef> seen;
     for (int i = 0; sourceAnnots && i < sourceAnnots->GetCount(); ++i) {
         CPDFObjRef sourceRef;
         auto* source = As<CPDFDict>(templateDoc.ResolveElement(*sourceAnnots, i, &sourceRef));
-        if (source)
+        if (!source || (sourceRef.IsValid() && !seen.insert(sourceRef).second))
+            continue;
+        auto* signature = dynamic_cast<CPDFSigField*>(TypedCast<CPDFField>(source));
+        if (!signature || !signature->Get_V())
             sources.emplace_back(source, sourceRef);
     }
-    if (static_cast<int>(sources.size()) != count)
+    if (static_cast<int>(sources.size()) != annots->GetCount()) {
+        builder.Fail("the copy leaves out annotations of the template");
         return nullptr;
-
-    std::set<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        CPDFAtom* element = annots->GetAtom(i);
-        CPDFAtom* listed = fields->GetAtom(before.fields + i);
-        if (!element || !element->IsRef() || !listed || !listed->IsRef() ||
-            *static_cast<CPDFObjRef*>(element) != *static_cast<CPDFObjRef*>(listed))
-            return nullptr;
-        const CPDFObjRef widgetRef = *static_cast<CPDFObjRef*>(element);
-        auto* copy = As<CPDFDict>(widgetRef.objNum >= firstNew ? doc.GetObj(widgetRef) : nullptr);
-        if (!copy || !prepared->PrepareWidget(doc, *copy, pageRef, *sources[i].first, sources[i].second, firstNew))
-            return nullptr;
-        if (!names.insert(prepared->widgets_.back().fullText).second)
-            return nullptr;
     }
-    // A new name that is another widget's old one would stop that widget's filling.
-    for (const std::string& name : names) {
-        const size_t dash = name.rfind('-');
-        if (dash != std::string::npos && names.count(name.substr(0, dash)))
-            return nullptr;
-    }
-
-    EntrySwap swap(page);
-    if (!swap.ToSentinel("Annots") || NamesNew(page, firstNew) ||
-        !Split(TextOf(page), {{"Annots", kAnnots}}, prepared->page_))
+    const bool walked = CPDFTyping::Guard([&] {
+        for (int i = 0; i < annots->GetCount(); ++i) {
+            const int index = builder.IndexOf(annots->GetAtom(i));
+            if (index < 0)
+                return builder.Fail("an annotation of the copy is shared with other copies");
+            if (!builder.AddWidget(index, *sources[static_cast<size_t>(i)].first, sources[static_cast<size_t>(i)].second))
+                return false;
+        }
+        return true;
+    });
+    if (!walked || !builder.CheckFields())
         return nullptr;
+    // The form's Fields ends with the copy's top nodes.
+    for (int i = before.fields; i < fields->GetCount(); ++i) {
+        const int index = builder.IndexOf(fields->GetAtom(i));
+        if (index < 0) {
+            builder.Fail("the form's fields changed beyond the copy's own");
+            return nullptr;
+        }
+        prepared->tops_.push_back(index);
+    }
+    if (!builder.Build())
+        return nullptr;
+    prepared->fills_.resize(prepared->groups_.size());
     return prepared;
 }
 
-bool CPreparedPage::Split(const std::string& text, const std::vector<std::pair<std::string, SlotKind>>& slots,
-                          Skeleton& skeleton)
+bool CPreparedPage::FillGroups(const FieldCache& fields)
 {
-    // Each sentinel stands alone on its entry's line, once.
-    std::vector<std::pair<size_t, size_t>> found;  // position of the sentinel, slot index
-    for (size_t i = 0; i < slots.size(); ++i) {
-        const std::string token = std::string("/") + kSentinelPrefix + slots[i].first + kLineEnd;
-        const size_t position = text.find(token);
-        if (text.empty() || position == std::string::npos || text.find(token, position + 1) != std::string::npos)
-            return false;
-        found.emplace_back(position, i);
-    }
-    std::sort(found.begin(), found.end());
-    size_t done = 0;
-    for (const auto& [position, index] : found) {
-        const size_t lineStart = text.rfind('\n', position) + 1;
-        if (lineStart <= done || lineStart >= position || text[lineStart] != '/')
-            return false;
-        skeleton.pieces.push_back(Piece{text.substr(done, lineStart - done), static_cast<int>(skeleton.slots.size())});
-        skeleton.slots.push_back(Slot{slots[index].second, text.substr(lineStart, position - lineStart), std::string()});
-        done = position + std::strlen(kSentinelPrefix) + 1 + slots[index].first.size() + std::strlen(kLineEnd);
-    }
-    skeleton.pieces.push_back(Piece{text.substr(done), -1});
-    return true;
-}
-
-bool CPreparedPage::PrepareWidget(CPDFDoc& doc, CPDFDict& copy, const CPDFObjRef& pageRef, CPDFDict& source,
-                                  const CPDFObjRef& sourceRef, int32_t firstNew)
-{
-    auto* field = TypedCast<CPDFField>(&copy);
-    auto* sourceField = TypedCast<CPDFField>(&source);
-    if (!field || !sourceField || !sourceRef.IsValid())
-        return false;
-    Widget widget;
-    widget.kind = field->GetFieldKind();
-    widget.templateRef = sourceRef;
-    const bool button = widget.kind == CPDFField::kButtonField;
-    const bool choice = widget.kind == CPDFField::kChoiceField;
-    if (!button && !choice && widget.kind != CPDFField::kTextField && widget.kind != CPDFField::kSignatureField)
-        return false;
-    // A field of its own whose value, state and name are the widget's direct entries.
-    for (const char* key : {"Parent", "Kids", "Popup", "IRT"}) {
-        if (copy.HasKey(key))
-            return false;
-    }
-    auto* name = As<CPDFString>(copy.GetAtom("T"));
-    auto* sourceName = As<CPDFString>(source.GetAtom("T"));
-    CPDFAtom* page = copy.GetAtom("P");
-    if (!name || !sourceName || !page || !page->IsRef() || *static_cast<CPDFObjRef*>(page) != pageRef)
-        return false;
-    const std::string partialName(name->GetText(), static_cast<size_t>(name->GetLength()));
-    if (partialName != std::string(sourceName->GetText(), static_cast<size_t>(sourceName->GetLength())) ||
-        widget.kind != sourceField->GetFieldKind())
-        return false;
-    widget.originalName = partialName;
-    for (const char* key : {"V", "AS", "I"}) {
-        CPDFAtom* atom = copy.GetAtom(key);
-        if (atom && atom->IsRef())
-            return false;
-    }
-    // What the value and state are worked out from is the same in the copy and the
-    // template: a button's states, the options, the flags.
-    if (button) {
-        auto* appearance = As<CPDFDict>(copy.GetAtom("AP"));
-        CPDFAtom* normal = appearance ? appearance->GetAtom("N") : nullptr;
-        if ((copy.HasKey("AP") && !appearance) || (normal && normal->IsRef()))
-            return false;
-    }
-    if ((button || choice) && (HoldsRef(copy.GetAtom("Opt")) || HoldsRef(copy.GetAtom("Ff"))))
-        return false;
-    // Of the name's own class: a text string and a byte string are written apart.
-    widget.renamed = OwnerAs<CPDFString>(name->Duplicate(&doc, &doc));
-    if (!widget.renamed)
-        return false;
-    const std::string fullName = field->GetFullName();
-    widget.fullName = TempString::CreateFromChars(fullName.data(), static_cast<long>(fullName.size()));
-    widget.fullText = field->GetFullText();
-
-    std::vector<std::pair<std::string, SlotKind>> slots = {{"P", kPage}, {"T", kName}, {"V", kValue}};
-    if (button)
-        slots.emplace_back("AS", kState);
-    if (choice)
-        slots.emplace_back("I", kSelection);
-    EntrySwap swap(copy);
-    for (const auto& slot : slots) {
-        if (!swap.ToSentinel(slot.first))
-            return false;
-    }
-    // Filling drops the appearance of every field but a button.
-    if (!button)
-        swap.Remove("AP");
-    if (NamesNew(copy, firstNew) || !Split(TextOf(copy), slots, widget.skeleton))
-        return false;
-    for (Slot& slot : widget.skeleton.slots) {
-        const char* key = slot.kind == kValue ? "V" : slot.kind == kState ? "AS" : slot.kind == kSelection ? "I" : "";
-        if (CPDFAtom* original = *key ? swap.Saved(key) : nullptr)
-            slot.original = slot.key + TextOf(*original) + kLineEnd;
-    }
-    widgets_.push_back(std::move(widget));
-    return true;
-}
-
-bool CPreparedPage::FillWidgets(const FieldCache& fields, int32_t pageNumber, std::vector<Fill>& fills)
-{
-    fills.resize(widgets_.size());
     return CPDFTyping::Guard([&] {
-        for (size_t i = 0; i < widgets_.size(); ++i) {
-            Widget& widget = widgets_[i];
-            Fill& fill = fills[i];
-            fill = Fill();
-            fill.field = fields.FindField(widget.fullName);
-            if (fill.field) {
-                auto* source = TypedCast<CPDFField>(templateDoc_->GetObj(widget.templateRef));
-                if (!source)
-                    return false;
-                fill.value = FieldValues::ValueFor(*source, *fill.field);
-                if (widget.kind == CPDFField::kButtonField)
-                    fill.state = FieldValues::StateFor(templateDoc_, *source, As<CPDFName>(fill.value.get()));
+        for (size_t i = 0; i < groups_.size(); ++i) {
+            const Group& group = groups_[i];
+            Fill& fill = fills_[i];
+            fill.field = fields.FindField(group.fullName);
+            if (!fill.field)
+                continue;
+            const CField& field = *fill.field;
+            const uint16_t* units = field.GetUnicodeValue();
+            const size_t length = field.GetUnicodeLength();
+            if (group.kind == CPDFField::kTextField) {
+                // A text value is UTF-16 behind FE FF, a backslash written as a yen sign.
+                fill.value.clear();
+                if (length == 0)
+                    continue;
+                fill.value.reserve(length * 4 + 6);
+                fill.value += "<FEFF";
+                for (size_t unit = 0; unit < length; ++unit) {
+                    const uint16_t code = units[unit] == kBackslash ? kYen : units[unit];
+                    for (int shift = 12; shift >= 0; shift -= 4)
+                        fill.value += kHexDigits[(code >> shift) & 0xF];
+                }
+                fill.value += '>';
+                continue;
             }
-            FieldValues::RenameFrom(*widget.renamed, widget.originalName, pageNumber);
+            // Buttons and choices repeat few values: each is worked out once in a row.
+            const TempString& host = field.GetHostValue();
+            const std::u16string_view unicode(reinterpret_cast<const char16_t*>(units), length);
+            if (fill.made && fill.madeFromUnicode == unicode &&
+                fill.madeFromHost.compare(0, std::string::npos, host.GetText(), static_cast<size_t>(host.GetLength())) == 0)
+                continue;
+            auto* source = TypedCast<CPDFField>(templateDoc_->GetObj(group.templateRef));
+            if (!source)
+                return false;
+            std::unique_ptr<CPDFObject> value = FieldValues::ValueFor(*source, field);
+            fill.value = value ? TextOf(*value) : std::string();
+            auto* name = As<CPDFName>(value.get());
+            fill.state = name ? name->ToString() : std::string();
+            fill.madeFromHost.assign(host.GetText(), static_cast<size_t>(host.GetLength()));
+            fill.madeFromUnicode.assign(unicode);
+            fill.made = true;
         }
         return true;
     });
@@ -342,43 +569,26 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     CPDFObjRef fieldsRef;
     CPDFArray* formFields = form ? form->Get_Fields(&fieldsRef) : nullptr;
     const int32_t pageCount = doc.GetPageCount();
-    std::vector<Fill> fills;
-    if (!root || rootRef != rootRef_ || !formFields || pageCount < 0 || doc.GetEncryptKey() ||
-        !FillWidgets(fields, pageCount + 1, fills))
+    if (!root || rootRef != rootRef_ || !formFields || pageCount < 0 || doc.GetEncryptKey() || !FillGroups(fields))
         return kNotWritten;
 
-    // The page first, then its widgets in order, as the merge numbers them.
-    CPDFObjRef pageRef;
-    if (!doc.ReserveObjs(static_cast<int32_t>(widgets_.size()) + 1, &pageRef))
+    // The objects in the order the merge numbers them.
+    CPDFObjRef first;
+    if (!doc.ReserveObjs(static_cast<int32_t>(objects_.size()), &first))
         return kFailed;
-    std::vector<CPDFObjRef> widgetRefs;
-    annots_.RemoveAll();
-    for (size_t i = 0; i < widgets_.size(); ++i) {
-        widgetRefs.emplace_back(pageRef.objNum + 1 + static_cast<int32_t>(i), 0);
-        if (!annots_.PushRef(widgetRefs.back()))
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        const CPDFObjRef reference(first.objNum + static_cast<int32_t>(i), 0);
+        if (!doc.WriteEarly(reference, [&](Store& out) { WriteObject(out, objects_[i], first.objNum, pageCount + 1); }))
             return kFailed;
     }
-    const bool pageWritten = doc.WriteEarly(pageRef, [&](Store& out) {
-        for (const Piece& piece : page_.pieces) {
-            WriteText(out, piece.text);
-            if (piece.slot >= 0)
-                WriteSlotValue(out, page_.slots[static_cast<size_t>(piece.slot)], annots_);
-        }
-    });
-    if (!pageWritten)
-        return kFailed;
-    for (size_t i = 0; i < widgets_.size(); ++i) {
-        if (!doc.WriteEarly(widgetRefs[i], [&](Store& out) { WriteWidget(out, widgets_[i], fills[i], pageRef); }))
-            return kFailed;
-    }
-    if (!root->AppendWrittenPage(rootRef_, pageRef)) {
+    if (!root->AppendWrittenPage(rootRef_, CPDFObjRef(first.objNum + page_, 0))) {
         doc.RecordError(CPDFException("CPDFDoc", "MergePage", kInternalError, "CPDFPages::InsertPage()"));
         return kFailed;
     }
     if (fieldsRef.IsValid() && !doc.UpdateObj(fieldsRef))
         return kFailed;
-    for (const CPDFObjRef& widgetRef : widgetRefs) {
-        if (!formFields->PushRef(widgetRef)) {
+    for (int top : tops_) {
+        if (!formFields->PushRef(CPDFObjRef(first.objNum + top, 0))) {
             doc.RecordError(CPDFException("CPDFDoc", "MergePage", kInternalError, "CPDFArray::PushObj()"));
             return kFailed;
         }
@@ -386,45 +596,62 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     return kWritten;
 }
 
-void CPreparedPage::WriteWidget(Store& out, const Widget& widget, const Fill& fill, const CPDFObjRef& pageRef)
+void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, int32_t firstNumber, int32_t pageNumber)
 {
-    for (const Piece& piece : widget.skeleton.pieces) {
+    for (const Piece& piece : skeleton.pieces) {
         WriteText(out, piece.text);
         if (piece.slot < 0)
             continue;
-        const Slot& slot = widget.skeleton.slots[static_cast<size_t>(piece.slot)];
-        switch (slot.kind) {
-        case kPage:
-            WriteSlotValue(out, slot, pageRef);
-            break;
-        case kName:
-            WriteSlotValue(out, slot, *widget.renamed);
-            break;
-        case kValue:
-            if (!fill.field)
-                WriteText(out, slot.original);
-            else if (fill.value)
-                WriteSlotValue(out, slot, *fill.value);
-            break;
-        case kState:
-            if (!fill.field)
-                WriteText(out, slot.original);
-            else
-                WriteSlotValue(out, slot, CPDFName(fill.state.data(), static_cast<long>(fill.state.size())));
-            break;
-        case kSelection:
-            if (!fill.field)
-                WriteText(out, slot.original);
-            break;
-        case kAnnots:
-            break;
+        const Slot& slot = skeleton.slots[static_cast<size_t>(piece.slot)];
+        if (slot.kind == kRef) {
+            CPDFObjRef(firstNumber + slot.index, 0).Serialize(out);
+            continue;
+        }
+        const Group& group = groups_[static_cast<size_t>(slot.index)];
+        const Fill& fill = fills_[static_cast<size_t>(slot.index)];
+        if (slot.kind == kName) {
+            WriteText(out, slot.key);
+            WriteName(out, group, pageNumber);
+            out.Write(kLineEnd, 2);
+            continue;
+        }
+        if (!fill.field) {
+            WriteText(out, slot.original);
+            continue;
+        }
+        if (slot.kind == kValue && !fill.value.empty()) {
+            WriteText(out, slot.key);
+            WriteText(out, fill.value);
+            out.Write(kLineEnd, 2);
+        } else if (slot.kind == kState) {
+            // The value's state when the widget has an appearance of it, else Off.
+            const bool has = !fill.state.empty() &&
+                             std::find(slot.states.begin(), slot.states.end(), fill.state) != slot.states.end();
+            WriteText(out, slot.key);
+            CPDFName(has ? fill.state.c_str() : FieldValues::kOffState).Serialize(out);
+            out.Write(kLineEnd, 2);
         }
     }
 }
 
-void CPreparedPage::WriteSlotValue(Store& out, const Slot& slot, const CPDFAtom& value)
+void CPreparedPage::WriteName(Store& out, const Group& group, int32_t pageNumber)
 {
-    WriteText(out, slot.key);
-    WriteAtom(out, value);
-    out.Write(kLineEnd, static_cast<int64_t>(std::strlen(kLineEnd)));
+    // The partial name with "-" and the page number, in the name's own encoding.
+    char number[16];
+    number[0] = '-';
+    const char* end = std::to_chars(number + 1, number + sizeof number, pageNumber).ptr;
+    WriteText(out, group.nameOpen);
+    for (const char* c = number; c < end; ++c) {
+        if (!group.nameHex) {
+            out.Write(c, 1);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(*c);
+        char hex[4] = {'0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+        if (group.nameUnicode)
+            out.Write(hex, 4);
+        else
+            out.Write(hex + 2, 2);
+    }
+    out.Write(&group.nameClose, 1);
 }

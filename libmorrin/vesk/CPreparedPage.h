@@ -1,22 +1,19 @@
-// CPreparedPage: the filled copies of one template page written as bytes. The page
-// and widget objects of a copy are serialized once, with the parts that a copy
-// changes left open (its object numbers, the widgets' values, states and names);
-// every later copy fills those in and is written without building its objects.
+// CPreparedPage: the filled copies of one template page written as bytes. The objects
+// that the merge of one copy made (the page, its annotations, the field nodes that hold
+// its widgets) are serialized once, with the parts that a copy changes left open (the
+// numbers of the copy's own objects, the fields' values, states and names); every later
+// copy fills those in and is written without building its objects.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/TempString.h"
-#include "object/CPDFArray.h"
 #include "object/CPDFObject.h"
 
 class CField;
-class CPDFAcroForm;
-class CPDFDict;
 class CPDFDoc;
 class CPDFPage;
 class CPDFString;
@@ -38,16 +35,17 @@ public:
 
     // Prepares from page, the copy (reference pageRef) of the page at templatePosition
     // of templateDoc that a merge just added to doc, before anything filled it. The page
-    // qualifies when that merge made no object but the page and its widgets (all else
-    // it names was copied before and is shared), every annotation is a form field of its
-    // own (no parent, no kids, a partial name no other has, its value, state and options
-    // held in the widget itself), and the page hangs directly below the page tree's root.
-    // Null when it does not qualify: its copies are then merged as objects; later is set
-    // when a later copy may qualify (this merge made more objects than the copy: the
-    // first copy makes what all copies share, and free numbers are taken first).
+    // qualifies when that merge made new objects only (the page, its annotations and
+    // the field nodes above its widgets; all else it names was copied before and is
+    // shared), the form's Fields ends with the copy's top nodes, the page hangs directly
+    // below the page tree's root, and filling changes only the copy's own objects: each
+    // field's value and options held by the node that holds its name or by its widget.
+    // Null when it does not qualify, with why set: its copies are then merged as objects;
+    // later is set when a later copy may qualify (this merge made more objects than the
+    // copy: the first copy makes what all copies share, and free numbers are taken first).
     static std::unique_ptr<CPreparedPage> Prepare(CPDFDoc& doc, CPDFPage& page, const CPDFObjRef& pageRef,
                                                   const Before& before, CPDFDoc& templateDoc, int32_t templatePosition,
-                                                  bool* later);
+                                                  bool* later, std::string* why);
 
     ~CPreparedPage();
 
@@ -66,23 +64,32 @@ public:
     Result Write(CPDFDoc& doc, const FieldCache& fields);
 
 private:
-    // An open part of an object's text.
+    // An open part of an object's text. Entry slots stand for a whole entry line of a
+    // dictionary ("/V ...\r\n"), which a copy writes anew, as it was, or not at all.
     enum SlotKind
     {
-        kAnnots,
-        kPage,
+        // A reference to the copy's own object index.
+        kRef,
+        // The partial name of group, renamed for the page.
         kName,
+        // The value of group, on the node that holds its name.
         kValue,
+        // A value or selection that filling group removes.
+        kRemoved,
+        // The appearance state of a button widget of group (states: its appearances).
         kState,
-        kSelection,
     };
     struct Slot
     {
+        Slot(SlotKind kind, int index) : kind(kind), index(index) {}
+
         SlotKind kind;
-        // The entry's text before its value ("/V ") and the template's whole entry
-        // line (empty when the template has none).
+        int index = 0;
+        // An entry slot's text before its value ("/V ") and the copy's whole entry line
+        // as it was (empty when it had none).
         std::string key;
         std::string original;
+        std::vector<std::string> states;
     };
     // Fixed text, then the slot at index slot (none at -1).
     struct Piece
@@ -95,44 +102,55 @@ private:
         std::vector<Piece> pieces;
         std::vector<Slot> slots;
     };
-    struct Widget
+    // The widgets that share one name holder: one field, filled once a copy.
+    struct Group
     {
-        Skeleton skeleton;
+        // The object holding the name.
+        int holder = -1;
         uint32_t kind = 0;
         // The name in host text, which titles are looked up by, and its text, which
         // tells fields apart.
         TempString fullName;
         std::string fullText;
-        // The template's widget, which gives the values and states.
+        // The template's first widget of the field, which gives values and states.
         CPDFObjRef templateRef;
-        // The bytes of the partial name as copied, and the object renamed for each copy.
-        std::string originalName;
-        std::unique_ptr<CPDFString> renamed;
+        // The partial name as written, cut before its closing delimiter, and whether
+        // it is written as hexadecimal and UTF-16.
+        std::string nameOpen;
+        char nameClose = ')';
+        bool nameHex = false;
+        bool nameUnicode = false;
     };
-    // What one copy writes into the open parts of a widget.
+    // What one copy writes for a group; kept from row to row with its buffers.
     struct Fill
     {
         const CField* field = nullptr;
-        std::unique_ptr<CPDFObject> value;
+        // The value's text (empty: no value) and the state it gives buttons.
+        std::string value;
         std::string state;
+        // The field's values the texts above were made from (buttons and choices).
+        std::string madeFromHost;
+        std::u16string madeFromUnicode;
+        bool made = false;
     };
 
+    class Builder;
+
     CPreparedPage() = default;
-    // Cuts text, a skeleton serialized with the sentinel names of slots (entry key,
-    // kind), into fixed pieces and slots; false unless each sentinel stands alone once.
-    static bool Split(const std::string& text, const std::vector<std::pair<std::string, SlotKind>>& slots,
-                      Skeleton& skeleton);
-    bool PrepareWidget(CPDFDoc& doc, CPDFDict& copy, const CPDFObjRef& pageRef, CPDFDict& source,
-                       const CPDFObjRef& sourceRef, int32_t firstNew);
     // Works out what the copy writes; false when the object path must make it.
-    bool FillWidgets(const FieldCache& fields, int32_t pageNumber, std::vector<Fill>& fills);
-    void WriteWidget(Store& out, const Widget& widget, const Fill& fill, const CPDFObjRef& pageRef);
-    void WriteSlotValue(Store& out, const Slot& slot, const CPDFAtom& value);
+    bool FillGroups(const FieldCache& fields);
+    void WriteObject(Store& out, const Skeleton& skeleton, int32_t firstNumber, int32_t pageNumber);
+    void WriteName(Store& out, const Group& group, int32_t pageNumber);
 
     CPDFDoc* templateDoc_ = nullptr;
     CPDFObjRef rootRef_;
-    Skeleton page_;
-    std::vector<Widget> widgets_;
-    // The page's Annots, refilled for each copy.
-    CPDFArray annots_;
+    // The copy's objects in number order; which of them is the page; the ones that join
+    // the form's Fields.
+    std::vector<Skeleton> objects_;
+    int page_ = -1;
+    std::vector<int> tops_;
+    std::vector<Group> groups_;
+    std::vector<Fill> fills_;
+    // Scratch of the text value being written.
+    std::string scratch_;
 };

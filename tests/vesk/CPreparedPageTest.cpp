@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -339,20 +340,65 @@ TEST_P(PreparedPages, WriteTheDocumentThatMergingAsObjectsWrites)
     }
 }
 
+// The call log says once, for each template page that cannot be prepared, why its
+// copies are merged as objects; a prepared template says nothing of it.
+TEST(PreparedPages, CallLogSaysOnceWhyATemplatePageIsNotPrepared)
+{
+    const char* prepared = std::getenv("VESK_PREPARED_PAGES");
+    if (prepared && std::string(prepared) == "0")
+        GTEST_SKIP() << "every copy is merged as objects";
+    const std::string templatePath = testsupport::Fixture("ostrel-text-form.pdf");
+    const std::vector<TemplateField> fields = FieldsOf(templatePath);
+    ASSERT_FALSE(fields.empty());
+    for (bool encrypted : {false, true}) {
+        const std::string logPath = OutputPath(encrypted ? "log-encrypted.txt" : "log-plain.txt");
+        std::remove(logPath.c_str());
+        {
+            CPDFLog log;
+            ASSERT_TRUE(log.OpenFile(logPath.c_str()));
+            std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
+            ASSERT_TRUE(driver->BeginVesk(OutputPath("log.pdf").c_str(), nullptr, false, false));
+            if (encrypted) {
+                ASSERT_TRUE(driver->BeginSecurity("40", "user", "owner"));
+                ASSERT_TRUE(driver->EndSecurity());
+            }
+            for (int row = 0; row < 4; ++row) {
+                ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+                ASSERT_TRUE(driver->BeginField(fields[0].name.c_str(), "value"));
+                ASSERT_TRUE(driver->EndField());
+                ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+            }
+            ASSERT_TRUE(driver->EndVesk());
+        }
+        const std::string said = testsupport::ReadFile(logPath);
+        const std::string line = "POS=1 is copied as objects on every page: the output is encrypted";
+        const size_t first = said.find(line);
+        if (!encrypted) {
+            EXPECT_EQ(said.find("is copied as objects"), std::string::npos) << said;
+            continue;
+        }
+        ASSERT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+        EXPECT_NE(said.find("SRC=" + templatePath), std::string::npos) << said;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
                          testing::Values(TemplateCase{"ostrel-text-form.pdf", true},
                                          TemplateCase{"ostrel-flat-choices.pdf", true},
                                          TemplateCase{"form-default-looks.pdf", true},
                                          TemplateCase{"form-appearance-font.pdf", true},
                                          TemplateCase{"form-pdfdoc-names.pdf", true},
-                                         TemplateCase{"ostrel-choices.pdf", false},
-                                         TemplateCase{"ostrel-japanese-tree.pdf", false},
-                                         TemplateCase{"vesk-form.pdf", false},
-                                         TemplateCase{"real/reportlab-form.pdf", false},
-                                         TemplateCase{"real/lo-form.pdf", false},
-                                         TemplateCase{"real/lo-state-names.pdf", false},
-                                         TemplateCase{"real/qpdf-lo-form.pdf", false},
-                                         TemplateCase{"real/pdfunite-reportlab-form.pdf", false}),
+                                         TemplateCase{"ostrel-choices.pdf", true},
+                                         TemplateCase{"ostrel-japanese-tree.pdf", true},
+                                         TemplateCase{"vesk-form.pdf", true},
+                                         TemplateCase{"form-tree.pdf", true},
+                                         TemplateCase{"checkbox-siblings.pdf", true},
+                                         TemplateCase{"real/reportlab-form.pdf", true},
+                                         TemplateCase{"real/lo-form.pdf", true},
+                                         TemplateCase{"real/lo-state-names.pdf", true},
+                                         TemplateCase{"real/qpdf-lo-form.pdf", true},
+                                         TemplateCase{"real/pdfunite-reportlab-form.pdf", true}),
                          [](const testing::TestParamInfo<TemplateCase>& info) {
                              return SafeName(info.param.fixture);
                          });
