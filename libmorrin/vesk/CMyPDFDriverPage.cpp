@@ -285,7 +285,7 @@ bool CMyPDFDriver::EndPage()
 
 bool CMyPDFDriver::WritePage()
 {
-    if (pendingPrepared_ && doc_ && !looksGiven_) {
+    if (pendingPrepared_ && doc_) {
         CPDFDoc* doc = doc_.get();
         switch (pendingPrepared_->page->Write(*doc, fieldCache_)) {
         case CPreparedPage::kWritten:

@@ -22,6 +22,7 @@
 #include "object/CPDFString.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "vesk/CField.h"
+#include "vesk/FieldLooks.h"
 #include "vesk/FieldValues.h"
 
 namespace {
@@ -34,10 +35,20 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // The text value's code unit that a yen sign replaces, and the sign.
 constexpr uint16_t kBackslash = 0x5C;
 constexpr uint16_t kYen = 0xA5;
+// The quadding of left-aligned text.
+constexpr int kLeftQuadding = 0;
 
 void WriteText(Store& out, const std::string& text)
 {
     out.Write(text.data(), static_cast<int64_t>(text.size()));
+}
+
+// An entry line: its key text ("/Q "), the value's text, the line end.
+void WriteLine(Store& out, const std::string& key, const std::string& value)
+{
+    WriteText(out, key);
+    WriteText(out, value);
+    out.Write(kLineEnd, 2);
 }
 
 // The text the writer makes of object.
@@ -211,7 +222,83 @@ public:
         }
         if (!AddEntry(holder, "T", Slot{kName, group}))
             return false;
+        AddLooks(*widget, index, chain, kind, group);
         return !button || AddStates(*widget, index, holder, group, *sourceField);
+    }
+
+    // The entries that looks change: MK, BS and DA of the widget, Q where the field
+    // holds it. Left out (rows with looks take the object path) when one is a reference
+    // or another field fills it.
+    void AddLooks(CPDFField& widget, int index, const std::vector<int>& chain, uint32_t kind, int group)
+    {
+        Group& made = prepared_.groups_[static_cast<size_t>(group)];
+        const char* type = kind == CPDFField::kButtonField  ? "Btn"
+                           : kind == CPDFField::kTextField  ? "Tx"
+                           : kind == CPDFField::kChoiceField ? "Ch"
+                                                            : "Sig";
+        // Enough of a widget to be typed as a field of its kind.
+        auto looks = std::make_unique<CPDFDict>();
+        if (!looks->SetAtom(CPDFName("Subtype"), CPDFName::CreateFromText("Widget")) ||
+            !looks->SetAtom(CPDFName("Rect"), std::make_unique<CPDFArray>()) ||
+            !looks->SetAtom(CPDFName("FT"), CPDFName::CreateFromText(type)))
+            return;
+        auto& entries = entries_[static_cast<size_t>(index)];
+        for (const char* key : {"MK", "BS", "DA"}) {
+            CPDFAtom* value = widget.GetAtom(key);
+            if (!value)
+                continue;
+            if (!value->IsObject() || HoldsRef(*value) || entries.count(key) ||
+                !looks->SetAtom(CPDFName(key), static_cast<CPDFObject*>(value)->Duplicate(nullptr, nullptr)))
+                return;
+        }
+        if (!widget.HasKey("DA")) {
+            CPDFObject* inherited = widget.FindDA();
+            if (inherited && HoldsRef(*inherited))
+                return;
+            made.inheritedDA = inherited ? inherited->Duplicate(nullptr, nullptr) : nullptr;
+        }
+        int quadding = -1;
+        if (kind == CPDFField::kTextField) {
+            quadding = index;
+            for (int node : chain) {
+                if (Dict(node)->HasKey("Q")) {
+                    quadding = node;
+                    made.quaddingHeld = true;
+                    break;
+                }
+            }
+            CPDFAtom* held = Dict(quadding)->GetAtom("Q");
+            if ((held && !held->IsObject()) || entries_[static_cast<size_t>(quadding)].count("Q"))
+                return;
+        }
+        for (const char* key : {"MK", "BS", "DA"}) {
+            if (!AddEntry(index, key, Slot{kLook, group}))
+                return;
+        }
+        if (quadding >= 0 && !AddEntry(quadding, "Q", Slot{kQuadding, group}))
+            return;
+        made.looks = std::move(looks);
+    }
+
+    // True when atom or anything inside it is a reference.
+    static bool HoldsRef(const CPDFAtom& atom, int depth = 0)
+    {
+        if (atom.IsRef() || depth > CPDFObject::kMaxNesting)
+            return true;
+        auto& object = const_cast<CPDFObject&>(static_cast<const CPDFObject&>(atom));
+        if (auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary)) {
+            for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
+                if (entry.second && HoldsRef(*entry.second, depth + 1))
+                    return true;
+            }
+        }
+        if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
+            for (int i = 0; i < array->GetCount(); ++i) {
+                if (array->GetAtom(i) && HoldsRef(*array->GetAtom(i), depth + 1))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // The widgets whose state a button's value sets: the widget, or the kids of its
@@ -518,9 +605,15 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
             const Group& group = groups_[i];
             Fill& fill = fills_[i];
             fill.field = fields.FindField(group.fullName);
+            fill.looks.reset();
             if (!fill.field)
                 continue;
             const CField& field = *fill.field;
+            if (FieldLooks::Given(field)) {
+                fill.looks = MakeLooks(group, field);
+                if (!fill.looks)
+                    return false;
+            }
             const uint16_t* units = field.GetUnicodeValue();
             const size_t length = field.GetUnicodeLength();
             if (group.kind == CPDFField::kTextField) {
@@ -559,8 +652,25 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
     });
 }
 
+std::unique_ptr<CPDFField> CPreparedPage::MakeLooks(const Group& group, const CField& field)
+{
+    if (!group.looks)
+        return nullptr;
+    auto entries = OwnerAs<CPDFDict>(group.looks->Duplicate(nullptr, nullptr));
+    // A text colour is set on a DA of the widget's own, made from the one it inherits.
+    auto* inherited = dynamic_cast<CPDFString*>(group.inheritedDA.get());
+    if (entries && field.textColor && inherited && !entries->HasKey("DA") &&
+        !entries->SetAtom(CPDFName("DA"), CPDFString::CreateFromString(*inherited)))
+        return nullptr;
+    std::unique_ptr<CPDFField> widget = entries ? CPDFField::CreateField(doc_, *entries) : nullptr;
+    if (!widget || !FieldLooks::Apply(doc_, *widget, field))
+        return nullptr;
+    return widget;
+}
+
 CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& fields)
 {
+    doc_ = &doc;
     CPDFTrailer* trailer = doc.GetTrailer();
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
     CPDFObjRef rootRef;
@@ -617,6 +727,28 @@ void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, int32_t fi
         }
         if (!fill.field) {
             WriteText(out, slot.original);
+            continue;
+        }
+        if (slot.kind == kLook) {
+            // The entry as the row's looks made it, when it gave the field any.
+            const std::string key = slot.key.substr(1, slot.key.size() - 2);
+            CPDFAtom* value = fill.looks ? fill.looks->GetAtom(key.c_str()) : nullptr;
+            if (!fill.looks)
+                WriteText(out, slot.original);
+            else if (value && value->IsObject())
+                WriteLine(out, slot.key, TextOf(*static_cast<CPDFObject*>(value)));
+            continue;
+        }
+        if (slot.kind == kQuadding) {
+            // Left quadding is written only where a node holds one already.
+            const int quadding = fill.field->quadding;
+            if (quadding == CField::kNotGiven || (quadding == kLeftQuadding && !group.quaddingHeld)) {
+                WriteText(out, slot.original);
+                continue;
+            }
+            char number[16];
+            const char* end = std::to_chars(number, number + sizeof number, quadding).ptr;
+            WriteLine(out, slot.key, std::string(number, static_cast<size_t>(end - number)));
             continue;
         }
         if (slot.kind == kValue && !fill.value.empty()) {

@@ -14,7 +14,9 @@
 #include "object/CPDFObject.h"
 
 class CField;
+class CPDFDict;
 class CPDFDoc;
+class CPDFField;
 class CPDFPage;
 class CPDFString;
 class FieldCache;
@@ -78,6 +80,10 @@ private:
         kRemoved,
         // The appearance state of a button widget of group (states: its appearances).
         kState,
+        // An entry of the widget that FATTR looks change (MK, BS, DA), and the
+        // quadding Q of a text field.
+        kLook,
+        kQuadding,
     };
     struct Slot
     {
@@ -114,6 +120,13 @@ private:
         std::string fullText;
         // The template's first widget of the field, which gives values and states.
         CPDFObjRef templateRef;
+        // The entries of the copy's first widget that looks start from (FT, MK, BS and
+        // DA, typed as a field when looks are given), the DA it inherits, and whether
+        // the quadding goes to a node that holds one already. Without them (an entry
+        // that is a reference) a row that gives the field looks takes the object path.
+        std::unique_ptr<CPDFDict> looks;
+        std::unique_ptr<CPDFObject> inheritedDA;
+        bool quaddingHeld = false;
         // The partial name as written, cut before its closing delimiter, and whether
         // it is written as hexadecimal and UTF-16.
         std::string nameOpen;
@@ -132,6 +145,8 @@ private:
         std::string madeFromHost;
         std::u16string madeFromUnicode;
         bool made = false;
+        // The widget with the row's looks; null when the field has none.
+        std::unique_ptr<CPDFField> looks;
     };
 
     class Builder;
@@ -141,6 +156,9 @@ private:
     bool FillGroups(const FieldCache& fields);
     void WriteObject(Store& out, const Skeleton& skeleton, int32_t firstNumber, int32_t pageNumber);
     void WriteName(Store& out, const Group& group, int32_t pageNumber);
+    // The widget of group with field's looks; null when they cannot be made here.
+    std::unique_ptr<CPDFField> MakeLooks(const Group& group, const CField& field);
+    CPDFDoc* doc_ = nullptr;
 
     CPDFDoc* templateDoc_ = nullptr;
     CPDFObjRef rootRef_;
