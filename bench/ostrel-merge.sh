@@ -95,7 +95,8 @@ for form in $forms; do
     prepared=$(prepared_merge "$form") || fail "Ostrel failed on $smallRows rows of $form"
     /usr/bin/python3 "$here/merge-rows.py" check "$form" "$work/out.pdf" "$work/rows.csv" ||
         fail "the fields of $form do not hold their rows"
-    echo "template $form: $(stat -c %s "$work/$form.pdf") bytes, $prepared of $smallRows rows written from a prepared page"
+    echo "template $form: $(stat -c %s "$work/$form.pdf") bytes," \
+        "$prepared of $smallRows rows written from a prepared page"
 done
 
 for form in $forms; do
@@ -110,7 +111,8 @@ done
 rm -f "$work/out.pdf" "$work/rows.csv"
 
 for rows in "$@"; do
-    measure "drawn order" "$rows" rows "$work/out.pdf" -- "$drawn" "$work/order.pdf" "$work/logo.jpg" "$work/out.pdf" "$rows"
+    measure "drawn order" "$rows" rows "$work/out.pdf" -- \
+        "$drawn" "$work/order.pdf" "$work/logo.jpg" "$work/out.pdf" "$rows"
     sound "$work/out.pdf" "$rows" "drawn rows"
 done
 rm -f "$work/out.pdf"
