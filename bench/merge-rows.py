@@ -1,13 +1,17 @@
 #!/usr/bin/python3
-# The merge benchmark's rows for the form of make-merge-template.py, and the check that a
-# merged output holds them.
-#   merge-rows.py write N ROWS.csv    writes a title row and N data rows, Shift-JIS, CRLF:
-#                                     realistic order data in English and Japanese, some
-#                                     values quoted because they hold commas
-#   merge-rows.py check OUT.pdf ROWS.csv
-#                                     exits non-zero unless every page of OUT.pdf (read with
-#                                     qpdf --json) has its row's values in its 23 fields and
-#                                     the check boxes show the state they were given
+# The merge benchmark's rows for its forms, and the check that a merged output holds them.
+# FORM is one of: order (make-merge-template.py), office (office-form.pdf, exported by
+# LibreOffice), stub (make-stub-form.py).
+#   merge-rows.py write FORM N ROWS.csv
+#                     writes a title row (the fields' full names) and N data rows,
+#                     Shift-JIS, CRLF: realistic order data in English and Japanese, some
+#                     values quoted because they hold commas; check boxes and radio groups
+#                     get state names
+#   merge-rows.py check FORM OUT.pdf ROWS.csv
+#                     exits non-zero unless every widget on every page of OUT.pdf (read
+#                     with qpdf --json) shows its row's value: a text field's value, a
+#                     check box's state on each of its widgets, a radio group's state on
+#                     exactly one of its widgets and Off on the others
 import json
 import random
 import re
@@ -35,9 +39,9 @@ NOTES = ["Leave at reception", "Please call before delivery", "Deliver after 2 p
          "Invoice to head office", "午前中配達希望", "不在時は管理人室へお預けください", "請求書は別送でお願いします"]
 REPRESENTATIVES = ["Kenji Mori (ext. 214)", "Sarah Lee (ext. 108)", "森 健二 (内線214)", "松本 さくら (内線305)"]
 PAYMENTS = ["Bank transfer", "Credit card", "Cash on delivery", "Monthly invoice"]
-TITLES = ["order_no", "order_date", "customer", "company", "department", "contact", "postal_code", "phone",
-          "address1", "address2", "email", "reference", "item1", "qty1", "item2", "qty2", "amount",
-          "delivery_date", "notes", "sales_rep", "express", "receipt", "payment"]
+CITIES = ["Tokyo", "Osaka", "Nagoya", "Sapporo", "Fukuoka", "港区", "大阪市北区", "札幌市中央区"]
+STREETS = ["\"1-2-3 Shiba, Minato-ku\"", "4-5-6 Umeda", "12 Nishiki 3-chome", "芝1-2-3", "梅田2-4-9",
+           "博多駅前3-1-1", "北一条西5-7 グランドビル 7階"]
 
 
 def email(name):
@@ -49,40 +53,98 @@ def quoted_amount(yen):
     return '"{:,}"'.format(yen) if yen >= 1000 else str(yen)
 
 
-def row(number, rng):
+def postal_code(rng):
+    return "%03d-%04d" % (rng.randrange(100, 999), rng.randrange(10000))
+
+
+def phone(rng):
+    return "0%d-%04d-%04d" % (rng.choice([3, 6, 52, 90]), rng.randrange(10000), rng.randrange(10000))
+
+
+def order_row(number, rng):
     customer = rng.choice(JAPANESE_NAMES + ENGLISH_NAMES)
     contact = rng.choice(ENGLISH_NAMES)
-    return [
-        "ORD-%07d" % number,
-        "2026-12-%02d" % (1 + number % 28),
-        customer,
-        rng.choice(COMPANIES),
-        rng.choice(DEPARTMENTS),
-        contact,
-        "%03d-%04d" % (rng.randrange(100, 999), rng.randrange(10000)),
-        "0%d-%04d-%04d" % (rng.choice([3, 6, 52, 90]), rng.randrange(10000), rng.randrange(10000)),
-        rng.choice(ADDRESSES),
-        rng.choice(BUILDINGS),
-        email(contact),
-        "PO-2026-%05d" % rng.randrange(100000),
-        rng.choice(ITEMS),
-        str(rng.randrange(1, 50)),
-        rng.choice(ITEMS),
-        str(rng.randrange(1, 20)),
-        quoted_amount(rng.randrange(300, 250000)),
-        "2027-01-%02d" % rng.randrange(4, 29),
-        rng.choice(NOTES),
-        rng.choice(REPRESENTATIVES),
-        rng.choice(["Yes", "Off"]),
-        rng.choice(["Yes", "Off"]),
-        rng.choice(PAYMENTS),
-    ]
+    return {
+        "order_no": "ORD-%07d" % number,
+        "order_date": "2026-12-%02d" % (1 + number % 28),
+        "customer": customer,
+        "company": rng.choice(COMPANIES),
+        "department": rng.choice(DEPARTMENTS),
+        "contact": contact,
+        "postal_code": postal_code(rng),
+        "phone": phone(rng),
+        "address1": rng.choice(ADDRESSES),
+        "address2": rng.choice(BUILDINGS),
+        "email": email(contact),
+        "reference": "PO-2026-%05d" % rng.randrange(100000),
+        "item1": rng.choice(ITEMS),
+        "qty1": str(rng.randrange(1, 50)),
+        "item2": rng.choice(ITEMS),
+        "qty2": str(rng.randrange(1, 20)),
+        "amount": quoted_amount(rng.randrange(300, 250000)),
+        "delivery_date": "2027-01-%02d" % rng.randrange(4, 29),
+        "notes": rng.choice(NOTES),
+        "sales_rep": rng.choice(REPRESENTATIVES),
+        "express": rng.choice(["Yes", "Off"]),
+        "receipt": rng.choice(["Yes", "Off"]),
+        "payment": rng.choice(PAYMENTS),
+    }
 
 
-def write(count, path):
+def office_row(number, rng):
+    contact = rng.choice(ENGLISH_NAMES)
+    return {
+        "order_no": "ORD-%07d" % number,
+        "order_date": "2026-12-%02d" % (1 + number % 28),
+        "customer": rng.choice(JAPANESE_NAMES + ENGLISH_NAMES),
+        "company": rng.choice(COMPANIES),
+        "contact": contact,
+        "phone": phone(rng),
+        "email": email(contact),
+        "address.street": rng.choice(STREETS),
+        "address.city": rng.choice(CITIES),
+        "address.zip": postal_code(rng),
+        "item": rng.choice(ITEMS),
+        "qty": str(rng.randrange(1, 50)),
+        "amount": quoted_amount(rng.randrange(300, 250000)),
+        "delivery_date": "2027-01-%02d" % rng.randrange(4, 29),
+        "notes": rng.choice(NOTES),
+        "delivery": rng.choice(["standard", "express", "pickup"]),
+        "payment": rng.choice(["bank", "card", "cash", "invoice"]),
+        "gift_wrap": rng.choice(["Yes", "Off"]),
+        "receipt": rng.choice(["Yes", "Off"]),
+        "delivery_time": rng.choice(["Morning", "12-14", "14-16", "16-18", "18-21"]),
+    }
+
+
+def stub_row(number, rng):
+    return {
+        "slip_no": "DN-%06d" % number,
+        "date": "2026-12-%02d" % (1 + number % 28),
+        "customer": rng.choice(JAPANESE_NAMES + ENGLISH_NAMES),
+        "address": rng.choice(ADDRESSES),
+        "postal_code": postal_code(rng),
+        "phone": phone(rng),
+        "item": rng.choice(ITEMS),
+        "amount": quoted_amount(rng.randrange(300, 250000)),
+        "paid": rng.choice(["Yes", "Off"]),
+        "express": rng.choice(["Yes", "Off"]),
+    }
+
+
+# Each form: its row maker, and the kind of its button fields (the others are text).
+FORMS = {
+    "order": (order_row, {"express": "check", "receipt": "check"}),
+    "office": (office_row, {"delivery": "radio", "payment": "radio", "gift_wrap": "check", "receipt": "check"}),
+    "stub": (stub_row, {"paid": "check", "express": "check"}),
+}
+
+
+def write(form, count, path):
+    make_row = FORMS[form][0]
     rng = random.Random(20261214)
-    lines = [",".join(TITLES)]
-    lines.extend(",".join(row(number, rng)) for number in range(1, count + 1))
+    rows = [make_row(number, rng) for number in range(1, count + 1)]
+    lines = [",".join(rows[0])] + [",".join(row.values()) for row in rows]
     with open(path, "wb") as out:
         out.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
 
@@ -90,37 +152,46 @@ def write(count, path):
 def expected_rows(path):
     with open(path, "rb") as data:
         lines = data.read().decode("cp932").split("\r\n")
+    titles = lines[0].split(",")
     rows = []
     for line in lines[1:]:
         if line:
             values = re.findall(r'"[^"]*"|[^,]+', line)
-            rows.append(dict(zip(TITLES, (value.strip('"') for value in values))))
+            rows.append(dict(zip(titles, (value.strip('"') for value in values))))
     return rows
 
 
-def check(pdf, path):
-    rows = expected_rows(path)
+def widgets(pdf):
+    """(page, field name without the merge's renaming) -> [(value, appearance state)], a pair per widget."""
     form = json.loads(subprocess.run(["qpdf", "--json", "--json-key=acroform", pdf], check=True,
                                      capture_output=True).stdout)["acroform"]
     seen = {}
     for field in form["fields"]:
-        name = re.sub(r"[-+]\d+$", "", field["fullname"])
-        page = field["pageposfrom1"]
+        name = ".".join(re.sub(r"[-+]\d+$", "", part) for part in field["fullname"].split("."))
         value = field["value"] or ""
-        if field["fieldtype"] == "/Btn":
-            state = field["annotation"].get("appearancestate") or ""
-            value = value.lstrip("/") + " " + state.lstrip("/")
-        elif value.startswith("u:"):
-            value = value[2:]
-        seen[(page, name)] = value
+        value = value[2:] if value.startswith("u:") else value.lstrip("/")
+        state = (field["annotation"].get("appearancestate") or "").lstrip("/")
+        seen.setdefault((field["pageposfrom1"], name), []).append((value, state))
+    return seen
+
+
+def check(form, pdf, path):
+    kinds = FORMS[form][1]
+    seen = widgets(pdf)
     wrong = []
-    for page, values in enumerate(rows, 1):
-        for name in TITLES:
-            want = values[name]
-            if name in ("express", "receipt"):
-                want = want + " " + want
-            got = seen.get((page, name))
-            if got != want:
+    for page, row in enumerate(expected_rows(path), 1):
+        for name, want in row.items():
+            got = seen.get((page, name), [])
+            kind = kinds.get(name, "text")
+            if kind == "text":
+                good = [value for value, _ in got] == [want] * len(got)
+            elif kind == "check":
+                good = got == [(want, want)] * len(got)
+            else:
+                states = sorted(state for _, state in got)
+                good = [value for value, _ in got] == [want] * len(got) and states == sorted(
+                    [want] + ["Off"] * (len(got) - 1))
+            if not got or not good:
                 wrong.append("page %d, field %s: %r, not %r" % (page, name, got, want))
     for line in wrong[:10]:
         print("merge-rows.py: " + line, file=sys.stderr)
@@ -128,12 +199,13 @@ def check(pdf, path):
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "write":
-        write(int(sys.argv[2]), sys.argv[3])
+    if len(sys.argv) == 5 and sys.argv[1] == "write" and sys.argv[2] in FORMS:
+        write(sys.argv[2], int(sys.argv[3]), sys.argv[4])
         return 0
-    if len(sys.argv) == 4 and sys.argv[1] == "check":
-        return check(sys.argv[2], sys.argv[3])
-    print("usage: merge-rows.py write N ROWS.csv | check OUT.pdf ROWS.csv", file=sys.stderr)
+    if len(sys.argv) == 5 and sys.argv[1] == "check" and sys.argv[2] in FORMS:
+        return check(sys.argv[2], sys.argv[3], sys.argv[4])
+    print("usage: merge-rows.py write FORM N ROWS.csv | check FORM OUT.pdf ROWS.csv (FORM: %s)"
+          % ", ".join(FORMS), file=sys.stderr)
     return 2
 
 
