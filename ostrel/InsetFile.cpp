@@ -584,10 +584,7 @@ bool InsetFile::TakeTitles(std::string_view line, size_t number)
 // may be many.
 bool InsetFile::CheckRow(std::string_view line, size_t number)
 {
-    size_t malformed = 0;
-    char32_t code = 0;
-    while (malformed < line.size() && DecodeUTF8(line, &malformed, &code)) {
-    }
+    const size_t malformed = ValidUTF8Length(line);
     if (malformed >= line.size())
         return true;
     size_t column = 1;
