@@ -72,11 +72,10 @@ void CodePageEvidence::AddLine(std::string_view line)
     if (!validUTF8_ || IsASCII(line))
         return;
     ascii_ = false;
-    if (!IsValidUTF8(line)) {
+    if (!WeighUTF8(line)) {
         validUTF8_ = false;
         return;
     }
-    WeighUTF8(line);
     if (validShiftJIS_)
         WeighShiftJIS(line);
 }
@@ -89,15 +88,22 @@ InsetCodePage CodePageEvidence::CodePage() const
 }
 
 // A character outside Japanese text (Armenian, Greek beyond the basic letters, emoji) is
-// odd in the UTF-8 reading.
-void CodePageEvidence::WeighUTF8(std::string_view line)
+// odd in the UTF-8 reading. False when the line is not well-formed UTF-8.
+bool CodePageEvidence::WeighUTF8(std::string_view line)
 {
     size_t pos = 0;
     char32_t code = 0;
-    while (pos < line.size() && DecodeUTF8(line, &pos, &code)) {
-        if (code >= kASCIILimit && !IsJapaneseTextChar(code))
+    while (pos < line.size()) {
+        if (static_cast<unsigned char>(line[pos]) < kASCIILimit) {
+            ++pos;
+            continue;
+        }
+        if (!DecodeUTF8(line, &pos, &code))
+            return false;
+        if (!IsJapaneseTextChar(code))
             ++oddUTF8_;
     }
+    return true;
 }
 
 // UTF-8 Japanese read as Shift-JIS is second-level kanji mixed with half-width katakana,

@@ -20,7 +20,7 @@ public:
     InsetCodePage CodePage() const;
 
 private:
-    void WeighUTF8(std::string_view line);
+    bool WeighUTF8(std::string_view line);
     void WeighShiftJIS(std::string_view line);
 
     bool ascii_ = true;

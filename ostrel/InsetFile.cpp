@@ -24,7 +24,6 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kChangedText = "処理中に差込ファイルが変更されたか読み込めません";
-constexpr std::string_view kQuoteBytes = "\"'";
 
 size_t CodePageIndex(InsetCodePage codePage)
 {
@@ -73,15 +72,53 @@ size_t OpeningQuote(std::string_view line, size_t start)
     return pos;
 }
 
-// The next byte after open that equals the quote at open, or npos.
-size_t ClosingQuote(std::string_view line, size_t open, InsetCodePage codePage)
+// The next byte after open that equals the quote at open, or npos. A quote byte is never
+// part of a longer character (see EscapesComma), so a byte search finds it.
+size_t ClosingQuote(std::string_view line, size_t open)
 {
-    const char quote = line[open];
-    for (size_t scan = open + 1; scan < line.size(); scan += CharLength(line, scan, codePage)) {
-        if (line[scan] == quote)
-            return scan;
-    }
-    return std::string_view::npos;
+    return line.find(line[open], open + 1);
+}
+
+// True when the comma at comma is escaped: a backslash that is a character of its own
+// stands right before it. from is where a character starts, at or before the comma.
+// Commas, quotes, blanks and line ends are bytes below 0x40 that no longer character holds
+// (UTF-8 builds those of bytes from 0x80, Shift-JIS of a lead byte from 0x81 and a trail
+// byte from 0x40), so they are found by byte searches and a character starts right after
+// each. A backslash 0x5C, though, may be a Shift-JIS trail byte: only a walk over the
+// characters from a known start tells.
+bool EscapesComma(std::string_view line, size_t from, size_t comma, InsetCodePage codePage)
+{
+    if (comma <= from || line[comma - 1] != kEscape)
+        return false;
+    if (codePage != InsetCodePage::ShiftJIS)
+        return true;
+    size_t pos = from;
+    while (pos < comma - 1)
+        pos += ShiftJISCharLength(line, pos);
+    return pos == comma - 1;
+}
+
+// The place of the last byte of line that equals byte, or npos: a search as quick as
+// find's, where rfind would step back byte by byte.
+size_t FindLastByte(std::string_view line, char byte)
+{
+    const void* found = memrchr(line.data(), byte, line.size());
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - line.data()) : std::string_view::npos;
+}
+
+// Whether the quote at quote (npos for none) may be one that opens a value and is not
+// closed again, judged by bytes alone: such a quote is the last of its kind on the line
+// (closing quotes are looked for up to the line's end), and only blanks stand between it
+// and a comma or the start of the line. When neither kind's last quote may be one, the
+// line leaves no quote open, and its values need not be walked.
+bool MayOpenValue(std::string_view line, size_t quote)
+{
+    if (quote == std::string_view::npos)
+        return false;
+    size_t pos = quote;
+    while (pos > 0 && IsBlank(line[pos - 1]))
+        --pos;
+    return pos == 0 || line[pos - 1] == kComma;
 }
 
 // Where the quotes that open a value at start protect its commas: [open, close), or
@@ -92,12 +129,12 @@ struct QuoteSpan
     size_t close = 0;
 };
 
-QuoteSpan FindQuoteSpan(std::string_view line, size_t start, InsetCodePage codePage)
+QuoteSpan FindQuoteSpan(std::string_view line, size_t start)
 {
     const size_t open = OpeningQuote(line, start);
     if (open == std::string_view::npos)
         return {};
-    const size_t close = ClosingQuote(line, open, codePage);
+    const size_t close = ClosingQuote(line, open);
     if (close == std::string_view::npos)
         return {};
     return {open, close};
@@ -105,23 +142,22 @@ QuoteSpan FindQuoteSpan(std::string_view line, size_t start, InsetCodePage codeP
 
 // The separating comma of the value that starts at start, or npos when the value runs
 // to the end of the line. escapedComma tells whether the value holds a comma escaped by
-// a backslash (so whether RemoveCommaEscapes changes it).
+// a backslash (so whether RemoveCommaEscapes changes it). Each comma found is a place where
+// a character starts, from which the next backslash is judged.
 size_t FindSeparator(std::string_view line, size_t start, InsetCodePage codePage, bool* escapedComma)
 {
-    const QuoteSpan quotes = FindQuoteSpan(line, start, codePage);
-    bool afterEscape = false;
-    for (size_t pos = start; pos < line.size();) {
-        const size_t length = CharLength(line, pos, codePage);
-        if (length == 1 && line[pos] == kComma) {
-            const bool quoted = pos > quotes.open && pos < quotes.close;
-            if (!afterEscape && !quoted)
-                return pos;
-            *escapedComma = *escapedComma || afterEscape;
-        }
-        afterEscape = length == 1 && line[pos] == kEscape;
-        pos += length;
+    const QuoteSpan quotes = FindQuoteSpan(line, start);
+    for (size_t from = start;;) {
+        const size_t comma = line.find(kComma, from);
+        if (comma == std::string_view::npos)
+            return comma;
+        const bool escaped = EscapesComma(line, from, comma, codePage);
+        const bool quoted = comma > quotes.open && comma < quotes.close;
+        if (!escaped && !quoted)
+            return comma;
+        *escapedComma = *escapedComma || escaped;
+        from = comma + 1;
     }
-    return std::string_view::npos;
 }
 
 std::string_view Trim(std::string_view value)
@@ -227,12 +263,12 @@ void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<s
 
 size_t FindOpenQuote(std::string_view line, InsetCodePage codePage)
 {
-    if (line.find_first_of(kQuoteBytes) == std::string_view::npos)
+    if (!MayOpenValue(line, FindLastByte(line, kDoubleQuote)) && !MayOpenValue(line, FindLastByte(line, kSingleQuote)))
         return 0;
     size_t start = 0;
     for (size_t column = 1;; ++column) {
         const size_t open = OpeningQuote(line, start);
-        if (open != std::string_view::npos && ClosingQuote(line, open, codePage) == std::string_view::npos)
+        if (open != std::string_view::npos && ClosingQuote(line, open) == std::string_view::npos)
             return column;
         bool escapedComma = false;
         const size_t comma = FindSeparator(line, start, codePage, &escapedComma);
@@ -548,10 +584,7 @@ bool InsetFile::TakeTitles(std::string_view line, size_t number)
 // may be many.
 bool InsetFile::CheckRow(std::string_view line, size_t number)
 {
-    size_t malformed = 0;
-    char32_t code = 0;
-    while (malformed < line.size() && DecodeUTF8(line, &malformed, &code)) {
-    }
+    const size_t malformed = ValidUTF8Length(line);
     if (malformed >= line.size())
         return true;
     size_t column = 1;

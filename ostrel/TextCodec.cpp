@@ -106,15 +106,22 @@ size_t ShiftJISCharLength(std::string_view text, size_t pos)
     return 1;
 }
 
-bool IsValidUTF8(std::string_view text)
+size_t ValidUTF8Length(std::string_view text)
 {
     size_t pos = 0;
     char32_t code = 0;
     while (pos < text.size()) {
-        if (!DecodeUTF8(text, &pos, &code))
-            return false;
+        if (static_cast<unsigned char>(text[pos]) < kASCIILimit)
+            ++pos;
+        else if (!DecodeUTF8(text, &pos, &code))
+            break;
     }
-    return true;
+    return pos;
+}
+
+bool IsValidUTF8(std::string_view text)
+{
+    return ValidUTF8Length(text) == text.size();
 }
 
 bool IsASCII(std::string_view text)
@@ -134,22 +141,31 @@ bool IsValidShiftJIS(std::string_view text)
 
 bool UTF8ToUTF16(std::string_view text, std::u16string* out)
 {
-    std::u16string result;
-    result.reserve(text.size());
+    // Never more UTF-16 code units than UTF-8 bytes: the units are written in place.
+    out->resize(text.size());
+    size_t units = 0;
     size_t pos = 0;
     char32_t code = 0;
     while (pos < text.size()) {
-        if (!DecodeUTF8(text, &pos, &code))
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < kASCIILimit) {
+            (*out)[units++] = byte;
+            ++pos;
+            continue;
+        }
+        if (!DecodeUTF8(text, &pos, &code)) {
+            out->clear();
             return false;
+        }
         if (code < kFirstSupplementary) {
-            result.push_back(static_cast<char16_t>(code));
+            (*out)[units++] = static_cast<char16_t>(code);
             continue;
         }
         code -= kFirstSupplementary;
-        result.push_back(static_cast<char16_t>(kSurrogateFirst + (code >> 10)));
-        result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        (*out)[units++] = static_cast<char16_t>(kSurrogateFirst + (code >> 10));
+        (*out)[units++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
     }
-    *out = std::move(result);
+    out->resize(units);
     return true;
 }
 

@@ -21,12 +21,16 @@ bool DecodeUTF8(std::string_view text, size_t* pos, char32_t* out);
 
 // True when text is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
 bool IsValidUTF8(std::string_view text);
+// The length of the well-formed UTF-8 that starts text: where its first malformed
+// character starts, or text.size().
+size_t ValidUTF8Length(std::string_view text);
 // True when every byte of text is below 0x80.
 bool IsASCII(std::string_view text);
 // True when every character of text is a Shift-JIS character of code page 932.
 bool IsValidShiftJIS(std::string_view text);
 
-// Well-formed UTF-8 to UTF-16 code units; false when text is not well-formed.
+// Well-formed UTF-8 to UTF-16 code units, written over *out, whose storage is reused;
+// false (and *out empty) when text is not well-formed.
 bool UTF8ToUTF16(std::string_view text, std::u16string* out);
 // UTF-8 to Shift-JIS of code page 932; false when a character has no Shift-JIS code.
 bool UTF8ToShiftJIS(std::string_view text, std::string* out);

@@ -81,6 +81,14 @@ TEST(InsetFile, SplitsLinesByTheirRules)
         {"hyo inside quotes", "\"" + kHyo + ",\"," + kHyo, sjis, {kHyo + ",", kHyo}},
         {"lead byte at the end of the line", "a,\x83", sjis, {"a", "\x83"}},
         {"stray lead byte before a comma", "\x83,b", sjis, {"\x83", "b"}},
+        {"quote closed right after a lead byte", "\"\x83\",x", sjis, {"\x83", "x"}},
+        // Whether a backslash byte is a trail byte depends on the characters before it.
+        {"two lead bytes, then a backslash that escapes", "\x83\x83\\,x", sjis, {"\x83\x83,x"}},
+        {"three lead bytes, the last with a backslash trail", "\x83\x83\x83\\,x", sjis, {"\x83\x83\x83\\", "x"}},
+        {"so right after an escaped comma", "a\\," + kSo + ",b", sjis, {"a," + kSo, "b"}},
+        {"so before a quoted comma stays whole", "\"" + kSo + ",x\",y", sjis, {kSo + ",x", "y"}},
+        {"escape inside quotes removed", "\"a\\,b\",c", sjis, {"a,b", "c"}},
+        {"utf-8 backslash after a high byte escapes", "\x83\\,1,2", utf8, {"\x83,1", "2"}},
         {"utf-8 so before a comma", "\xE3\x82\xBD,\xE8\xA1\xA8", utf8, {"\xE3\x82\xBD", "\xE8\xA1\xA8"}},
     };
     for (const SplitCase& item : cases)
@@ -211,6 +219,11 @@ TEST(InsetFile, RefusesAQuoteLeftOpenAtTheEndOfALine)
         {"quote open in a later column", "name,note\nTaro,\"a,b\n", "2行目 2"},
         {"single quote", "name,note\n'x,y\n", "2行目 1"},
         {"lone quote at the end", "name,note\nTaro,\"\r\n", "2行目 2"},
+        {"blanks before the quote", "name,note\n \t'x,y\n", "2行目 1"},
+        {"blanks before a quote in a later column", "name,note\nTaro, \t\"a\n", "2行目 2"},
+        {"single quote open after a closed double quote", "a,b\n\"x\",'y\n", "2行目 2"},
+        {"quote after a quoted comma opens no value", "a,b\n'a,\"',x\n", ""},
+        {"quote after an escaped comma", "a,b\n1\\,\"x\n", ""},
         {"title row", "#c\n\"name,note\n1,2\n", "2行目 1"},
         {"after a byte-order mark", kBOM + "a,b\n1,2\n3,'x\n", "3行目 2"},
         {"so before a comma in shift-jis", "a,b\n" + kSo + ",\"x\n", "2行目 2"},
