@@ -28,8 +28,12 @@ PagedWords::~PagedWords()
 void PagedWords::Clear()
 {
     resident_.clear();
+    freeSlots_.clear();
+    hand_ = 0;
     slotOf_.clear();
     onFile_.clear();
+    lastNumber_ = -1;
+    lastWords_ = nullptr;
     size_ = 0;
     if (file_ >= 0)
         close(file_);
@@ -47,39 +51,21 @@ void PagedWords::Resize(int64_t size)
             if (uint64_t* words = PageFor(size, false)) {
                 std::memset(words + size % kPageWords, 0,
                             static_cast<size_t>(kPageWords - size % kPageWords) * sizeof(uint64_t));
-                resident_[static_cast<size_t>(slotOf_[static_cast<size_t>(size / kPageWords)])].dirty = true;
+                resident_[lastSlot_].dirty = true;
             }
         }
-        for (Page& page : resident_) {
-            if (page.number >= pages) {
-                slotOf_[static_cast<size_t>(page.number)] = -1;
-                page.number = -1;
-                page.dirty = false;
+        if (pages < static_cast<int64_t>(slotOf_.size())) {
+            for (size_t slot = 0; slot < resident_.size(); ++slot) {
+                if (resident_[slot].number >= pages)
+                    DropPage(slot);
             }
         }
     }
-    slotOf_.resize(static_cast<size_t>(pages), -1);
-    onFile_.resize(static_cast<size_t>(pages), false);
+    if (static_cast<size_t>(pages) != slotOf_.size()) {
+        slotOf_.resize(static_cast<size_t>(pages), -1);
+        onFile_.resize(static_cast<size_t>(pages), false);
+    }
     size_ = size;
-}
-
-uint64_t PagedWords::Get(int64_t index) const
-{
-    if (index < 0 || index >= size_)
-        return 0;
-    const uint64_t* words = PageFor(index, false);
-    return words ? words[index % kPageWords] : 0;
-}
-
-void PagedWords::Set(int64_t index, uint64_t word)
-{
-    if (index < 0 || index >= size_)
-        return;
-    uint64_t* words = PageFor(index, word != 0);
-    if (!words)
-        return;
-    words[index % kPageWords] = word;
-    resident_[static_cast<size_t>(slotOf_[static_cast<size_t>(index / kPageWords)])].dirty = true;
 }
 
 bool PagedWords::IsBlankPage(int64_t index) const
@@ -93,47 +79,74 @@ bool PagedWords::IsBlankPage(int64_t index) const
 uint64_t* PagedWords::PageFor(int64_t index, bool create) const
 {
     const int64_t number = index / kPageWords;
-    int32_t slot = slotOf_[static_cast<size_t>(number)];
-    if (slot >= 0) {
-        Page& page = resident_[static_cast<size_t>(slot)];
-        page.lastUse = ++clock_;
-        return page.words.get();
+    const auto page = static_cast<size_t>(number);
+    int32_t slot = slotOf_[page];
+    if (slot < 0) {
+        if (!create && !onFile_[page])
+            return nullptr;
+        const size_t taken = FreeSlot();
+        Page& fresh = resident_[taken];
+        // A failed read leaves the slot without a page, for the hand to take again.
+        if (onFile_[page])
+            ReadPage(fresh, number);
+        else
+            std::memset(fresh.words.get(), 0, kPageBytes);
+        fresh.number = number;
+        fresh.dirty = false;
+        slot = static_cast<int32_t>(taken);
+        slotOf_[page] = slot;
     }
-    if (!create && !onFile_[static_cast<size_t>(number)])
-        return nullptr;
-    Page& page = FreeSlot();
-    if (onFile_[static_cast<size_t>(number)])
-        ReadPage(page, number);
-    else
-        std::memset(page.words.get(), 0, kPageBytes);
-    page.number = number;
-    page.lastUse = ++clock_;
-    page.dirty = false;
-    slotOf_[static_cast<size_t>(number)] = static_cast<int32_t>(&page - resident_.data());
-    return page.words.get();
+    Page& held = resident_[static_cast<size_t>(slot)];
+    held.used = true;
+    lastNumber_ = number;
+    lastSlot_ = static_cast<size_t>(slot);
+    lastWords_ = held.words.get();
+    return lastWords_;
 }
 
-// An unused slot, a new one while there is room, else the least recently used
-// page written out first.
-PagedWords::Page& PagedWords::FreeSlot() const
+size_t PagedWords::FreeSlot() const
 {
-    Page* chosen = nullptr;
-    for (Page& page : resident_) {
-        if (page.number < 0)
-            return page;
-        if (!chosen || page.lastUse < chosen->lastUse)
-            chosen = &page;
+    if (!freeSlots_.empty()) {
+        const size_t slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        return slot;
     }
-    if (resident_.size() < kResidentPages || !chosen) {
+    if (resident_.size() < kResidentPages) {
         resident_.emplace_back();
         resident_.back().words = std::make_unique<uint64_t[]>(static_cast<size_t>(kPageWords));
-        return resident_.back();
+        return resident_.size() - 1;
     }
-    if (chosen->dirty)
-        WritePage(*chosen);
-    slotOf_[static_cast<size_t>(chosen->number)] = -1;
-    chosen->number = -1;
-    return *chosen;
+    // Each page passed loses its mark, so the hand stops within two rounds.
+    for (;;) {
+        const size_t slot = hand_;
+        hand_ = (hand_ + 1) % resident_.size();
+        Page& page = resident_[slot];
+        if (page.number < 0)
+            return slot;
+        if (page.used) {
+            page.used = false;
+            continue;
+        }
+        if (page.dirty)
+            WritePage(page);
+        slotOf_[static_cast<size_t>(page.number)] = -1;
+        page.number = -1;
+        page.dirty = false;
+        if (lastSlot_ == slot)
+            lastNumber_ = -1;
+        return slot;
+    }
+}
+
+void PagedWords::DropPage(size_t slot) const
+{
+    Page& page = resident_[slot];
+    if (lastNumber_ == page.number)
+        lastNumber_ = -1;
+    slotOf_[static_cast<size_t>(page.number)] = -1;
+    page.number = -1;
+    page.dirty = false;
+    freeSlots_.push_back(slot);
 }
 
 void PagedWords::OpenFile() const

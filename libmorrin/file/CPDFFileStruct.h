@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -171,12 +172,27 @@ public:
     void Serialize_Load(CPDFDoc* doc, Load& in);
     // Writes the table; nothing when the document has no cross-reference data.
     void Serialize_Store(Store& out) const;
+    // How an entry stands in a finished table: where an object in use was
+    // written, or a free entry with the next free number.
+    struct TableLine
+    {
+        int64_t position = 0;
+        int32_t genNum = 0;
+        bool inUse = false;
+    };
+    // Serialize_Store with the line of each entry given by lineOf(objNum,
+    // entry) rather than the entry itself, so that a finished file's table is
+    // written straight from where its objects went, without storing it first.
+    // Object 0 names GetFirstFree().
+    void Serialize_Store(Store& out, const std::function<TableLine(int32_t, const CPDFXRefEntry&)>& lineOf) const;
 
     // The entry of objNum, whatever its generation; none when there is none.
     // Entries are held packed: a change goes back through SetEntry.
     std::optional<CPDFXRefEntry> GetEntry(int64_t objNum) const;
     // Appends an in-use kClassic entry (count + 1, generation 0, position 0).
-    bool AddEntry(int32_t* objNum = nullptr);
+    bool AddEntry(int32_t* objNum = nullptr) { return AddEntries(1, objNum); }
+    // Appends count such entries in a row (count at least 1), the first number to first.
+    bool AddEntries(int32_t count, int32_t* first = nullptr);
     // Copies entry into the slot of objNum; false outside 1 to count (the
     // table does not grow here: SetCount first).
     bool SetEntry(int64_t objNum, const CPDFXRefEntry& entry);
@@ -209,7 +225,8 @@ private:
     void ReadEntryLine(Load& in, int32_t objNum);
     // Chains every empty slot as a free entry of generation 1.
     void FreeGaps();
-    void WriteRun(Store& out, int32_t first, int32_t length) const;
+    void WriteRun(Store& out, int32_t first, int32_t length,
+                  const std::function<TableLine(int32_t, const CPDFXRefEntry&)>& lineOf) const;
     // The next-free field of link (0: the head) and its change.
     int64_t ChainNext(int32_t link) const;
     void SetChainNext(int32_t link, int64_t next);

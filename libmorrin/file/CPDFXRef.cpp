@@ -187,55 +187,95 @@ void CPDFXRef::FreeGaps()
 
 void CPDFXRef::Serialize_Store(Store& out) const
 {
+    Serialize_Store(out, [](int32_t, const CPDFXRefEntry& entry) {
+        return TableLine{entry.position, entry.genNum, entry.inUse};
+    });
+}
+
+void CPDFXRef::Serialize_Store(Store& out,
+                               const std::function<TableLine(int32_t, const CPDFXRefEntry&)>& lineOf) const
+{
     if (document_ && !FileHostOf(document_)->HasXRef())
         return;
     out.InsertString("xref\r\n");
     if (out.HasError())
         ThrowXRef(kRuntimeLibraryError, out.GetErrorText());
     // Object 0 always opens the first run; an empty slot closes a run.
-    int32_t runFirst = 0;
-    int32_t runLength = 1;
-    table_.ForEach([&](int32_t objNum, const CPDFXRefEntry&) {
-        if (objNum == runFirst + runLength) {
-            ++runLength;
+    const int32_t count = table_.GetCount();
+    int32_t first = 0;
+    while (first <= count) {
+        int32_t end = first + 1;
+        while (end <= count && table_.Has(end))
+            ++end;
+        WriteRun(out, first, end - first, lineOf);
+        first = end + 1;
+        while (first <= count && !table_.Has(first))
+            ++first;
+    }
+}
+
+namespace {
+
+// The lines of a table, each "%010 %05 c\r\n", put together in blocks that
+// are written whole: a finished document has a line for every object.
+class TableLines
+{
+public:
+    explicit TableLines(Store& out) : out_(out) {}
+
+    void Put(int64_t position, int64_t generation, char kind)
+    {
+        constexpr int64_t kPositionLimit = 10000000000;
+        constexpr int64_t kGenerationLimit = 100000;
+        if (position < 0 || position >= kPositionLimit || generation < 0 || generation >= kGenerationLimit) {
+            Flush();
+            out_.Printf("%010" PRId64 " %05" PRId64 " %c\r\n", position, generation, kind);
             return;
         }
-        WriteRun(out, runFirst, runLength);
-        runFirst = objNum;
-        runLength = 1;
-    });
-    WriteRun(out, runFirst, runLength);
-}
-
-// One line of a table: "%010 %05 c\r\n", written for every object of a document.
-static void WriteTableLine(Store& out, int64_t position, int64_t generation, char kind)
-{
-    constexpr int64_t kPositionLimit = 10000000000;
-    constexpr int64_t kGenerationLimit = 100000;
-    if (position < 0 || position >= kPositionLimit || generation < 0 || generation >= kGenerationLimit) {
-        out.Printf("%010" PRId64 " %05" PRId64 " %c\r\n", position, generation, kind);
-        return;
+        if (used_ + kLineBytes > sizeof block_)
+            Flush();
+        char* line = block_ + used_;
+        for (int i = 9; i >= 0; --i, position /= 10)
+            line[i] = static_cast<char>('0' + position % 10);
+        line[10] = ' ';
+        for (int i = 15; i >= 11; --i, generation /= 10)
+            line[i] = static_cast<char>('0' + generation % 10);
+        line[16] = ' ';
+        line[17] = kind;
+        line[18] = '\r';
+        line[19] = '\n';
+        used_ += kLineBytes;
     }
-    char line[] = "0000000000 00000 n\r\n";
-    for (int i = 9; i >= 0; --i, position /= 10)
-        line[i] = static_cast<char>('0' + position % 10);
-    for (int i = 15; i >= 11; --i, generation /= 10)
-        line[i] = static_cast<char>('0' + generation % 10);
-    line[17] = kind;
-    out.Write(line, sizeof line - 1);
-}
 
-void CPDFXRef::WriteRun(Store& out, int32_t first, int32_t length) const
+    void Flush()
+    {
+        out_.Write(block_, static_cast<int64_t>(used_));
+        used_ = 0;
+    }
+
+private:
+    static constexpr size_t kLineBytes = 20;
+    Store& out_;
+    char block_[256 * kLineBytes];
+    size_t used_ = 0;
+};
+
+} // namespace
+
+void CPDFXRef::WriteRun(Store& out, int32_t first, int32_t length,
+                        const std::function<TableLine(int32_t, const CPDFXRefEntry&)>& lineOf) const
 {
     out.Printf("%ld %ld\r\n", static_cast<long>(first), static_cast<long>(length));
+    TableLines lines(out);
     for (int32_t objNum = first; objNum < first + length; ++objNum) {
         if (objNum == 0) {
-            WriteTableLine(out, firstFree_, 65535, 'f');
+            lines.Put(firstFree_, 65535, 'f');
             continue;
         }
-        std::optional<CPDFXRefEntry> entry = table_.Get(objNum);
-        WriteTableLine(out, entry->position, entry->genNum, entry->inUse ? 'n' : 'f');
+        const TableLine line = lineOf(objNum, *table_.Get(objNum));
+        lines.Put(line.position, line.genNum, line.inUse ? 'n' : 'f');
     }
+    lines.Flush();
     if (out.HasError())
         ThrowXRef(kRuntimeLibraryError, out.GetErrorText());
 }
@@ -247,15 +287,15 @@ std::optional<CPDFXRef::CPDFXRefEntry> CPDFXRef::GetEntry(int64_t objNum) const
     return table_.Get(objNum);
 }
 
-bool CPDFXRef::AddEntry(int32_t* objNum)
+bool CPDFXRef::AddEntries(int32_t count, int32_t* first)
 {
-    int64_t added = static_cast<int64_t>(table_.GetCount()) + 1;
-    if (!table_.SetCount(added))
+    const int32_t added = table_.GetCount() + 1;
+    if (count < 1 || !table_.SetCount(static_cast<int64_t>(added) + count - 1))
         return false;
-    auto number = static_cast<int32_t>(added);
-    table_.Put(added, CPDFXRefEntry(CPDFXRefEntry::kClassic, number, 0, 0, true));
-    if (objNum)
-        *objNum = number;
+    for (int32_t objNum = added; objNum < added + count; ++objNum)
+        table_.Put(objNum, CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, 0, 0, true));
+    if (first)
+        *first = added;
     return true;
 }
 

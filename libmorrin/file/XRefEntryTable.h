@@ -61,6 +61,9 @@ public:
         return Unpack(static_cast<int32_t>(objNum), word);
     }
 
+    // True when the slot of objNum holds an entry.
+    bool Has(int64_t objNum) const { return objNum >= 1 && objNum <= count_ && words_.Get(objNum - 1) != 0; }
+
     // Stores entry in the slot of objNum; false outside 1 to count.
     bool Put(int64_t objNum, const Entry& entry)
     {

@@ -53,6 +53,72 @@ private:
     bool initialised_ = false;
 };
 
+// The deflate state a thread keeps from one encoding to the next: zlib's
+// state is some 256 KB, and making it afresh for every small stream (a
+// drawn row's content, say) costs far more than compressing the stream.
+// Reset before each use, it compresses exactly as a fresh one does.
+class KeptDeflater
+{
+public:
+    KeptDeflater() { memset(&stream_, 0, sizeof stream_); }
+    KeptDeflater(const KeptDeflater&) = delete;
+    KeptDeflater& operator=(const KeptDeflater&) = delete;
+    ~KeptDeflater()
+    {
+        if (made_)
+            deflateEnd(&stream_);
+    }
+
+    // The state, reset and marked in use; null while it is in use already
+    // (an encoding started from inside another one) or when zlib cannot make it.
+    z_stream* Take()
+    {
+        if (inUse_)
+            return nullptr;
+        if (!made_)
+            made_ = deflateInit(&stream_, Z_DEFAULT_COMPRESSION) == Z_OK;
+        else if (deflateReset(&stream_) != Z_OK)
+            return nullptr;
+        if (!made_)
+            return nullptr;
+        inUse_ = true;
+        return &stream_;
+    }
+    void Give() { inUse_ = false; }
+
+private:
+    z_stream stream_;
+    bool made_ = false;
+    bool inUse_ = false;
+};
+
+thread_local KeptDeflater tKeptDeflater;
+
+// A deflate state for one encoding: the thread's kept one, else one of its own.
+class Deflater
+{
+public:
+    Deflater() : stream_(tKeptDeflater.Take())
+    {
+        if (!stream_ && own_.Init())
+            stream_ = &own_.stream;
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater()
+    {
+        if (stream_ && stream_ != &own_.stream)
+            tKeptDeflater.Give();
+    }
+
+    // Null when no state could be made.
+    z_stream* Get() const { return stream_; }
+
+private:
+    ZStream own_{false};
+    z_stream* stream_;
+};
+
 // Calls deflate with flush over the input already set, appending every
 // output buffer, until deflate stops returning Z_OK; returns deflate's last
 // result, or Z_MEM_ERROR when the output cannot grow.
@@ -72,20 +138,19 @@ int DeflateAll(FilterRun& run, z_stream& stream, int flush, TempHugeString& out)
 
 bool FlateEncode(FilterRun& run, const uint8_t* data, long length, TempHugeString& out)
 {
-    ZStream zs(false);
-    if (!zs.Init())
+    Deflater deflater;
+    z_stream* stream = deflater.Get();
+    if (!stream)
         return run.Fail(kInternalError, "deflateInit()");
     bool read = run.ReadPieces(data, length, [&](const uint8_t* piece, long n, bool&) {
-        zs.stream.next_in = const_cast<uint8_t*>(piece);
-        zs.stream.avail_in = static_cast<uInt>(n);
-        return DeflateAll(run, zs.stream, Z_NO_FLUSH, out) != Z_MEM_ERROR;
+        stream->next_in = const_cast<uint8_t*>(piece);
+        stream->avail_in = static_cast<uInt>(n);
+        return DeflateAll(run, *stream, Z_NO_FLUSH, out) != Z_MEM_ERROR;
     });
     if (!read)
         return false;
-    if (DeflateAll(run, zs.stream, Z_FINISH, out) != Z_STREAM_END)
+    if (DeflateAll(run, *stream, Z_FINISH, out) != Z_STREAM_END)
         return run.Fail(kInternalError);
-    if (!zs.End())
-        return run.Fail(kInternalError, "deflateEnd()");
     return true;
 }
 

@@ -413,8 +413,6 @@ private:
     CPDFInfo& TypedInfo(CPDFTrailer& trailer);
     void CompleteTable();
     int64_t WriteObject(const CPDFXRefEntry& entry, int32_t objNum);
-    void PlaceEntry(CPDFXRefEntry& entry, int32_t objNum, int64_t offset);
-    void RelinkFreeEntries();
     void CloseOutput();
     void MoveOutputIntoPlace();
     // Writes (or, before Save, forgets) one object and hands what it holds to

@@ -34,6 +34,24 @@ using Entry = CPDFXRef::CPDFXRefEntry;
 
 const char kProducer[] = "libmorrin++";
 
+// A free entry of the finished table as Serialize_Store notes it: this bit,
+// the generation's 32 bits above kFreeGenShift and the next free number below
+// it. An object written there is noted as its offset + 1, which never has the bit.
+constexpr uint64_t kFreeWord = uint64_t(1) << 63;
+constexpr int kFreeGenShift = 31;
+constexpr uint64_t kNextFreeMask = (uint64_t(1) << kFreeGenShift) - 1;
+static_assert(CPDFXRef::kMaxObjNum <= kNextFreeMask, "a free number fits below the generation");
+
+uint64_t FreeWord(int32_t genNum)
+{
+    return kFreeWord | (static_cast<uint64_t>(static_cast<uint32_t>(genNum)) << kFreeGenShift);
+}
+
+int32_t FreeGeneration(uint64_t word)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>((word & ~kFreeWord) >> kFreeGenShift));
+}
+
 // Entries of a stream dictionary that a trailer read from a cross-reference
 // stream keeps, and that mean nothing behind a classic table.
 const char* const kStreamKeys[] = {"Length", "Filter", "DecodeParms", "F", "FFilter", "FDecodeParms", "DL"};
@@ -319,12 +337,8 @@ bool CPDFDoc::ReserveObjs(int32_t count, CPDFObjRef* first)
         if (!encryptKey_.empty())
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::GetEncryptKey()");
         int32_t objNum = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t added = 0;
-            if (!GetXRef()->AddEntry(&added))
-                ThrowInternal("CPDFDoc", "RegistObj", "CPDFXRef::AddEntry()");
-            objNum = i == 0 ? added : objNum;
-        }
+        if (!GetXRef()->AddEntries(count, &objNum))
+            ThrowInternal("CPDFDoc", "RegistObj", "CPDFXRef::AddEntry()");
         if (!GetTrailer()->Set_Size(std::make_unique<CPDFInt>(objNum + count)))
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFTrailer::Set_Size()");
         if (first)
@@ -459,45 +473,64 @@ bool CPDFDoc::Serialize_Store()
         if (!output_)
             ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::Save()");
         CPDFXRef& xref = *GetXRef();
-        int32_t count = xref.GetCount();
-        // Output offsets plus one of the objects written here (0: not written
-        // here), paged like the table. The entries keep their input offsets
-        // meanwhile, so that a later object may still load them.
-        PagedWords written;
-        written.SetTempDir(GetTempDir());
-        written.Resize(static_cast<int64_t>(count) + 1);
+        const int32_t count = xref.GetCount();
+        // What the table says of the objects written here and of the free
+        // entries, by number (0: written early, or no entry), paged like the
+        // table; the table itself keeps the input offsets, so that a later
+        // object may still load them. Free entries are chained in ascending
+        // order from object 0, whatever chain the merged revisions brought.
+        PagedWords placed;
+        placed.SetTempDir(GetTempDir());
+        placed.Resize(static_cast<int64_t>(count) + 1);
+        int32_t firstFree = 0;
+        int32_t lastFree = 0;
+        auto chainFree = [&](int32_t objNum, int32_t genNum) {
+            if (lastFree)
+                placed.Set(lastFree, placed.Get(lastFree) | static_cast<uint64_t>(objNum));
+            else
+                firstFree = objNum;
+            placed.Set(objNum, FreeWord(genNum));
+            lastFree = objNum;
+        };
         for (int32_t objNum = 1; objNum <= count; ++objNum) {
             std::optional<CPDFXRefEntry> entry = xref.GetEntry(objNum);
-            if (entry && entry->inUse)
-                written.Set(objNum, static_cast<uint64_t>(WriteObject(*entry, objNum) + 1));
-        }
-        for (int32_t objNum = 1; objNum <= count; ++objNum) {
-            std::optional<CPDFXRefEntry> entry = xref.GetEntry(objNum);
-            if (!entry || !entry->inUse)
+            if (!entry || (entry->inUse && writtenObjs_ && writtenObjs_->GetEntry(objNum)))
                 continue;
-            PlaceEntry(*entry, objNum, static_cast<int64_t>(written.Get(objNum)) - 1);
-            if (!xref.SetEntry(objNum, *entry))
-                ThrowInternal("CPDFDoc", "Serialize", "CPDFXRef::SetEntry()");
+            // An object stream or cross-reference stream is not written: its number becomes free.
+            const int64_t offset = entry->inUse ? WriteObject(*entry, objNum) : -1;
+            if (offset >= 0)
+                placed.Set(objNum, static_cast<uint64_t>(offset) + 1);
+            else
+                chainFree(objNum, entry->inUse ? 1 : entry->genNum);
         }
-        RelinkFreeEntries();
         if (hasXRef_ && !trailer->Set_Size(std::make_unique<CPDFInt>(count + 1)))
             ThrowInternal("CPDFDoc", "Serialize", "CPDFTrailer::Set_Size()");
+        xref.SetFirstFree(firstFree);
         int64_t position = output_->Tell();
-        xref.Serialize_Store(*output_);
+        xref.Serialize_Store(*output_, [&](int32_t objNum, const CPDFXRefEntry& entry) {
+            const uint64_t word = placed.Get(objNum);
+            if (word & kFreeWord)
+                return CPDFXRef::TableLine{static_cast<int64_t>(word & kNextFreeMask),
+                                           FreeGeneration(word), false};
+            if (word)
+                return CPDFXRef::TableLine{static_cast<int64_t>(word) - 1, entry.genNum, true};
+            std::optional<CPDFXRefEntry> early = writtenObjs_ ? writtenObjs_->GetEntry(objNum) : std::nullopt;
+            if (!early)
+                ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::GetWrittenObjs()");
+            return CPDFXRef::TableLine{early->position, entry.genNum, true};
+        });
         trailer->SetStartXRef(position);
         trailer->Serialize_Store(*output_);
         return true;
     });
 }
 
-// Writes the object of an in-use entry unless it was written early or is an
-// object stream or cross-reference stream; its output offset, -1 when not
-// written here. An object loaded for this is freed again once written, a
-// plain number excepted (stream lengths keep asking for it).
+// Writes the object of an in-use entry unless it is an object stream or
+// cross-reference stream; its output offset, -1 when not written. An object
+// loaded for this is freed again once written, a plain number excepted
+// (stream lengths keep asking for it).
 int64_t CPDFDoc::WriteObject(const CPDFXRefEntry& entry, int32_t objNum)
 {
-    if (writtenObjs_ && writtenObjs_->GetEntry(objNum))
-        return -1;
     CPDFObjRef reference(objNum, entry.genNum);
     const bool plainKind = entry.kind == CPDFXRefEntry::kClassic || entry.kind == CPDFXRefEntry::kInUse;
     CPDFBody& body = *GetBody();
@@ -516,43 +549,6 @@ int64_t CPDFDoc::WriteObject(const CPDFXRefEntry& entry, int32_t objNum)
     if (loaded && object->GetType() != CPDFObject::kNumber)
         body.RemoveObj(reference);
     return offset;
-}
-
-// Gives an in-use entry its output offset; the number of an object stream or
-// cross-reference stream, which is not written, becomes free.
-void CPDFDoc::PlaceEntry(CPDFXRefEntry& entry, int32_t objNum, int64_t offset)
-{
-    if (std::optional<CPDFXRefEntry> early = writtenObjs_ ? writtenObjs_->GetEntry(objNum) : std::nullopt)
-        offset = early->position;
-    if (offset >= 0) {
-        entry = CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, entry.genNum, offset, true);
-        return;
-    }
-    entry = CPDFXRefEntry(CPDFXRefEntry::kClassic, objNum, 1, 0, false);
-}
-
-// Chains the free entries in ascending order from object 0, whatever chain
-// the revisions merged into the current one brought along.
-void CPDFDoc::RelinkFreeEntries()
-{
-    CPDFXRef& xref = *GetXRef();
-    int32_t last = 0;
-    xref.SetFirstFree(0);
-    for (int32_t objNum = 1; objNum <= xref.GetCount(); ++objNum) {
-        std::optional<CPDFXRefEntry> entry = xref.GetEntry(objNum);
-        if (!entry || entry->inUse)
-            continue;
-        entry->position = 0;
-        xref.SetEntry(objNum, *entry);
-        if (last) {
-            std::optional<CPDFXRefEntry> previous = xref.GetEntry(last);
-            previous->position = objNum;
-            xref.SetEntry(last, *previous);
-        } else {
-            xref.SetFirstFree(objNum);
-        }
-        last = objNum;
-    }
 }
 
 // ---- identifier and information dictionary

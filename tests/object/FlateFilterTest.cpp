@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <thread>
+
 #include "FilterTestSupport.h"
 
 using namespace filtertest;
@@ -234,6 +236,58 @@ TEST(CPDFFlateFilter, ReportsProgressAndStopsWhenCanceled)
     EXPECT_FALSE(CPDFFlateFilter::Decode(Bytes(encoded), Length(encoded), nullptr, out, canceling.Frame(&error)));
     ExpectError(error, "CPDFFlateFilter", "Decode", 3, "canceled by user");
     EXPECT_TRUE(canceling.progress.empty());
+}
+
+namespace {
+
+std::string Encode(const std::string& data, const FilterFrame& frame)
+{
+    TempHugeString out;
+    EXPECT_TRUE(CPDFFlateFilter::Encode(Bytes(data), Length(data), out, frame));
+    return Text(out);
+}
+
+} // namespace
+
+// The encoder keeps its deflate state from one stream to the next: whatever
+// the stream before it left (a canceled encoding, an encoding inside another
+// one, other threads at work), it writes the bytes a fresh zlib state writes.
+TEST(CPDFFlateFilter, EncodesAsAFreshZlibStateAfterAnyEncodingBefore)
+{
+    const std::string big = NoiseBytes(20000);
+    const std::string small = "BT /F1 12 Tf 50 50 Td (Row 1) Tj ET";
+    CPDFException error;
+    TempHugeString out;
+    Recorder canceling;
+    canceling.cancelAfter = 2;
+    EXPECT_FALSE(CPDFFlateFilter::Encode(Bytes(big), Length(big), out, canceling.Frame(&error)));
+    EXPECT_EQ(Encode(small, ErrorFrame(&error)), Compress(small));
+
+    // An encoding started from a progress report of another one.
+    static std::string inner;
+    FilterFrame nesting = ErrorFrame(&error);
+    nesting.progress = [](int32_t, int32_t) {
+        CPDFException innerError;
+        inner = Encode("inner", ErrorFrame(&innerError));
+    };
+    EXPECT_EQ(Encode(big, nesting), Compress(big));
+    EXPECT_EQ(inner, Compress("inner"));
+
+    std::vector<std::string> results(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&results, i] {
+            const std::string data = NoiseBytes(3000 + 1000 * i) + std::to_string(i);
+            CPDFException threadError;
+            for (int round = 0; round < 50 && results[i].empty(); ++round) {
+                if (Encode(data, ErrorFrame(&threadError)) != Compress(data))
+                    results[i] = "round " + std::to_string(round) + " differs";
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(results, std::vector<std::string>(4));
 }
 
 namespace {

@@ -406,6 +406,52 @@ TEST(CPDFDocSave, AReleasedObjectIsWrittenAtOnceAndListedWhereItWasWritten)
 
 // Each object reached is released in turn, never inside the release of the
 // one that reaches it: a long chain does not deepen the stack, and a cycle ends.
+// The finished table is written straight from where each object went:
+// objects released early, written by the caller early and written at the
+// end stand at their frames, and the free numbers between them are chained
+// in ascending order from object 0.
+TEST(CPDFDocSave, TheTableListsEveryObjectWhereItWentAndChainsTheFreeNumbers)
+{
+    Folder folder;
+    const std::string target = folder / "table.pdf";
+    CPDFDoc doc;
+    ASSERT_TRUE(StartNew(doc, target)) << ErrorOf(doc);
+    std::vector<CPDFObjRef> refs;
+    for (int i = 0; i < 6; ++i)
+        refs.push_back(Register(doc, CPDFString::CreateFromText(("object " + std::to_string(i)).c_str())));
+    ASSERT_TRUE(doc.ReleaseObj(refs[1], true)) << ErrorOf(doc);
+    // The finish's Info dictionary takes the lowest free number.
+    for (int i : {2, 3, 5})
+        doc.DeleteObj(refs[static_cast<size_t>(i)]);
+    CPDFObjRef reserved;
+    ASSERT_TRUE(doc.ReserveObjs(2, &reserved)) << ErrorOf(doc);
+    for (int32_t objNum : {reserved.objNum + 1, reserved.objNum})
+        ASSERT_TRUE(doc.WriteEarly(CPDFObjRef(objNum, 0), [](Store& out) { out.InsertString("(early)"); }));
+    ASSERT_TRUE(doc.Flush()) << ErrorOf(doc);
+
+    const std::string bytes = ReadFile(target);
+    CPDFDoc back;
+    ASSERT_TRUE(back.Open(nullptr, nullptr, target.c_str())) << ErrorOf(back);
+    std::vector<int32_t> free;
+    for (const auto& [objNum, entry] : FileEntries(back)) {
+        if (!entry.inUse) {
+            free.push_back(objNum);
+            continue;
+        }
+        std::string frame = std::to_string(objNum) + " " + std::to_string(entry.genNum) + " obj\r\n";
+        EXPECT_EQ(bytes.compare(static_cast<size_t>(entry.position), frame.size(), frame), 0) << objNum;
+    }
+    ASSERT_EQ(free, (std::vector<int32_t>{refs[3].objNum, refs[5].objNum}));
+    const std::map<int32_t, Entry> entries = FileEntries(back);
+    EXPECT_EQ(back.GetXRefAt(1)->GetFirstFree(), free[0]);
+    EXPECT_EQ(entries.at(free[0]).position, free[1]);
+    EXPECT_EQ(entries.at(free[1]).position, 0);
+    EXPECT_EQ(entries.at(free[0]).genNum, 1);
+    for (int32_t objNum : {refs[1].objNum, reserved.objNum, reserved.objNum + 1})
+        EXPECT_TRUE(entries.at(objNum).inUse) << objNum;
+    ExpectSound(target);
+}
+
 TEST(CPDFDocSave, ALongChainAndACycleAreReleasedWhole)
 {
     Folder folder;
