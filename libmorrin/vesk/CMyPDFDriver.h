@@ -300,8 +300,9 @@ private:
     {
         // Null while the page is not prepared.
         std::unique_ptr<CPreparedPage> page;
-        // The page does not qualify, whatever later copies do.
+        // The page does not qualify, whatever later copies do; the copies tried so far.
         bool settled = false;
+        int tries = 0;
         float box[4] = {0, 0, 0, 0};
         int32_t rotation = 0;
     };

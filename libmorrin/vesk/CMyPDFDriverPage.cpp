@@ -18,6 +18,9 @@
 
 namespace {
 
+// The copies of one template page tried before its copies are merged as objects for good.
+constexpr int kPrepareTries = 3;
+
 // Rotations that swap the page's width and height.
 bool IsQuarterTurn(int rotation)
 {
@@ -189,7 +192,9 @@ void CMyPDFDriver::PrepareTemplatePage()
     std::unique_ptr<CPreparedPage> prepared =
         CPreparedPage::Prepare(*doc_, *page_, pageRef_, mergeBefore_, *kept->second, position, &later, &why);
     PreparedTemplatePage& entry = preparedPages_[mergeKey_];
-    entry.settled = !prepared && !later;
+    // The first copies make what all copies share; one that still makes more after
+    // them does so for good.
+    entry.settled = !prepared && (!later || ++entry.tries >= kPrepareTries);
     if (!prepared) {
         // Said once: a settled template page is not prepared again.
         if (entry.settled)

@@ -135,6 +135,36 @@ public:
         return true;
     }
 
+    // True when every object the merge made is the page's own: the page, its
+    // annotations and what they reach along Parent, Kids, Popup and IRT.
+    bool MadeOnlyItsOwn(int page, CPDFArray& annots)
+    {
+        std::vector<bool> own(static_cast<size_t>(count_), false);
+        std::vector<int> pending;
+        auto reach = [&](CPDFAtom* atom) {
+            const int index = IndexOf(atom);
+            if (index >= 0 && !own[static_cast<size_t>(index)]) {
+                own[static_cast<size_t>(index)] = true;
+                pending.push_back(index);
+            }
+        };
+        if (page < 0)
+            return false;
+        own[static_cast<size_t>(page)] = true;
+        for (int i = 0; i < annots.GetCount(); ++i)
+            reach(annots.GetAtom(i));
+        while (!pending.empty()) {
+            CPDFDict* dict = Dict(pending.back());
+            pending.pop_back();
+            for (const char* key : {"Parent", "Popup", "IRT"})
+                reach(dict ? dict->GetAtom(key) : nullptr);
+            auto* kids = dict ? As<CPDFArray>(dict->GetAtom("Kids")) : nullptr;
+            for (int i = 0; kids && i < kids->GetCount(); ++i)
+                reach(kids->GetAtom(i));
+        }
+        return std::find(own.begin(), own.end(), false) == own.end();
+    }
+
     // Asks that the entry under key of the object at index be written by a slot.
     bool AddEntry(int index, const char* key, Slot slot)
     {
@@ -526,24 +556,35 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
         *why = "the output is encrypted or not written as it goes";
         return nullptr;
     }
-    if (before.fields < 0)
-        return nullptr;
     // The merge made new numbers only, from firstNew on.
     const int32_t firstNew = before.count + 1;
     const int64_t count = static_cast<int64_t>(xref->GetCount()) - before.count;
-    if (xref->GetFirstFree() != before.firstFree || pageRef.objNum < firstNew || count < 1)
+    if (xref->GetFirstFree() != before.firstFree || pageRef.objNum < firstNew || count < 1) {
+        *why = "each copy takes object numbers that were free";
         return nullptr;
+    }
+    CPDFArray noAnnots;
     auto* annots = As<CPDFArray>(page.GetObj(&doc, "Annots"));
+    if (!annots)
+        annots = &noAnnots;
     CPDFAcroForm* form = catalog->Get_AcroForm();
     CPDFArray* fields = form ? form->Get_Fields() : nullptr;
-    if (!annots || !fields || fields->GetCount() < before.fields)
+    const int fieldsBefore = std::max(before.fields, 0);
+    if ((form && !fields) || (fields ? fields->GetCount() < fieldsBefore : annots->GetCount() > 0)) {
+        *why = "the form's fields do not grow by the copy's own";
         return nullptr;
-    // The first copy makes what every copy shares: whatever keeps this copy from
-    // qualifying does so for every later copy too.
-    *later = false;
+    }
     auto prepared = std::unique_ptr<CPreparedPage>(new CPreparedPage());
     prepared->templateDoc_ = &templateDoc;
     Builder builder(doc, *prepared, firstNew, static_cast<int32_t>(count), why);
+    // The first copy makes what every copy shares (and free numbers are taken first):
+    // a later copy may make nothing but its own objects. Whatever else keeps a copy
+    // from qualifying does so for every later copy too.
+    if (!builder.MadeOnlyItsOwn(builder.IndexOf(&pageRef), *annots)) {
+        builder.Fail("each copy makes objects besides its page, annotations and field nodes");
+        return nullptr;
+    }
+    *later = false;
     CPDFAtom* parent = page.GetAtom("Parent");
     if (!catalog->Get_Pages(&prepared->rootRef_) || !parent || !parent->IsRef() ||
         *static_cast<CPDFObjRef*>(parent) != prepared->rootRef_) {
@@ -584,7 +625,7 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     if (!walked || !builder.CheckFields())
         return nullptr;
     // The form's Fields ends with the copy's top nodes.
-    for (int i = before.fields; i < fields->GetCount(); ++i) {
+    for (int i = fieldsBefore; fields && i < fields->GetCount(); ++i) {
         const int index = builder.IndexOf(fields->GetAtom(i));
         if (index < 0) {
             builder.Fail("the form's fields changed beyond the copy's own");
@@ -679,7 +720,7 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     CPDFObjRef fieldsRef;
     CPDFArray* formFields = form ? form->Get_Fields(&fieldsRef) : nullptr;
     const int32_t pageCount = doc.GetPageCount();
-    if (!root || rootRef != rootRef_ || !formFields || pageCount < 0 || doc.GetEncryptKey() || !FillGroups(fields))
+    if (!root || rootRef != rootRef_ || (!formFields && !tops_.empty()) || pageCount < 0 || doc.GetEncryptKey() || !FillGroups(fields))
         return kNotWritten;
 
     // The objects in the order the merge numbers them.
@@ -695,7 +736,7 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
         doc.RecordError(CPDFException("CPDFDoc", "MergePage", kInternalError, "CPDFPages::InsertPage()"));
         return kFailed;
     }
-    if (fieldsRef.IsValid() && !doc.UpdateObj(fieldsRef))
+    if (!tops_.empty() && fieldsRef.IsValid() && !doc.UpdateObj(fieldsRef))
         return kFailed;
     for (int top : tops_) {
         if (!formFields->PushRef(CPDFObjRef(first.objNum + top, 0))) {
