@@ -58,10 +58,10 @@ bool CMyPDFDriver::Close()
 
 void CMyPDFDriver::Characters(const char* text, long length)
 {
-    const TempList<TempString>& stack = GetElementStack();
-    if (!text || stack.GetCount() == 0)
+    const std::vector<TempString>& stack = GetElementStack();
+    if (!text || stack.empty())
         return;
-    const TempString& innermost = stack.GetTail()->GetValue();
+    const TempString& innermost = stack.back();
     for (const char* element : kTextElements) {
         if (TempString::EqualsCStr(innermost, element)) {
             characters_.Append(text, length);
