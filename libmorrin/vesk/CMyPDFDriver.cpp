@@ -106,7 +106,7 @@ void CMyPDFDriver::FailWithDocRecord(const char* format, ...)
 
 void CMyPDFDriver::LogEnd(const char* line, bool withCharacters)
 {
-    if (!log_)
+    if (!IsLogging())
         return;
     if (withCharacters && !characters_.IsEmpty())
         log_->Info("\t%s", characters_.GetText());
@@ -115,7 +115,7 @@ void CMyPDFDriver::LogEnd(const char* line, bool withCharacters)
 
 void CMyPDFDriver::LogLine(const char* format, ...)
 {
-    if (!log_)
+    if (!IsLogging())
         return;
     va_list args;
     va_start(args, format);
