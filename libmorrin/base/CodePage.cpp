@@ -87,6 +87,38 @@ const std::array<uint16_t, 256>& SingleByteUnicode()
     return table;
 }
 
+// Rows of the double-byte table: one for each lead byte, in order.
+constexpr int kLeadRows = (0x9F - 0x81 + 1) + (0xEF - 0xE0 + 1) + (0xFC - 0xFA + 1);
+// Columns: every trail byte from 0x40 to 0xFC.
+constexpr int kTrailColumns = 0xFC - 0x40 + 1;
+
+// The row of a lead byte (IsLeadByte) in the double-byte table.
+int LeadRow(unsigned char byte)
+{
+    if (byte <= 0x9F)
+        return byte - 0x81;
+    if (byte <= 0xEF)
+        return (0x9F - 0x81 + 1) + byte - 0xE0;
+    return (0x9F - 0x81 + 1) + (0xEF - 0xE0 + 1) + byte - 0xFA;
+}
+
+// The table's Unicode of each double-byte code, 0 for none, by lead row and trail
+// byte: looked up once, as Japanese text is mostly made of them.
+const std::array<uint16_t, kLeadRows * kTrailColumns>& DoubleByteUnicode()
+{
+    static const std::array<uint16_t, kLeadRows * kTrailColumns> table = [] {
+        std::array<uint16_t, kLeadRows * kTrailColumns> made{};
+        for (const CodePair& pair : kShiftJISToUnicodeTable) {
+            const auto lead = static_cast<unsigned char>(pair.from >> 8);
+            const auto trail = static_cast<unsigned char>(pair.from & 0xFF);
+            if (IsLeadByte(lead) && IsTrailByte(trail))
+                made[static_cast<size_t>(LeadRow(lead) * kTrailColumns + (trail - 0x40))] = pair.to;
+        }
+        return made;
+    }();
+    return table;
+}
+
 // The Shift-JIS code of each ASCII character, 0 for none, looked up once.
 const std::array<uint16_t, 128>& AsciiShiftJIS()
 {
@@ -179,6 +211,8 @@ int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length)
         return -1;
     }
     const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    const std::array<uint16_t, 256>& singleByte = SingleByteUnicode();
+    const std::array<uint16_t, kLeadRows * kTrailColumns>& doubleByte = DoubleByteUnicode();
     int written = 0;
     int position = 0;
     while (position < length && text[position] != 0)
@@ -187,13 +221,13 @@ int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length)
         uint16_t unicode = 0;
         if (position + 1 < length && IsLeadByte(byte) && IsTrailByte(text[position + 1]))
         {
-            uint16_t sjis = static_cast<uint16_t>(byte << 8 | text[position + 1]);
-            if (LookupCodePair(nullptr, sjis, kShiftJISToUnicodeCount, &unicode, kShiftJISToUnicodeTable))
+            unicode = doubleByte[static_cast<size_t>(LeadRow(byte) * kTrailColumns + (text[position + 1] - 0x40))];
+            if (unicode != 0)
                 written = PutCode(out, written, unicode);
             position += 2;
             continue;
         }
-        unicode = SingleByteUnicode()[byte];
+        unicode = singleByte[byte];
         if (unicode != 0)
             written = PutCode(out, written, unicode);
         ++position;

@@ -317,9 +317,10 @@ bool StatFile(const char* path, struct stat* status)
 {
     if (!path || !*path || !status)
         return false;
-    std::string name = path;
-    if (name.size() > 1 && name.back() == '/')
-        name.pop_back();
+    const size_t length = std::strlen(path);
+    if (length < 2 || path[length - 1] != '/')
+        return stat(path, status) == 0;
+    std::string name(path, length - 1);
     return stat(name.c_str(), status) == 0;
 }
 

@@ -13,34 +13,35 @@ static void Fail(const TempString& message)
 void ContentHandler::CheckBeginTag(const char* parent, const char* name)
 {
     if (parent) {
-        if (stack_.GetCount() == 0)
+        if (stack_.empty())
             Fail(FormatText("Parent Element not found: %s", parent));
-        const TempString& innermost = stack_.GetTail()->GetValue();
+        const TempString& innermost = stack_.back();
         if (TempString::NotEqualsCStr(innermost, parent))
             Fail(FormatText("invalid Parent Element: %s (%s)", innermost.GetText(), parent));
-    } else if (stack_.GetCount() != 0) {
+    } else if (!stack_.empty()) {
         Fail(TempString::CreateFromCStr("Root Element already exist"));
     }
-    stack_.Push_Back(TempString::CreateFromCStr(name));
+    stack_.emplace_back();
+    stack_.back().AssignCStr(name);
 }
 
 void ContentHandler::CheckEndTag(const char* name)
 {
-    if (stack_.GetCount() == 0)
+    if (stack_.empty())
         Fail(FormatText("Element not found: %s", name ? name : "(null)"));
-    const TempString& innermost = stack_.GetTail()->GetValue();
+    const TempString& innermost = stack_.back();
     if (name && TempString::NotEqualsCStr(innermost, name))
         Fail(FormatText("invalid Element: %s (%s)", innermost.GetText(), name));
-    stack_.Pop_Back();
+    stack_.pop_back();
 }
 
 void ContentHandler::PopTag(const char* name)
 {
-    if (stack_.GetCount() == 0)
+    if (stack_.empty())
         return;
-    if (name && TempString::NotEqualsCStr(stack_.GetTail()->GetValue(), name))
+    if (name && TempString::NotEqualsCStr(stack_.back(), name))
         return;
-    stack_.Pop_Back();
+    stack_.pop_back();
 }
 
 }  // namespace XMLFile

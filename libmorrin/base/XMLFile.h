@@ -2,7 +2,8 @@
 // of Begin and End calls.
 #pragma once
 
-#include "TempList.h"
+#include <vector>
+
 #include "TempString.h"
 
 namespace XMLFile {
@@ -20,10 +21,13 @@ public:
     // Pops the innermost element when it is name or name is null; reports nothing.
     void PopTag(const char* name);
 
-    const TempList<TempString>& GetElementStack() const { return stack_; }
+    // The names of the open elements, the outermost first.
+    const std::vector<TempString>& GetElementStack() const { return stack_; }
 
 private:
-    TempList<TempString> stack_;
+    // A vector, not a list: pushing and popping the short names allocates nothing
+    // once it has grown to the deepest nesting, and every call pushes and pops.
+    std::vector<TempString> stack_;
 };
 
 }  // namespace XMLFile

@@ -23,8 +23,11 @@ bool CPDFDupObjHintCacheKey::CreateFromFile(const char* path, CPDFDupObjHintCach
     struct stat status;
     if (!path || !*path || !key || !StatFile(path, &status))
         return false;
-    *key = CPDFDupObjHintCacheKey(path, static_cast<int64_t>(status.st_size), static_cast<int64_t>(status.st_mtim.tv_sec),
-                                  static_cast<int64_t>(status.st_mtim.tv_nsec));
+    // Set in place: a key kept for the next call reuses its path's buffer.
+    key->path_.AssignCStr(path);
+    key->fileSize_ = static_cast<int64_t>(status.st_size);
+    key->modSeconds_ = static_cast<int64_t>(status.st_mtim.tv_sec);
+    key->modNanoseconds_ = static_cast<int64_t>(status.st_mtim.tv_nsec);
     return true;
 }
 

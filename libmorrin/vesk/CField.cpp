@@ -127,19 +127,38 @@ void CField::SetQuadding(const char* text)
     quadding = KeywordIndex(text, kQuaddings);
 }
 
+void CField::Reset()
+{
+    borderTransparent = false;
+    borderColor.reset();
+    borderType = kNotGiven;
+    borderWidth = kNotGiven;
+    backgroundTransparent = false;
+    backgroundColor.reset();
+    textColor.reset();
+    quadding = kNotGiven;
+    unicodeValue_.assign(1, 0);
+    hostValue_.Assign("", 0);
+}
+
 void CField::SetHostValue(const char* value)
 {
-    hostValue_.AssignCStr(value ? value : "");
+    SetHostValue(value, value ? std::strlen(value) : 0);
+}
+
+void CField::SetHostValue(const char* value, size_t length)
+{
+    hostValue_.Assign(value ? value : "", CheckedLength(length));
 }
 
 void CField::SetUnicodeFromHost()
 {
-    int length = CheckedLength(static_cast<size_t>(hostValue_.GetLength()));
-    std::vector<uint16_t> converted(static_cast<size_t>(length) + 1, 0);
-    int count = ShiftJISToUnicode(converted.data(), hostValue_.GetText(), length);
-    converted.resize(count < 0 ? 0 : static_cast<size_t>(count));
-    converted.push_back(0);
-    unicodeValue_.swap(converted);
+    // Shift-JIS never takes fewer bytes than UTF-16 codes: room for one code a byte.
+    const int length = CheckedLength(static_cast<size_t>(hostValue_.GetLength()));
+    unicodeValue_.resize(static_cast<size_t>(length) + 1);
+    int count = ShiftJISToUnicode(unicodeValue_.data(), hostValue_.GetText(), length);
+    unicodeValue_.resize(count < 0 ? 0 : static_cast<size_t>(count));
+    unicodeValue_.push_back(0);
 }
 
 void CField::SetUnicodeValue(const uint16_t* value)
@@ -154,7 +173,7 @@ void CField::SetUnicodeValue(const uint16_t* value)
 
 void CField::SetHostFromUnicode()
 {
-    hostValue_ = HostFromUnicode(unicodeValue_.data());
+    AssignHostFromUnicode(hostValue_, unicodeValue_.data());
 }
 
 size_t UnicodeLength(const uint16_t* text)
@@ -168,41 +187,75 @@ size_t UnicodeLength(const uint16_t* text)
 TempString HostFromUnicode(const uint16_t* text)
 {
     TempString host;
-    if (!text)
-        return host;
-    int needed = UnicodeToShiftJIS(nullptr, text, 0);
-    if (needed <= 0)
-        return host;
-    std::vector<char> bytes(static_cast<size_t>(needed) + 1, 0);
-    int written = UnicodeToShiftJIS(bytes.data(), text, needed + 1);
-    if (written > 0)
-        host.Assign(bytes.data(), written);
+    AssignHostFromUnicode(host, text);
     return host;
 }
 
-FieldCache::FieldCache()
+void AssignHostFromUnicode(TempString& host, const uint16_t* text)
 {
-    GetDict().SetDestroyCallback(DeleteField);
+    host.Assign("", 0);
+    if (!text)
+        return;
+    int needed = UnicodeToShiftJIS(nullptr, text, 0);
+    if (needed <= 0 || needed == INT_MAX || !host.Reserve(needed + 1))
+        return;
+    int written = UnicodeToShiftJIS(host.GetBuffer(), text, needed + 1);
+    host.GetBuffer()[written > 0 ? written : 0] = 0;
+    host.SetLength(written > 0 ? written : 0);
 }
 
-FieldCache::~FieldCache()
+CField& FieldCache::Keep(const char* title)
 {
-    RemoveAll();
+    std::string_view key(title ? title : "");
+    Entry* entry = FindEntry(key);
+    if (!entry) {
+        auto made = std::make_unique<Entry>();
+        made->title.Assign(key.data(), CheckedLength(key.size()));
+        entry = made.get();
+        entries_.emplace(std::string_view(entry->title.GetText(), key.size()), std::move(made));
+    }
+    if (!IsOnPage(*entry)) {
+        entry->page = page_;
+        ++count_;
+    }
+    entry->field.Reset();
+    return entry->field;
 }
 
-void FieldCache::Keep(const char* title, std::unique_ptr<CField> field)
+void FieldCache::Forget(const char* title)
 {
-    Insert(TempString::CreateFromCStr(title), field.get());
-    field.release();
+    Entry* entry = FindEntry(title ? title : "");
+    if (!entry || !IsOnPage(*entry))
+        return;
+    entry->page = 0;
+    --count_;
 }
 
 CField* FieldCache::FindField(const TempString& title) const
 {
-    CField* field = nullptr;
-    return Find(title, &field) ? field : nullptr;
+    return FindField(std::string_view(title.GetText(), static_cast<size_t>(title.GetLength())));
 }
 
-void FieldCache::DeleteField(CField** field)
+CField* FieldCache::FindField(std::string_view title) const
 {
-    delete *field;
+    Entry* entry = FindEntry(title);
+    return entry && IsOnPage(*entry) ? &entry->field : nullptr;
+}
+
+void FieldCache::RemoveAll()
+{
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (page_ - it->second->page >= kUnusedPagesKept)
+            it = entries_.erase(it);
+        else
+            ++it;
+    }
+    ++page_;
+    count_ = 0;
+}
+
+FieldCache::Entry* FieldCache::FindEntry(std::string_view title) const
+{
+    auto found = entries_.find(title);
+    return found == entries_.end() ? nullptr : found->second.get();
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Cache.h"
@@ -34,10 +36,14 @@ public:
     void SetBorderType(const char* text);
     void SetBorderWidth(const char* text);
     void SetQuadding(const char* text);
+    // Back to the start values of a new FIELD: no looks, both values empty; the
+    // value buffers are kept for the next value.
+    void Reset();
 
     // The host value (Shift-JIS) as given, the Unicode value converted from
     // it (empty when it does not convert).
     void SetHostValue(const char* value);
+    void SetHostValue(const char* value, size_t length);
     void SetUnicodeFromHost();
     // The Unicode value as given, the host value converted from it without
     // the characters that have no Shift-JIS code.
@@ -67,19 +73,52 @@ private:
 // characters that have none.
 size_t UnicodeLength(const uint16_t* text);
 TempString HostFromUnicode(const uint16_t* text);
+// The same into host, whose buffer is reused; a null text gives the empty text.
+void AssignHostFromUnicode(TempString& host, const uint16_t* text);
 
-// The FIELD objects of the current page by title; owns them.
-class FieldCache : public Cache<TempString, CField*>
+// The FIELD objects of the current page by title; owns them. Emptying the cache
+// at the end of a page keeps the objects, their titles and their value buffers
+// for the next pages: a page that sets the titles of the page before reuses
+// them without allocating. A title that no page sets for a while is dropped.
+class FieldCache
 {
 public:
-    FieldCache();
-    ~FieldCache() override;
+    // Pages a title may go unused before its object is dropped.
+    static constexpr uint32_t kUnusedPagesKept = 16;
 
-    // Keeps field under title, deleting an earlier one of that title.
-    void Keep(const char* title, std::unique_ptr<CField> field);
-    // The field of title, or null.
+    FieldCache() = default;
+    FieldCache(const FieldCache&) = delete;
+    FieldCache& operator=(const FieldCache&) = delete;
+    ~FieldCache() = default;
+
+    // The field of title with the start values (CField::Reset), kept for this
+    // page; a field given earlier on this page under title is replaced.
+    CField& Keep(const char* title);
+    // Takes title out of this page again (its object stays for reuse).
+    void Forget(const char* title);
+    // The field of title on this page, or null.
     CField* FindField(const TempString& title) const;
+    CField* FindField(std::string_view title) const;
+    // Fields on this page.
+    int GetCount() const { return count_; }
+    // Empties this page's fields.
+    void RemoveAll();
 
 private:
-    static void DeleteField(CField** field);
+    struct Entry
+    {
+        TempString title;
+        CField field;
+        // The page on which the field was last given; 0 never.
+        uint64_t page = 0;
+    };
+
+    Entry* FindEntry(std::string_view title) const;
+    bool IsOnPage(const Entry& entry) const { return entry.page == page_; }
+
+    // Entries by their titles' bytes; each key views its entry's title.
+    std::unordered_map<std::string_view, std::unique_ptr<Entry>> entries_;
+    // The current page's number, from 1.
+    uint64_t page_ = 1;
+    int count_ = 0;
 };

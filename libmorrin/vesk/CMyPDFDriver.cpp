@@ -58,10 +58,10 @@ bool CMyPDFDriver::Close()
 
 void CMyPDFDriver::Characters(const char* text, long length)
 {
-    const TempList<TempString>& stack = GetElementStack();
-    if (!text || stack.GetCount() == 0)
+    const std::vector<TempString>& stack = GetElementStack();
+    if (!text || stack.empty())
         return;
-    const TempString& innermost = stack.GetTail()->GetValue();
+    const TempString& innermost = stack.back();
     for (const char* element : kTextElements) {
         if (TempString::EqualsCStr(innermost, element)) {
             characters_.Append(text, length);
@@ -106,7 +106,7 @@ void CMyPDFDriver::FailWithDocRecord(const char* format, ...)
 
 void CMyPDFDriver::LogEnd(const char* line, bool withCharacters)
 {
-    if (!log_)
+    if (!IsLogging())
         return;
     if (withCharacters && !characters_.IsEmpty())
         log_->Info("\t%s", characters_.GetText());
@@ -115,7 +115,7 @@ void CMyPDFDriver::LogEnd(const char* line, bool withCharacters)
 
 void CMyPDFDriver::LogLine(const char* format, ...)
 {
-    if (!log_)
+    if (!IsLogging())
         return;
     va_list args;
     va_start(args, format);

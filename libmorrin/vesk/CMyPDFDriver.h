@@ -178,6 +178,9 @@ private:
     void LogEnd(const char* line, bool withCharacters);
     // Writes one trace line at the information level.
     void LogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A call-log line would be written: the log is open at the information level.
+    // Lines whose text costs work to make are made only then.
+    bool IsLogging() const { return log_ && log_->IsOpen() && log_->IsEnabled(Log::kInfo); }
 
     // VESK
     bool CreateDocument(const char* version);
@@ -207,8 +210,9 @@ private:
     bool WritePage();
     void ResetPage();
 
-    // FIELD and FATTR
-    bool BeginFieldCommon(const char* title, std::unique_ptr<CField> field);
+    // FIELD and FATTR: opens FIELD and gives the field of title its value by setValue(CField&).
+    template <class SetValue>
+    bool BeginFieldCommon(const char* title, SetValue setValue);
     void LogFieldLine(const char* title, const char* value);
 
     // Field filling at End PAGE: writes the field cache into the page's
@@ -309,6 +313,10 @@ private:
     using TemplatePageKey = std::pair<CPDFDupObjHintCacheKey, int32_t>;
     bool usePreparedPages_ = true;
     std::map<TemplatePageKey, PreparedTemplatePage> preparedPages_;
+    // The key of the current Begin PAGE's template and of its page's lookup in
+    // preparedPages_, kept so that their buffers serve every page.
+    CPDFDupObjHintCacheKey pageKey_;
+    TemplatePageKey preparedLookup_;
     // The current page when it is a prepared copy still to be written: its template.
     PreparedTemplatePage* pendingPrepared_ = nullptr;
     TemplatePageKey pendingKey_;

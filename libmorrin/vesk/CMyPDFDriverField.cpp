@@ -13,34 +13,47 @@ void CMyPDFDriver::LogFieldLine(const char* title, const char* value)
 
 bool CMyPDFDriver::BeginField(const char* title, const char* value)
 {
-    LogLine("Begin FIELD");
-    LogFieldLine(title, value);
+    if (IsLogging()) {
+        LogLine("Begin FIELD");
+        LogFieldLine(title, value);
+    }
     if (!title || !*title || !value)
         return false;
-    auto field = std::make_unique<CField>();
-    field->SetHostValue(value);
-    field->SetUnicodeFromHost();
-    return BeginFieldCommon(title, std::move(field));
+    return BeginFieldCommon(title, [&](CField& field) {
+        field.SetHostValue(value);
+        field.SetUnicodeFromHost();
+    });
 }
 
 bool CMyPDFDriver::BeginFieldW(const char* title, const uint16_t* value)
 {
-    LogLine("Begin FIELD");
-    LogFieldLine(title, value ? HostFromUnicode(value).GetText() : nullptr);
+    if (IsLogging()) {
+        LogLine("Begin FIELD");
+        LogFieldLine(title, value ? HostFromUnicode(value).GetText() : nullptr);
+    }
     if (!title || !*title || !value)
         return false;
-    auto field = std::make_unique<CField>();
-    field->SetUnicodeValue(value);
-    field->SetHostFromUnicode();
-    return BeginFieldCommon(title, std::move(field));
+    return BeginFieldCommon(title, [&](CField& field) {
+        field.SetUnicodeValue(value);
+        field.SetHostFromUnicode();
+    });
 }
 
-bool CMyPDFDriver::BeginFieldCommon(const char* title, std::unique_ptr<CField> field)
+template <class SetValue>
+bool CMyPDFDriver::BeginFieldCommon(const char* title, SetValue setValue)
 {
     return RunBegin("PAGE", "FIELD", [&] {
-        CField* kept = field.get();
-        fieldCache_.Keep(title, std::move(field));
-        currentField_ = kept;
+        // The field of title is reused from earlier pages; a value that cannot be
+        // stored leaves the title out of this page.
+        CField& field = fieldCache_.Keep(title);
+        bool stored = false;
+        ScopeGuard forgetUnstored([&] {
+            if (!stored)
+                fieldCache_.Forget(title);
+        });
+        setValue(field);
+        stored = true;
+        currentField_ = &field;
         return true;
     });
 }

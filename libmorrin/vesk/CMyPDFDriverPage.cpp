@@ -71,7 +71,9 @@ bool CMyPDFDriver::OpenOutput()
 
 bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
 {
-    CPDFDupObjHintCacheKey key;
+    // The file's state is taken anew for every page, so that a template changed under
+    // its name is not taken for the one kept; the key's buffer is reused.
+    CPDFDupObjHintCacheKey& key = pageKey_;
     const bool keyed = CPDFDupObjHintCacheKey::CreateFromFile(src, &key);
     // A template kept open under the same file state was checked when it was
     // opened: the rows after the first ask the system for nothing more.
@@ -97,7 +99,13 @@ bool CMyPDFDriver::AddPageFrom(const char* src, int32_t pos)
 bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key, bool merge)
 {
     const bool usePrepared = key && usePreparedPages_;
-    auto prepared = usePrepared ? preparedPages_.find(TemplatePageKey(*key, pos)) : preparedPages_.end();
+    auto prepared = preparedPages_.end();
+    if (usePrepared) {
+        // Looked up through a kept pair whose buffers are reused.
+        preparedLookup_.first = *key;
+        preparedLookup_.second = pos;
+        prepared = preparedPages_.find(preparedLookup_);
+    }
     if (!merge && prepared != preparedPages_.end() && prepared->second.page) {
         // The copy is written at End PAGE from the prepared text, unless something
         // inside the page asks for it as objects first.

@@ -129,8 +129,8 @@ std::string FailureOf(void (*call)(XMLFile::ContentHandler&), XMLFile::ContentHa
 std::string Stack(const XMLFile::ContentHandler& handler)
 {
     std::string names;
-    for (auto it = handler.GetElementStack().ConstBegin(); it != handler.GetElementStack().ConstEnd(); ++it)
-        names += std::string(it->GetText()) + "/";
+    for (const TempString& name : handler.GetElementStack())
+        names += std::string(name.GetText()) + "/";
     return names;
 }
 

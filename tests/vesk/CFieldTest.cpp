@@ -113,20 +113,55 @@ TEST(CField, KeepsTheValueInBothForms)
     EXPECT_EQ(empty.GetUnicodeValue()[0], 0);
 }
 
-TEST(FieldCache, OwnsOneFieldPerTitle)
+TEST(FieldCache, KeepsOneFieldPerTitleForOnePage)
 {
     FieldCache cache;
-    auto first = std::make_unique<CField>();
-    first->SetHostValue("first");
-    cache.Keep("Name", std::move(first));
-    auto second = std::make_unique<CField>();
-    second->SetHostValue("second");
-    CField* kept = second.get();
-    cache.Keep("Name", std::move(second));
-    cache.Keep("Other", std::make_unique<CField>());
+    cache.Keep("Name").SetHostValue("first");
+    CField& second = cache.Keep("Name");
+    EXPECT_EQ(second.GetHostValue().ToString(), "");
+    second.SetHostValue("second");
+    cache.Keep("Other");
     EXPECT_EQ(cache.GetCount(), 2);
-    EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("Name")), kept);
+    EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("Name")), &second);
+    EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("Name"))->GetHostValue().ToString(), "second");
     EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("name")), nullptr);
+    EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("Nam")), nullptr);
+    cache.Forget("Other");
+    EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("Other")), nullptr);
+    EXPECT_EQ(cache.GetCount(), 1);
     cache.RemoveAll();
     EXPECT_EQ(cache.GetCount(), 0);
+    EXPECT_EQ(cache.FindField(TempString::CreateFromCStr("Name")), nullptr);
+}
+
+// The objects of one page serve the next: nothing of the earlier page shows through.
+TEST(FieldCache, GivesTheNextPageFieldsWithStartValues)
+{
+    FieldCache cache;
+    const uint16_t wide[] = {0x3042, 'B', 0};
+    CField& first = cache.Keep("Name");
+    first.SetUnicodeValue(wide);
+    first.SetHostFromUnicode();
+    CField::ParseColor("RED", &first.borderColor, &first.borderTransparent);
+    CField::ParseColor("TRANSPARENT", &first.backgroundColor, &first.backgroundTransparent);
+    CField::ParseColor("BLUE", &first.textColor, nullptr);
+    first.SetBorderType("DASHED");
+    first.SetBorderWidth("THICK");
+    first.SetQuadding("RIGHT");
+    cache.RemoveAll();
+
+    CField& next = cache.Keep("Name");
+    EXPECT_EQ(cache.GetCount(), 1);
+    EXPECT_EQ(next.GetUnicodeLength(), 0u);
+    EXPECT_EQ(next.GetUnicodeValue()[0], 0);
+    EXPECT_TRUE(next.GetHostValue().IsEmpty());
+    EXPECT_FALSE(next.borderColor || next.backgroundColor || next.textColor);
+    EXPECT_FALSE(next.borderTransparent || next.backgroundTransparent);
+    EXPECT_EQ(next.borderType, CField::kNotGiven);
+    EXPECT_EQ(next.borderWidth, CField::kNotGiven);
+    EXPECT_EQ(next.quadding, CField::kNotGiven);
+    next.SetHostValue("A");
+    next.SetUnicodeFromHost();
+    EXPECT_EQ(std::vector<uint16_t>(next.GetUnicodeValue(), next.GetUnicodeValue() + next.GetUnicodeLength() + 1),
+              (std::vector<uint16_t>{'A', 0}));
 }

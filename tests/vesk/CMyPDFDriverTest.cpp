@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,12 +47,12 @@ struct Driver
     CMyPDFDriver* operator->() { return driver.get(); }
 };
 
-// The widgets of page 1 of a finished file: each annotation dictionary, and
-// each field by its fully qualified name.
+// The widgets of one page (the first unless told) of a finished file: each
+// annotation dictionary, and each field by its fully qualified name.
 class FinishedFile
 {
 public:
-    explicit FinishedFile(const std::string& path)
+    explicit FinishedFile(const std::string& path, int pageIndex = 0)
     {
         Exception error;
         lib_ = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
@@ -60,7 +61,7 @@ public:
             ADD_FAILURE() << testsupport::ErrorText(error);
             return;
         }
-        CPDFPage* page = doc_->GetPage(0);
+        CPDFPage* page = doc_->GetPage(pageIndex);
         CPDFArray* annots = page ? page->Get_Annots() : nullptr;
         for (int i = 0; annots && i < annots->GetCount(); ++i) {
             auto* annot = dynamic_cast<CPDFDict*>(annots->GetObj(doc_.get(), i));
@@ -429,6 +430,73 @@ TEST(CMyPDFDriver, CopiesOfAKeptTemplateShareItsContentAndDropTextAppearancesSou
             if (field && field->GetFieldKind() == CPDFField::kTextField) {
                 EXPECT_FALSE(field->HasKey("AP")) << "page " << index + 1;
             }
+        }
+    }
+}
+
+// A page's FIELD and FATTR elements fill that page only: a later copy of the template
+// that names a field no more shows the template's value and looks, on both merge paths.
+TEST(CMyPDFDriver, EveryPageFillsOnlyTheFieldsItNames)
+{
+    const std::string templatePath = testsupport::Fixture("ostrel-text-form.pdf");
+    struct Row
+    {
+        const char* name;  // the value of "name", or none
+        const char* age;
+        bool looks;  // a red border for "name"
+    };
+    const Row rows[] = {{"one", "1", true}, {nullptr, "2", false}, {nullptr, nullptr, false},
+                        {"four", nullptr, false}, {"five", "5", false}, {nullptr, nullptr, false}};
+    const int pages = static_cast<int>(std::size(rows));
+    for (bool prepared : {false, true}) {
+        const std::string output = OutputPath(prepared ? "own-fields-prepared.pdf" : "own-fields-objects.pdf");
+        {
+            Driver driver;
+            driver->SetPreparedPages(prepared);
+            ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+            for (const Row& row : rows) {
+                ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
+                if (row.name) {
+                    ASSERT_TRUE(driver->BeginField("name", row.name));
+                    if (row.looks) {
+                        ASSERT_TRUE(driver->BeginFAttr("#FF0000", nullptr, nullptr, nullptr, nullptr, nullptr));
+                        ASSERT_TRUE(driver->EndFAttr());
+                    }
+                    ASSERT_TRUE(driver->EndField());
+                }
+                if (row.age) {
+                    ASSERT_TRUE(driver->BeginField("age", row.age));
+                    ASSERT_TRUE(driver->EndField());
+                }
+                ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+            }
+            ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+        }
+        // A value as the field holds it: UTF-16 in hexadecimal.
+        auto held = [](const char* value) {
+            std::string text = "<FEFF";
+            char code[8];
+            for (const char* c = value; *c; ++c) {
+                snprintf(code, sizeof code, "%04X", static_cast<unsigned char>(*c));
+                text += code;
+            }
+            return text + ">";
+        };
+        FinishedFile original(templatePath);
+        const std::string templateName = original.Entry("name", "V");
+        const std::string templateAge = original.Entry("age", "V");
+        const std::string templateLooks = original.Entry("name", "MK");
+        for (int page = 0; page < pages; ++page) {
+            const Row& row = rows[page];
+            const std::string suffix = "-" + std::to_string(page + 1);
+            FinishedFile file(output, page);
+            SCOPED_TRACE(std::string(prepared ? "prepared" : "objects") + ", page " + std::to_string(page + 1));
+            EXPECT_EQ(file.Entry("name" + suffix, "V"), row.name ? held(row.name) : templateName);
+            EXPECT_EQ(file.Entry("age" + suffix, "V"), row.age ? held(row.age) : templateAge);
+            if (row.looks)
+                EXPECT_NE(file.Entry("name" + suffix, "MK").find("/BC [1 0 0]"), std::string::npos);
+            else
+                EXPECT_EQ(file.Entry("name" + suffix, "MK"), templateLooks);
         }
     }
 }
