@@ -18,6 +18,7 @@
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
 #include "vesk/CField.h"
+#include "vesk/CPreparedDrawing.h"
 #include "vesk/FieldValues.h"
 
 namespace {
@@ -200,10 +201,24 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
             return nullptr;
     }
 
+    // Contents and Resources are written apart too: a row that draws gives its own.
     EntrySwap swap(page);
-    if (!swap.ToSentinel("Annots") || NamesNew(page, firstNew) ||
-        !Split(TextOf(page), {{"Annots", kAnnots}}, prepared->page_))
+    if (!swap.ToSentinel("Annots") || !swap.ToSentinel("Contents") || !swap.ToSentinel("Resources") ||
+        NamesNew(page, firstNew) ||
+        !Split(TextOf(page), {{"Annots", kAnnots}, {"Contents", kContents}, {"Resources", kResources}},
+               prepared->page_))
         return nullptr;
+    for (Slot& slot : prepared->page_.slots) {
+        const bool contents = slot.kind == kContents;
+        CPDFAtom* original = contents || slot.kind == kResources ? swap.Saved(contents ? "Contents" : "Resources")
+                                                                 : nullptr;
+        if (!original)
+            continue;
+        if (NamesNew(*original, firstNew))
+            return nullptr;
+        slot.original = slot.key + TextOf(*original) + kLineEnd;
+        (contents ? prepared->contents_ : prepared->resources_) = CopyKeepingReferences(*original);
+    }
     return prepared;
 }
 
@@ -223,7 +238,7 @@ bool CPreparedPage::Split(const std::string& text, const std::vector<std::pair<s
     size_t done = 0;
     for (const auto& [position, index] : found) {
         const size_t lineStart = text.rfind('\n', position) + 1;
-        if (lineStart <= done || lineStart >= position || text[lineStart] != '/')
+        if (lineStart < done || lineStart >= position || text[lineStart] != '/')
             return false;
         skeleton.pieces.push_back(Piece{text.substr(done, lineStart - done), static_cast<int>(skeleton.slots.size())});
         skeleton.slots.push_back(Slot{slots[index].second, text.substr(lineStart, position - lineStart), std::string()});
@@ -332,7 +347,14 @@ bool CPreparedPage::FillWidgets(const FieldCache& fields, int32_t pageNumber, st
     });
 }
 
-CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& fields)
+const CPDFAtom* CPreparedPage::GetPageEntry(const char* key) const
+{
+    if (std::strcmp(key, "Contents") == 0)
+        return contents_.get();
+    return std::strcmp(key, "Resources") == 0 ? resources_.get() : nullptr;
+}
+
+CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& fields, const CPreparedDrawing* drawing)
 {
     CPDFTrailer* trailer = doc.GetTrailer();
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
@@ -362,7 +384,7 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
         for (const Piece& piece : page_.pieces) {
             WriteText(out, piece.text);
             if (piece.slot >= 0)
-                WriteSlotValue(out, page_.slots[static_cast<size_t>(piece.slot)], annots_);
+                WritePageSlot(out, page_.slots[static_cast<size_t>(piece.slot)], drawing);
         }
     });
     if (!pageWritten)
@@ -384,6 +406,29 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
         }
     }
     return kWritten;
+}
+
+void CPreparedPage::WritePageSlot(Store& out, const Slot& slot, const CPreparedDrawing* drawing)
+{
+    switch (slot.kind) {
+    case kAnnots:
+        WriteSlotValue(out, slot, annots_);
+        break;
+    case kContents:
+        if (drawing)
+            drawing->WriteContents(out);
+        else
+            WriteText(out, slot.original);
+        break;
+    case kResources:
+        if (drawing)
+            drawing->WriteResources(out);
+        else
+            WriteText(out, slot.original);
+        break;
+    default:
+        break;
+    }
 }
 
 void CPreparedPage::WriteWidget(Store& out, const Widget& widget, const Fill& fill, const CPDFObjRef& pageRef)
@@ -417,6 +462,8 @@ void CPreparedPage::WriteWidget(Store& out, const Widget& widget, const Fill& fi
                 WriteText(out, slot.original);
             break;
         case kAnnots:
+        case kContents:
+        case kResources:
             break;
         }
     }

@@ -15,6 +15,7 @@
 #include "object/CPDFObject.h"
 
 class CField;
+class CPreparedDrawing;
 class CPDFAcroForm;
 class CPDFDict;
 class CPDFDoc;
@@ -62,14 +63,22 @@ public:
         kFailed,
     };
     // Writes the next copy, filled from fields as the field walk fills a copy that no
-    // FATTR element changed, as the last page of doc.
-    Result Write(CPDFDoc& doc, const FieldCache& fields);
+    // FATTR element changed, as the last page of doc. With drawing, the copy's Contents
+    // and Resources entries are the drawing's.
+    Result Write(CPDFDoc& doc, const FieldCache& fields, const CPreparedDrawing* drawing);
+
+    // The copy's own entry under key ("Contents" or "Resources") as the copy held it
+    // before filling (references to shared objects stay references); null when it has
+    // none or it cannot be kept (a direct stream).
+    const CPDFAtom* GetPageEntry(const char* key) const;
 
 private:
     // An open part of an object's text.
     enum SlotKind
     {
         kAnnots,
+        kContents,
+        kResources,
         kPage,
         kName,
         kValue,
@@ -126,12 +135,16 @@ private:
                        const CPDFObjRef& sourceRef, int32_t firstNew);
     // Works out what the copy writes; false when the object path must make it.
     bool FillWidgets(const FieldCache& fields, int32_t pageNumber, std::vector<Fill>& fills);
+    void WritePageSlot(Store& out, const Slot& slot, const CPreparedDrawing* drawing);
     void WriteWidget(Store& out, const Widget& widget, const Fill& fill, const CPDFObjRef& pageRef);
     void WriteSlotValue(Store& out, const Slot& slot, const CPDFAtom& value);
 
     CPDFDoc* templateDoc_ = nullptr;
     CPDFObjRef rootRef_;
     Skeleton page_;
+    // The copy's Contents and Resources entries (GetPageEntry).
+    std::unique_ptr<CPDFAtom> contents_;
+    std::unique_ptr<CPDFAtom> resources_;
     std::vector<Widget> widgets_;
     // The page's Annots, refilled for each copy.
     CPDFArray annots_;

@@ -236,9 +236,10 @@ void DrawOnRow(CMyPDFDriver& driver, int row)
 
 // Merges rows copies of the template's first page, filling every field with values
 // that vary by row: row 3 leaves some fields empty, row 4 changes one field's looks,
-// row 5 names no field at all; rows 3, 6, 8 and 10 draw (DrawOnRow); rows 7, 9 and the
-// last end their pages with a failing element (EndOfRow). How many copies were
-// prepared goes to prepared.
+// row 5 names no field at all; rows 3, 6, 8, 10 and 11 draw (DrawOnRow) and stay
+// prepared while they do (row 10 changes looks too, so its drawing goes into the copy
+// merged as objects at End PAGE); rows 7, 9 and the last end their pages with a failing
+// element (EndOfRow). How many copies were prepared goes to prepared.
 void Merge(const std::string& templatePath, const std::string& output, bool usePrepared, int rows, int* prepared)
 {
     std::vector<TemplateField> fields = FieldsOf(templatePath);
@@ -250,7 +251,8 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
     ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
     for (int row = 1; row <= rows; ++row) {
         ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
-        *prepared += driver->IsPagePrepared() ? 1 : 0;
+        const bool preparedAtBegin = driver->IsPagePrepared();
+        *prepared += preparedAtBegin ? 1 : 0;
         const RowEnd end = EndOfRow(row, rows);
         bool fieldOpen = false;
         for (size_t i = 0; row % 6 != 5 && i < fields.size(); ++i) {
@@ -280,6 +282,8 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
             }
         }
         DrawOnRow(*driver, row);
+        // Drawing keeps a prepared copy prepared: it is written with what the row drew.
+        EXPECT_EQ(driver->IsPagePrepared(), preparedAtBegin) << "row " << row;
         if (fieldOpen) {
             EXPECT_FALSE(driver->EndPage());
             EXPECT_STREQ(driver->GetLastError().GetText(), "invalid Element: FIELD (PAGE)");
