@@ -255,8 +255,9 @@ private:
 
     // ---- drawing (CMyPDFDriverDraw.cpp)
 
-    // Makes the current page ready for drawing: a prepared copy becomes objects, the
-    // copy is no pattern for later ones, and the page gets resources of its own.
+    // Makes the current page ready for drawing: a prepared copy stays prepared (its
+    // drawing is kept apart) unless its entries do not allow it; a copy merged as
+    // objects is prepared from before it changes and gets resources of its own.
     bool PreparePageForDrawing();
     // Starts drawing on the current prepared copy without making it objects; false
     // when its entries do not allow it.

@@ -45,7 +45,8 @@ bool CMyPDFDriver::PreparePageForDrawing()
         return true;
     if (!MergePendingPage())
         return false;
-    // The copy is changed: later copies of its template are not written from it.
+    // The copy is changed: later copies of its template are prepared from it as it was.
+    PrepareTemplatePage();
     preparable_ = false;
     if (!doc_ || !page_ || !pageResources_) {
         FailWithDocRecord("cannot get PDF Resources");
