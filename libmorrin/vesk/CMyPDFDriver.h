@@ -24,6 +24,7 @@
 #include "vesk/CAddAct.h"
 #include "vesk/CField.h"
 #include "vesk/CLabel.h"
+#include "vesk/CPreparedDrawing.h"
 #include "vesk/CPreparedPage.h"
 #include "vesk/CSecurity.h"
 #include "vesk/ElementCaches.h"
@@ -258,9 +259,17 @@ private:
 
     // ---- drawing (CMyPDFDriverDraw.cpp)
 
-    // Makes the current page ready for drawing: a prepared copy becomes objects, the
-    // copy is no pattern for later ones, and the page gets resources of its own.
+    // Makes the current page ready for drawing: a prepared copy stays prepared (its
+    // drawing is kept apart) unless its entries do not allow it; a copy merged as
+    // objects is prepared from before it changes and gets resources of its own.
     bool PreparePageForDrawing();
+    // Starts drawing on the current prepared copy without making it objects; false
+    // when its entries do not allow it.
+    bool StartPreparedDrawing();
+    // The prepared copy's drawing goes into the page merged as objects in its stead.
+    bool TakePreparedDrawing();
+    // Writes content as a stream of the prepared copy's drawing.
+    bool AddPreparedContent(const CPDFGraphObjs& content, bool atEnd);
     // Replaces resources that the page shares with other pages (or inherits) by a
     // dictionary of its own; false when they cannot be read.
     bool OwnPageResources();
@@ -319,6 +328,8 @@ private:
     TemplatePageKey preparedLookup_;
     // The current page when it is a prepared copy still to be written: its template.
     PreparedTemplatePage* pendingPrepared_ = nullptr;
+    // What the current row draws on the prepared copy, written with it.
+    CPreparedDrawing drawing_;
     TemplatePageKey pendingKey_;
     TempString pendingSource_;
     // The current page was merged from a kept template page not prepared yet: what the

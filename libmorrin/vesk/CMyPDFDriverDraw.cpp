@@ -12,48 +12,11 @@
 #include "font/CPDFFont.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
+#include "object/CPDFStream.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "vesk/CMyPDFDriver.h"
 #include "vesk/CMyPDFDriverFrame.h"
-
-namespace {
-
-// A copy of value for another holder in the same document: dictionaries and arrays
-// are copied, references stay references to the same objects and are never followed
-// (what they name may be written out already). Typed values become plain ones, which
-// write the same. Null when value nests too deep.
-std::unique_ptr<CPDFAtom> CopyKeepingReferences(const CPDFAtom& value, int depth)
-{
-    if (depth > CPDFObject::kMaxNesting)
-        return nullptr;
-    if (value.IsRef())
-        return std::make_unique<CPDFObjRef>(static_cast<const CPDFObjRef&>(value));
-    const auto& object = static_cast<const CPDFObject&>(value);
-    if (auto* dict = ObjectCast<CPDFDict>(const_cast<CPDFObject*>(&object), CPDFObject::kDictionary)) {
-        auto copy = std::make_unique<CPDFDict>();
-        for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
-            std::unique_ptr<CPDFAtom> element = entry.second ? CopyKeepingReferences(*entry.second, depth + 1) : nullptr;
-            if (!element || !copy->SetAtom(entry.first, std::move(element)))
-                return nullptr;
-        }
-        return copy;
-    }
-    if (auto* array = ObjectCast<CPDFArray>(const_cast<CPDFObject*>(&object), CPDFObject::kArray)) {
-        auto copy = std::make_unique<CPDFArray>();
-        for (int i = 0; i < array->GetCount(); ++i) {
-            CPDFAtom* atom = array->GetAtom(i);
-            std::unique_ptr<CPDFAtom> element = atom ? CopyKeepingReferences(*atom, depth + 1) : nullptr;
-            if (!element || !copy->PushAtom(std::move(element)))
-                return nullptr;
-        }
-        return copy;
-    }
-    if (object.IsA(CPDFObject::kStream))
-        return nullptr;
-    return object.Duplicate(nullptr, nullptr);
-}
-
-}  // namespace
+#include "vesk/CPreparedDrawing.h"
 
 void CMyPDFDriver::GetPlacementMatrix(float values[6]) const
 {
@@ -77,15 +40,50 @@ void CMyPDFDriver::GetPlacementMatrix(float values[6]) const
 
 bool CMyPDFDriver::PreparePageForDrawing()
 {
+    // A prepared copy stays prepared: what the row draws is written with its text.
+    if (pendingPrepared_ && StartPreparedDrawing())
+        return true;
     if (!MergePendingPage())
         return false;
-    // The copy is changed: later copies of its template are not written from it.
+    // The copy is changed: later copies of its template are prepared from it as it was.
+    PrepareTemplatePage();
     preparable_ = false;
     if (!doc_ || !page_ || !pageResources_) {
         FailWithDocRecord("cannot get PDF Resources");
         return false;
     }
     return OwnPageResources();
+}
+
+bool CMyPDFDriver::StartPreparedDrawing()
+{
+    if (drawing_.IsStarted())
+        return true;
+    const CPreparedPage& page = *pendingPrepared_->page;
+    if (!doc_ || !drawing_.Start(*doc_, page.GetPageEntry("Contents"), page.GetPageEntry("Resources")))
+        return false;
+    pageResources_ = drawing_.GetResources();
+    pageResourcesOwn_ = true;
+    return true;
+}
+
+bool CMyPDFDriver::TakePreparedDrawing()
+{
+    if (!drawing_.IsStarted())
+        return true;
+    preparable_ = false;
+    // Resources written already (the copy was to be written at End PAGE) are no longer
+    // in memory: the row draws nothing more.
+    const bool written = drawing_.IsFinished();
+    if (!page_ || !drawing_.MoveTo(*page_) || !(written || (pageResources_ = page_->Get_Resources()))) {
+        drawing_.Clear();
+        FailWithDocRecord("cannot add PDF Contents");
+        return false;
+    }
+    if (written)
+        pageResources_ = nullptr;
+    pageResourcesOwn_ = true;
+    return true;
 }
 
 bool CMyPDFDriver::OwnPageResources()
@@ -100,14 +98,10 @@ bool CMyPDFDriver::OwnPageResources()
         pageResourcesOwn_ = true;
         return true;
     }
-    auto copy = std::make_unique<CPDFResDict>();
-    copy->SetOwner(doc_.get());
-    for (const CPDFDict::Entries::Entry& entry : pageResources_->GetEntries()) {
-        std::unique_ptr<CPDFAtom> value = entry.second ? CopyKeepingReferences(*entry.second, 0) : nullptr;
-        if (!value || !copy->SetAtom(entry.first, std::move(value))) {
-            Fail("cannot get PDF Resources");
-            return false;
-        }
+    std::unique_ptr<CPDFResDict> copy = CopyResourcesKeepingReferences(*doc_, *pageResources_);
+    if (!copy) {
+        Fail("cannot get PDF Resources");
+        return false;
     }
     if (!page_->Set_Resources(std::move(copy)) || !(pageResources_ = page_->Get_Resources())) {
         FailWithDocRecord("cannot get PDF Resources");
@@ -124,7 +118,7 @@ bool CMyPDFDriver::OwnResourceCategory(const char* category)
         return true;
     // An indirect category dictionary may be named by other pages too.
     auto* shared = ObjectCast<CPDFDict>(pageResources_->GetObj(doc_.get(), category), CPDFObject::kDictionary);
-    std::unique_ptr<CPDFAtom> copy = shared ? CopyKeepingReferences(*shared, 0) : nullptr;
+    std::unique_ptr<CPDFAtom> copy = shared ? CopyKeepingReferences(*shared) : nullptr;
     return copy && pageResources_->SetAtom(CPDFName(category), std::move(copy));
 }
 
@@ -139,12 +133,33 @@ void CMyPDFDriver::StartPlacedContent(CPDFGraphObjs& content) const
 bool CMyPDFDriver::AddPlacedContent(CPDFGraphObjs& content, bool atEnd)
 {
     content.Add_Q();
+    if (drawing_.IsStarted())
+        return AddPreparedContent(content, atEnd);
     // AddContents records its failure (message and record lines) before it throws.
     try {
         return AddContents(doc_.get(), page_, content, atEnd);
     } catch (const ErrorRecord&) {
         return false;
     }
+}
+
+bool CMyPDFDriver::AddPreparedContent(const CPDFGraphObjs& content, bool atEnd)
+{
+    CPDFStream stream;
+    CPDFException error;
+    if (!content.UpdateContents(&error, stream)) {
+        FailWithRecord(error, "cannot update PDF Contents");
+        return false;
+    }
+    if (!stream.EncodeFlate(false, &error)) {
+        FailWithRecord(error, "cannot encode PDF Contents");
+        return false;
+    }
+    if (!drawing_.AddContents(stream, atEnd)) {
+        FailWithDocRecord("cannot add PDF Contents");
+        return false;
+    }
+    return true;
 }
 
 bool CMyPDFDriver::AddXObjectRef(const char* prefix, const CPDFObjRef& reference, CPDFName& name)

@@ -183,7 +183,11 @@ bool CMyPDFDriver::MergePendingPage()
         return true;
     pendingPrepared_ = nullptr;
     const TemplatePageKey key = pendingKey_;
-    return MergeTemplatePage(pendingSource_.GetText(), key.second, &key.first, true);
+    if (!MergeTemplatePage(pendingSource_.GetText(), key.second, &key.first, true)) {
+        drawing_.Clear();
+        return false;
+    }
+    return TakePreparedDrawing();
 }
 
 void CMyPDFDriver::PrepareTemplatePage()
@@ -219,6 +223,7 @@ void CMyPDFDriver::CloseTemplates()
 {
     // Prepared pages name objects of the templates.
     pendingPrepared_ = nullptr;
+    drawing_.Clear();
     preparedPages_.clear();
     for (auto& kept : templates_) {
         if (lib_)
@@ -300,10 +305,22 @@ bool CMyPDFDriver::WritePage()
 {
     if (pendingPrepared_ && doc_) {
         CPDFDoc* doc = doc_.get();
-        switch (pendingPrepared_->page->Write(*doc, fieldCache_)) {
-        case CPreparedPage::kWritten:
+        if (drawing_.IsStarted() && !drawing_.Finish()) {
+            FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(doc->GetPageCount() + 1), 1L);
+            return false;
+        }
+        switch (pendingPrepared_->page->Write(*doc, fieldCache_, drawing_.IsStarted() ? &drawing_ : nullptr)) {
+        case CPreparedPage::kWritten: {
             pendingPrepared_ = nullptr;
+            // The objects the drawing added go out as a released page's objects do.
+            const bool released = drawing_.Release();
+            drawing_.Clear();
+            if (!released) {
+                FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(doc->GetPageCount()), 1L);
+                return false;
+            }
             return true;
+        }
         case CPreparedPage::kFailed:
             pendingPrepared_ = nullptr;
             FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(doc->GetPageCount() + 1), 1L);
@@ -339,6 +356,7 @@ void CMyPDFDriver::ResetPage()
     pageResources_ = nullptr;
     pageFromKeptTemplate_ = false;
     pendingPrepared_ = nullptr;
+    drawing_.Clear();
     preparable_ = false;
     looksGiven_ = false;
     pageResourcesOwn_ = false;

@@ -22,6 +22,7 @@
 #include "object/CPDFString.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "vesk/CField.h"
+#include "vesk/CPreparedDrawing.h"
 #include "vesk/FieldLooks.h"
 #include "vesk/FieldValues.h"
 
@@ -163,6 +164,56 @@ public:
                 reach(kids->GetAtom(i));
         }
         return std::find(own.begin(), own.end(), false) == own.end();
+    }
+
+    // The page's Contents or Resources written by a slot, whether the page has the
+    // entry or not (a row that draws gives it); a copy of the entry kept in kept.
+    bool AddPageEntry(int page, const char* key, SlotKind kind, std::unique_ptr<CPDFAtom>& kept)
+    {
+        CPDFDict* dict = Dict(page);
+        CPDFAtom* value = dict ? dict->GetAtom(key) : nullptr;
+        Slot slot{kind, 0};
+        slot.key = std::string("/") + key + " ";
+        if (value) {
+            if (NamesCopy(*value))
+                return Fail("the page's contents or resources name objects of the copy");
+            StrStore text;
+            if (!text.Open())
+                return Fail("an object of the copy cannot be copied");
+            if (value->IsRef())
+                static_cast<const CPDFObjRef*>(value)->Serialize(text);
+            else
+                static_cast<CPDFObject*>(value)->Serialize(text, CPDFObjKey());
+            if (!text.GetBuffer() || text.HasError())
+                return Fail("an object of the copy cannot be copied");
+            slot.original = slot.key + std::string(text.GetBuffer(), static_cast<size_t>(text.GetSize())) + kLineEnd;
+            kept = CopyKeepingReferences(*value);
+        }
+        entries_[static_cast<size_t>(page)].emplace(key, std::move(slot));
+        return true;
+    }
+
+    // True when atom or anything inside it names an object of the copy.
+    bool NamesCopy(const CPDFAtom& atom, int depth = 0) const
+    {
+        if (atom.IsRef())
+            return IndexOf(&atom) >= 0;
+        if (depth > CPDFObject::kMaxNesting)
+            return true;
+        auto& object = const_cast<CPDFObject&>(static_cast<const CPDFObject&>(atom));
+        if (auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary)) {
+            for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
+                if (entry.second && NamesCopy(*entry.second, depth + 1))
+                    return true;
+            }
+        }
+        if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
+            for (int i = 0; i < array->GetCount(); ++i) {
+                if (array->GetAtom(i) && NamesCopy(*array->GetAtom(i), depth + 1))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // Asks that the entry under key of the object at index be written by a slot.
@@ -622,7 +673,9 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
         }
         return true;
     });
-    if (!walked || !builder.CheckFields())
+    if (!walked || !builder.CheckFields() ||
+        !builder.AddPageEntry(prepared->page_, "Contents", kContents, prepared->contents_) ||
+        !builder.AddPageEntry(prepared->page_, "Resources", kResources, prepared->resources_))
         return nullptr;
     // The form's Fields ends with the copy's top nodes.
     for (int i = fieldsBefore; fields && i < fields->GetCount(); ++i) {
@@ -709,9 +762,17 @@ std::unique_ptr<CPDFField> CPreparedPage::MakeLooks(const Group& group, const CF
     return widget;
 }
 
-CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& fields)
+const CPDFAtom* CPreparedPage::GetPageEntry(const char* key) const
+{
+    if (std::strcmp(key, "Contents") == 0)
+        return contents_.get();
+    return std::strcmp(key, "Resources") == 0 ? resources_.get() : nullptr;
+}
+
+CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& fields, const CPreparedDrawing* drawing)
 {
     doc_ = &doc;
+    drawing_ = drawing;
     CPDFTrailer* trailer = doc.GetTrailer();
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
     CPDFObjRef rootRef;
@@ -756,6 +817,15 @@ void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, int32_t fi
         const Slot& slot = skeleton.slots[static_cast<size_t>(piece.slot)];
         if (slot.kind == kRef) {
             CPDFObjRef(firstNumber + slot.index, 0).Serialize(out);
+            continue;
+        }
+        if (slot.kind == kContents || slot.kind == kResources) {
+            if (!drawing_)
+                WriteText(out, slot.original);
+            else if (slot.kind == kContents)
+                drawing_->WriteContents(out);
+            else
+                drawing_->WriteResources(out);
             continue;
         }
         const Group& group = groups_[static_cast<size_t>(slot.index)];

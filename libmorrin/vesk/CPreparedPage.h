@@ -14,6 +14,7 @@
 #include "object/CPDFObject.h"
 
 class CField;
+class CPreparedDrawing;
 class CPDFDict;
 class CPDFDoc;
 class CPDFField;
@@ -61,9 +62,15 @@ public:
         // Writing failed; the document's record says why.
         kFailed,
     };
-    // Writes the next copy, filled from fields as the field walk fills a copy that no
-    // FATTR element changed, as the last page of doc.
-    Result Write(CPDFDoc& doc, const FieldCache& fields);
+    // Writes the next copy, filled from fields as the field walk fills a copy, as the
+    // last page of doc. With drawing, the copy's Contents and Resources entries are the
+    // drawing's.
+    Result Write(CPDFDoc& doc, const FieldCache& fields, const CPreparedDrawing* drawing);
+
+    // The copy's own entry under key ("Contents" or "Resources") as the copy held it
+    // before filling (references to shared objects stay references); null when it has
+    // none or it cannot be kept.
+    const CPDFAtom* GetPageEntry(const char* key) const;
 
 private:
     // An open part of an object's text. Entry slots stand for a whole entry line of a
@@ -84,6 +91,9 @@ private:
         // quadding Q of a text field.
         kLook,
         kQuadding,
+        // The page's Contents and Resources: the row's drawing gives them when it drew.
+        kContents,
+        kResources,
     };
     struct Slot
     {
@@ -159,6 +169,10 @@ private:
     // The widget of group with field's looks; null when they cannot be made here.
     std::unique_ptr<CPDFField> MakeLooks(const Group& group, const CField& field);
     CPDFDoc* doc_ = nullptr;
+    const CPreparedDrawing* drawing_ = nullptr;
+    // The copy's Contents and Resources entries (GetPageEntry).
+    std::unique_ptr<CPDFAtom> contents_;
+    std::unique_ptr<CPDFAtom> resources_;
 
     CPDFDoc* templateDoc_ = nullptr;
     CPDFObjRef rootRef_;

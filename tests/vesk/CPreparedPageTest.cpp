@@ -196,18 +196,19 @@ RowEnd EndOfRow(int row, int rows)
     return row == 9 || row == rows ? RowEnd::kSecondBeginPage : RowEnd::kEndPage;
 }
 
-// Draws on the page of row: rows 3 and 8 a font (under the name F1, which templates use
-// for their own fonts too), a label and a transparent placed page, row 6 a font alone
-// and an image, row 10 a placed page behind the page's content, row 11 the image again,
-// a barcode and a barcode refused for its data; other rows draw nothing.
+// Draws on the page of row: row 2 (the copy that later ones are prepared from) a font
+// and a label, rows 3 and 8 a font (under the name F1, which templates use for their
+// own fonts too), a label and a transparent placed page, row 6 a font alone and an
+// image, row 10 a placed page behind the page's content, row 11 the image again, a
+// barcode and a barcode refused for its data; other rows draw nothing.
 void DrawOnRow(CMyPDFDriver& driver, int row)
 {
     const std::string source = testsupport::Fixture("vesk-place-source.pdf");
-    if (row == 3 || row == 6 || row == 8) {
+    if (row == 2 || row == 3 || row == 6 || row == 8) {
         ASSERT_TRUE(driver.BeginFont("TYPE1", "Helvetica", "F1")) << driver.GetLastError().GetText();
         ASSERT_TRUE(driver.EndFont());
     }
-    if (row == 3 || row == 8) {
+    if (row == 2 || row == 3 || row == 8) {
         ASSERT_TRUE(driver.BeginLabel("F1", 10, 20, 20, "LEFT", "BASELINE", 30, "#FF0000", nullptr, nullptr));
         const std::string text = "row " + std::to_string(row);
         driver.Characters(text.c_str(), static_cast<long>(text.size()));
@@ -237,9 +238,10 @@ void DrawOnRow(CMyPDFDriver& driver, int row)
 
 // Merges rows copies of the template's first page, filling every field with values
 // that vary by row: row 3 leaves some fields empty, row 4 changes one field's looks,
-// row 5 names no field at all; rows 3, 6, 8 and 10 draw (DrawOnRow); rows 7, 9 and the
-// last end their pages with a failing element (EndOfRow). How many copies were
-// prepared goes to prepared.
+// row 5 names no field at all; rows 2, 3, 6, 8, 10 and 11 draw (DrawOnRow) and stay
+// prepared while they do (row 10 changes looks too, so its drawing goes into the copy
+// merged as objects at End PAGE); rows 7, 9 and the last end their pages with a failing
+// element (EndOfRow). How many copies were prepared goes to prepared.
 void Merge(const std::string& templatePath, const std::string& output, bool usePrepared, int rows, int* prepared)
 {
     std::vector<TemplateField> fields = FieldsOf(templatePath);
@@ -251,7 +253,8 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
     ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
     for (int row = 1; row <= rows; ++row) {
         ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
-        *prepared += driver->IsPagePrepared() ? 1 : 0;
+        const bool preparedAtBegin = driver->IsPagePrepared();
+        *prepared += preparedAtBegin ? 1 : 0;
         const RowEnd end = EndOfRow(row, rows);
         bool fieldOpen = false;
         for (size_t i = 0; row % 6 != 5 && i < fields.size(); ++i) {
@@ -281,6 +284,8 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
             }
         }
         DrawOnRow(*driver, row);
+        // Drawing keeps a prepared copy prepared: it is written with what the row drew.
+        EXPECT_EQ(driver->IsPagePrepared(), preparedAtBegin) << "row " << row;
         if (fieldOpen) {
             EXPECT_FALSE(driver->EndPage());
             EXPECT_STREQ(driver->GetLastError().GetText(), "invalid Element: FIELD (PAGE)");
