@@ -715,14 +715,18 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
                 fill.value.clear();
                 if (length == 0)
                     continue;
-                fill.value.reserve(length * 4 + 6);
-                fill.value += "<FEFF";
+                fill.value.resize(length * 4 + 6);
+                char* text = fill.value.data();
+                std::memcpy(text, "<FEFF", 5);
+                text += 5;
                 for (size_t unit = 0; unit < length; ++unit) {
                     const uint16_t code = units[unit] == kBackslash ? kYen : units[unit];
-                    for (int shift = 12; shift >= 0; shift -= 4)
-                        fill.value += kHexDigits[(code >> shift) & 0xF];
+                    *text++ = kHexDigits[code >> 12];
+                    *text++ = kHexDigits[(code >> 8) & 0xF];
+                    *text++ = kHexDigits[(code >> 4) & 0xF];
+                    *text++ = kHexDigits[code & 0xF];
                 }
-                fill.value += '>';
+                *text = '>';
                 continue;
             }
             // Buttons and choices repeat few values: each is worked out once in a row.
