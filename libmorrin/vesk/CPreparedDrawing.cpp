@@ -29,17 +29,18 @@ const T* DirectAs(const CPDFAtom* atom)
 
 }  // namespace
 
-std::unique_ptr<CPDFAtom> CopyKeepingReferences(const CPDFAtom& value, int depth)
+std::unique_ptr<CPDFAtom> CopyMappingReferences(const CPDFAtom& value, const ReferenceMap& map, int depth)
 {
     if (depth > CPDFObject::kMaxNesting)
         return nullptr;
     if (value.IsRef())
-        return std::make_unique<CPDFObjRef>(static_cast<const CPDFObjRef&>(value));
+        return map(static_cast<const CPDFObjRef&>(value));
     const auto& object = static_cast<const CPDFObject&>(value);
     if (auto* dict = ObjectCast<CPDFDict>(const_cast<CPDFObject*>(&object), CPDFObject::kDictionary)) {
         auto copy = std::make_unique<CPDFDict>();
         for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
-            std::unique_ptr<CPDFAtom> element = entry.second ? CopyKeepingReferences(*entry.second, depth + 1) : nullptr;
+            std::unique_ptr<CPDFAtom> element =
+                entry.second ? CopyMappingReferences(*entry.second, map, depth + 1) : nullptr;
             if (!element || !copy->SetAtom(entry.first, std::move(element)))
                 return nullptr;
         }
@@ -49,7 +50,7 @@ std::unique_ptr<CPDFAtom> CopyKeepingReferences(const CPDFAtom& value, int depth
         auto copy = std::make_unique<CPDFArray>();
         for (int i = 0; i < array->GetCount(); ++i) {
             CPDFAtom* atom = array->GetAtom(i);
-            std::unique_ptr<CPDFAtom> element = atom ? CopyKeepingReferences(*atom, depth + 1) : nullptr;
+            std::unique_ptr<CPDFAtom> element = atom ? CopyMappingReferences(*atom, map, depth + 1) : nullptr;
             if (!element || !copy->PushAtom(std::move(element)))
                 return nullptr;
         }
@@ -58,6 +59,12 @@ std::unique_ptr<CPDFAtom> CopyKeepingReferences(const CPDFAtom& value, int depth
     if (object.IsA(CPDFObject::kStream))
         return nullptr;
     return object.Duplicate(nullptr, nullptr);
+}
+
+std::unique_ptr<CPDFAtom> CopyKeepingReferences(const CPDFAtom& value, int depth)
+{
+    return CopyMappingReferences(
+        value, [](const CPDFObjRef& reference) { return std::make_unique<CPDFObjRef>(reference); }, depth);
 }
 
 std::unique_ptr<CPDFResDict> CopyResourcesKeepingReferences(CPDFDoc& doc, const CPDFDict& resources)

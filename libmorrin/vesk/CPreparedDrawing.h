@@ -2,6 +2,7 @@
 // from the copy (which has no page object) until the copy is written from its text.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +22,9 @@ class Store;
 // (what they name may be written out already). Typed values become plain ones, which
 // write the same. Null when value nests too deep or holds a stream.
 std::unique_ptr<CPDFAtom> CopyKeepingReferences(const CPDFAtom& value, int depth = 0);
+// The same, each reference replaced by what map makes of it (null: the copy fails).
+using ReferenceMap = std::function<std::unique_ptr<CPDFAtom>(const CPDFObjRef&)>;
+std::unique_ptr<CPDFAtom> CopyMappingReferences(const CPDFAtom& value, const ReferenceMap& map, int depth = 0);
 // A resource dictionary of doc with a copy of each entry of resources, as above; null
 // when an entry cannot be copied.
 std::unique_ptr<CPDFResDict> CopyResourcesKeepingReferences(CPDFDoc& doc, const CPDFDict& resources);

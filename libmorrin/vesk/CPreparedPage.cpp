@@ -71,6 +71,35 @@ T* As(CPDFAtom* atom)
     return atom && atom->IsObject() ? dynamic_cast<T*>(static_cast<CPDFObject*>(atom)) : nullptr;
 }
 
+// True when atom or anything inside it is a reference that counts (too deep counts).
+template <class Counts>
+bool HoldsRef(const CPDFAtom& atom, const Counts& counts, int depth = 0)
+{
+    if (atom.IsRef())
+        return counts(static_cast<const CPDFObjRef&>(atom));
+    if (depth > CPDFObject::kMaxNesting)
+        return true;
+    auto& object = const_cast<CPDFObject&>(static_cast<const CPDFObject&>(atom));
+    if (auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary)) {
+        for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
+            if (entry.second && HoldsRef(*entry.second, counts, depth + 1))
+                return true;
+        }
+    }
+    if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
+        for (int i = 0; i < array->GetCount(); ++i) {
+            if (array->GetAtom(i) && HoldsRef(*array->GetAtom(i), counts, depth + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool AnyRef(const CPDFObjRef&)
+{
+    return true;
+}
+
 bool IsDelimiterOrSpace(char c)
 {
     return std::strchr("()<>[]{}/% \t\r\n\f", c) != nullptr || c == '\0';
@@ -194,26 +223,9 @@ public:
     }
 
     // True when atom or anything inside it names an object of the copy.
-    bool NamesCopy(const CPDFAtom& atom, int depth = 0) const
+    bool NamesCopy(const CPDFAtom& atom) const
     {
-        if (atom.IsRef())
-            return IndexOf(&atom) >= 0;
-        if (depth > CPDFObject::kMaxNesting)
-            return true;
-        auto& object = const_cast<CPDFObject&>(static_cast<const CPDFObject&>(atom));
-        if (auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary)) {
-            for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
-                if (entry.second && NamesCopy(*entry.second, depth + 1))
-                    return true;
-            }
-        }
-        if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
-            for (int i = 0; i < array->GetCount(); ++i) {
-                if (array->GetAtom(i) && NamesCopy(*array->GetAtom(i), depth + 1))
-                    return true;
-            }
-        }
-        return false;
+        return HoldsRef(atom, [&](const CPDFObjRef& reference) { return IndexOf(&reference) >= 0; });
     }
 
     // Asks that the entry under key of the object at index be written by a slot.
@@ -328,13 +340,13 @@ public:
             CPDFAtom* value = widget.GetAtom(key);
             if (!value)
                 continue;
-            if (!value->IsObject() || HoldsRef(*value) || entries.count(key) ||
+            if (!value->IsObject() || HoldsRef(*value, AnyRef) || entries.count(key) ||
                 !looks->SetAtom(CPDFName(key), static_cast<CPDFObject*>(value)->Duplicate(nullptr, nullptr)))
                 return;
         }
         if (!widget.HasKey("DA")) {
             CPDFObject* inherited = widget.FindDA();
-            if (inherited && HoldsRef(*inherited))
+            if (inherited && HoldsRef(*inherited, AnyRef))
                 return;
             made.inheritedDA = inherited ? inherited->Duplicate(nullptr, nullptr) : nullptr;
         }
@@ -359,27 +371,6 @@ public:
         if (quadding >= 0 && !AddEntry(quadding, "Q", Slot{kQuadding, group}))
             return;
         made.looks = std::move(looks);
-    }
-
-    // True when atom or anything inside it is a reference.
-    static bool HoldsRef(const CPDFAtom& atom, int depth = 0)
-    {
-        if (atom.IsRef() || depth > CPDFObject::kMaxNesting)
-            return true;
-        auto& object = const_cast<CPDFObject&>(static_cast<const CPDFObject&>(atom));
-        if (auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary)) {
-            for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
-                if (entry.second && HoldsRef(*entry.second, depth + 1))
-                    return true;
-            }
-        }
-        if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
-            for (int i = 0; i < array->GetCount(); ++i) {
-                if (array->GetAtom(i) && HoldsRef(*array->GetAtom(i), depth + 1))
-                    return true;
-            }
-        }
-        return false;
     }
 
     // The widgets whose state a button's value sets: the widget, or the kids of its
@@ -463,7 +454,7 @@ public:
             if (object->IsA(CPDFObject::kStream))
                 return Fail("the copy makes a stream of its own");
             Skeleton skeleton;
-            std::unique_ptr<CPDFAtom> copy = Copy(*object, skeleton, 0);
+            std::unique_ptr<CPDFAtom> copy = Copy(*object, skeleton);
             if (!copy)
                 return Fail("an object of the copy cannot be copied");
             auto& entries = entries_[static_cast<size_t>(index)];
@@ -489,42 +480,18 @@ private:
     static std::string SentinelName(size_t slot) { return kSentinel + std::to_string(slot); }
 
     // A copy of value whose references to the copy's objects are sentinels of ref slots;
-    // other references stay references to the same objects. Null when value nests too deep.
-    std::unique_ptr<CPDFAtom> Copy(const CPDFAtom& value, Skeleton& skeleton, int depth)
+    // other references stay references to the same objects. Null when value nests too
+    // deep or holds a stream.
+    std::unique_ptr<CPDFAtom> Copy(const CPDFAtom& value, Skeleton& skeleton)
     {
-        if (depth > CPDFObject::kMaxNesting)
-            return nullptr;
-        if (value.IsRef()) {
-            const int index = IndexOf(&value);
+        return CopyMappingReferences(value, [&](const CPDFObjRef& reference) -> std::unique_ptr<CPDFAtom> {
+            const int index = IndexOf(&reference);
             if (index < 0)
-                return std::make_unique<CPDFObjRef>(static_cast<const CPDFObjRef&>(value));
+                return std::make_unique<CPDFObjRef>(reference);
             const std::string sentinel = SentinelName(skeleton.slots.size());
             skeleton.slots.push_back(Slot{kRef, index});
             return CPDFName::CreateFromText(sentinel.c_str() + 1);
-        }
-        auto& object = const_cast<CPDFObject&>(static_cast<const CPDFObject&>(value));
-        if (object.IsA(CPDFObject::kStream))
-            return nullptr;
-        if (auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary)) {
-            auto copy = std::make_unique<CPDFDict>();
-            for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
-                std::unique_ptr<CPDFAtom> element = entry.second ? Copy(*entry.second, skeleton, depth + 1) : nullptr;
-                if (!element || !copy->SetAtom(entry.first, std::move(element)))
-                    return nullptr;
-            }
-            return copy;
-        }
-        if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
-            auto copy = std::make_unique<CPDFArray>();
-            for (int i = 0; i < array->GetCount(); ++i) {
-                CPDFAtom* atom = array->GetAtom(i);
-                std::unique_ptr<CPDFAtom> element = atom ? Copy(*atom, skeleton, depth + 1) : nullptr;
-                if (!element || !copy->PushAtom(std::move(element)))
-                    return nullptr;
-            }
-            return copy;
-        }
-        return object.Duplicate(nullptr, nullptr);
+        });
     }
 
     // Cuts text into fixed pieces and the slots its sentinels stand for: an entry slot
