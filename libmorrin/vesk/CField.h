@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/Cache.h"
 #include "base/TempString.h"
 
 // A colour of FATTR: red, green and blue from 0 to 1.

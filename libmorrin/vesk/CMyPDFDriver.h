@@ -339,8 +339,6 @@ private:
     TemplatePageKey mergeKey_;
     TempString mergeSource_;
     CPDFObjRef pageRef_;
-    // A FATTR element changed looks on the current page.
-    bool looksGiven_ = false;
     FieldCache fieldCache_;
     FontCache fontCache_;
     PlaceCache placeCache_;

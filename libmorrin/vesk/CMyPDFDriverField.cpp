@@ -77,8 +77,6 @@ bool CMyPDFDriver::BeginFAttr(const char* borderColor, const char* borderType, c
     return RunBegin("FIELD", "FATTR", [&] {
         if (!currentField_)
             return true;
-        // Looks are set on the page's objects: a prepared copy cannot carry them.
-        looksGiven_ = true;
         CField& field = *currentField_;
         CField::ParseColor(borderColor, &field.borderColor, &field.borderTransparent);
         field.SetBorderType(borderType);

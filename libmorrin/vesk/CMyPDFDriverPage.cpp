@@ -358,7 +358,6 @@ void CMyPDFDriver::ResetPage()
     pendingPrepared_ = nullptr;
     drawing_.Clear();
     preparable_ = false;
-    looksGiven_ = false;
     pageResourcesOwn_ = false;
     pageFontNames_.clear();
     barcodeStateName_.Clear();
