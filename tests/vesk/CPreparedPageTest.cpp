@@ -237,11 +237,11 @@ void DrawOnRow(CMyPDFDriver& driver, int row)
 }
 
 // Merges rows copies of the template's first page, filling every field with values
-// that vary by row: row 3 leaves some fields empty, row 4 changes one field's looks,
-// row 5 names no field at all; rows 2, 3, 6, 8, 10 and 11 draw (DrawOnRow) and stay
-// prepared while they do (row 10 changes looks too, so its drawing goes into the copy
-// merged as objects at End PAGE); rows 7, 9 and the last end their pages with a failing
-// element (EndOfRow). How many copies were prepared goes to prepared.
+// that vary by row: row 3 leaves some fields empty, rows 4 and 10 change two fields'
+// looks, row 5 names no field at all; rows 2, 3, 6, 8, 10 and 11 draw (DrawOnRow)
+// and stay prepared while they do; rows 7, 9 and the last end their pages with a
+// failing element (EndOfRow): the copy is then merged as objects with what it drew. How
+// many copies were prepared goes to prepared.
 void Merge(const std::string& templatePath, const std::string& output, bool usePrepared, int rows, int* prepared)
 {
     std::vector<TemplateField> fields = FieldsOf(templatePath);
@@ -276,6 +276,10 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
             }
             if (row % 6 == 4 && i == 0) {
                 ASSERT_TRUE(driver->BeginFAttr("#FF0000", "DASHED", "THICK", nullptr, "BLACK", "CENTER"));
+                ASSERT_TRUE(driver->EndFAttr());
+            }
+            if (row % 6 == 4 && i == 1) {
+                ASSERT_TRUE(driver->BeginFAttr("TRANSPARENT", "SOLID", "THIN", "#00FF00", "#0000FF", "LEFT"));
                 ASSERT_TRUE(driver->EndFAttr());
             }
             fieldOpen = end == RowEnd::kFieldStillOpen && i + 1 == fields.size();
