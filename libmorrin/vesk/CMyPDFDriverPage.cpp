@@ -47,9 +47,11 @@ bool CMyPDFDriver::BeginPage(const char* src, int32_t pos, float width, float he
     LogLine("Begin PAGE");
     LogLine("\tSRC=%s POS=%ld WIDTH=%f HEIGHT=%f", Text(src), static_cast<long>(pos), width, height);
     return RunBegin("VESK", "PAGE", [&] {
-        // A page whose End PAGE never ran stays in the document, as the object path left it.
+        // A page whose End PAGE never ran stays in the document, as the object path left
+        // it; nothing of it carries over to the new page (its own resources above all).
         if (!OpenOutput() || !MergePendingPage())
             return false;
+        ResetPage();
         bool added = (src && *src) ? AddPageFrom(src, pos) : CreateBlankPage(width, height);
         return added && GetMediaBox();
     });

@@ -196,19 +196,21 @@ RowEnd EndOfRow(int row, int rows)
     return row == 9 || row == rows ? RowEnd::kSecondBeginPage : RowEnd::kEndPage;
 }
 
-// Draws on the page of row: row 2 (the copy that later ones are prepared from) a font
-// and a label, rows 3 and 8 a font (under the name F1, which templates use for their
-// own fonts too), a label and a transparent placed page, row 6 a font alone and an
-// image, row 10 a placed page behind the page's content, row 11 the image again, a
-// barcode and a barcode refused for its data; other rows draw nothing.
+// Draws on the page of row: rows 2 (the copy that later ones are prepared from) and 9
+// (which a failing Begin PAGE leaves open) a font and a label, rows 3 and 8 a font
+// (under the name F1, which templates use for their own fonts too), a label and a
+// transparent placed page, row 6 a font alone and an image, row 10 (after row 9's open
+// page, whose own resources must not carry over) a placed page behind the page's
+// content, row 11 the image again, a barcode and a barcode refused for its data; other
+// rows draw nothing.
 void DrawOnRow(CMyPDFDriver& driver, int row)
 {
     const std::string source = testsupport::Fixture("vesk-place-source.pdf");
-    if (row == 2 || row == 3 || row == 6 || row == 8) {
+    if (row == 2 || row == 3 || row == 6 || row == 8 || row == 9) {
         ASSERT_TRUE(driver.BeginFont("TYPE1", "Helvetica", "F1")) << driver.GetLastError().GetText();
         ASSERT_TRUE(driver.EndFont());
     }
-    if (row == 2 || row == 3 || row == 8) {
+    if (row == 2 || row == 3 || row == 8 || row == 9) {
         ASSERT_TRUE(driver.BeginLabel("F1", 10, 20, 20, "LEFT", "BASELINE", 30, "#FF0000", nullptr, nullptr));
         const std::string text = "row " + std::to_string(row);
         driver.Characters(text.c_str(), static_cast<long>(text.size()));
@@ -238,7 +240,7 @@ void DrawOnRow(CMyPDFDriver& driver, int row)
 
 // Merges rows copies of the template's first page, filling every field with values
 // that vary by row: row 3 leaves some fields empty, rows 4 and 10 change two fields'
-// looks, row 5 names no field at all; rows 2, 3, 6, 8, 10 and 11 draw (DrawOnRow)
+// looks, row 5 names no field at all; rows 2, 3, 6, 8, 9, 10 and 11 draw (DrawOnRow)
 // and stay prepared while they do; rows 7, 9 and the last end their pages with a
 // failing element (EndOfRow): the copy is then merged as objects with what it drew. How
 // many copies were prepared goes to prepared.
