@@ -467,6 +467,19 @@ public:
                     return Fail("an object of the copy cannot be copied");
                 skeleton.slots.push_back(std::move(slot));
             }
+            // Arrays of the copy's objects (Annots, Kids) are laid out anew for each copy.
+            if (std::unique_ptr<CPDFAtom> array = ArraySlot(copy.get(), skeleton)) {
+                copy = std::move(array);
+            } else if (dict) {
+                std::vector<CPDFName> keys;
+                for (const CPDFDict::Entries::Entry& entry : dict->GetEntries())
+                    keys.push_back(entry.first);
+                for (const CPDFName& key : keys) {
+                    std::unique_ptr<CPDFAtom> array = ArraySlot(dict->GetAtom(key), skeleton);
+                    if (array && !dict->SetAtom(key, std::move(array)))
+                        return Fail("an object of the copy cannot be copied");
+                }
+            }
             if (!Split(TextOf(*static_cast<CPDFObject*>(copy.get())), skeleton))
                 return Fail("an object of the copy holds a name that stands for an open part");
             prepared_.objects_.push_back(std::move(skeleton));
@@ -478,6 +491,45 @@ private:
     CPDFDoc* templateDoc() { return prepared_.templateDoc_; }
 
     static std::string SentinelName(size_t slot) { return kSentinel + std::to_string(slot); }
+
+    // The reference slot whose sentinel atom is; -1 when it is none.
+    static int RefSlotOf(CPDFAtom* atom, const Skeleton& skeleton)
+    {
+        auto* name = As<CPDFName>(atom);
+        const std::string text = name ? name->ToString() : std::string();
+        const size_t prefix = std::strlen(kSentinel) - 1;
+        size_t slot = 0;
+        if (text.compare(0, prefix, kSentinel + 1) != 0)
+            return -1;
+        const auto [end, error] = std::from_chars(text.data() + prefix, text.data() + text.size(), slot);
+        if (error != std::errc() || end != text.data() + text.size() || slot >= skeleton.slots.size() ||
+            skeleton.slots[slot].kind != kRef)
+            return -1;
+        return static_cast<int>(slot);
+    }
+
+    // The sentinel of an array slot standing for atom, an array whose every element
+    // is a reference to the copy's objects; null for anything else.
+    static std::unique_ptr<CPDFAtom> ArraySlot(CPDFAtom* atom, Skeleton& skeleton)
+    {
+        auto* array = As<CPDFArray>(atom);
+        if (!array || array->GetCount() == 0)
+            return nullptr;
+        Slot made{kArray, 0};
+        std::vector<int> taken;
+        for (int i = 0; i < array->GetCount(); ++i) {
+            const int slot = RefSlotOf(array->GetAtom(i), skeleton);
+            if (slot < 0)
+                return nullptr;
+            taken.push_back(slot);
+            made.refs.push_back(skeleton.slots[static_cast<size_t>(slot)].index);
+        }
+        for (int slot : taken)
+            skeleton.slots[static_cast<size_t>(slot)].absorbed = true;
+        const std::string sentinel = SentinelName(skeleton.slots.size());
+        skeleton.slots.push_back(std::move(made));
+        return CPDFName::CreateFromText(sentinel.c_str() + 1);
+    }
 
     // A copy of value whose references to the copy's objects are sentinels of ref slots;
     // other references stay references to the same objects. Null when value nests too
@@ -514,7 +566,7 @@ private:
             seen[index] = true;
             const Slot& slot = skeleton.slots[index];
             size_t start = position;
-            if (slot.kind != kRef) {
+            if (slot.kind != kRef && slot.kind != kArray) {
                 start = text.rfind('\n', position) + 1;
                 if (text.compare(start, position - start, slot.key) != 0 || text.compare(end, 2, kLineEnd) != 0)
                     return false;
@@ -526,7 +578,11 @@ private:
             done = end;
         }
         skeleton.pieces.push_back(Piece{text.substr(done), -1});
-        return std::find(seen.begin(), seen.end(), false) == seen.end();
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (!seen[i] && !skeleton.slots[i].absorbed)
+                return false;
+        }
+        return true;
     }
 
     // The partial name as the writer puts it, open before its closing delimiter.
@@ -655,8 +711,33 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     }
     if (!builder.Build())
         return nullptr;
+    prepared->PutPageFirst();
     prepared->fills_.resize(prepared->groups_.size());
     return prepared;
+}
+
+void CPreparedPage::PutPageFirst()
+{
+    // The page takes the first number, as a merge that makes it numbers it, and the
+    // other objects follow in the order the copy numbered them.
+    std::vector<int> position(objects_.size());
+    for (size_t i = 0; i < objects_.size(); ++i)
+        position[i] = static_cast<int>(i) + (static_cast<int>(i) < page_ ? 1 : 0);
+    position[static_cast<size_t>(page_)] = 0;
+    std::vector<Skeleton> reordered(objects_.size());
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        for (Slot& slot : objects_[i].slots) {
+            if (slot.kind == kRef)
+                slot.index = position[static_cast<size_t>(slot.index)];
+            for (int& ref : slot.refs)
+                ref = position[static_cast<size_t>(ref)];
+        }
+        reordered[static_cast<size_t>(position[i])] = std::move(objects_[i]);
+    }
+    objects_ = std::move(reordered);
+    for (int& top : tops_)
+        top = position[static_cast<size_t>(top)];
+    page_ = 0;
 }
 
 bool CPreparedPage::FillGroups(const FieldCache& fields)
@@ -788,6 +869,13 @@ void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, int32_t fi
         const Slot& slot = skeleton.slots[static_cast<size_t>(piece.slot)];
         if (slot.kind == kRef) {
             CPDFObjRef(firstNumber + slot.index, 0).Serialize(out);
+            continue;
+        }
+        if (slot.kind == kArray) {
+            scratchArray_.RemoveAll();
+            for (int ref : slot.refs)
+                scratchArray_.PushRef(CPDFObjRef(firstNumber + ref, 0));
+            scratchArray_.Serialize(out, CPDFObjKey());
             continue;
         }
         if (slot.kind == kContents || slot.kind == kResources) {

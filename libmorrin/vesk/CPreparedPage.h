@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/TempString.h"
+#include "object/CPDFArray.h"
 #include "object/CPDFObject.h"
 
 class CField;
@@ -79,6 +80,9 @@ private:
     {
         // A reference to the copy's own object index.
         kRef,
+        // An array of references to the copy's objects (refs), written as the writer
+        // lays out an array: its lines depend on the numbers.
+        kArray,
         // The partial name of group, renamed for the page.
         kName,
         // The value of group, on the node that holds its name.
@@ -106,6 +110,9 @@ private:
         std::string key;
         std::string original;
         std::vector<std::string> states;
+        std::vector<int> refs;
+        // A reference slot that an array slot took over.
+        bool absorbed = false;
     };
     // Fixed text, then the slot at index slot (none at -1).
     struct Piece
@@ -162,6 +169,8 @@ private:
     class Builder;
 
     CPreparedPage() = default;
+    // Renumbers the copy's objects so that the page comes first.
+    void PutPageFirst();
     // Works out what the copy writes; false when the object path must make it.
     bool FillGroups(const FieldCache& fields);
     void WriteObject(Store& out, const Skeleton& skeleton, int32_t firstNumber, int32_t pageNumber);
@@ -183,6 +192,6 @@ private:
     std::vector<int> tops_;
     std::vector<Group> groups_;
     std::vector<Fill> fills_;
-    // Scratch of the text value being written.
-    std::string scratch_;
+    // Scratch of an array slot being written.
+    CPDFArray scratchArray_;
 };
