@@ -278,7 +278,6 @@ public:
         holders_.push_back(chain);
         holders_.back().erase(holders_.back().begin(), holders_.back().begin() + static_cast<long>(holderAt));
         Group made;
-        made.holder = holder;
         made.kind = kind;
         const std::string fullName = widget->GetFullName();
         made.fullName = TempString::CreateFromChars(fullName.data(), static_cast<long>(fullName.size()));

@@ -128,8 +128,6 @@ private:
     // The widgets that share one name holder: one field, filled once a copy.
     struct Group
     {
-        // The object holding the name.
-        int holder = -1;
         uint32_t kind = 0;
         // The name in host text, which titles are looked up by, and its text, which
         // tells fields apart.
