@@ -6,6 +6,7 @@
 #include <cmath>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +102,8 @@ Store::~Store() = default;
 
 void Store::AllocateBuffer(int size)
 {
-    buffer_ = std::make_unique<char[]>(static_cast<size_t>(size));
+    // Left uninitialized: only bytes written are ever read back.
+    buffer_.reset(new char[static_cast<size_t>(size)]);
     bufferSize_ = size;
     bufferedCount_ = 0;
 }
@@ -182,7 +184,7 @@ int64_t Store::VPrintf(const char* format, va_list args)
     return Write(text.data(), static_cast<int64_t>(text.size()));
 }
 
-int64_t Store::Write(const void* data, int64_t n)
+int64_t Store::WriteFlushing(const void* data, int64_t n)
 {
     if (!data || n < 1 || !IsOpen() || !buffer_)
         return 0;
@@ -230,6 +232,8 @@ void FileStore::CloseFile()
 {
     filePosition_ = -1;
     appending_ = false;
+    writeBehind_ = false;
+    writtenBehind_ = 0;
     if (!file_)
         return;
     errno = 0;
@@ -241,7 +245,6 @@ void FileStore::CloseFile()
 bool FileStore::Open(const char* path, const char* mode, int bufferSize)
 {
     FileStore::Close();
-    AllocateBuffer(bufferSize > 0 ? bufferSize : kBufferSize);
     if (!path || !*path || !mode)
         return false;
     errno = 0;
@@ -250,6 +253,7 @@ bool FileStore::Open(const char* path, const char* mode, int bufferSize)
         RecordError();
         return false;
     }
+    AllocateBuffer(bufferSize > 0 ? bufferSize : kBufferSize);
     // The buffering switch must come before any other operation on the file.
     if (bufferSize == 0 && setvbuf(file_, nullptr, _IONBF, 0) != 0) {
         RecordError();
@@ -269,7 +273,6 @@ bool FileStore::Open(const char* path, const char* mode, int bufferSize)
 bool FileStore::OpenStdErr()
 {
     FileStore::Close();
-    AllocateBuffer(kBufferSize);
     errno = 0;
     int handle = dup(STDERR_FILENO);
     if (handle < 0) {
@@ -282,6 +285,7 @@ bool FileStore::OpenStdErr()
         close(handle);
         return false;
     }
+    AllocateBuffer(kBufferSize);
     if (setvbuf(file_, nullptr, _IONBF, 0) != 0) {
         RecordError();
         return false;
@@ -323,8 +327,21 @@ void FileStore::Flush()
         errno = 0;
         if (fflush(file_) != 0)
             RecordError();
+        else if (writeBehind_)
+            WriteBehind();
     }
     bufferedCount_ = 0;
+}
+
+void FileStore::WriteBehind()
+{
+    // Large enough that the requests stay few, small enough that the disk starts early.
+    constexpr int64_t kWriteBehindBytes = int64_t{8} << 20;
+    if (filePosition_ < 0 || filePosition_ - writtenBehind_ < kWriteBehindBytes)
+        return;
+    // Only a hint: a failure changes nothing that is written.
+    sync_file_range(fileno(file_), writtenBehind_, filePosition_ - writtenBehind_, SYNC_FILE_RANGE_WRITE);
+    writtenBehind_ = filePosition_;
 }
 
 int64_t FileStore::Tell()

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -58,8 +59,17 @@ public:
     // Flushes the buffer, then passes the bytes straight to the target.
     virtual int64_t WriteRaw(const void* data, int64_t n) = 0;
     // Buffered write; stops at the first flush after which the store has an
-    // error. Returns the count taken.
-    virtual int64_t Write(const void* data, int64_t n);
+    // error. Returns the count taken. Inline for the common case: bytes that fit
+    // into the buffer, which a store has only while it is open.
+    int64_t Write(const void* data, int64_t n)
+    {
+        if (n > 0 && n <= bufferSize_ - bufferedCount_ && data) {
+            memcpy(buffer_.get() + bufferedCount_, data, static_cast<size_t>(n));
+            bufferedCount_ += static_cast<int>(n);
+            return n;
+        }
+        return WriteFlushing(data, n);
+    }
     virtual void Flush() = 0;
     // Position of the next byte written, buffered bytes included.
     virtual int64_t Tell() = 0;
@@ -92,6 +102,7 @@ public:
 protected:
     Store(int kind, const char* name);
 
+    // The buffer is allocated once the target is open and released when it closes.
     void AllocateBuffer(int size);
     void ReleaseBuffer();
 
@@ -101,6 +112,10 @@ protected:
     int bufferSize_ = 0;
     int bufferedCount_ = 0;
     std::unique_ptr<char[]> buffer_;
+
+private:
+    // Write when the bytes do not fit: fills the buffer, flushes and goes on.
+    int64_t WriteFlushing(const void* data, int64_t n);
 };
 
 class FileStore : public Store
@@ -128,12 +143,18 @@ public:
     void ClearError() override;
 
     const TempString& GetPath() const { return path_; }
+    // Has the system start writing what the store flushed to the disk every few
+    // megabytes, in the background: a large file is then mostly on the disk when the
+    // caller syncs it.
+    void SetWriteBehind(bool on) { writeBehind_ = on; }
 
 private:
     void RecordError();
     void CloseFile();
     // Counts bytes that reached the file at the position kept.
     void Advance(size_t written);
+    // Asks the system to write behind once enough was flushed since it last did.
+    void WriteBehind();
 
     TempString path_;
     FILE* file_ = nullptr;
@@ -142,6 +163,9 @@ private:
     // Tell asks the system.
     int64_t filePosition_ = -1;
     bool appending_ = false;
+    bool writeBehind_ = false;
+    // The end of what the system was last asked to write behind.
+    int64_t writtenBehind_ = 0;
     int errorNumber_ = 0;
     std::string message_;
 };

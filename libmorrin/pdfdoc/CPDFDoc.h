@@ -125,12 +125,22 @@ public:
     template <class Write>
     bool WriteEarly(const CPDFObjRef& reference, Write write)
     {
+        return WriteEarly(reference, 1, [&](Store& out, int32_t) { write(out); });
+    }
+    // The same for count objects numbered in a row from first: write(out, i) puts the
+    // bytes of the object first + i.
+    template <class Write>
+    bool WriteEarly(const CPDFObjRef& first, int32_t count, Write write)
+    {
         ClearErrorCode();
         return RunOperation("StoreObj", false, [&]() -> bool {
-            int64_t position = -1;
-            Store& out = BeginEarlyObject(reference, &position);
-            write(out);
-            EndEarlyObject(out, reference, position);
+            for (int32_t i = 0; i < count; ++i) {
+                const CPDFObjRef reference(first.objNum + i, first.genNum);
+                int64_t position = -1;
+                Store& out = BeginEarlyObject(reference, &position);
+                write(out, i);
+                EndEarlyObject(out, reference, position);
+            }
             return true;
         });
     }

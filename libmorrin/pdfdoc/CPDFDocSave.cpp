@@ -231,6 +231,9 @@ void CPDFDoc::OpenOutput(const char* path)
     auto store = std::make_unique<FileStore>();
     if (!store->Open(outputPath_.GetText(), "wb", Store::kLargeBufferSize))
         ThrowSystem("Save", outputPath_.GetText());
+    // The finished file is synced before it replaces the target: writing it to the disk
+    // as it grows leaves that sync little to wait for.
+    store->SetWriteBehind(true);
     output_ = std::move(store);
 }
 
@@ -363,7 +366,8 @@ void CPDFDoc::PutObjectHeader(Store& out, const CPDFObjRef& reference)
 
 void CPDFDoc::EndEarlyObject(Store& out, const CPDFObjRef& reference, int64_t position)
 {
-    out.InsertString("\r\nendobj\r\n");
+    static constexpr char kEnd[] = "\r\nendobj\r\n";
+    out.Write(kEnd, sizeof kEnd - 1);
     if (out.HasError())
         ThrowOutputError(out);
     KeepWrittenOffset(reference, position, "StoreObj");

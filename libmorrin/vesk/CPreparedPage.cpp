@@ -38,6 +38,8 @@ constexpr uint16_t kBackslash = 0x5C;
 constexpr uint16_t kYen = 0xA5;
 // The quadding of left-aligned text.
 constexpr int kLeftQuadding = 0;
+// The distinct values of a button or choice kept worked out.
+constexpr size_t kMadeValues = 16;
 
 void WriteText(Store& out, const std::string& text)
 {
@@ -481,6 +483,7 @@ public:
             }
             if (!Split(TextOf(*static_cast<CPDFObject*>(copy.get())), skeleton))
                 return Fail("an object of the copy holds a name that stands for an open part");
+            FoldPlain(skeleton);
             prepared_.objects_.push_back(std::move(skeleton));
         }
         return true;
@@ -582,6 +585,22 @@ private:
                 return false;
         }
         return true;
+    }
+
+    static void FoldPlain(Skeleton& skeleton)
+    {
+        std::string text;
+        for (const Piece& piece : skeleton.pieces) {
+            text += piece.text;
+            const Slot* slot = piece.slot < 0 ? nullptr : &skeleton.slots[static_cast<size_t>(piece.slot)];
+            if (slot && (slot->kind == kLook || slot->kind == kQuadding || slot->kind == kContents ||
+                         slot->kind == kResources)) {
+                text += slot->original;
+                continue;
+            }
+            skeleton.plainPieces.push_back(Piece{std::move(text), piece.slot});
+            text.clear();
+        }
     }
 
     // The partial name as the writer puts it, open before its closing delimiter.
@@ -741,6 +760,7 @@ void CPreparedPage::PutPageFirst()
 
 bool CPreparedPage::FillGroups(const FieldCache& fields)
 {
+    looksGiven_ = false;
     return CPDFTyping::Guard([&] {
         for (size_t i = 0; i < groups_.size(); ++i) {
             const Group& group = groups_[i];
@@ -751,6 +771,7 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
                 continue;
             const CField& field = *fill.field;
             if (FieldLooks::Given(field)) {
+                looksGiven_ = true;
                 fill.looks = MakeLooks(group, field);
                 if (!fill.looks)
                     return false;
@@ -776,25 +797,50 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
                 *text = '>';
                 continue;
             }
-            // Buttons and choices repeat few values: each is worked out once in a row.
-            const TempString& host = field.GetHostValue();
-            const std::u16string_view unicode(reinterpret_cast<const char16_t*>(units), length);
-            if (fill.made && fill.madeFromUnicode == unicode &&
-                fill.madeFromHost.compare(0, std::string::npos, host.GetText(), static_cast<size_t>(host.GetLength())) == 0)
-                continue;
-            auto* source = TypedCast<CPDFField>(templateDoc_->GetObj(group.templateRef));
-            if (!source)
-                return false;
-            std::unique_ptr<CPDFObject> value = FieldValues::ValueFor(*source, field);
-            fill.value = value ? TextOf(*value) : std::string();
-            auto* name = As<CPDFName>(value.get());
-            fill.state = name ? name->ToString() : std::string();
-            fill.madeFromHost.assign(host.GetText(), static_cast<size_t>(host.GetLength()));
-            fill.madeFromUnicode.assign(unicode);
-            fill.made = true;
+            // Buttons and choices repeat few values: each is worked out once.
+            const Made* made = FindMade(fill, field);
+            if (!made) {
+                auto* source = TypedCast<CPDFField>(templateDoc_->GetObj(group.templateRef));
+                if (!source)
+                    return false;
+                made = &Remember(fill, field, FieldValues::ValueFor(*source, field).get());
+            }
+            fill.value = made->value;
+            fill.state = made->state;
         }
         return true;
     });
+}
+
+const CPreparedPage::Made* CPreparedPage::FindMade(const Fill& fill, const CField& field)
+{
+    const TempString& host = field.GetHostValue();
+    const std::string_view hostText(host.GetText(), static_cast<size_t>(host.GetLength()));
+    const std::u16string_view unicode(reinterpret_cast<const char16_t*>(field.GetUnicodeValue()),
+                                      field.GetUnicodeLength());
+    for (const Made& made : fill.made) {
+        if (made.fromUnicode == unicode && made.fromHost == hostText)
+            return &made;
+    }
+    return nullptr;
+}
+
+const CPreparedPage::Made& CPreparedPage::Remember(Fill& fill, const CField& field, CPDFObject* value)
+{
+    Made* made = nullptr;
+    if (fill.made.size() < kMadeValues) {
+        made = &fill.made.emplace_back();
+    } else {
+        made = &fill.made[fill.replaced];
+        fill.replaced = (fill.replaced + 1) % kMadeValues;
+    }
+    const TempString& host = field.GetHostValue();
+    made->fromHost.assign(host.GetText(), static_cast<size_t>(host.GetLength()));
+    made->fromUnicode.assign(reinterpret_cast<const char16_t*>(field.GetUnicodeValue()), field.GetUnicodeLength());
+    made->value = value ? TextOf(*value) : std::string();
+    auto* name = As<CPDFName>(value);
+    made->state = name ? name->ToString() : std::string();
+    return *made;
 }
 
 std::unique_ptr<CPDFField> CPreparedPage::MakeLooks(const Group& group, const CField& field)
@@ -839,11 +885,12 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     CPDFObjRef first;
     if (!doc.ReserveObjs(static_cast<int32_t>(objects_.size()), &first))
         return kFailed;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        const CPDFObjRef reference(first.objNum + static_cast<int32_t>(i), 0);
-        if (!doc.WriteEarly(reference, [&](Store& out) { WriteObject(out, objects_[i], first.objNum, pageCount + 1); }))
-            return kFailed;
-    }
+    const bool plain = !looksGiven_ && !drawing;
+    if (!doc.WriteEarly(first, static_cast<int32_t>(objects_.size()), [&](Store& out, int32_t i) {
+            const Skeleton& skeleton = objects_[static_cast<size_t>(i)];
+            WriteObject(out, skeleton, plain ? skeleton.plainPieces : skeleton.pieces, first.objNum, pageCount + 1);
+        }))
+        return kFailed;
     if (!root->AppendWrittenPage(rootRef_, CPDFObjRef(first.objNum + page_, 0))) {
         doc.RecordError(CPDFException("CPDFDoc", "MergePage", kInternalError, "CPDFPages::InsertPage()"));
         return kFailed;
@@ -859,9 +906,10 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     return kWritten;
 }
 
-void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, int32_t firstNumber, int32_t pageNumber)
+void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, const std::vector<Piece>& pieces,
+                                int32_t firstNumber, int32_t pageNumber)
 {
-    for (const Piece& piece : skeleton.pieces) {
+    for (const Piece& piece : pieces) {
         WriteText(out, piece.text);
         if (piece.slot < 0)
             continue;
@@ -871,10 +919,7 @@ void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, int32_t fi
             continue;
         }
         if (slot.kind == kArray) {
-            scratchArray_.RemoveAll();
-            for (int ref : slot.refs)
-                scratchArray_.PushRef(CPDFObjRef(firstNumber + ref, 0));
-            scratchArray_.Serialize(out, CPDFObjKey());
+            WriteRefArray(out, slot.refs, firstNumber);
             continue;
         }
         if (slot.kind == kContents || slot.kind == kResources) {
@@ -900,11 +945,13 @@ void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, int32_t fi
         }
         if (slot.kind == kLook) {
             // The entry as the row's looks made it, when it gave the field any.
-            const std::string key = slot.key.substr(1, slot.key.size() - 2);
-            CPDFAtom* value = fill.looks ? fill.looks->GetAtom(key.c_str()) : nullptr;
-            if (!fill.looks)
+            if (!fill.looks) {
                 WriteText(out, slot.original);
-            else if (value && value->IsObject())
+                continue;
+            }
+            const std::string key = slot.key.substr(1, slot.key.size() - 2);
+            CPDFAtom* value = fill.looks->GetAtom(key.c_str());
+            if (value && value->IsObject())
                 WriteLine(out, slot.key, TextOf(*static_cast<CPDFObject*>(value)));
             continue;
         }
@@ -935,24 +982,58 @@ void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, int32_t fi
     }
 }
 
+void CPreparedPage::WriteRefArray(Store& out, const std::vector<int>& refs, int32_t firstNumber)
+{
+    // A line of the writer's arrays ends once it reaches this many bytes from the start
+    // of its first element.
+    constexpr long kLineLength = 63;
+    // One line at a time: the bracket, the elements (the last begins before the line's
+    // length is reached and takes at most 15 bytes with its space), the line end.
+    char line[1 + kLineLength + 16 + 2 + 1];
+    char* put = line;
+    *put++ = '[';
+    const char* lineStart = nullptr;
+    for (int ref : refs) {
+        if (!lineStart)
+            lineStart = put;
+        else
+            *put++ = ' ';
+        put = std::to_chars(put, put + 11, firstNumber + ref).ptr;
+        put = std::copy_n(" 0 R", 4, put);
+        if (put - lineStart >= kLineLength) {
+            put = std::copy_n(kLineEnd, 2, put);
+            out.Write(line, put - line);
+            put = line;
+            lineStart = nullptr;
+        }
+    }
+    *put++ = ']';
+    out.Write(line, put - line);
+}
+
 void CPreparedPage::WriteName(Store& out, const Group& group, int32_t pageNumber)
 {
     // The partial name with "-" and the page number, in the name's own encoding.
     char number[16];
     number[0] = '-';
     const char* end = std::to_chars(number + 1, number + sizeof number, pageNumber).ptr;
-    WriteText(out, group.nameOpen);
+    // Each byte of the number takes at most four hexadecimal digits, then the delimiter.
+    char text[4 * sizeof number + 1];
+    char* put = text;
     for (const char* c = number; c < end; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
         if (!group.nameHex) {
-            out.Write(c, 1);
+            *put++ = *c;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(*c);
-        char hex[4] = {'0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-        if (group.nameUnicode)
-            out.Write(hex, 4);
-        else
-            out.Write(hex + 2, 2);
+        if (group.nameUnicode) {
+            *put++ = '0';
+            *put++ = '0';
+        }
+        *put++ = kHexDigits[byte >> 4];
+        *put++ = kHexDigits[byte & 0xF];
     }
-    out.Write(&group.nameClose, 1);
+    *put++ = group.nameClose;
+    WriteText(out, group.nameOpen);
+    out.Write(text, put - text);
 }

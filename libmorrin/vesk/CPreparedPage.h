@@ -124,6 +124,10 @@ private:
     {
         std::vector<Piece> pieces;
         std::vector<Slot> slots;
+        // The pieces of a row that neither gives looks nor draws: the look, quadding,
+        // Contents and Resources slots then write their entries as they were, so they
+        // are folded into the text.
+        std::vector<Piece> plainPieces;
     };
     // The widgets that share one name holder: one field, filled once a copy.
     struct Group
@@ -149,6 +153,14 @@ private:
         bool nameHex = false;
         bool nameUnicode = false;
     };
+    // A button's or choice's value worked out from the field's values.
+    struct Made
+    {
+        std::string fromHost;
+        std::u16string fromUnicode;
+        std::string value;
+        std::string state;
+    };
     // What one copy writes for a group; kept from row to row with its buffers.
     struct Fill
     {
@@ -156,10 +168,10 @@ private:
         // The value's text (empty: no value) and the state it gives buttons.
         std::string value;
         std::string state;
-        // The field's values the texts above were made from (buttons and choices).
-        std::string madeFromHost;
-        std::u16string madeFromUnicode;
-        bool made = false;
+        // The values of buttons and choices worked out so far (a few: they repeat), and
+        // the one the next new value replaces once they are all taken.
+        std::vector<Made> made;
+        size_t replaced = 0;
         // The widget with the row's looks; null when the field has none.
         std::unique_ptr<CPDFField> looks;
     };
@@ -171,8 +183,17 @@ private:
     void PutPageFirst();
     // Works out what the copy writes; false when the object path must make it.
     bool FillGroups(const FieldCache& fields);
-    void WriteObject(Store& out, const Skeleton& skeleton, int32_t firstNumber, int32_t pageNumber);
+    // The value worked out before from field's values; null when there is none.
+    static const Made* FindMade(const Fill& fill, const CField& field);
+    // Keeps value (null: none) as the one field's values give.
+    static const Made& Remember(Fill& fill, const CField& field, CPDFObject* value);
+    // Writes pieces of skeleton.
+    void WriteObject(Store& out, const Skeleton& skeleton, const std::vector<Piece>& pieces, int32_t firstNumber,
+                     int32_t pageNumber);
     void WriteName(Store& out, const Group& group, int32_t pageNumber);
+    // An array of references to the copy's objects (indexes refs), laid out as the
+    // writer lays out an array.
+    void WriteRefArray(Store& out, const std::vector<int>& refs, int32_t firstNumber);
     // The widget of group with field's looks; null when they cannot be made here.
     std::unique_ptr<CPDFField> MakeLooks(const Group& group, const CField& field);
     CPDFDoc* doc_ = nullptr;
@@ -190,6 +211,6 @@ private:
     std::vector<int> tops_;
     std::vector<Group> groups_;
     std::vector<Fill> fills_;
-    // Scratch of an array slot being written.
-    CPDFArray scratchArray_;
+    // Whether the row being written gives any field looks.
+    bool looksGiven_ = false;
 };

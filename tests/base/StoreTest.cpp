@@ -127,6 +127,11 @@ TEST(Store, ClosedStoresTakeNothing)
         EXPECT_FALSE(store->IsOpen());
     }
     EXPECT_EQ(memory.GetBuffer(), nullptr);
+    // Nor does one closed after use.
+    ASSERT_TRUE(memory.Open());
+    EXPECT_EQ(memory.Write("abc", 3), 3);
+    memory.Close();
+    EXPECT_EQ(memory.Write("d", 1), 0);
 }
 
 TEST(StrStore, OverwritesAfterASeekAndExtendsAtTheEnd)
@@ -268,6 +273,9 @@ TEST(FileStore, FailedOpenRecordsTheSystemError)
     EXPECT_FALSE(store.Open(path.c_str(), "wb", 0));
     EXPECT_TRUE(store.HasError());
     EXPECT_NE(std::string(store.GetErrorText()).find("No such file"), std::string::npos);
+    // A store that failed to open takes nothing, however small the write.
+    EXPECT_EQ(store.Write("a", 1), 0);
+    EXPECT_EQ(store.Tell(), -1);
     store.ClearError();
     EXPECT_FALSE(store.HasError());
     EXPECT_STREQ(store.GetName(), "File");

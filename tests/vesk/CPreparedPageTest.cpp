@@ -323,7 +323,9 @@ TEST_P(PreparedPages, WriteTheDocumentThatMergingAsObjectsWrites)
     const std::string name = SafeName(GetParam().fixture);
     const std::string asObjects = OutputPath(name + "-objects.pdf");
     const std::string asText = OutputPath(name + "-prepared.pdf");
-    const int rows = 12;
+    // Enough rows that a choice field sees more distinct values than a prepared page keeps
+    // worked out.
+    const int rows = 40;
     int preparedWhenOff = 0;
     int prepared = 0;
     Merge(templatePath, asObjects, false, rows, &preparedWhenOff);
