@@ -780,9 +780,11 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
             const size_t length = field.GetUnicodeLength();
             if (group.kind == CPDFField::kTextField) {
                 // A text value is UTF-16 behind FE FF, a backslash written as a yen sign.
-                fill.value.clear();
-                if (length == 0)
+                if (length == 0) {
+                    fill.value.clear();
                     continue;
+                }
+                // Written over whatever the buffer held: resizing fills only what it adds.
                 fill.value.resize(length * 4 + 6);
                 char* text = fill.value.data();
                 std::memcpy(text, "<FEFF", 5);
@@ -877,7 +879,8 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
     CPDFObjRef fieldsRef;
     CPDFArray* formFields = form ? form->Get_Fields(&fieldsRef) : nullptr;
-    const int32_t pageCount = doc.GetPageCount();
+    CPDFNumber* count = root ? root->Get_Count() : nullptr;
+    const int32_t pageCount = count ? count->GetInt() : -1;
     if (!root || rootRef != rootRef_ || (!formFields && !tops_.empty()) || pageCount < 0 || doc.GetEncryptKey() || !FillGroups(fields))
         return kNotWritten;
 
