@@ -223,7 +223,7 @@ TEST(FieldCache, FindsEachPagesFieldsWhateverTheOrder)
         {},
         {"Address"},
     };
-    const std::vector<std::string> allTitles = {"Name", "Nam", "Names", "Address", "City", "Zip"};
+    const std::vector<std::string> allTitles = {"Name", "Nam", "Names", "Address", "City"};
     FieldCache cache;
     auto runPage = [&](const std::vector<std::string>& titles, int number) {
         std::set<std::string> given;
@@ -250,9 +250,10 @@ TEST(FieldCache, FindsEachPagesFieldsWhateverTheOrder)
         for (const std::vector<std::string>& titles : pages)
             runPage(titles, ++number);
     }
-    // "Zip" drops every other title; the order the cache learnt then leads nowhere.
+    // Pages of "Name" alone drop every other title, among them the one that
+    // followed "Name" before.
     for (uint32_t page = 0; page <= FieldCache::kUnusedPagesKept; ++page)
-        runPage({"Zip"}, ++number);
+        runPage({"Name"}, ++number);
     for (const std::vector<std::string>& titles : pages)
         runPage(titles, ++number);
 }
