@@ -106,9 +106,11 @@ constexpr int LeadRow(unsigned char byte)
 // lookup per character of Japanese text.
 constexpr std::array<signed char, 256> kLeadRowOfByte = [] {
     std::array<signed char, 256> rows{};
-    for (int byte = 0; byte < 256; ++byte)
-        rows[static_cast<size_t>(byte)] =
-            static_cast<signed char>(IsLeadByte(static_cast<unsigned char>(byte)) ? LeadRow(static_cast<unsigned char>(byte)) : -1);
+    for (int value = 0; value < 256; ++value)
+    {
+        const auto byte = static_cast<unsigned char>(value);
+        rows[byte] = static_cast<signed char>(IsLeadByte(byte) ? LeadRow(byte) : -1);
+    }
     return rows;
 }();
 

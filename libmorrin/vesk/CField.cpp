@@ -176,7 +176,6 @@ void CField::SetHostFromUnicode()
     AssignHostFromUnicode(hostValue_, unicodeBuffer_.data());
 }
 
-
 size_t UnicodeLength(const uint16_t* text)
 {
     size_t length = 0;
@@ -207,6 +206,8 @@ void AssignHostFromUnicode(TempString& host, const uint16_t* text)
 
 CField& FieldCache::Keep(const char* title)
 {
+    // The title that came next on an earlier page is compared before the hash
+    // lookup; whatever is found is recorded as next for the pages after.
     Entry*& expected = lastKept_ ? lastKept_->nextKept : firstKept_;
     const char* key = title ? title : "";
     Entry* entry = expected && std::strcmp(expected->title.GetText(), key) == 0 ? expected : FindOrAdd(key);

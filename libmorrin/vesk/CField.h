@@ -131,8 +131,9 @@ private:
 
     // Entries by their titles' bytes; each key views its entry's title.
     std::unordered_map<std::string_view, std::unique_ptr<Entry>> entries_;
-    // Pages mostly give their titles in the order of the page before: the order
-    // of the last Keep calls, the entry first kept and the one kept last on this page.
+    // Pages mostly give their titles in the order of the page before, which the
+    // entries' nextKept record from firstKept_ on; lastKept_ is the entry this
+    // page kept last, null before its first Keep.
     Entry* firstKept_ = nullptr;
     Entry* lastKept_ = nullptr;
     // The current page's number, from 1.
