@@ -11,7 +11,7 @@ namespace
 // U+2212 (minus sign) shares the Shift-JIS code of U+FF0D, which the table keeps.
 const CodePair kUnicodeToShiftJISExtra[] = {{0x2212, 0x817C}, {0, 0}};
 
-bool IsLeadByte(unsigned char byte)
+constexpr bool IsLeadByte(unsigned char byte)
 {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF) || (byte >= 0xFA && byte <= 0xFC);
 }
@@ -93,7 +93,7 @@ constexpr int kLeadRows = (0x9F - 0x81 + 1) + (0xEF - 0xE0 + 1) + (0xFC - 0xFA +
 constexpr int kTrailColumns = 0xFC - 0x40 + 1;
 
 // The row of a lead byte (IsLeadByte) in the double-byte table.
-int LeadRow(unsigned char byte)
+constexpr int LeadRow(unsigned char byte)
 {
     if (byte <= 0x9F)
         return byte - 0x81;
@@ -101,6 +101,18 @@ int LeadRow(unsigned char byte)
         return (0x9F - 0x81 + 1) + byte - 0xE0;
     return (0x9F - 0x81 + 1) + (0xEF - 0xE0 + 1) + byte - 0xFA;
 }
+
+// LeadRow of every byte, -1 for a byte that leads no double-byte character: one
+// lookup per character of Japanese text.
+constexpr std::array<signed char, 256> kLeadRowOfByte = [] {
+    std::array<signed char, 256> rows{};
+    for (int value = 0; value < 256; ++value)
+    {
+        const auto byte = static_cast<unsigned char>(value);
+        rows[byte] = static_cast<signed char>(IsLeadByte(byte) ? LeadRow(byte) : -1);
+    }
+    return rows;
+}();
 
 // The table's Unicode of each double-byte code, 0 for none, by lead row and trail
 // byte: looked up once, as Japanese text is mostly made of them.
@@ -132,6 +144,29 @@ const std::array<uint16_t, 128>& AsciiShiftJIS()
         return made;
     }();
     return table;
+}
+
+// Printable ASCII, 0x5C and 0x7E included, stands for itself in the code page (a test
+// holds the table to that), so runs of it are copied without table lookups.
+bool IsPrintableAscii(unsigned char byte)
+{
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
+// Copies the run of printable ASCII at *position (up to length bytes) to out[written]
+// when out is given; moves *position past it and returns the new count.
+int CopyPrintableAscii(uint16_t* out, int written, const unsigned char* text, int* position, int length)
+{
+    const int start = *position;
+    int end = start;
+    while (end < length && IsPrintableAscii(text[end]))
+        ++end;
+    *position = end;
+    if (!out)
+        return written + (end - start);
+    for (int at = start; at < end; ++at)
+        out[written++] = text[at];
+    return written;
 }
 
 // Writes code into out[written] when out is given; returns the new count.
@@ -218,10 +253,16 @@ int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length)
     while (position < length && text[position] != 0)
     {
         unsigned char byte = text[position];
-        uint16_t unicode = 0;
-        if (position + 1 < length && IsLeadByte(byte) && IsTrailByte(text[position + 1]))
+        if (IsPrintableAscii(byte))
         {
-            unicode = doubleByte[static_cast<size_t>(LeadRow(byte) * kTrailColumns + (text[position + 1] - 0x40))];
+            written = CopyPrintableAscii(out, written, text, &position, length);
+            continue;
+        }
+        uint16_t unicode = 0;
+        const int leadRow = kLeadRowOfByte[byte];
+        if (leadRow >= 0 && position + 1 < length && IsTrailByte(text[position + 1]))
+        {
+            unicode = doubleByte[static_cast<size_t>(leadRow * kTrailColumns + (text[position + 1] - 0x40))];
             if (unicode != 0)
                 written = PutCode(out, written, unicode);
             position += 2;

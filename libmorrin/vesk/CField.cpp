@@ -1,6 +1,7 @@
 // CField's attribute parsing and value conversion; the FIELD cache.
 #include "vesk/CField.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +138,7 @@ void CField::Reset()
     backgroundColor.reset();
     textColor.reset();
     quadding = kNotGiven;
-    unicodeValue_.assign(1, 0);
+    SetUnicodeLength(0);
     hostValue_.Assign("", 0);
 }
 
@@ -155,25 +156,24 @@ void CField::SetUnicodeFromHost()
 {
     // Shift-JIS never takes fewer bytes than UTF-16 codes: room for one code a byte.
     const int length = CheckedLength(static_cast<size_t>(hostValue_.GetLength()));
-    unicodeValue_.resize(static_cast<size_t>(length) + 1);
-    int count = ShiftJISToUnicode(unicodeValue_.data(), hostValue_.GetText(), length);
-    unicodeValue_.resize(count < 0 ? 0 : static_cast<size_t>(count));
-    unicodeValue_.push_back(0);
+    if (unicodeBuffer_.size() < static_cast<size_t>(length) + 1)
+        unicodeBuffer_.resize(static_cast<size_t>(length) + 1);
+    int count = ShiftJISToUnicode(unicodeBuffer_.data(), hostValue_.GetText(), length);
+    SetUnicodeLength(count < 0 ? 0 : static_cast<size_t>(count));
 }
 
 void CField::SetUnicodeValue(const uint16_t* value)
 {
     size_t length = value ? UnicodeLength(value) : 0;
-    if (length == 0) {
-        unicodeValue_.assign(1, 0);
-        return;
-    }
-    unicodeValue_.assign(value, value + length + 1);
+    if (unicodeBuffer_.size() < length + 1)
+        unicodeBuffer_.resize(length + 1);
+    std::copy(value, value + length, unicodeBuffer_.begin());
+    SetUnicodeLength(length);
 }
 
 void CField::SetHostFromUnicode()
 {
-    AssignHostFromUnicode(hostValue_, unicodeValue_.data());
+    AssignHostFromUnicode(hostValue_, unicodeBuffer_.data());
 }
 
 size_t UnicodeLength(const uint16_t* text)
@@ -206,20 +206,31 @@ void AssignHostFromUnicode(TempString& host, const uint16_t* text)
 
 CField& FieldCache::Keep(const char* title)
 {
-    std::string_view key(title ? title : "");
-    Entry* entry = FindEntry(key);
-    if (!entry) {
-        auto made = std::make_unique<Entry>();
-        made->title.Assign(key.data(), CheckedLength(key.size()));
-        entry = made.get();
-        entries_.emplace(std::string_view(entry->title.GetText(), key.size()), std::move(made));
-    }
+    // The title that came next on an earlier page is compared before the hash
+    // lookup; whatever is found is recorded as next for the pages after.
+    Entry*& expected = lastKept_ ? lastKept_->nextKept : firstKept_;
+    const char* key = title ? title : "";
+    Entry* entry = expected && std::strcmp(expected->title.GetText(), key) == 0 ? expected : FindOrAdd(key);
+    expected = entry;
+    lastKept_ = entry;
     if (!IsOnPage(*entry)) {
         entry->page = page_;
         ++count_;
     }
     entry->field.Reset();
     return entry->field;
+}
+
+FieldCache::Entry* FieldCache::FindOrAdd(const char* title)
+{
+    std::string_view key(title);
+    if (Entry* entry = FindEntry(key))
+        return entry;
+    auto made = std::make_unique<Entry>();
+    made->title.Assign(key.data(), CheckedLength(key.size()));
+    Entry* entry = made.get();
+    entries_.emplace(std::string_view(entry->title.GetText(), key.size()), std::move(made));
+    return entry;
 }
 
 void FieldCache::Forget(const char* title)
@@ -244,12 +255,22 @@ CField* FieldCache::FindField(std::string_view title) const
 
 void FieldCache::RemoveAll()
 {
+    bool dropped = false;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (page_ - it->second->page >= kUnusedPagesKept)
+        if (page_ - it->second->page >= kUnusedPagesKept) {
             it = entries_.erase(it);
-        else
+            dropped = true;
+        } else {
             ++it;
+        }
     }
+    if (dropped) {
+        // The order may lead to a dropped entry: start it again.
+        for (auto& kept : entries_)
+            kept.second->nextKept = nullptr;
+        firstKept_ = nullptr;
+    }
+    lastKept_ = nullptr;
     ++page_;
     count_ = 0;
 }

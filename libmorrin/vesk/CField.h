@@ -50,8 +50,8 @@ public:
     void SetHostFromUnicode();
 
     // NUL-terminated UTF-16 (machine order) and host texts.
-    const uint16_t* GetUnicodeValue() const { return unicodeValue_.data(); }
-    size_t GetUnicodeLength() const { return unicodeValue_.size() - 1; }
+    const uint16_t* GetUnicodeValue() const { return unicodeBuffer_.data(); }
+    size_t GetUnicodeLength() const { return unicodeLength_; }
     const TempString& GetHostValue() const { return hostValue_; }
 
     bool borderTransparent = false;
@@ -64,7 +64,17 @@ public:
     int quadding = kNotGiven;
 
 private:
-    std::vector<uint16_t> unicodeValue_{0};
+    // Ends the Unicode value after length codes.
+    void SetUnicodeLength(size_t length)
+    {
+        unicodeLength_ = length;
+        unicodeBuffer_[length] = 0;
+    }
+
+    // The Unicode value and its zero at the front of a buffer that never shrinks,
+    // so that the next value of no greater length needs no allocation.
+    std::vector<uint16_t> unicodeBuffer_{0};
+    size_t unicodeLength_ = 0;
     TempString hostValue_;
 };
 
@@ -110,13 +120,22 @@ private:
         CField field;
         // The page on which the field was last given; 0 never.
         uint64_t page = 0;
+        // The entry kept after this one when it was last kept; null for none.
+        Entry* nextKept = nullptr;
     };
 
     Entry* FindEntry(std::string_view title) const;
+    // The entry of title, made when there is none.
+    Entry* FindOrAdd(const char* title);
     bool IsOnPage(const Entry& entry) const { return entry.page == page_; }
 
     // Entries by their titles' bytes; each key views its entry's title.
     std::unordered_map<std::string_view, std::unique_ptr<Entry>> entries_;
+    // Pages mostly give their titles in the order of the page before, which the
+    // entries' nextKept record from firstKept_ on; lastKept_ is the entry this
+    // page kept last, null before its first Keep.
+    Entry* firstKept_ = nullptr;
+    Entry* lastKept_ = nullptr;
     // The current page's number, from 1.
     uint64_t page_ = 1;
     int count_ = 0;

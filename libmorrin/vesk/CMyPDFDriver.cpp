@@ -58,12 +58,12 @@ bool CMyPDFDriver::Close()
 
 void CMyPDFDriver::Characters(const char* text, long length)
 {
-    const std::vector<TempString>& stack = GetElementStack();
+    const std::vector<const char*>& stack = GetElementStack();
     if (!text || stack.empty())
         return;
-    const TempString& innermost = stack.back();
+    const char* innermost = stack.back();
     for (const char* element : kTextElements) {
-        if (TempString::EqualsCStr(innermost, element)) {
+        if (std::strcmp(innermost, element) == 0) {
             characters_.Append(text, length);
             return;
         }

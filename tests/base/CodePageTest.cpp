@@ -383,9 +383,35 @@ TEST(ShiftJISToUnicode, ConvertsCharactersAndDropsInvalidBytes)
         {"\x81\x7C\x81\x5C\xFA\x40", {0xFF0D, 0x2015, 0x2170}},
         {std::string("A\0B", 3), {0x0041}},      // stops at the zero byte
         {std::string("\x82\0", 2), {}},          // lead byte before the zero byte
+        {"\\~\x7F", {0x005C, 0x007E, 0x007F}},     // the bytes that some Shift-JIS tables remap
+        {"ab\x81\x5C" "cd", {'a', 'b', 0x2015, 'c', 'd'}}, // a trail byte in the ASCII range
+        {"x\x82\x7Fy", {'x', 0x007F, 'y'}},        // a lead byte before DEL is dropped alone
+        {"a\x1B" "b\x0E" "c\x0F", {'a', 'b', 'c'}}, // escape and shift codes inside ASCII text
+        {"\t1\r\n", {0x0009, '1', 0x000D, 0x000A}}, // control codes that stand for themselves
+        {std::string("AB\0CD", 5), {'A', 'B'}},    // a zero byte inside an ASCII run
     };
     for (const Case& c : cases)
         EXPECT_EQ(FromShiftJIS(c.bytes), c.unicode);
+}
+
+// Every single byte converts to what the table gives it, alone and between ASCII letters.
+TEST(ShiftJISToUnicode, ConvertsEverySingleByteAsTheTableSays)
+{
+    for (int byte = 1; byte < 0x100; ++byte)
+    {
+        uint16_t unicode = 0;
+        const bool dropped = byte == 0x0E || byte == 0x0F || byte == 0x1B ||
+                             !LookupCodePair(nullptr, static_cast<uint16_t>(byte), kShiftJISToUnicodeCount, &unicode,
+                                             kShiftJISToUnicodeTable);
+        const std::vector<uint16_t> alone = dropped ? std::vector<uint16_t>{} : std::vector<uint16_t>{unicode};
+        EXPECT_EQ(FromShiftJIS(std::string(1, static_cast<char>(byte))), alone) << std::hex << byte;
+        if (byte >= 0x80)
+            continue; // a lead byte before 'B' would take it as its trail byte
+        std::vector<uint16_t> between = {'A'};
+        between.insert(between.end(), alone.begin(), alone.end());
+        between.push_back('B');
+        EXPECT_EQ(FromShiftJIS(std::string{'A', static_cast<char>(byte), 'B'}), between) << std::hex << byte;
+    }
 }
 
 TEST(ShiftJISToUnicode, StopsAtLengthAndHandlesNullInput)
@@ -395,9 +421,13 @@ TEST(ShiftJISToUnicode, StopsAtLengthAndHandlesNullInput)
     EXPECT_EQ(ShiftJISToUnicode(out, "AB", 1), 1);
     EXPECT_EQ(out[0], 0x0041);
     EXPECT_EQ(out[1], 0xFFFF);
+    EXPECT_EQ(ShiftJISToUnicode(out, "WXYZ", 3), 3); // an ASCII run cut by the length
+    EXPECT_EQ(out[2], 'Y');
+    EXPECT_EQ(out[3], 0xFFFF);
     EXPECT_EQ(ShiftJISToUnicode(out, "AB", 0), 0);
     EXPECT_EQ(ShiftJISToUnicode(out, "AB", -5), 0);
     EXPECT_EQ(ShiftJISToUnicode(nullptr, "\x82\xA0" "A\x1B", 4), 2);
+    EXPECT_EQ(ShiftJISToUnicode(nullptr, "ab\x1B" "cd\x82\xA0" "ef", 9), 7);
     EXPECT_EQ(ShiftJISToUnicode(out, nullptr, 4), -1);
     EXPECT_EQ(out[0], 0);
 }

@@ -129,8 +129,8 @@ std::string FailureOf(void (*call)(XMLFile::ContentHandler&), XMLFile::ContentHa
 std::string Stack(const XMLFile::ContentHandler& handler)
 {
     std::string names;
-    for (const TempString& name : handler.GetElementStack())
-        names += std::string(name.GetText()) + "/";
+    for (const char* name : handler.GetElementStack())
+        names += std::string(name) + "/";
     return names;
 }
 
@@ -156,5 +156,25 @@ TEST(ContentHandler, ChecksNestingAndKeepsStackOnFailure)
     EXPECT_EQ(Stack(handler), "Vesk/Page/");
     handler.PopTag("Page");
     handler.CheckEndTag("Vesk");
+    EXPECT_EQ(Stack(handler), "");
+}
+
+// Names compare by their bytes, wherever the caller keeps them.
+TEST(ContentHandler, ComparesNamesByTheirBytes)
+{
+    XMLFile::ContentHandler handler;
+    const std::string root = "Vesk";
+    const std::string page = "Page";
+    const std::string shorter = "Pag";
+    handler.CheckBeginTag(nullptr, root.c_str());
+    handler.CheckBeginTag("Vesk", page.c_str());
+    handler.PopTag(shorter.c_str());
+    EXPECT_EQ(Stack(handler), "Vesk/Page/");
+    handler.CheckEndTag("Page");
+    EXPECT_EQ(FailureOf([](XMLFile::ContentHandler& h) { h.CheckBeginTag("Vesk ", "Page"); }, handler),
+              "invalid Parent Element: Vesk (Vesk )");
+    EXPECT_EQ(FailureOf([](XMLFile::ContentHandler& h) { h.CheckEndTag("VeskX"); }, handler),
+              "invalid Element: Vesk (VeskX)");
+    handler.CheckEndTag(root.c_str());
     EXPECT_EQ(Stack(handler), "");
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vesk/CField.h"
@@ -113,6 +116,46 @@ TEST(CField, KeepsTheValueInBothForms)
     EXPECT_EQ(empty.GetUnicodeValue()[0], 0);
 }
 
+// A field takes one value after another: each ends where it ends, however long the one before.
+TEST(CField, TakesShorterAndLongerValuesInTurn)
+{
+    struct Case
+    {
+        const char* host;
+        std::vector<uint16_t> unicode;
+    };
+    const Case cases[] = {
+        {"ABCDEFGH", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+        {"\x82\xA0" "b", {0x3042, 'b'}},
+        {"", {}},
+        {"0123456789ABCDEF0123\x82\xA0", {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D',
+                                            'E', 'F', '0', '1', '2', '3', 0x3042}},
+        {"z", {'z'}},
+    };
+    CField fromHost;
+    CField fromUnicode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        std::vector<uint16_t> wide = c.unicode;
+        wide.push_back(0);
+        fromHost.SetHostValue(c.host);
+        fromHost.SetUnicodeFromHost();
+        EXPECT_EQ(std::vector<uint16_t>(fromHost.GetUnicodeValue(),
+                                        fromHost.GetUnicodeValue() + fromHost.GetUnicodeLength() + 1),
+                  wide);
+
+        fromUnicode.SetUnicodeValue(wide.data());
+        fromUnicode.SetHostFromUnicode();
+        EXPECT_EQ(std::vector<uint16_t>(fromUnicode.GetUnicodeValue(),
+                                        fromUnicode.GetUnicodeValue() + fromUnicode.GetUnicodeLength() + 1),
+                  wide);
+        EXPECT_EQ(fromUnicode.GetHostValue().ToString(), c.host);
+    }
+    fromUnicode.SetUnicodeValue(nullptr);
+    EXPECT_EQ(fromUnicode.GetUnicodeLength(), 0u);
+    EXPECT_EQ(fromUnicode.GetUnicodeValue()[0], 0);
+}
+
 TEST(FieldCache, KeepsOneFieldPerTitleForOnePage)
 {
     FieldCache cache;
@@ -164,4 +207,53 @@ TEST(FieldCache, GivesTheNextPageFieldsWithStartValues)
     next.SetUnicodeFromHost();
     EXPECT_EQ(std::vector<uint16_t>(next.GetUnicodeValue(), next.GetUnicodeValue() + next.GetUnicodeLength() + 1),
               (std::vector<uint16_t>{'A', 0}));
+}
+
+// Pages give their titles in changing orders, leave some out, repeat one, and come
+// back to a title after it was dropped: each page finds exactly its own fields.
+TEST(FieldCache, FindsEachPagesFieldsWhateverTheOrder)
+{
+    const std::vector<std::vector<std::string>> pages = {
+        {"Name", "Address", "City"},
+        {"Name", "Address", "City"},
+        {"City", "Address", "Name"},
+        {"Name", "City"},
+        {"Name", "Nam", "Names", "Address"},
+        {"Name", "Address", "Address", "City"},
+        {},
+        {"Address"},
+    };
+    const std::vector<std::string> allTitles = {"Name", "Nam", "Names", "Address", "City"};
+    FieldCache cache;
+    auto runPage = [&](const std::vector<std::string>& titles, int number) {
+        std::set<std::string> given;
+        for (const std::string& title : titles) {
+            CField& field = cache.Keep(title.c_str());
+            EXPECT_TRUE(field.GetHostValue().IsEmpty()) << title;
+            field.SetHostValue((title + std::to_string(number)).c_str());
+            given.insert(title);
+        }
+        EXPECT_EQ(cache.GetCount(), static_cast<int>(given.size()));
+        for (const std::string& title : allTitles) {
+            const CField* found = cache.FindField(std::string_view(title));
+            if (given.count(title) == 0) {
+                EXPECT_EQ(found, nullptr) << title << " on page " << number;
+                continue;
+            }
+            ASSERT_NE(found, nullptr) << title << " on page " << number;
+            EXPECT_EQ(found->GetHostValue().ToString(), title + std::to_string(number));
+        }
+        cache.RemoveAll();
+    };
+    int number = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::vector<std::string>& titles : pages)
+            runPage(titles, ++number);
+    }
+    // Pages of "Name" alone drop every other title, among them the one that
+    // followed "Name" before.
+    for (uint32_t page = 0; page <= FieldCache::kUnusedPagesKept; ++page)
+        runPage({"Name"}, ++number);
+    for (const std::vector<std::string>& titles : pages)
+        runPage(titles, ++number);
 }
