@@ -253,6 +253,16 @@ CField* FieldCache::FindField(std::string_view title) const
     return entry && IsOnPage(*entry) ? &entry->field : nullptr;
 }
 
+CField* FieldCache::FindField(const TempString& title, Hint* hint) const
+{
+    if (!hint->entry_ || hint->drops_ != drops_) {
+        hint->entry_ = FindEntry(std::string_view(title.GetText(), static_cast<size_t>(title.GetLength())));
+        hint->drops_ = drops_;
+    }
+    Entry* entry = hint->entry_;
+    return entry && IsOnPage(*entry) ? &entry->field : nullptr;
+}
+
 void FieldCache::RemoveAll()
 {
     bool dropped = false;
@@ -265,6 +275,7 @@ void FieldCache::RemoveAll()
         }
     }
     if (dropped) {
+        ++drops_;
         // The order may lead to a dropped entry: start it again.
         for (auto& kept : entries_)
             kept.second->nextKept = nullptr;

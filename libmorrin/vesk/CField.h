@@ -91,7 +91,19 @@ void AssignHostFromUnicode(TempString& host, const uint16_t* text);
 // them without allocating. A title that no page sets for a while is dropped.
 class FieldCache
 {
+    struct Entry;
+
 public:
+    // Where FindField found a title: a caller that asks for the same title page after
+    // page finds its field again without a lookup.
+    class Hint
+    {
+        friend class FieldCache;
+        Entry* entry_ = nullptr;
+        // The cache's drops when the entry was found: it is valid while they stay.
+        uint64_t drops_ = 0;
+    };
+
     // Pages a title may go unused before its object is dropped.
     static constexpr uint32_t kUnusedPagesKept = 16;
 
@@ -108,6 +120,8 @@ public:
     // The field of title on this page, or null.
     CField* FindField(const TempString& title) const;
     CField* FindField(std::string_view title) const;
+    // The same, found through hint (and noted in it) while it holds.
+    CField* FindField(const TempString& title, Hint* hint) const;
     // Fields on this page.
     int GetCount() const { return count_; }
     // Empties this page's fields.
@@ -138,5 +152,7 @@ private:
     Entry* lastKept_ = nullptr;
     // The current page's number, from 1.
     uint64_t page_ = 1;
+    // How many times entries were dropped.
+    uint64_t drops_ = 0;
     int count_ = 0;
 };

@@ -765,7 +765,7 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
         for (size_t i = 0; i < groups_.size(); ++i) {
             const Group& group = groups_[i];
             Fill& fill = fills_[i];
-            fill.field = fields.FindField(group.fullName);
+            fill.field = fields.FindField(group.fullName, &fill.found);
             fill.looks.reset();
             if (!fill.field)
                 continue;

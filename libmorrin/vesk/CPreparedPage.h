@@ -13,15 +13,14 @@
 #include "base/TempString.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFObject.h"
+#include "vesk/CField.h"
 
-class CField;
 class CPreparedDrawing;
 class CPDFDict;
 class CPDFDoc;
 class CPDFField;
 class CPDFPage;
 class CPDFString;
-class FieldCache;
 class Store;
 
 class CPreparedPage
@@ -165,6 +164,8 @@ private:
     struct Fill
     {
         const CField* field = nullptr;
+        // Where the cache holds the group's field.
+        FieldCache::Hint found;
         // The value's text (empty: no value) and the state it gives buttons.
         std::string value;
         std::string state;

@@ -2,6 +2,7 @@
 // the field cache that owns the FIELD objects of a page.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -210,7 +211,8 @@ TEST(FieldCache, GivesTheNextPageFieldsWithStartValues)
 }
 
 // Pages give their titles in changing orders, leave some out, repeat one, and come
-// back to a title after it was dropped: each page finds exactly its own fields.
+// back to a title after it was dropped: each page finds exactly its own fields, also
+// through hints kept from page to page.
 TEST(FieldCache, FindsEachPagesFieldsWhateverTheOrder)
 {
     const std::vector<std::vector<std::string>> pages = {
@@ -225,6 +227,7 @@ TEST(FieldCache, FindsEachPagesFieldsWhateverTheOrder)
     };
     const std::vector<std::string> allTitles = {"Name", "Nam", "Names", "Address", "City"};
     FieldCache cache;
+    std::map<std::string, FieldCache::Hint> hints;
     auto runPage = [&](const std::vector<std::string>& titles, int number) {
         std::set<std::string> given;
         for (const std::string& title : titles) {
@@ -236,6 +239,8 @@ TEST(FieldCache, FindsEachPagesFieldsWhateverTheOrder)
         EXPECT_EQ(cache.GetCount(), static_cast<int>(given.size()));
         for (const std::string& title : allTitles) {
             const CField* found = cache.FindField(std::string_view(title));
+            EXPECT_EQ(cache.FindField(TempString::CreateFromCStr(title.c_str()), &hints[title]), found)
+                << title << " on page " << number;
             if (given.count(title) == 0) {
                 EXPECT_EQ(found, nullptr) << title << " on page " << number;
                 continue;
