@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "base/Limits.h"
+#include "base/PagedWords.h"
 #include "file/ObjNumTable.h"
 #include "file/XRefEntryTable.h"
 #include "object/CPDFDict.h"
@@ -172,23 +172,41 @@ public:
     void Serialize_Load(CPDFDoc* doc, Load& in);
     // Writes the table; nothing when the document has no cross-reference data.
     void Serialize_Store(Store& out) const;
-    // How an entry stands in a finished table: where an object in use was
-    // written, or a free entry with the next free number.
-    struct TableLine
+    // How the entries of a finished file stand in its table, by number:
+    // where each object in use was written, or free with the next free
+    // number. Free entries are chained in ascending order, whatever chain the
+    // revisions brought. Paged like the table, so that memory stays bounded.
+    class FinishedLines
     {
-        int64_t position = 0;
-        int32_t genNum = 0;
-        bool inUse = false;
+    public:
+        // Numbers 1 to count; the pages that memory cannot hold go to a
+        // temporary file in tempDir (empty or null: the default folder).
+        FinishedLines(const char* tempDir, int32_t count);
+
+        // The object objNum was written at offset (0 or more).
+        void SetWritten(int32_t objNum, int64_t offset) { words_.Set(objNum, static_cast<uint64_t>(offset) + 1); }
+        // objNum is free with generation genNum, after the free numbers
+        // added before it (which must be lower).
+        void AddFree(int32_t objNum, int32_t genNum);
+        // The first free number, 0 when none.
+        int32_t GetFirstFree() const { return firstFree_; }
+
+    private:
+        friend class CPDFXRef;
+        PagedWords words_;
+        int32_t firstFree_ = 0;
+        int32_t lastFree_ = 0;
     };
-    // Serialize_Store with the line of each entry given by lineOf(objNum,
-    // entry) rather than the entry itself, so that a finished file's table is
-    // written straight from where its objects went, without storing it first.
-    // Object 0 names GetFirstFree().
-    void Serialize_Store(Store& out, const std::function<TableLine(int32_t, const CPDFXRefEntry&)>& lineOf) const;
+    // Serialize_Store with the line of each entry taken from lines rather
+    // than from the entry itself, so that a finished file's table is written
+    // straight from where its objects went, the table keeping the input's
+    // offsets meanwhile. Every entry must have its line. Object 0 names
+    // GetFirstFree().
+    void Serialize_Store(Store& out, const FinishedLines& lines) const;
 
     // The entry of objNum, whatever its generation; none when there is none.
     // Entries are held packed: a change goes back through SetEntry.
-    std::optional<CPDFXRefEntry> GetEntry(int64_t objNum) const;
+    std::optional<CPDFXRefEntry> GetEntry(int64_t objNum) const { return table_.Get(objNum); }
     // Appends an in-use kClassic entry (count + 1, generation 0, position 0).
     bool AddEntry(int32_t* objNum = nullptr) { return AddEntries(1, objNum); }
     // Appends count such entries in a row (count at least 1), the first number to first.
@@ -225,8 +243,9 @@ private:
     void ReadEntryLine(Load& in, int32_t objNum);
     // Chains every empty slot as a free entry of generation 1.
     void FreeGaps();
-    void WriteRun(Store& out, int32_t first, int32_t length,
-                  const std::function<TableLine(int32_t, const CPDFXRefEntry&)>& lineOf) const;
+    // The table with the line of each entry as put(lines, objNum, entry) puts it.
+    template <class PutLine>
+    void WriteTable(Store& out, PutLine put) const;
     // The next-free field of link (0: the head) and its change.
     int64_t ChainNext(int32_t link) const;
     void SetChainNext(int32_t link, int64_t next);

@@ -185,36 +185,16 @@ void CPDFXRef::FreeGaps()
 
 // ---- writing
 
-void CPDFXRef::Serialize_Store(Store& out) const
-{
-    Serialize_Store(out, [](int32_t, const CPDFXRefEntry& entry) {
-        return TableLine{entry.position, entry.genNum, entry.inUse};
-    });
-}
-
-void CPDFXRef::Serialize_Store(Store& out,
-                               const std::function<TableLine(int32_t, const CPDFXRefEntry&)>& lineOf) const
-{
-    if (document_ && !FileHostOf(document_)->HasXRef())
-        return;
-    out.InsertString("xref\r\n");
-    if (out.HasError())
-        ThrowXRef(kRuntimeLibraryError, out.GetErrorText());
-    // Object 0 always opens the first run; an empty slot closes a run.
-    const int32_t count = table_.GetCount();
-    int32_t first = 0;
-    while (first <= count) {
-        int32_t end = first + 1;
-        while (end <= count && table_.Has(end))
-            ++end;
-        WriteRun(out, first, end - first, lineOf);
-        first = end + 1;
-        while (first <= count && !table_.Has(first))
-            ++first;
-    }
-}
-
 namespace {
+
+// A word of FinishedLines: a free entry has this bit, the generation's 32
+// bits above kFreeGenShift and the next free number below it; an object
+// written at an offset is noted as offset + 1, which never has the bit; 0 is
+// no line.
+constexpr uint64_t kFreeWord = uint64_t(1) << 63;
+constexpr int kFreeGenShift = 31;
+constexpr uint64_t kNextFreeMask = (uint64_t(1) << kFreeGenShift) - 1;
+static_assert(CPDFXRef::kMaxObjNum <= kNextFreeMask, "a free number fits below the generation");
 
 // The lines of a table, each "%010 %05 c\r\n", put together in blocks that
 // are written whole: a finished document has a line for every object.
@@ -234,12 +214,13 @@ public:
         }
         if (used_ + kLineBytes > sizeof block_)
             Flush();
+        // Five digits at a time: 32-bit arithmetic is the cheaper.
+        constexpr int64_t kFiveDigits = 100000;
         char* line = block_ + used_;
-        for (int i = 9; i >= 0; --i, position /= 10)
-            line[i] = static_cast<char>('0' + position % 10);
+        PutDigits(line, static_cast<uint32_t>(position / kFiveDigits));
+        PutDigits(line + 5, static_cast<uint32_t>(position % kFiveDigits));
         line[10] = ' ';
-        for (int i = 15; i >= 11; --i, generation /= 10)
-            line[i] = static_cast<char>('0' + generation % 10);
+        PutDigits(line + 11, static_cast<uint32_t>(generation));
         line[16] = ' ';
         line[17] = kind;
         line[18] = '\r';
@@ -255,6 +236,14 @@ public:
 
 private:
     static constexpr size_t kLineBytes = 20;
+
+    // Writes value (below 100000) as five digits, zeros in front.
+    static void PutDigits(char* to, uint32_t value)
+    {
+        for (int i = 4; i >= 0; --i, value /= 10)
+            to[i] = static_cast<char>('0' + value % 10);
+    }
+
     Store& out_;
     char block_[256 * kLineBytes];
     size_t used_ = 0;
@@ -262,30 +251,77 @@ private:
 
 } // namespace
 
-void CPDFXRef::WriteRun(Store& out, int32_t first, int32_t length,
-                        const std::function<TableLine(int32_t, const CPDFXRefEntry&)>& lineOf) const
+CPDFXRef::FinishedLines::FinishedLines(const char* tempDir, int32_t count)
 {
-    out.Printf("%ld %ld\r\n", static_cast<long>(first), static_cast<long>(length));
-    TableLines lines(out);
-    for (int32_t objNum = first; objNum < first + length; ++objNum) {
-        if (objNum == 0) {
-            lines.Put(firstFree_, 65535, 'f');
-            continue;
-        }
-        const TableLine line = lineOf(objNum, *table_.Get(objNum));
-        lines.Put(line.position, line.genNum, line.inUse ? 'n' : 'f');
-    }
-    lines.Flush();
+    words_.SetTempDir(tempDir);
+    words_.Resize(static_cast<int64_t>(count) + 1);
+}
+
+void CPDFXRef::FinishedLines::AddFree(int32_t objNum, int32_t genNum)
+{
+    if (lastFree_)
+        words_.Set(lastFree_, words_.Get(lastFree_) | static_cast<uint64_t>(objNum));
+    else
+        firstFree_ = objNum;
+    words_.Set(objNum, kFreeWord | (static_cast<uint64_t>(static_cast<uint32_t>(genNum)) << kFreeGenShift));
+    lastFree_ = objNum;
+}
+
+template <class PutLine>
+void CPDFXRef::WriteTable(Store& out, PutLine put) const
+{
+    if (document_ && !FileHostOf(document_)->HasXRef())
+        return;
+    out.InsertString("xref\r\n");
     if (out.HasError())
         ThrowXRef(kRuntimeLibraryError, out.GetErrorText());
+    // Object 0 always opens the first run; an empty slot closes a run.
+    const int32_t count = table_.GetCount();
+    int32_t first = 0;
+    while (first <= count) {
+        int32_t end = first + 1;
+        while (end <= count && table_.Has(end))
+            ++end;
+        out.Printf("%ld %ld\r\n", static_cast<long>(first), static_cast<long>(end - first));
+        TableLines lines(out);
+        for (int32_t objNum = first; objNum < end; ++objNum) {
+            if (objNum == 0)
+                lines.Put(firstFree_, 65535, 'f');
+            else
+                put(lines, objNum, *table_.Get(objNum));
+        }
+        lines.Flush();
+        if (out.HasError())
+            ThrowXRef(kRuntimeLibraryError, out.GetErrorText());
+        first = end + 1;
+        while (first <= count && !table_.Has(first))
+            ++first;
+    }
+}
+
+void CPDFXRef::Serialize_Store(Store& out) const
+{
+    WriteTable(out, [](TableLines& lines, int32_t, const CPDFXRefEntry& entry) {
+        lines.Put(entry.position, entry.genNum, entry.inUse ? 'n' : 'f');
+    });
+}
+
+void CPDFXRef::Serialize_Store(Store& out, const FinishedLines& finished) const
+{
+    WriteTable(out, [&finished](TableLines& lines, int32_t objNum, const CPDFXRefEntry& entry) {
+        const uint64_t word = finished.words_.Get(objNum);
+        if (word & kFreeWord) {
+            const auto genNum = static_cast<int32_t>(static_cast<uint32_t>((word & ~kFreeWord) >> kFreeGenShift));
+            lines.Put(static_cast<int64_t>(word & kNextFreeMask), genNum, 'f');
+        } else if (word) {
+            lines.Put(static_cast<int64_t>(word) - 1, entry.genNum, 'n');
+        } else {
+            ThrowInternal("CPDFXRef", "Serialize", "CPDFXRef::FinishedLines::SetWritten()");
+        }
+    });
 }
 
 // ---- entries
-
-std::optional<CPDFXRef::CPDFXRefEntry> CPDFXRef::GetEntry(int64_t objNum) const
-{
-    return table_.Get(objNum);
-}
 
 bool CPDFXRef::AddEntries(int32_t count, int32_t* first)
 {

@@ -477,32 +477,57 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
     // A line is measured from the start of its first element and ends once
     // it reaches this many bytes.
     const int64_t kLineLength = 63;
-    Put(out, "[", 1);
-    int64_t lineStart = -1;
+    // References (most elements of long arrays) are formatted here and
+    // written a few lines at a time; any other element is written straight
+    // out after what is pending, and measured by the output's position.
+    char pending[256];
+    size_t used = 0;
+    auto writePending = [&] {
+        Put(out, pending, static_cast<long>(used));
+        used = 0;
+    };
+    // The bytes of the current line from its first element; -1 before one.
+    int64_t lineBytes = -1;
+    pending[used++] = '[';
     for (int index = 0; index < GetCount(); ++index) {
         // A page of a spilled array that was never written holds only empty slots.
-        if (elements_.spill && elements_.spill->words.IsBlankPage(index)) {
-            index = static_cast<int>(std::min<int64_t>((index / PagedWords::kPageWords + 1) * PagedWords::kPageWords,
-                                                       GetCount())) - 1;
+        if (elements_.spill && index % PagedWords::kPageWords == 0 && elements_.spill->words.IsBlankPage(index)) {
+            index = static_cast<int>(std::min<int64_t>(index + PagedWords::kPageWords, GetCount())) - 1;
             continue;
         }
         uint64_t word = ReadWord(index);
         if (word == 0)
             continue;
-        if (lineStart < 0)
-            lineStart = out.Tell();
-        else
-            Put(out, " ", 1);
-        if (IsPacked(word))
-            Unpack(word).Serialize(out);
-        else
+        // Room for a blank, a reference and a line end.
+        if (used + 1 + CPDFObjRef::kMaxText + 2 > sizeof pending)
+            writePending();
+        if (lineBytes < 0) {
+            lineBytes = 0;
+        } else {
+            pending[used++] = ' ';
+            ++lineBytes;
+        }
+        if (IsPacked(word)) {
+            const char* start = pending + used;
+            const char* end = Unpack(word).Format(pending + used);
+            lineBytes += end - start;
+            used += static_cast<size_t>(end - start);
+        } else {
+            writePending();
+            const int64_t start = out.Tell();
             SerializeAtom(out, *AtomOf(word), key);
-        if (out.Tell() - lineStart >= kLineLength) {
-            Put(out, "\r\n", 2);
-            lineStart = -1;
+            lineBytes += out.Tell() - start;
+        }
+        if (lineBytes >= kLineLength) {
+            pending[used++] = '\r';
+            pending[used++] = '\n';
+            lineBytes = -1;
         }
     }
-    Put(out, "]", 1);
+    if (used + 1 > sizeof pending)
+        writePending();
+    pending[used++] = ']';
+    writePending();
 }
 
 // ---- copying and releasing

@@ -22,18 +22,24 @@ CPDFAtom::~CPDFAtom() = default;
 
 // ---- references
 
-void CPDFObjRef::Serialize(Store& out) const
+char* CPDFObjRef::Format(char* text) const
 {
     // Written for every reference of a document: no format parsing.
     // Each number takes at most kIntDigits bytes (sign included).
     constexpr int kIntDigits = 11;
-    char text[2 * kIntDigits + 4];
+    static_assert(2 * kIntDigits + 3 <= kMaxText, "two numbers, two blanks and R");
     char* end = std::to_chars(text, text + kIntDigits, objNum).ptr;
     *end++ = ' ';
     end = std::to_chars(end, end + kIntDigits, genNum).ptr;
     *end++ = ' ';
     *end++ = 'R';
-    const auto length = static_cast<int64_t>(end - text);
+    return end;
+}
+
+void CPDFObjRef::Serialize(Store& out) const
+{
+    char text[kMaxText];
+    const auto length = static_cast<int64_t>(Format(text) - text);
     if (out.Write(text, length) != length)
         throw CPDFException("CPDFObjRef", "Serialize", kRuntimeLibraryError, out.GetErrorText());
 }

@@ -60,6 +60,11 @@ public:
     bool IsValid() const { return objNum != -1 && genNum != -1; }
     void Reset() { objNum = genNum = -1; }
 
+    // The most bytes Format writes.
+    static constexpr int kMaxText = 25;
+    // Writes "n g R" at text, which has room for kMaxText bytes; returns the
+    // end of what it wrote.
+    char* Format(char* text) const;
     void Serialize(Store& out) const;
     // Reads "n g R" when the next three tokens form one; otherwise moves the
     // input back and returns null.

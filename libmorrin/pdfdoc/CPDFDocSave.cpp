@@ -18,7 +18,6 @@
 
 #include "base/FileUtil.h"
 #include "base/Load.h"
-#include "base/PagedWords.h"
 #include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "document/CPDFDate.h"
@@ -33,24 +32,6 @@ namespace {
 using Entry = CPDFXRef::CPDFXRefEntry;
 
 const char kProducer[] = "libmorrin++";
-
-// A free entry of the finished table as Serialize_Store notes it: this bit,
-// the generation's 32 bits above kFreeGenShift and the next free number below
-// it. An object written there is noted as its offset + 1, which never has the bit.
-constexpr uint64_t kFreeWord = uint64_t(1) << 63;
-constexpr int kFreeGenShift = 31;
-constexpr uint64_t kNextFreeMask = (uint64_t(1) << kFreeGenShift) - 1;
-static_assert(CPDFXRef::kMaxObjNum <= kNextFreeMask, "a free number fits below the generation");
-
-uint64_t FreeWord(int32_t genNum)
-{
-    return kFreeWord | (static_cast<uint64_t>(static_cast<uint32_t>(genNum)) << kFreeGenShift);
-}
-
-int32_t FreeGeneration(uint64_t word)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>((word & ~kFreeWord) >> kFreeGenShift));
-}
 
 // Entries of a stream dictionary that a trailer read from a cross-reference
 // stream keeps, and that mean nothing behind a classic table.
@@ -421,8 +402,8 @@ void CPDFDoc::CompleteTable()
     if (body.GetCount() < count)
         body.SetCount(count);
     for (int32_t objNum = 1; objNum <= count; ++objNum) {
-        CPDFXRef* section = nullptr;
-        if (FindEntry(objNum, false, &section))
+        // The current section, which holds nearly every number, is asked first: it costs least.
+        if (xref.GetEntry(objNum) || FindEntry(objNum, true, nullptr))
             continue;
         if (!body.SetObj(CPDFObjRef(objNum, 0), std::make_unique<CPDFNull>()))
             ThrowInternal("CPDFDoc", "Flush", "CPDFBody::SetObj()");
@@ -478,51 +459,31 @@ bool CPDFDoc::Serialize_Store()
             ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::Save()");
         CPDFXRef& xref = *GetXRef();
         const int32_t count = xref.GetCount();
-        // What the table says of the objects written here and of the free
-        // entries, by number (0: written early, or no entry), paged like the
-        // table; the table itself keeps the input offsets, so that a later
-        // object may still load them. Free entries are chained in ascending
-        // order from object 0, whatever chain the merged revisions brought.
-        PagedWords placed;
-        placed.SetTempDir(GetTempDir());
-        placed.Resize(static_cast<int64_t>(count) + 1);
-        int32_t firstFree = 0;
-        int32_t lastFree = 0;
-        auto chainFree = [&](int32_t objNum, int32_t genNum) {
-            if (lastFree)
-                placed.Set(lastFree, placed.Get(lastFree) | static_cast<uint64_t>(objNum));
-            else
-                firstFree = objNum;
-            placed.Set(objNum, FreeWord(genNum));
-            lastFree = objNum;
-        };
+        // Where each object went, and the free entries; the table itself
+        // keeps the input offsets, so that a later object may still load them.
+        CPDFXRef::FinishedLines lines(GetTempDir(), count);
         for (int32_t objNum = 1; objNum <= count; ++objNum) {
             std::optional<CPDFXRefEntry> entry = xref.GetEntry(objNum);
-            if (!entry || (entry->inUse && writtenObjs_ && writtenObjs_->GetEntry(objNum)))
+            if (!entry)
                 continue;
+            if (entry->inUse && writtenObjs_) {
+                if (std::optional<CPDFXRefEntry> early = writtenObjs_->GetEntry(objNum)) {
+                    lines.SetWritten(objNum, early->position);
+                    continue;
+                }
+            }
             // An object stream or cross-reference stream is not written: its number becomes free.
             const int64_t offset = entry->inUse ? WriteObject(*entry, objNum) : -1;
             if (offset >= 0)
-                placed.Set(objNum, static_cast<uint64_t>(offset) + 1);
+                lines.SetWritten(objNum, offset);
             else
-                chainFree(objNum, entry->inUse ? 1 : entry->genNum);
+                lines.AddFree(objNum, entry->inUse ? 1 : entry->genNum);
         }
         if (hasXRef_ && !trailer->Set_Size(std::make_unique<CPDFInt>(count + 1)))
             ThrowInternal("CPDFDoc", "Serialize", "CPDFTrailer::Set_Size()");
-        xref.SetFirstFree(firstFree);
+        xref.SetFirstFree(lines.GetFirstFree());
         int64_t position = output_->Tell();
-        xref.Serialize_Store(*output_, [&](int32_t objNum, const CPDFXRefEntry& entry) {
-            const uint64_t word = placed.Get(objNum);
-            if (word & kFreeWord)
-                return CPDFXRef::TableLine{static_cast<int64_t>(word & kNextFreeMask),
-                                           FreeGeneration(word), false};
-            if (word)
-                return CPDFXRef::TableLine{static_cast<int64_t>(word) - 1, entry.genNum, true};
-            std::optional<CPDFXRefEntry> early = writtenObjs_ ? writtenObjs_->GetEntry(objNum) : std::nullopt;
-            if (!early)
-                ThrowInternal("CPDFDoc", "Serialize", "CPDFDoc::GetWrittenObjs()");
-            return CPDFXRef::TableLine{early->position, entry.genNum, true};
-        });
+        xref.Serialize_Store(*output_, lines);
         trailer->SetStartXRef(position);
         trailer->Serialize_Store(*output_);
         return true;

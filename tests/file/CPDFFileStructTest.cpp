@@ -364,6 +364,49 @@ TEST(CPDFXRef, WritesOneSubsectionPerRunOfEntries)
     EXPECT_EQ(Written(nothing), "");
 }
 
+TEST(CPDFXRef, AFinishedTableTakesItsLinesFromWhereTheObjectsWentNotFromTheEntries)
+{
+    // Entries 1-4 and 6-7 (5 is a gap), each in use at a stale input offset.
+    CPDFXRef xref;
+    ASSERT_TRUE(xref.SetCount(7));
+    for (int objNum : {1, 2, 3, 4, 6, 7})
+        ASSERT_TRUE(xref.SetEntry(objNum, CPDFXRef::CPDFXRefEntry(-1, objNum, objNum == 4 ? 3 : 0, 999, true)));
+    CPDFXRef::FinishedLines lines(nullptr, xref.GetCount());
+    lines.SetWritten(1, 15);
+    lines.AddFree(2, 1);
+    // An offset of more than ten digits and a generation of more than five
+    // are written whole.
+    lines.SetWritten(3, 12345678901);
+    lines.SetWritten(4, 0);
+    lines.AddFree(6, 100000);
+    lines.AddFree(7, 2);
+    EXPECT_EQ(lines.GetFirstFree(), 2);
+    xref.SetFirstFree(lines.GetFirstFree());
+    StrStore out;
+    out.Open();
+    xref.Serialize_Store(out, lines);
+    EXPECT_EQ(Written(out), "xref\r\n"
+                            "0 5\r\n"
+                            "0000000002 65535 f\r\n"
+                            "0000000015 00000 n\r\n"
+                            "0000000006 00001 f\r\n"
+                            "12345678901 00000 n\r\n"
+                            "0000000000 00003 n\r\n"
+                            "6 2\r\n"
+                            "0000000007 100000 f\r\n"
+                            "0000000000 00002 f\r\n");
+
+    // An entry left without a line fails the table instead of writing a stale offset.
+    CPDFXRef::FinishedLines partial(nullptr, xref.GetCount());
+    for (int objNum : {1, 2, 3, 4, 6})
+        partial.SetWritten(objNum, objNum);
+    StrStore failed;
+    failed.Open();
+    Thrown thrown = Catch([&] { xref.Serialize_Store(failed, partial); });
+    EXPECT_EQ(thrown.className, "CPDFXRef");
+    EXPECT_EQ(thrown.code, kInternalError);
+}
+
 // ---- the free chain
 
 namespace {

@@ -43,6 +43,49 @@ TEST(CPDFArray, WrapsLinesOnceTheyReachSixtyThreeBytes)
     EXPECT_EQ(Write(CPDFArray()), "[]");
 }
 
+TEST(CPDFArray, ReferencesEndALineWhereOtherElementsWould)
+{
+    // An element of the array: a reference, or a number (written by its value).
+    struct Item
+    {
+        CPDFObjRef ref;
+        int number;
+    };
+    const CPDFObjRef longest(2147483647, 65535);
+    const std::string longText = "2147483647 65535 R";
+    const struct
+    {
+        std::vector<Item> items;
+        std::string written;
+    } cases[] = {
+        // 63 bytes end the line, 62 do not.
+        {{{longest, 0}, {longest, 0}, {longest, 0}, {CPDFObjRef(12, 0), 0}, {CPDFObjRef(1, 0), 0}},
+         "[" + longText + " " + longText + " " + longText + " 12 0 R\r\n1 0 R]"},
+        {{{longest, 0}, {longest, 0}, {longest, 0}, {CPDFObjRef(1, 0), 0}, {CPDFObjRef(1, 0), 0}},
+         "[" + longText + " " + longText + " " + longText + " 1 0 R 1 0 R\r\n]"},
+        // A number among references counts its own bytes.
+        {{{longest, 0}, {longest, 0}, {longest, 0}, {CPDFObjRef(), 1234567}, {CPDFObjRef(3, 1), 0}},
+         "[" + longText + " " + longText + " " + longText + " 1234567\r\n3 1 R]"},
+        {{{CPDFObjRef(), 123456}, {longest, 0}, {longest, 0}, {longest, 0}, {longest, 0}},
+         "[123456 " + longText + " " + longText + " " + longText + "\r\n" + longText + "]"},
+    };
+    for (const auto& c : cases) {
+        // References packed into the array's words, and the same references as atoms.
+        CPDFArray packed, atoms;
+        for (const Item& item : c.items) {
+            if (!item.ref.IsValid()) {
+                ASSERT_TRUE(packed.PushObj(nullptr, std::make_unique<CPDFInt>(item.number)));
+                ASSERT_TRUE(atoms.PushObj(nullptr, std::make_unique<CPDFInt>(item.number)));
+                continue;
+            }
+            ASSERT_TRUE(packed.PushRef(item.ref));
+            ASSERT_TRUE(atoms.PushAtom(std::make_unique<CPDFObjRef>(item.ref)));
+        }
+        EXPECT_EQ(Write(packed), c.written);
+        EXPECT_EQ(Write(atoms), c.written);
+    }
+}
+
 TEST(CPDFArray, WritesReferencesAndNestedValues)
 {
     auto array = ParseAs<CPDFArray>("[1 2 R/N(s)[true null]<</K 0>>]", CPDFObject::kArray);
