@@ -474,9 +474,6 @@ void CPDFArray::SwapElements(CPDFArray& other)
 
 void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
 {
-    // A line is measured from the start of its first element and ends once
-    // it reaches this many bytes.
-    const int64_t kLineLength = 63;
     // References (most elements of long arrays) are formatted here and
     // written a few lines at a time; any other element is written straight
     // out after what is pending, and measured by the output's position.

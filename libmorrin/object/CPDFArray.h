@@ -18,6 +18,9 @@ class CPDFArray : public CPDFObject
 public:
     // From this many elements on, the words move to paged storage and stay there.
     static constexpr int kSpillCount = 65536;
+    // Serialize ends a line once it reaches this many bytes from the start of its
+    // first element.
+    static constexpr int kLineLength = 63;
 
     CPDFArray();
     CPDFArray(const CPDFArray&) = delete;

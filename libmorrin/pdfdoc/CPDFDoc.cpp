@@ -410,18 +410,20 @@ CPDFObject* CPDFDoc::Resolve(const CPDFObjRef& reference)
 
 CPDFObject* CPDFDoc::ResolveStored(CPDFAtom* atom, CPDFObjRef* reference)
 {
+    if (atom && atom->IsRef())
+        return ResolveTarget(*static_cast<CPDFObjRef*>(atom), reference);
     if (reference)
         reference->Reset();
-    CPDFObject* object = nullptr;
-    if (atom && atom->IsObject()) {
-        object = static_cast<CPDFObject*>(atom);
-    } else if (atom && atom->IsRef()) {
-        const CPDFObjRef& target = *static_cast<CPDFObjRef*>(atom);
-        if (reference)
-            *reference = target;
-        object = Resolve(target);
-    }
+    auto* object = atom && atom->IsObject() ? static_cast<CPDFObject*>(atom) : nullptr;
     // A null stands for no value.
+    return object && object->IsA(CPDFObject::kNull) ? nullptr : object;
+}
+
+CPDFObject* CPDFDoc::ResolveTarget(const CPDFObjRef& target, CPDFObjRef* reference)
+{
+    if (reference)
+        *reference = target;
+    CPDFObject* object = Resolve(target);
     return object && object->IsA(CPDFObject::kNull) ? nullptr : object;
 }
 
@@ -435,7 +437,7 @@ CPDFObject* CPDFDoc::ResolveElement(const CPDFArray& array, int index, CPDFObjRe
     // A reference is read out without making an atom of it.
     CPDFObjRef target;
     if (array.GetRef(index, &target))
-        return ResolveStored(&target, reference);
+        return ResolveTarget(target, reference);
     return ResolveStored(array.GetAtom(index), reference);
 }
 

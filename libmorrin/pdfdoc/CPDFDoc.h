@@ -369,6 +369,8 @@ private:
     }
 
     CPDFObject* ResolveStored(CPDFAtom* atom, CPDFObjRef* reference);
+    // ResolveStored of a reference to target.
+    CPDFObject* ResolveTarget(const CPDFObjRef& target, CPDFObjRef* reference);
     // Code 1: writing the output failed; the message names the file.
     [[noreturn]] void ThrowOutputError(Store& out) const;
     // GetObj's steps for one revision; false to go on with the next older one.

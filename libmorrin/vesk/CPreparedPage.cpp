@@ -987,12 +987,9 @@ void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, const std:
 
 void CPreparedPage::WriteRefArray(Store& out, const std::vector<int>& refs, int32_t firstNumber)
 {
-    // A line of the writer's arrays ends once it reaches this many bytes from the start
-    // of its first element.
-    constexpr long kLineLength = 63;
-    // One line at a time: the bracket, the elements (the last begins before the line's
-    // length is reached and takes at most 15 bytes with its space), the line end.
-    char line[1 + kLineLength + 16 + 2 + 1];
+    // One line at a time, as CPDFArray::Serialize lays it out: the bracket, the elements
+    // (the last begins before the line's length is reached), the line end.
+    char line[1 + CPDFArray::kLineLength + 1 + CPDFObjRef::kMaxText + 2 + 1];
     char* put = line;
     *put++ = '[';
     const char* lineStart = nullptr;
@@ -1001,9 +998,8 @@ void CPreparedPage::WriteRefArray(Store& out, const std::vector<int>& refs, int3
             lineStart = put;
         else
             *put++ = ' ';
-        put = std::to_chars(put, put + 11, firstNumber + ref).ptr;
-        put = std::copy_n(" 0 R", 4, put);
-        if (put - lineStart >= kLineLength) {
+        put = CPDFObjRef(firstNumber + ref, 0).Format(put);
+        if (put - lineStart >= CPDFArray::kLineLength) {
             put = std::copy_n(kLineEnd, 2, put);
             out.Write(line, put - line);
             put = line;
