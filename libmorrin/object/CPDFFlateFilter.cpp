@@ -136,7 +136,7 @@ int DeflateAll(FilterRun& run, z_stream& stream, int flush, TempHugeString& out)
     return result;
 }
 
-bool FlateEncode(FilterRun& run, const uint8_t* data, long length, TempHugeString& out)
+bool DeflateEncode(FilterRun& run, const uint8_t* data, long length, TempHugeString& out)
 {
     Deflater deflater;
     z_stream* stream = deflater.Get();
@@ -151,6 +151,63 @@ bool FlateEncode(FilterRun& run, const uint8_t* data, long length, TempHugeStrin
         return false;
     if (DeflateAll(run, *stream, Z_FINISH, out) != Z_STREAM_END)
         return run.Fail(kInternalError);
+    return true;
+}
+
+// The last few small inputs a thread encoded and what zlib made of them. Pages often
+// repeat a small stream byte for byte (the content that places an image on every page),
+// and zlib gives the same input the same output every time.
+class RememberedEncodings
+{
+public:
+    // Inputs up to this size are remembered.
+    static constexpr long kMaxInput = 4096;
+
+    // The output of data when it is remembered, else null.
+    const std::string* Find(const uint8_t* data, long length) const
+    {
+        for (const Encoding& encoding : encodings_) {
+            if (encoding.valid && encoding.input.size() == static_cast<size_t>(length) &&
+                memcmp(encoding.input.data(), data, encoding.input.size()) == 0)
+                return &encoding.output;
+        }
+        return nullptr;
+    }
+    void Remember(const uint8_t* data, long length, const TempHugeString& output)
+    {
+        Encoding& encoding = encodings_[next_];
+        next_ = (next_ + 1) % kCount;
+        encoding.input.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+        encoding.output.assign(output.GetText(), static_cast<size_t>(output.GetLength()));
+        encoding.valid = true;
+    }
+
+private:
+    static constexpr size_t kCount = 4;
+    struct Encoding
+    {
+        std::string input;
+        std::string output;
+        bool valid = false;
+    };
+    Encoding encodings_[kCount];
+    size_t next_ = 0;
+};
+
+thread_local RememberedEncodings tRememberedEncodings;
+
+bool FlateEncode(FilterRun& run, const uint8_t* data, long length, TempHugeString& out)
+{
+    if (length > RememberedEncodings::kMaxInput)
+        return DeflateEncode(run, data, length, out);
+    if (const std::string* output = tRememberedEncodings.Find(data, length)) {
+        // The cancel and progress steps are taken as encoding takes them.
+        return run.ReadPieces(data, length, [](const uint8_t*, long, bool&) { return true; }) &&
+               run.Append(out, output->data(), static_cast<long>(output->size()));
+    }
+    if (!DeflateEncode(run, data, length, out))
+        return false;
+    tRememberedEncodings.Remember(data, length, out);
     return true;
 }
 

@@ -290,6 +290,41 @@ TEST(CPDFFlateFilter, EncodesAsAFreshZlibStateAfterAnyEncodingBefore)
     EXPECT_EQ(results, std::vector<std::string>(4));
 }
 
+// Small streams that pages repeat are encoded once and remembered: whatever order they
+// come in, each gives what zlib gives it, and a repeated one still takes the cancel and
+// progress steps and the output bound of its caller.
+TEST(CPDFFlateFilter, RepeatedSmallStreamsGiveWhatZlibGivesThem)
+{
+    std::vector<std::string> streams;
+    for (int i = 0; i < 7; ++i)
+        streams.push_back("q 80 0 0 40 300 " + std::to_string(40 + i) + " cm /Im1 Do Q");
+    streams.push_back(NoiseBytes(4096));
+    streams.push_back(NoiseBytes(4097));
+    CPDFException error;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < streams.size(); i += (round == 1 ? 2 : 1)) {
+            EXPECT_EQ(Encode(streams[i], ErrorFrame(&error)), Compress(streams[i])) << "round " << round << ", " << i;
+            EXPECT_EQ(Encode(streams[0], ErrorFrame(&error)), Compress(streams[0])) << "round " << round;
+        }
+    }
+
+    TempHugeString out;
+    Recorder canceling;
+    canceling.cancelAfter = 0;
+    EXPECT_FALSE(CPDFFlateFilter::Encode(Bytes(streams[0]), Length(streams[0]), out, canceling.Frame(&error)));
+    ExpectError(error, "CPDFFlateFilter", "Encode", 3, "canceled by user");
+    EXPECT_EQ(out.GetLength(), 0);
+    Recorder reporting;
+    ASSERT_TRUE(CPDFFlateFilter::Encode(Bytes(streams[0]), Length(streams[0]), out, reporting.Frame(&error, 100, 200)));
+    EXPECT_EQ(reporting.progress, (std::vector<int32_t>{200}));
+
+    FilterFrame bounded = ErrorFrame(&error);
+    bounded.maxOutput = 4;
+    EXPECT_FALSE(CPDFFlateFilter::Encode(Bytes(streams[0]), Length(streams[0]), out, bounded));
+    EXPECT_EQ(error.code, 4);
+    EXPECT_EQ(out.GetLength(), 0);
+}
+
 namespace {
 
 // Sets the library-wide output limit for one test.
