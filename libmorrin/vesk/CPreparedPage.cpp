@@ -587,6 +587,8 @@ private:
         return true;
     }
 
+    // Makes the skeleton's plain pieces: its pieces with the slots that a plain row
+    // writes as they were joined to the text around them.
     static void FoldPlain(Skeleton& skeleton)
     {
         std::string text;
