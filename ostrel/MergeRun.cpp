@@ -134,8 +134,12 @@ bool ReadFileState(const std::string& path, FileState* state)
 
 // The template the merge started with. The library takes the template by its name for
 // every page, so a file replaced or rewritten under that name would give later pages of
-// another form: the merge checks before every page, and before it finishes the output,
-// that the name still holds the file it started with.
+// another form: the merge checks that the name still holds the file it started with
+// before the first page, every kTemplateCheckRows pages, after a page that failed and
+// before it finishes the output. Pages of a changed template may be merged in between,
+// but the merge then fails and its output is never finished.
+constexpr size_t kTemplateCheckRows = 64;
+
 class TemplateGuard
 {
 public:
@@ -197,11 +201,11 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
             return MergeResult{kResultCancelled, ""};
         if (!inset.NextRow(&values.values, &values.wideValues))
             return InsetFailure(inset);
-        if (!templateFile.Unchanged())
+        if ((row - 1) % kTemplateCheckRows == 0 && !templateFile.Unchanged())
             return templateFile.Changed();
         if (!VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0) || !SetRowFields(handle, inset, values) ||
             !VeskEndPage(handle))
-            return LibraryFailure(handle);
+            return templateFile.Unchanged() ? LibraryFailure(handle) : templateFile.Changed();
         // A cancel that arrives once every row is written changes nothing.
         cancelled = observer && observer->RowDone(row) && row < rows;
     }
