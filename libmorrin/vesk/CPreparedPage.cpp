@@ -587,16 +587,15 @@ private:
         return true;
     }
 
-    // Makes the skeleton's plain pieces: its pieces with the slots that a plain row
-    // writes as they were joined to the text around them.
+    // Makes the skeleton's plain pieces: its pieces with the look slots, which a row
+    // without looks writes as they were, joined to the text around them.
     static void FoldPlain(Skeleton& skeleton)
     {
         std::string text;
         for (const Piece& piece : skeleton.pieces) {
             text += piece.text;
             const Slot* slot = piece.slot < 0 ? nullptr : &skeleton.slots[static_cast<size_t>(piece.slot)];
-            if (slot && (slot->kind == kLook || slot->kind == kQuadding || slot->kind == kContents ||
-                         slot->kind == kResources)) {
+            if (slot && (slot->kind == kLook || slot->kind == kQuadding)) {
                 text += slot->original;
                 continue;
             }
@@ -890,10 +889,10 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     CPDFObjRef first;
     if (!doc.ReserveObjs(static_cast<int32_t>(objects_.size()), &first))
         return kFailed;
-    const bool plain = !looksGiven_ && !drawing;
     if (!doc.WriteEarly(first, static_cast<int32_t>(objects_.size()), [&](Store& out, int32_t i) {
             const Skeleton& skeleton = objects_[static_cast<size_t>(i)];
-            WriteObject(out, skeleton, plain ? skeleton.plainPieces : skeleton.pieces, first.objNum, pageCount + 1);
+            WriteObject(out, skeleton, looksGiven_ ? skeleton.pieces : skeleton.plainPieces, first.objNum,
+                        pageCount + 1);
         }))
         return kFailed;
     if (!root->AppendWrittenPage(rootRef_, CPDFObjRef(first.objNum + page_, 0))) {

@@ -123,9 +123,8 @@ private:
     {
         std::vector<Piece> pieces;
         std::vector<Slot> slots;
-        // The pieces of a row that neither gives looks nor draws: the look, quadding,
-        // Contents and Resources slots then write their entries as they were, so they
-        // are folded into the text.
+        // The pieces of a row that gives no looks: the look and quadding slots then
+        // write their entries as they were, so they are folded into the text.
         std::vector<Piece> plainPieces;
     };
     // The widgets that share one name holder: one field, filled once a copy.
