@@ -474,18 +474,7 @@ void CPDFArray::SwapElements(CPDFArray& other)
 
 void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
 {
-    // References (most elements of long arrays) are formatted here and
-    // written a few lines at a time; any other element is written straight
-    // out after what is pending, and measured by the output's position.
-    char pending[256];
-    size_t used = 0;
-    auto writePending = [&] {
-        Put(out, pending, static_cast<long>(used));
-        used = 0;
-    };
-    // The bytes of the current line from its first element; -1 before one.
-    int64_t lineBytes = -1;
-    pending[used++] = '[';
+    Layout layout(out, this);
     for (int index = 0; index < GetCount(); ++index) {
         // A page of a spilled array that was never written holds only empty slots.
         if (elements_.spill && index % PagedWords::kPageWords == 0 && elements_.spill->words.IsBlankPage(index)) {
@@ -495,36 +484,81 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
         uint64_t word = ReadWord(index);
         if (word == 0)
             continue;
-        // Room for a blank, a reference and a line end.
-        if (used + 1 + CPDFObjRef::kMaxText + 2 > sizeof pending)
-            writePending();
-        if (lineBytes < 0) {
-            lineBytes = 0;
-        } else {
-            pending[used++] = ' ';
-            ++lineBytes;
-        }
         if (IsPacked(word)) {
-            const char* start = pending + used;
-            const char* end = Unpack(word).Format(pending + used);
-            lineBytes += end - start;
-            used += static_cast<size_t>(end - start);
-        } else {
-            writePending();
-            const int64_t start = out.Tell();
-            SerializeAtom(out, *AtomOf(word), key);
-            lineBytes += out.Tell() - start;
+            layout.Reference(Unpack(word));
+            continue;
         }
-        if (lineBytes >= kLineLength) {
-            pending[used++] = '\r';
-            pending[used++] = '\n';
-            lineBytes = -1;
-        }
+        layout.BeginElement();
+        SerializeAtom(out, *AtomOf(word), key);
+        layout.EndElement();
     }
-    if (used + 1 > sizeof pending)
-        writePending();
-    pending[used++] = ']';
-    writePending();
+    layout.Finish();
+}
+
+CPDFArray::Layout::Layout(Store& out, const CPDFArray* owner) : out_(out), owner_(owner)
+{
+    pending_[used_++] = '[';
+}
+
+void CPDFArray::Layout::Reference(const CPDFObjRef& reference)
+{
+    Separate();
+    const char* end = reference.Format(pending_ + used_);
+    const auto bytes = static_cast<size_t>(end - (pending_ + used_));
+    used_ += bytes;
+    Measure(static_cast<int64_t>(bytes));
+}
+
+void CPDFArray::Layout::BeginElement()
+{
+    Separate();
+    Flush();
+    elementStart_ = out_.Tell();
+}
+
+void CPDFArray::Layout::EndElement()
+{
+    Measure(out_.Tell() - elementStart_);
+}
+
+void CPDFArray::Layout::Finish()
+{
+    if (used_ + 1 > sizeof pending_)
+        Flush();
+    pending_[used_++] = ']';
+    Flush();
+}
+
+void CPDFArray::Layout::Separate()
+{
+    // Room for a blank, a reference and a line end.
+    if (used_ + 1 + CPDFObjRef::kMaxText + 2 > sizeof pending_)
+        Flush();
+    if (lineBytes_ < 0) {
+        lineBytes_ = 0;
+        return;
+    }
+    pending_[used_++] = ' ';
+    ++lineBytes_;
+}
+
+void CPDFArray::Layout::Measure(int64_t bytes)
+{
+    lineBytes_ += bytes;
+    if (lineBytes_ >= kLineLength) {
+        pending_[used_++] = '\r';
+        pending_[used_++] = '\n';
+        lineBytes_ = -1;
+    }
+}
+
+void CPDFArray::Layout::Flush()
+{
+    if (owner_)
+        owner_->Put(out_, pending_, static_cast<long>(used_));
+    else
+        out_.Write(pending_, static_cast<int64_t>(used_));
+    used_ = 0;
 }
 
 // ---- copying and releasing

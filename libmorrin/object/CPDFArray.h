@@ -22,6 +22,42 @@ public:
     // first element.
     static constexpr int kLineLength = 63;
 
+    // Lays out elements as Serialize writes them: "[", the elements one blank apart,
+    // CR LF once a line reaches kLineLength bytes from the start of its first element,
+    // then "]". References are formatted here and written a few lines at a time; any
+    // other element is written straight to the output. With an owner, a write that
+    // fails throws as the owner's writes do; without one, the store's error tells.
+    class Layout
+    {
+    public:
+        Layout(Store& out, const CPDFArray* owner);
+        Layout(const Layout&) = delete;
+        Layout& operator=(const Layout&) = delete;
+
+        void Reference(const CPDFObjRef& reference);
+        // Any other element: the caller writes it to the output between these two.
+        void BeginElement();
+        void EndElement();
+        // Closes the array and writes what is pending.
+        void Finish();
+
+    private:
+        // Makes room for an element and puts the blank before it.
+        void Separate();
+        // Counts an element's bytes to its line, ending the line when it is long enough.
+        void Measure(int64_t bytes);
+        void Flush();
+
+        Store& out_;
+        const CPDFArray* owner_;
+        char pending_[256];
+        size_t used_ = 0;
+        // The bytes of the current line from its first element; -1 before one.
+        int64_t lineBytes_ = -1;
+        // Where the element being written by the caller began.
+        int64_t elementStart_ = 0;
+    };
+
     CPDFArray();
     CPDFArray(const CPDFArray&) = delete;
     CPDFArray& operator=(const CPDFArray&) = delete;

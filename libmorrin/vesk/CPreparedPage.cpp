@@ -988,27 +988,11 @@ void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, const std:
 
 void CPreparedPage::WriteRefArray(Store& out, const std::vector<int>& refs, int32_t firstNumber)
 {
-    // One line at a time, as CPDFArray::Serialize lays it out: the bracket, the elements
-    // (the last begins before the line's length is reached), the line end.
-    char line[1 + CPDFArray::kLineLength + 1 + CPDFObjRef::kMaxText + 2 + 1];
-    char* put = line;
-    *put++ = '[';
-    const char* lineStart = nullptr;
-    for (int ref : refs) {
-        if (!lineStart)
-            lineStart = put;
-        else
-            *put++ = ' ';
-        put = CPDFObjRef(firstNumber + ref, 0).Format(put);
-        if (put - lineStart >= CPDFArray::kLineLength) {
-            put = std::copy_n(kLineEnd, 2, put);
-            out.Write(line, put - line);
-            put = line;
-            lineStart = nullptr;
-        }
-    }
-    *put++ = ']';
-    out.Write(line, put - line);
+    // Errors show in the store's state, which the object's frame checks.
+    CPDFArray::Layout layout(out, nullptr);
+    for (int ref : refs)
+        layout.Reference(CPDFObjRef(firstNumber + ref, 0));
+    layout.Finish();
 }
 
 void CPreparedPage::WriteName(Store& out, const Group& group, int32_t pageNumber)
