@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 # Makes the bundled sample: a one-page form template (reportlab's acroform: four text
-# fields and a check box) and a Shift-JIS CSV inset file of five rows for it.
+# fields and a check box) and a Shift-JIS CSV inset file of five rows for it. Fields that
+# hold Japanese text name a Japanese font in their DA, fields that hold Latin text
+# (numbers, dates) Helvetica, so that every viewer that can draw a value draws it.
 import os
 
 from reportlab.lib.pagesizes import A5
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase._cidfontdata import CIDFontInfo
-from reportlab.pdfbase.acroform import AcroForm, PDFFromString
+from reportlab.pdfbase.acroform import AcroForm, PDFArray, PDFDictionary, PDFFromString, PDFString
 from reportlab.pdfbase.cidfonts import UnicodeCIDFont
 from reportlab.pdfgen import canvas
 
@@ -32,10 +34,15 @@ def width_array(widths):
     return " ".join(parts)
 
 
+standard_form_font = AcroForm.makeFont
+
+
 def japanese_form_font(self, fontName):
-    # reportlab's acroform knows the 14 standard fonts only; the sample's values are
-    # Japanese, so its fields name HeiseiKakuGo-W5, which viewers that rebuild a
-    # field's look map to an installed Japanese font.
+    # reportlab's acroform knows the 14 standard fonts only; the Japanese fields name
+    # HeiseiKakuGo-W5, which viewers that rebuild a field's look map to an installed
+    # Japanese font.
+    if fontName != FORM_FONT:
+        return standard_form_font(self, fontName)
     if FORM_FONT not in self.fonts:
         descriptor = self.getRefStr(PDFFromString(
             "<< /Type /FontDescriptor /FontName /%s /Flags 4 /FontBBox [-92 -250 1010 922] /ItalicAngle 0"
@@ -48,9 +55,22 @@ def japanese_form_font(self, fontName):
     return self.fonts[FORM_FONT], FORM_FONT
 
 
-AcroForm.makeFont = japanese_form_font
+def form_resources(self, doc):
+    # reportlab writes one /Font entry per font into the form's DR, a dictionary with a
+    # duplicated key; the sample's two fonts go into one Font dictionary.
+    fonts = " ".join("/%s %s" % (name, self.fonts[name]) for name in sorted(self.fonts))
+    fields = PDFArray([self.getRef(field) for field in self.fields])
+    return PDFDictionary(dict(Fields=fields, DA=PDFString("/%s 0 Tf 0 g" % FORM_FONT), DR=PDFFromString(
+        "<< /Encoding << /RLAFencoding %s >> /Font << %s >> >>" % (self.encRefStr, fonts)))).format(doc)
 
-FIELDS = [("name", "お名前"), ("company", "会社名"), ("amount", "金額"), ("date", "日付")]
+
+AcroForm.makeFont = japanese_form_font
+AcroForm.format = form_resources
+
+# Each field with its caption and the font of its DA: Japanese names and companies, Latin
+# amounts and dates (poppler draws Latin text in a CID-keyed font garbled).
+FIELDS = [("name", "お名前", FORM_FONT), ("company", "会社名", FORM_FONT), ("amount", "金額", "Helvetica"),
+          ("date", "日付", "Helvetica")]
 
 
 def make_template(path):
@@ -63,10 +83,10 @@ def make_template(path):
     c.drawString(30, height - 40, "ご請求書 (Ostrel サンプル)")
     c.setFillColorRGB(0, 0, 0)
     y = height - 110
-    for name, caption in FIELDS:
+    for name, caption, field_font in FIELDS:
         c.setFont(FONT, 11)
         c.drawString(30, y + 6, caption)
-        c.acroForm.textfield(name=name, x=110, y=y, width=250, height=22, fontName=FORM_FONT,
+        c.acroForm.textfield(name=name, x=110, y=y, width=250, height=22, fontName=field_font,
                              fontSize=11, borderWidth=1, tooltip=caption)
         y -= 45
     c.drawString(30, y + 6, "支払済")

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -411,23 +412,30 @@ TEST(OstrelCommandLine, KeepsTheMemoryOfARowBoundedAndReportsMemoryRunningOut)
 }
 
 // Viewers draw the filled values themselves, with the font the field's DA names: the
-// bundled sample names a Japanese one, so that its Japanese values can be drawn.
-TEST(OstrelCommandLine, MergesTheBundledSampleWithAJapaneseFieldFont)
+// bundled sample names a Japanese one for its Japanese values and Helvetica for its
+// Latin ones (amounts, dates), which poppler draws garbled in a CID-keyed font.
+TEST(OstrelCommandLine, MergesTheBundledSampleWithAFontForEachKindOfValue)
 {
     ScratchFolder folder;
     const std::string sample = std::string(OSTREL_SAMPLE_FOLDER);
     const RunResult run = RunOstrel(folder, {sample + "/template.pdf", sample + "/rows.csv", folder / "out.pdf"});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(PageCount(folder / "out.pdf"), 5);
+    const std::map<std::string, std::string> fieldFonts = {{"name", "HeiseiKakuGo-W5"},
+                                                           {"company", "HeiseiKakuGo-W5"},
+                                                           {"amount", "Helvetica"},
+                                                           {"date", "Helvetica"}};
     const std::string fonts =
         testsupport::RunCommand("/usr/bin/python3 " + Quote(OSTREL_FIELD_FONTS) + " " + Quote(folder / "out.pdf"));
     size_t fields = 0;
     for (size_t start = 0, end = fonts.find('\n'); end != std::string::npos; start = end + 1, end = fonts.find('\n', start)) {
         const std::string line = fonts.substr(start, end - start);
-        EXPECT_EQ(line.substr(line.find('\t') + 1), "HeiseiKakuGo-W5") << line;
+        const std::string name = line.substr(0, line.find('-'));
+        ASSERT_EQ(fieldFonts.count(name), 1u) << line;
+        EXPECT_EQ(line.substr(line.find('\t') + 1), fieldFonts.at(name)) << line;
         ++fields;
     }
-    EXPECT_EQ(fields, 4u * 5u) << fonts;
+    EXPECT_EQ(fields, fieldFonts.size() * 5u) << fonts;
 }
 
 TEST(OstrelCommandLine, RunsWhileAWindowHoldsTheInstanceLock)
