@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "TextCodec.h"
+#include "base/CodePage.h"
 
 namespace ostrel {
 namespace {
@@ -22,7 +24,14 @@ constexpr char kDoubleQuote = '"';
 constexpr char kSingleQuote = '\'';
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
+constexpr char kNul = '\0';
 constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUTF16ByteOrderMarks[] = {"\xFF\xFE", "\xFE\xFF"};
+constexpr const char* kUTF16Text = "UTF-16の差込ファイルは読めません (Shift-JISかUTF-8で保存してください)";
+// What is wrong at a line and column of the file, after "N行目 M".
+constexpr const char* kUnconvertibleText = "列目の文字を変換できません";
+constexpr const char* kNulText = "列目にNUL文字 (0x00) があります";
+constexpr const char* kOpenQuoteText = "列目の引用符が閉じていません (値は行をまたげません)";
 constexpr const char* kChangedText = "処理中に差込ファイルが変更されたか読み込めません";
 
 size_t CodePageIndex(InsetCodePage codePage)
@@ -160,6 +169,28 @@ size_t FindSeparator(std::string_view line, size_t start, InsetCodePage codePage
     }
 }
 
+// The column (from 1) of the value that holds the byte at offset.
+size_t ColumnAt(std::string_view line, size_t offset, InsetCodePage codePage)
+{
+    size_t column = 1;
+    for (size_t start = 0;; ++column) {
+        bool escapedComma = false;
+        const size_t comma = FindSeparator(line, start, codePage, &escapedComma);
+        if (comma == std::string_view::npos || comma > offset)
+            return column;
+        start = comma + 1;
+    }
+}
+
+// Where a Shift-JIS line holds a byte the PDF library drops from a value (one outside the
+// code page, a lead byte without its trail byte), or npos.
+size_t UnconvertibleShiftJIS(std::string_view line)
+{
+    const size_t size = std::min<size_t>(line.size(), INT_MAX);
+    const auto dropped = static_cast<size_t>(ShiftJISDroppedAt(line.data(), static_cast<int>(size)));
+    return dropped < size ? dropped : std::string_view::npos;
+}
+
 std::string_view Trim(std::string_view value)
 {
     while (!value.empty() && IsBlank(value.front()))
@@ -214,12 +245,13 @@ void CleanValue(std::string_view raw, InsetCodePage codePage, bool escapedComma,
     out->erase(0, from);
 }
 
-std::string_view WithoutCarriageReturn(std::string_view line)
+// The first CR or LF of the size bytes at start, or null: each of CR, LF and CR LF ends a
+// line, so a file of any of them, or of all of them mixed, gives the same lines.
+const char* FindLineEnd(const char* start, size_t size)
 {
-    // Text mode: a CR LF line end is a line end like LF.
-    if (!line.empty() && line.back() == kCarriageReturn)
-        line.remove_suffix(1);
-    return line;
+    const char* end = start + size;
+    const char* found = std::find_if(start, end, [](char c) { return c == kLineFeed || c == kCarriageReturn; });
+    return found == end ? nullptr : found;
 }
 
 }  // namespace
@@ -367,7 +399,7 @@ public:
         checksum_ = InsetChecksum();
         begin_ = end_ = 0;
         lineNumber_ = 0;
-        atEnd_ = failed_ = byteOrderMark_ = false;
+        atEnd_ = failed_ = byteOrderMark_ = utf16ByteOrderMark_ = afterCarriageReturn_ = false;
     }
 
     // The next line without its line end, valid until the next call; false at the end
@@ -377,10 +409,18 @@ public:
         bool gathered = false;
         for (;;) {
             if (begin_ == end_ && !Fill())
-                return !failed_ && gathered && Take(WithoutCarriageReturn(spanning_), line);
+                return !failed_ && gathered && Take(spanning_, line);
+            // The LF of a CR LF line end, perhaps at the start of the next chunk.
+            if (afterCarriageReturn_) {
+                afterCarriageReturn_ = false;
+                if (chunk_[begin_] == kLineFeed) {
+                    ++begin_;
+                    continue;
+                }
+            }
             const char* start = chunk_.data() + begin_;
             const size_t available = end_ - begin_;
-            const auto* found = static_cast<const char*>(std::memchr(start, kLineFeed, available));
+            const char* found = FindLineEnd(start, available);
             if (!found) {
                 if (!gathered)
                     spanning_.clear();
@@ -391,10 +431,11 @@ public:
             }
             const size_t length = static_cast<size_t>(found - start);
             begin_ += length + 1;
+            afterCarriageReturn_ = *found == kCarriageReturn;
             if (!gathered)
-                return Take(WithoutCarriageReturn(std::string_view(start, length)), line);
+                return Take(std::string_view(start, length), line);
             spanning_.append(start, length);
-            return Take(WithoutCarriageReturn(spanning_), line);
+            return Take(spanning_, line);
         }
     }
 
@@ -403,6 +444,7 @@ public:
     uint64_t Checksum() const { return checksum_.Value(); }
     bool Failed() const { return failed_; }
     bool ByteOrderMark() const { return byteOrderMark_; }
+    bool UTF16ByteOrderMark() const { return utf16ByteOrderMark_; }
 
 private:
     bool Take(std::string_view text, std::string_view* line)
@@ -410,6 +452,10 @@ private:
         if (++lineNumber_ == 1 && text.substr(0, kUTF8ByteOrderMark.size()) == kUTF8ByteOrderMark) {
             byteOrderMark_ = true;
             text.remove_prefix(kUTF8ByteOrderMark.size());
+        }
+        if (lineNumber_ == 1) {
+            for (std::string_view mark : kUTF16ByteOrderMarks)
+                utf16ByteOrderMark_ = utf16ByteOrderMark_ || text.substr(0, mark.size()) == mark;
         }
         *line = text;
         return true;
@@ -443,6 +489,8 @@ private:
     bool atEnd_ = false;
     bool failed_ = false;
     bool byteOrderMark_ = false;
+    bool utf16ByteOrderMark_ = false;
+    bool afterCarriageReturn_ = false;
 };
 
 InsetFile::InsetFile(size_t chunkBytes) : chunkBytes_(chunkBytes) {}
@@ -474,7 +522,7 @@ bool InsetFile::Start(std::unique_ptr<Source> source)
     titleLine_ = 0;
     rowCount_ = 0;
     linesWithoutComma_ = 0;
-    openQuotes_[0] = openQuotes_[1] = LinePlace();
+    faults_[0] = faults_[1] = LineFault();
     fileBytes_ = 0;
     checksum_ = 0;
     rowsGiven_ = 0;
@@ -493,6 +541,10 @@ bool InsetFile::FirstPass()
     std::string titleText;
     std::string_view line;
     while (reader_->Next(&line)) {
+        if (reader_->UTF16ByteOrderMark()) {
+            error_ = kUTF16Text;
+            return false;
+        }
         const size_t number = reader_->LineNumber();
         const bool byteOrderMark = reader_->ByteOrderMark();
         if (byteOrderMark)
@@ -502,11 +554,12 @@ bool InsetFile::FirstPass()
         const int kind = ClassifyInsetLine(line);
         if (kind == kInsetEmpty || kind == kInsetComment)
             continue;
-        // A quote left open is an error on any line that is read, so that a value meant
-        // to span lines is refused rather than filled with its second half.
-        NoteOpenQuote(line, number, byteOrderMark);
-        if (byteOrderMark && openQuotes_[CodePageIndex(codePage_)].line != 0)
-            return OpenQuoteError(openQuotes_[CodePageIndex(codePage_)]);
+        // A fault is an error on any line that is read, so that a value meant to span lines
+        // is refused rather than filled with its second half, and no value is cut or loses
+        // characters.
+        NoteFaults(line, number, byteOrderMark, kind == kInsetContent);
+        if (byteOrderMark && faults_[CodePageIndex(codePage_)].line != 0)
+            return FaultError(faults_[CodePageIndex(codePage_)]);
         if (kind == kInsetNoComma) {
             ++linesWithoutComma_;
             continue;
@@ -528,13 +581,13 @@ bool InsetFile::FirstPass()
         return false;
     if (!reader_->ByteOrderMark()) {
         codePage_ = evidence.CodePage();
-        const LinePlace& openQuote = openQuotes_[CodePageIndex(codePage_)];
-        if (openQuote.line != 0 && openQuote.line <= titleLine_)
-            return OpenQuoteError(openQuote);
+        const LineFault& fault = faults_[CodePageIndex(codePage_)];
+        if (fault.line != 0 && fault.line <= titleLine_)
+            return FaultError(fault);
         if (titleLine_ != 0 && !TakeTitles(titleText, titleLine_))
             return false;
-        if (openQuote.line != 0)
-            return OpenQuoteError(openQuote);
+        if (fault.line != 0)
+            return FaultError(fault);
     }
     fileBytes_ = reader_->Bytes();
     checksum_ = reader_->Checksum();
@@ -542,22 +595,31 @@ bool InsetFile::FirstPass()
 }
 
 // Until the end of the first pass the code page of a file without a byte-order mark is
-// open, and a Shift-JIS trail byte may be a backslash: the line is looked at both ways.
-void InsetFile::NoteOpenQuote(std::string_view line, size_t number, bool byteOrderMark)
+// open, and a Shift-JIS trail byte may be a backslash: the line is looked at both ways. A
+// file read as UTF-8 without a mark is well-formed throughout; one with a mark is checked
+// row by row (CheckRow). The bytes of a line skipped for its lack of a comma reach no field.
+void InsetFile::NoteFaults(std::string_view line, size_t number, bool byteOrderMark, bool content)
 {
     for (InsetCodePage codePage : {InsetCodePage::ShiftJIS, InsetCodePage::UTF8}) {
-        LinePlace& place = openQuotes_[CodePageIndex(codePage)];
-        if (place.line != 0 || (byteOrderMark && codePage != InsetCodePage::UTF8))
+        LineFault& fault = faults_[CodePageIndex(codePage)];
+        if (fault.line != 0 || (byteOrderMark && codePage != InsetCodePage::UTF8))
             continue;
-        if (const size_t column = FindOpenQuote(line, codePage))
-            place = LinePlace{number, column};
+        // A value is handed on as text that a zero byte ends.
+        const size_t nul = content ? line.find(kNul) : std::string_view::npos;
+        const size_t unconvertible =
+            content && codePage == InsetCodePage::ShiftJIS ? UnconvertibleShiftJIS(line) : std::string_view::npos;
+        if (nul != std::string_view::npos && nul <= unconvertible)
+            fault = LineFault{number, ColumnAt(line, nul, codePage), kNulText};
+        else if (unconvertible != std::string_view::npos)
+            fault = LineFault{number, ColumnAt(line, unconvertible, codePage), kUnconvertibleText};
+        else if (const size_t column = FindOpenQuote(line, codePage))
+            fault = LineFault{number, column, kOpenQuoteText};
     }
 }
 
-bool InsetFile::OpenQuoteError(const LinePlace& place)
+bool InsetFile::FaultError(const LineFault& fault)
 {
-    error_ = std::to_string(place.line) + "行目 " + std::to_string(place.column) +
-             "列目の引用符が閉じていません (値は行をまたげません)";
+    error_ = std::to_string(fault.line) + "行目 " + std::to_string(fault.column) + fault.text;
     return false;
 }
 
@@ -587,21 +649,13 @@ bool InsetFile::CheckRow(std::string_view line, size_t number)
     const size_t malformed = ValidUTF8Length(line);
     if (malformed >= line.size())
         return true;
-    size_t column = 1;
-    for (size_t start = 0;; ++column) {
-        bool escapedComma = false;
-        const size_t comma = FindSeparator(line, start, codePage_, &escapedComma);
-        if (comma == std::string_view::npos || comma > malformed)
-            break;
-        start = comma + 1;
-    }
-    SetConversionError(number, column);
+    SetConversionError(number, ColumnAt(line, malformed, codePage_));
     return false;
 }
 
 void InsetFile::SetConversionError(size_t lineNumber, size_t column)
 {
-    error_ = std::to_string(lineNumber) + "行目 " + std::to_string(column) + "列目の文字を変換できません";
+    FaultError(LineFault{lineNumber, column, kUnconvertibleText});
 }
 
 // The rows are read again from the start of the same descriptor; a file that now holds

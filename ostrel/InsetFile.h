@@ -64,8 +64,9 @@ public:
 
     // Opens the file, keeps it open for the rows, and reads it through once: decides its
     // code page, takes the title row, counts the data rows and notes its size and
-    // checksum. False when it cannot be read, when a title or value of a UTF-8 file
-    // cannot be converted, or when a line leaves a quote open (Error() names the line and
+    // checksum. Each of CR, LF and CR LF ends a line. False when it cannot be read, when it
+    // starts with a UTF-16 byte-order mark, or when a title or value holds a zero byte or a
+    // byte that cannot be converted, or leaves a quote open (Error() names the line and
     // column). A file without data rows reads fine, with RowCount() 0.
     bool Read(const std::string& path);
     // As Read, over the contents of a file held in memory.
@@ -99,17 +100,18 @@ private:
 
     bool Start(std::unique_ptr<Source> source);
     bool FirstPass();
-    // A line and column of the file, from 1; line 0 for none.
-    struct LinePlace
+    // What is wrong at a line and column of the file, from 1; line 0 for nothing.
+    struct LineFault
     {
         size_t line = 0;
         size_t column = 0;
+        const char* text = "";
     };
 
     bool TakeTitles(std::string_view line, size_t number);
     bool CheckRow(std::string_view line, size_t number);
-    void NoteOpenQuote(std::string_view line, size_t number, bool byteOrderMark);
-    bool OpenQuoteError(const LinePlace& place);
+    void NoteFaults(std::string_view line, size_t number, bool byteOrderMark, bool content);
+    bool FaultError(const LineFault& fault);
     bool BeginRows();
     bool NextRowLine(std::string_view* line);
     bool FileChanged();
@@ -122,8 +124,9 @@ private:
     size_t titleLine_ = 0;  // physical line number of the title row, from 1; 0 without one
     size_t rowCount_ = 0;
     size_t linesWithoutComma_ = 0;
-    // The first quote left open, for each reading of the file (indexed by code page).
-    LinePlace openQuotes_[2];
+    // The first zero byte, byte that cannot be converted or quote left open, for each
+    // reading of the file (indexed by code page).
+    LineFault faults_[2];
     uint64_t fileBytes_ = 0;
     uint64_t checksum_ = 0;
     size_t rowsGiven_ = 0;

@@ -22,6 +22,7 @@ constexpr CodeText kResultTexts[] = {
     {kResultInsetReadError, "差込ファイル読込エラー"},
     {kResultLibraryError, "PDFの作成に失敗しました"},
     {kResultOutputIsInput, "出力ファイルがテンプレートまたは差込ファイルと同じです"},
+    {kResultNoWindow, "ウィンドウを開けません"},
     {kResultCancelled, "キャンセルしました"},
 };
 
@@ -49,12 +50,32 @@ std::string MergeResult::Text() const
     return text;
 }
 
-std::string UnmatchedTitleText(const std::string& title)
+namespace {
+
+// A title of the inset file as the warnings show it: host text in UTF-8.
+std::string ShownTitle(const std::string& title)
 {
     std::string shown;
     if (!ShiftJISToUTF8(title, &shown))
         shown = title;
-    return "差込ファイルの列名 \"" + shown + "\" に一致するフィールドがテンプレートにありません";
+    return shown;
+}
+
+}  // namespace
+
+std::string UnmatchedTitleText(const std::string& title)
+{
+    return "差込ファイルの列名 \"" + ShownTitle(title) + "\" に一致するフィールドがテンプレートにありません";
+}
+
+std::string DuplicateTitleText(const std::string& title)
+{
+    return "差込ファイルの列名 \"" + ShownTitle(title) + "\" が複数の列にあります (空でない値のうち最後の列のものが使われます)";
+}
+
+std::string MoreTitleWarningsText(size_t count)
+{
+    return "差込ファイルの列名についての警告がほかに " + std::to_string(count) + " 件あります (省略しました)";
 }
 
 std::string UsageText()

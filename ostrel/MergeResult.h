@@ -1,6 +1,7 @@
 // MergeResult: the result codes of one merge, their texts and the usage text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ostrel {
@@ -15,6 +16,8 @@ enum MergeResultCode {
     kResultInsetReadError = 6,
     kResultLibraryError = 7,
     kResultOutputIsInput = 8,
+    // Not a merge's: the program's exit status when its window cannot open.
+    kResultNoWindow = 9,
     kResultCancelled = 10,
 };
 
@@ -36,6 +39,10 @@ const char* ResultCodeText(int code);
 
 // The warning that an inset title (host text) names no field of the template (UTF-8).
 std::string UnmatchedTitleText(const std::string& title);
+// The warning that an inset title (host text) stands in more than one column (UTF-8).
+std::string DuplicateTitleText(const std::string& title);
+// The line that ends the title warnings when count more were left out (UTF-8).
+std::string MoreTitleWarningsText(size_t count);
 
 // The usage text of the command line (UTF-8, lines ended by "\n").
 std::string UsageText();

@@ -218,21 +218,25 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
     return MergeResult{cancelled ? kResultCancelled : kResultSuccess, ""};
 }
 
-// Tells report of the titles that name no field of the template's page 1; nothing when the
-// template cannot be read, which the merge itself then reports.
-void ReportUnmatchedTitles(const std::string& templatePath, const InsetFile& inset,
-                           const UnmatchedTitleReport& report)
+// Tells report of the titles that name no field of the template's page 1 (not when the
+// template cannot be read, which the merge itself then reports) and of those repeated.
+void ReportTitleWarnings(const std::string& templatePath, const InsetFile& inset, const TitleWarningReport& report)
 {
     std::set<std::string> names;
-    if (!ReadTemplateFieldNames(templatePath, &names))
-        return;
-    for (const std::string& title : UnmatchedTitles(inset.Titles(), names))
-        report(title);
+    const bool namesRead = ReadTemplateFieldNames(templatePath, &names);
+    size_t more = 0;
+    const std::vector<std::string>& titles = inset.Titles();
+    for (const TitleWarning& warning : TitleWarnings(titles, namesRead ? &names : nullptr, kMaxTitleWarnings, &more)) {
+        const std::string& title = titles[warning.column];
+        report(warning.kind == TitleWarning::kUnmatched ? UnmatchedTitleText(title) : DuplicateTitleText(title));
+    }
+    if (more > 0)
+        report(MoreTitleWarningsText(more));
 }
 
 MergeResult MergeChecked(const std::string& templatePath, const std::string& outputPath,
                          const std::string& insetPath, MergeObserver* observer,
-                         const UnmatchedTitleReport& reportUnmatched)
+                         const TitleWarningReport& reportTitles)
 {
     const int checked = CheckFileNames(templatePath, outputPath, insetPath);
     if (checked != kResultSuccess)
@@ -243,8 +247,8 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
         return InsetFailure(inset);
     if (inset.RowCount() == 0)
         return MergeResult{kResultInsetReadError, kNoRowsText};
-    if (reportUnmatched)
-        ReportUnmatchedTitles(templatePath, inset, reportUnmatched);
+    if (reportTitles)
+        ReportTitleWarnings(templatePath, inset, reportTitles);
 
     ObserverScope scope(observer, inset.RowCount());
     if (!VeskInitialize())
@@ -266,10 +270,10 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
 // Memory that runs out anywhere in the merge ends it like any failure: the handle,
 // deleted on the way out, removes the unfinished output.
 MergeResult Merge(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath,
-                  MergeObserver* observer, const UnmatchedTitleReport& reportUnmatched)
+                  MergeObserver* observer, const TitleWarningReport& reportTitles)
 {
     try {
-        return MergeChecked(templatePath, outputPath, insetPath, observer, reportUnmatched);
+        return MergeChecked(templatePath, outputPath, insetPath, observer, reportTitles);
     } catch (const std::bad_alloc&) {
         return OutOfMemoryResult();
     }

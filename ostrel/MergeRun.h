@@ -23,17 +23,19 @@ public:
     virtual void MergeEnded() = 0;
 };
 
-// Told, before the first page, of each title of the inset file that names no field on
-// page 1 of the template (host text), once per title.
-using UnmatchedTitleReport = std::function<void(const std::string& title)>;
+// Told, before the first page, one warning at a time (UTF-8 text), of the titles of the
+// inset file that name no field on page 1 of the template or stand in more than one
+// column: each title once for each, the first kMaxTitleWarnings, then how many more.
+using TitleWarningReport = std::function<void(const std::string& text)>;
+constexpr size_t kMaxTitleWarnings = 10;
 
 // Runs one merge and returns its result. Codes 1 to 6 and 8 arise before the library is
 // called and leave no output; 7 (a library call failed, its error text as the detail),
 // and 6 when the inset file changes or cannot be read during the merge, leave any earlier
 // output file untouched; 10 leaves a finished output with the pages written before the
-// cancel. With reportUnmatched, the titles that name no field are told to it; a template
-// whose fields cannot be read is left to the merge to report.
+// cancel. With reportTitles, the titles that name no field or are repeated are told to it;
+// a template whose fields cannot be read is left to the merge to report.
 MergeResult Merge(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath,
-                  MergeObserver* observer, const UnmatchedTitleReport& reportUnmatched = nullptr);
+                  MergeObserver* observer, const TitleWarningReport& reportTitles = nullptr);
 
 }  // namespace ostrel

@@ -2,7 +2,9 @@
 // beside the merge (the library's exports cannot list field names).
 #include "TemplateFields.h"
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "document/CPDFPage.h"
 #include "interactive/CPDFField.h"
@@ -60,16 +62,34 @@ bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* name
     });
 }
 
-std::vector<std::string> UnmatchedTitles(const std::vector<std::string>& titles, const std::set<std::string>& names)
+// The columns are sorted by title, so that the columns of one title stand together and
+// each title is looked at once, however many columns it takes.
+std::vector<TitleWarning> TitleWarnings(const std::vector<std::string>& titles, const std::set<std::string>* names,
+                                        size_t maxWarnings, size_t* more)
 {
-    std::vector<std::string> unmatched;
-    std::set<std::string> seen;
-    for (const std::string& title : titles) {
-        if (title.empty() || names.count(title) || !seen.insert(title).second)
+    std::vector<size_t> columns(titles.size());
+    std::iota(columns.begin(), columns.end(), size_t(0));
+    std::stable_sort(columns.begin(), columns.end(), [&](size_t a, size_t b) { return titles[a] < titles[b]; });
+    std::vector<TitleWarning> warnings;
+    for (size_t first = 0, next = 0; first < columns.size(); first = next) {
+        const std::string& title = titles[columns[first]];
+        for (next = first + 1; next < columns.size() && titles[columns[next]] == title;)
+            ++next;
+        if (title.empty())
             continue;
-        unmatched.push_back(title);
+        if (names && !names->count(title))
+            warnings.push_back(TitleWarning{TitleWarning::kUnmatched, columns[first]});
+        if (next - first > 1)
+            warnings.push_back(TitleWarning{TitleWarning::kDuplicate, columns[first]});
     }
-    return unmatched;
+    const auto earlier = [](const TitleWarning& a, const TitleWarning& b) {
+        return a.column != b.column ? a.column < b.column : a.kind < b.kind;
+    };
+    const size_t told = std::min(warnings.size(), maxWarnings);
+    std::partial_sort(warnings.begin(), warnings.begin() + static_cast<std::ptrdiff_t>(told), warnings.end(), earlier);
+    *more = warnings.size() - told;
+    warnings.resize(told);
+    return warnings;
 }
 
 }  // namespace ostrel

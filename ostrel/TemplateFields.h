@@ -1,7 +1,9 @@
 // TemplateFields: the fully qualified names of the form fields on page 1 of a template,
-// read with the class library, and the inset titles that name none of them.
+// read with the class library, and the inset titles that name none of them or stand in
+// more than one column.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,7 +15,20 @@ namespace ostrel {
 // False when the template cannot be opened or its page 1 cannot be read.
 bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names);
 
-// The non-empty titles that equal no name of names, in the order of the title row, each once.
-std::vector<std::string> UnmatchedTitles(const std::vector<std::string>& titles, const std::set<std::string>& names);
+// What a title of the title row is told for: it names no field, or it stands in more than
+// one column (the last column's value is the one filled).
+struct TitleWarning
+{
+    enum Kind { kUnmatched, kDuplicate };
+    Kind kind;
+    size_t column;  // the title's first column, from 0
+};
+
+// The first at most maxWarnings warnings of the non-empty titles, in the order of their
+// first columns (unmatched before duplicate in one column), each title told once for each
+// kind; *more receives how many warnings were left out. Titles are looked up in names
+// when it is given. The memory needed grows with the titles, never with the warnings told.
+std::vector<TitleWarning> TitleWarnings(const std::vector<std::string>& titles, const std::set<std::string>* names,
+                                        size_t maxWarnings, size_t* more);
 
 }  // namespace ostrel

@@ -1,8 +1,11 @@
 // The merge program's entry: the usage text, a merge from the command line, or the window.
 #include <FL/Fl.H>
+#include <FL/x.H>
 
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,7 +19,7 @@
 namespace {
 
 constexpr size_t kMergeArguments = 3;
-const char* const kUsageSwitches[] = {"/?", "/H", "-H"};
+const char* const kUsageSwitches[] = {"/?", "/H", "-H", "--HELP"};
 // FLTK's Xft font names begin with their style: ' ' plain, 'B' bold.
 const char* const kWindowFont = " IPAPGothic";
 const char* const kWindowBoldFont = "BIPAPGothic";
@@ -33,16 +36,28 @@ bool IsUsageSwitch(const std::string& argument)
 }
 
 // One merge without a display: the exit status is the result code, its text goes to
-// the standard error stream, after a line for each title that names no field.
+// the standard error stream, after the warnings of the title row.
 int RunCommandLine(const std::vector<std::string>& arguments)
 {
-    const auto reportUnmatched = [](const std::string& title) {
-        std::fprintf(stderr, "%s\n", ostrel::UnmatchedTitleText(title).c_str());
-    };
-    const ostrel::MergeResult result = ostrel::Merge(arguments[0], arguments[2], arguments[1], nullptr, reportUnmatched);
+    const auto reportTitles = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    const ostrel::MergeResult result = ostrel::Merge(arguments[0], arguments[2], arguments[1], nullptr, reportTitles);
     if (result.code != ostrel::kResultSuccess)
         std::fprintf(stderr, "%s\n", result.Text().c_str());
     return result.code;
+}
+
+// FLTK ends the program through Fl::fatal when it cannot open the display: say so with its
+// cause, and how the program runs without a window.
+void NoWindow(const char* format, ...)
+{
+    char cause[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(cause, sizeof cause, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "%s: %s\n%s", ostrel::ResultCodeText(ostrel::kResultNoWindow), cause,
+                 ostrel::UsageText().c_str());
+    std::exit(ostrel::kResultNoWindow);
 }
 
 int RunWindow()
@@ -50,6 +65,10 @@ int RunWindow()
     ostrel::SingleInstance instance;
     if (!instance.Acquire())
         return 0;
+    const auto earlierFatal = Fl::fatal;
+    Fl::fatal = NoWindow;
+    fl_open_display();
+    Fl::fatal = earlierFatal;
     // The viewer of the user's guide is never waited for; the system reaps it.
     std::signal(SIGCHLD, SIG_IGN);
     Fl::set_font(FL_HELVETICA, kWindowFont);

@@ -169,6 +169,22 @@ int CopyPrintableAscii(uint16_t* out, int written, const unsigned char* text, in
     return written;
 }
 
+// The character at text[position], which is not printable ASCII: its UTF-16 code (0 when
+// the code page gives it none, so that it is dropped) and its length in bytes. A lead
+// byte without its trail byte is a character of its own that has no code.
+int DecodeCharacter(const unsigned char* text, int position, int length, uint16_t* unicode)
+{
+    const unsigned char byte = text[position];
+    const int leadRow = kLeadRowOfByte[byte];
+    if (leadRow >= 0 && position + 1 < length && IsTrailByte(text[position + 1]))
+    {
+        *unicode = DoubleByteUnicode()[static_cast<size_t>(leadRow * kTrailColumns + (text[position + 1] - 0x40))];
+        return 2;
+    }
+    *unicode = SingleByteUnicode()[byte];
+    return 1;
+}
+
 // Writes code into out[written] when out is given; returns the new count.
 int PutCode(uint16_t* out, int written, uint16_t code)
 {
@@ -246,34 +262,43 @@ int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length)
         return -1;
     }
     const auto* text = reinterpret_cast<const unsigned char*>(bytes);
-    const std::array<uint16_t, 256>& singleByte = SingleByteUnicode();
-    const std::array<uint16_t, kLeadRows * kTrailColumns>& doubleByte = DoubleByteUnicode();
     int written = 0;
     int position = 0;
     while (position < length && text[position] != 0)
     {
-        unsigned char byte = text[position];
-        if (IsPrintableAscii(byte))
+        if (IsPrintableAscii(text[position]))
         {
             written = CopyPrintableAscii(out, written, text, &position, length);
             continue;
         }
         uint16_t unicode = 0;
-        const int leadRow = kLeadRowOfByte[byte];
-        if (leadRow >= 0 && position + 1 < length && IsTrailByte(text[position + 1]))
-        {
-            unicode = doubleByte[static_cast<size_t>(leadRow * kTrailColumns + (text[position + 1] - 0x40))];
-            if (unicode != 0)
-                written = PutCode(out, written, unicode);
-            position += 2;
-            continue;
-        }
-        unicode = singleByte[byte];
+        position += DecodeCharacter(text, position, length, &unicode);
         if (unicode != 0)
             written = PutCode(out, written, unicode);
-        ++position;
     }
     return written;
+}
+
+int ShiftJISDroppedAt(const char* bytes, int length)
+{
+    if (!bytes)
+        return -1;
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    int position = 0;
+    while (position < length)
+    {
+        if (IsPrintableAscii(text[position]))
+        {
+            ++position;
+            continue;
+        }
+        uint16_t unicode = 0;
+        const int characterLength = DecodeCharacter(text, position, length, &unicode);
+        if (unicode == 0)
+            return position;
+        position += characterLength;
+    }
+    return length;
 }
 
 int ShiftJISGaijiToUnicode(uint16_t* out, const char* bytes, int length)

@@ -53,6 +53,11 @@ bool IsShiftJISText(const uint16_t* text);
 // null out only counts. Returns the codes written, -1 for null bytes.
 int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length);
 
+// The offset of the first of length bytes of Shift-JIS text that ShiftJISToUnicode
+// drops or stops at (a zero byte, a byte or code without a character, a lead byte without
+// its trail byte), or length when it keeps them all; -1 for null bytes.
+int ShiftJISDroppedAt(const char* bytes, int length);
+
 // Converts only the user-defined characters (lead bytes F0..F9) of up to length bytes
 // of Shift-JIS text to private-use codes; every other character is skipped. A null
 // out only counts. Returns the codes written, -1 for null bytes.

@@ -432,6 +432,31 @@ TEST(ShiftJISToUnicode, StopsAtLengthAndHandlesNullInput)
     EXPECT_EQ(out[0], 0);
 }
 
+// The first byte that ShiftJISToUnicode would drop or stop at, so that a caller can refuse
+// a text rather than lose part of it.
+TEST(ShiftJISDroppedAt, FindsTheFirstByteTheConversionLoses)
+{
+    struct Case
+    {
+        std::string bytes;
+        int droppedAt;
+    };
+    const Case cases[] = {
+        {"\x82\xA0" "A\t\x81\x5C\xB1", 7},       // every character kept
+        {"", 0},
+        {"A\x82", 1},                            // lone lead byte at the end
+        {"AB\x82\x20", 2},                       // lead byte without trail byte
+        {"\x82\xA0\x85\x40", 2},                 // a code without a character
+        {"a\xF0\x40", 1},                        // user-defined character
+        {"ab\xA0", 2},                            // byte outside the code page
+        {"a\x1B", 1},                             // escape
+        {std::string("AB\0CD", 5), 2},           // a zero byte
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShiftJISDroppedAt(c.bytes.data(), static_cast<int>(c.bytes.size())), c.droppedAt) << c.bytes;
+    EXPECT_EQ(ShiftJISDroppedAt(nullptr, 3), -1);
+}
+
 TEST(ShiftJISGaijiToUnicode, ConvertsOnlyUserDefinedCharacters)
 {
     struct Case

@@ -280,6 +280,76 @@ std::string Unmatched(const std::string& title)
     return "差込ファイルの列名 \"" + title + "\" に一致するフィールドがテンプレートにありません\n";
 }
 
+std::string Duplicate(const std::string& title)
+{
+    return "差込ファイルの列名 \"" + title + "\" が複数の列にあります (空でない値のうち最後の列のものが使われます)\n";
+}
+
+// Files that once merged with exit status 0 and values cut, lost or run together: each
+// now either merges every value whole or fails with code 6 and where the fault is.
+TEST(OstrelCommandLine, MergesEveryValueWholeOrSaysWhereItCannot)
+{
+    const std::string yamada = "\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E";  // 山田 太郎, read back in UTF-8
+    const std::string sjisYamada = "\x8E\x52\x93\x63 \x91\xBE\x98\x59";
+    const std::string unconvertible = Text(6) + ": 2行目 2列目の文字を変換できません\n";
+    const std::string utf16 = Text(6) + ": UTF-16の差込ファイルは読めません (Shift-JISかUTF-8で保存してください)\n";
+    struct ValueCase
+    {
+        const char* what;
+        std::string csv;
+        int status;
+        std::string errors;
+        int pages;  // -1: no output
+        std::vector<std::string> fields;
+    };
+    const ValueCase cases[] = {
+        {"mixed line ends", "name,note\r\n" + sjisYamada + ",2026-01-15\rHanako,x\nJiro,y\r\n", 0, "", 3,
+         {"1\tname\t" + yamada, "1\tnote\t2026-01-15", "2\tname\tHanako", "3\tnote\ty"}},
+        {"cr line ends", "name,note\rTaro,a\rHanako,b\r", 0, "", 2, {"1\tname\tTaro", "2\tnote\tb"}},
+        {"shift-jis code without a character", "name,note\nTaro,\x85\x40x\n", 6, unconvertible, -1, {}},
+        {"lead byte without its trail byte", "name,note\nTaro,x\x83\n", 6, unconvertible, -1, {}},
+        {"zero byte", std::string("name,note\nTaro,ab\0cd\n", 21), 6, Text(6) + ": 2行目 2列目にNUL文字 (0x00) があります\n", -1, {}},
+        {"utf-16 little-endian", std::string("\xFF\xFEn\0,\0a\0\r\0\n\0x\0,\0y\0\r\0\n\0", 22), 6, utf16, -1, {}},
+        {"utf-16 big-endian", std::string("\xFE\xFF\0n\0,\0a\0\n\0x\0,\0y\0\n", 18), 6, utf16, -1, {}},
+        {"a title twice", "name,age,name,note\nTaro,20,Jiro,a\nHanako,31,,b\n", 0, Duplicate("name"), 2,
+         {"1\tname\tJiro", "1\tage\t20", "2\tname\tHanako"}},
+    };
+    for (const ValueCase& item : cases) {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", item.csv);
+        const std::string output = folder / "out.pdf";
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", output});
+        EXPECT_EQ(run.status, item.status) << item.what;
+        EXPECT_EQ(run.errors, item.errors) << item.what;
+        if (item.pages < 0) {
+            EXPECT_NE(access(output.c_str(), F_OK), 0) << item.what << ": an output was left";
+            continue;
+        }
+        EXPECT_EQ(PageCount(output), item.pages) << item.what;
+        const std::vector<std::string> fields = FieldValues(output);
+        for (const std::string& line : item.fields)
+            EXPECT_TRUE(HasLine(fields, line)) << item.what << ": " << line;
+    }
+}
+
+// A title row of many titles that name no field: the first few are told, then how many more.
+TEST(OstrelCommandLine, TellsTheFirstTitleWarningsAndHowManyMore)
+{
+    ScratchFolder folder;
+    std::string titles = "name";
+    std::string expected;
+    for (int column = 1; column <= 30; ++column)
+        titles += ",c" + std::to_string(column % 25);
+    // c1 .. c24 and c0 name no field, c1 .. c5 stand twice: 30 warnings, by their first column.
+    for (int column = 1; column <= 5; ++column)
+        expected += Unmatched("c" + std::to_string(column)) + Duplicate("c" + std::to_string(column));
+    expected += "差込ファイルの列名についての警告がほかに 20 件あります (省略しました)\n";
+    WriteFile(folder / "rows.csv", titles + "\nTaro,x\n");
+    const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", folder / "out.pdf"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, expected);
+}
+
 // Every title that names no field of the template's page 1 is told once on standard error,
 // before the merge goes on; titles match a field's fully qualified name (partial names
 // joined by ".") byte for byte in host text, as the library fills them.
@@ -297,7 +367,8 @@ TEST(OstrelCommandLine, TellsOnceOfEachTitleThatNamesNoField)
         std::string errors;  // UTF-8
     };
     const TitleCase cases[] = {
-        {"a misspelt title, twice in the row", "ostrel-text-form.pdf", "name,nmae,age,,nmae,note", Unmatched("nmae")},
+        {"a misspelt title, twice in the row", "ostrel-text-form.pdf", "name,nmae,age,,nmae,note",
+         Unmatched("nmae") + Duplicate("nmae")},
         {"every title right", "ostrel-text-form.pdf", "name,age,note," + hyodai, ""},
         {"japanese titles in shift-jis", "ostrel-text-form.pdf", "name," + kHyo + "\x91\xE8," + kHyo, Unmatched(kUTF8Hyo)},
         {"a case that differs", "ostrel-text-form.pdf", "Name,age", Unmatched("Name")},
@@ -462,6 +533,55 @@ TEST(OstrelCommandLine, PrintsTheUsageText)
         EXPECT_EQ(status, 0) << usageSwitch;
         EXPECT_EQ(usage.rfind("Usage : Ostrel Template.pdf Inset.csv Output.pdf\n", 0), 0u) << usageSwitch;
         EXPECT_NE(usage.find(" 8 … " + Text(8)), std::string::npos) << usageSwitch;
+    }
+}
+
+// Without a display: the usage switches print the usage on standard output and end with 0;
+// every command line that opens the window says that it cannot, with the usage on standard
+// error, and ends with a status no merge gives.
+TEST(OstrelCommandLine, AnswersEveryCommandLineWithoutADisplay)
+{
+    const std::string usage = "Usage : Ostrel Template.pdf Inset.csv Output.pdf\n";
+    const std::string noWindow = "ウィンドウを開けません: Can't open display: \n" + usage;
+    struct LineCase
+    {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;  // a prefix of standard output
+        std::string errors;  // a prefix of standard error
+    };
+    const LineCase cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"--HELP"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"-H"}, 0, usage, ""},
+        {{"/H"}, 0, usage, ""},
+        {{"/?"}, 0, usage, ""},
+        {{}, 9, "", noWindow},
+        {{"rows.csv"}, 9, "", noWindow},
+        {{"a.pdf", "b.csv"}, 9, "", noWindow},
+        {{"a.pdf", "b.csv", "c.pdf", "d"}, 9, "", noWindow},
+    };
+    for (const LineCase& item : cases) {
+        ScratchFolder folder;
+        std::string command = "env -u DISPLAY XDG_RUNTIME_DIR=" + Quote(folder.Path()) + " XDG_CONFIG_HOME=" +
+                              Quote(folder / "config") + " " + Quote(OSTREL_PROGRAM);
+        std::string what;
+        for (const std::string& argument : item.arguments) {
+            command += " " + Quote(argument);
+            what += " " + argument;
+        }
+        int status = -1;
+        const std::string output = testsupport::RunCommand(command + " 2>" + Quote(folder / "stderr.txt"), &status);
+        const std::string errors = ReadFile(folder / "stderr.txt");
+        EXPECT_EQ(status, item.status) << what;
+        EXPECT_EQ(output.rfind(item.output, 0), 0u) << what << ": " << output;
+        EXPECT_EQ(errors.rfind(item.errors, 0), 0u) << what << ": " << errors;
+        EXPECT_EQ(output.empty(), item.output.empty()) << what;
+        EXPECT_EQ(errors.empty(), item.errors.empty()) << what;
+        // The usage lists the status of a window that cannot open.
+        const std::string& shown = item.status == 0 ? output : errors;
+        EXPECT_NE(shown.find(" 9 … ウィンドウを開けません\n"), std::string::npos) << what;
     }
 }
 

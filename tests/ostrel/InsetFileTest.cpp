@@ -109,6 +109,18 @@ TEST(InsetFile, ReadsTitlesAndRowsSkippingOtherLines)
     EXPECT_FALSE(inset.NextRow(&values));
 }
 
+TEST(InsetFile, EndsALineAtEachOfCRAndLFAndCRLF)
+{
+    const std::vector<Values> rows = {{"Taro", "20"}, {"Hanako", "31"}, {"Jiro", "40"}};
+    for (const char* data : {"name,age\rTaro,20\rHanako,31\rJiro,40\r", "name,age\r\nTaro,20\rHanako,31\nJiro,40",
+                             "name,age\n\rTaro,20\r\n\r\nHanako,31\r\r\nJiro,40\n\n"}) {
+        InsetFile inset;
+        ASSERT_TRUE(inset.Parse(data)) << data;
+        EXPECT_EQ(inset.Titles(), (Values{"name", "age"})) << data;
+        EXPECT_EQ(AllRows(inset), rows) << data;
+    }
+}
+
 TEST(InsetFile, CountsNoRowsWithoutDataLines)
 {
     for (const char* data : {"", "name,age\n", "#a,b\n\nname;age\n"}) {
@@ -187,6 +199,7 @@ TEST(InsetFile, GivesUTF16ValuesOfAUTF8File)
 
 TEST(InsetFile, NamesTheLineAndColumnOfATextThatCannotBeConverted)
 {
+    const char* const kUTF16 = "UTF-16の差込ファイルは読めません (Shift-JISかUTF-8で保存してください)";
     struct Case
     {
         const char* what;
@@ -197,6 +210,17 @@ TEST(InsetFile, NamesTheLineAndColumnOfATextThatCannotBeConverted)
         // An emoji has no Shift-JIS code, so it cannot be a title.
         {"title without shift-jis", "\xEF\xBB\xBF#c,d\na,\xF0\x9F\x98\x80\n1,2\n", "2行目 2列目の文字を変換できません"},
         {"malformed value after a byte-order mark", "\xEF\xBB\xBF" "a,b\n\n1,2,\xFF\n", "3行目 3列目の文字を変換できません"},
+        // Shift-JIS that the PDF library would drop from a value.
+        {"code without a character", "a,b\n1,\x85\x40\n", "2行目 2列目の文字を変換できません"},
+        {"lead byte without its trail byte", "a,b\n1,2\r3,x\x83\n", "3行目 2列目の文字を変換できません"},
+        {"lead byte at the end of a line", "a,b\n" + kSo + "\\,x,\x83\n", "2行目 2列目の文字を変換できません"},
+        {"user-defined character", "a,b\n\xF0\x40,2\n", "2行目 1列目の文字を変換できません"},
+        {"byte outside the code page", "a,\xA0\n1,2\n", "1行目 2列目の文字を変換できません"},
+        {"zero byte in a value", std::string("a,b\nab\0cd,2\n", 12), "2行目 1列目にNUL文字 (0x00) があります"},
+        {"zero byte after a byte-order mark", kBOM + std::string("a,b\n1,\0\n", 8), "2行目 2列目にNUL文字 (0x00) があります"},
+        {"zero byte before a quote left open", std::string("a,b\n\0,\"x\n", 9), "2行目 1列目にNUL文字 (0x00) があります"},
+        {"utf-16 little-endian", std::string("\xFF\xFEn\0,\0a\0\n\0", 10), kUTF16},
+        {"utf-16 big-endian", std::string("\xFE\xFF\0n\0,\0a\0\n", 10), kUTF16},
     };
     for (const Case& item : cases) {
         InsetFile inset;
@@ -270,6 +294,10 @@ TEST(InsetFile, ReadsTheSameRowsInChunksOfAnySize)
         {"byte-order mark before a comment line alone", kBOM + "#a,b"},
         {"quote left open", "a,b\r\n1,2\r\n3,\"4\r\n"},
         {"half-width kana pairs", "\xCF\xB7,\xD5\xB6\r\n\xD5\xB6,\xCF\xB7\r\n"},
+        {"cr line ends", "a,b\r1," + kSo + "\r\r2,3\r"},
+        {"mixed line ends", "a,b\r\n1,2\r3,4\n\r5,6\r\n"},
+        {"shift-jis that cannot be converted", "a,b\r\n1,2\r\n3,\x85\x40\r\n"},
+        {"zero byte", std::string("a,b\r\n1,2\r\n3,\0\r\n", 15)},
     };
     for (const ChunkCase& item : cases) {
         InsetFile whole;

@@ -45,14 +45,14 @@ TEST(MergeResult, AddsTheDetailAfterTheText)
     EXPECT_EQ((ostrel::MergeResult{ostrel::kResultSuccess, ""}).Text(), "処理が正常に終了しました");
     EXPECT_EQ((ostrel::MergeResult{ostrel::kResultLibraryError, "file not found: x.pdf"}).Text(),
               "PDFの作成に失敗しました: file not found: x.pdf");
-    EXPECT_EQ(ostrel::ResultCodeText(9), std::string());
+    EXPECT_EQ(ostrel::ResultCodeText(11), std::string());
 }
 
 TEST(MergeResult, UsageListsEveryResultCode)
 {
     const std::string usage = ostrel::UsageText();
     EXPECT_EQ(usage.rfind("Usage : Ostrel Template.pdf Inset.csv Output.pdf\n", 0), 0u);
-    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10})
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
         EXPECT_NE(usage.find(" " + std::to_string(code) + " … " + ostrel::ResultCodeText(code) + "\n"), std::string::npos) << code;
 }
 
