@@ -4,10 +4,12 @@
 // and the output's form are typed, copied and merged from hostile input. A
 // refusal or a failed copy always says why, in words. Half of the mutations
 // work on the annotation graph (Parent, Kids, Annots, P, Popup, IRT), so that
-// the page's annotations and its field tree come to disagree.
+// the page's annotations and its field tree come to disagree, or turn a link
+// into a field entry (V, DV, DA, MK, DR) that names its own object or another.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -31,6 +33,8 @@ void RequireMessage(const CPDFDoc& doc)
 }
 
 constexpr std::string_view kLinkKeys[] = {"/Parent", "/Kids", "/Annots", "/P", "/Popup", "/IRT"};
+// Field entries whose values a copy of a field copies: naming a field, they must not be followed for ever.
+constexpr std::string_view kFieldKeys[] = {"/V", "/DV", "/DA", "/MK", "/DR"};
 
 bool IsDelimiterOrSpace(char c)
 {
@@ -99,6 +103,21 @@ std::vector<std::string> ObjectNumbers(const std::string& text)
     return numbers;
 }
 
+// The number of the object whose body holds position ("N G obj" before it); empty when none.
+std::string EnclosingObject(const std::string& text, size_t position)
+{
+    size_t at = text.rfind(" obj", position);
+    if (at == std::string::npos || at == 0)
+        return "";
+    size_t generation = text.rfind(' ', at - 1);
+    if (generation == std::string::npos)
+        return "";
+    size_t start = generation;
+    while (start > 0 && IsDigit(text[start - 1]))
+        --start;
+    return text.substr(start, generation - start);
+}
+
 // Writes replacement over the text at position, padded with spaces to length; false
 // when it does not fit. The input keeps its length, so its offsets stay right.
 bool Overwrite(std::string& text, size_t position, size_t length, const std::string& replacement)
@@ -110,18 +129,28 @@ bool Overwrite(std::string& text, size_t position, size_t length, const std::str
 }
 
 // One change to the annotation graph: a link key renamed (the entry is lost), the
-// object a link names changed to another object, or an element of Kids or Annots
-// made to repeat the one before it. False when the input offers no place for it.
+// object a link names changed to another object, an element of Kids or Annots
+// made to repeat the one before it, or a link that names an object made a field
+// entry naming the same object or the one that holds it. False when the input
+// offers no place for it.
 bool MutateAnnotGraph(std::string& text, std::minstd_rand& random)
 {
     const std::vector<Link> links = FindLinks(text);
     if (links.empty())
         return false;
     const Link& link = links[random() % links.size()];
-    switch (random() % 3) {
+    switch (random() % 4) {
     case 0:
         text[link.key + link.keyLength - 1] = 'x';
         return true;
+    case 3: {
+        size_t length = ReferenceAt(text, link.value);
+        const std::string self = EnclosingObject(text, link.key);
+        if (length == 0 || !Overwrite(text, link.key, link.keyLength,
+                                      std::string(kFieldKeys[random() % std::size(kFieldKeys)])))
+            return false;
+        return self.empty() || random() % 2 == 0 || Overwrite(text, link.value, length, self + " 0 R");
+    }
     case 1: {
         const std::vector<std::string> numbers = ObjectNumbers(text);
         size_t position = link.value;

@@ -375,12 +375,33 @@ void CPDFField::DuplicateKeys(CPDFField& copy, std::initializer_list<const char*
     for (const char* key : keys) {
         CPDFObjRef reference;
         CPDFObject* value = GetInherited(key, &reference);
-        if (!value)
-            continue;
-        std::unique_ptr<CPDFObject> duplicate = value->Duplicate(target, sourceDoc);
-        if (!duplicate || !copy.SetObj(target, key, std::move(duplicate), reference.IsValid()))
+        if (value && !CopyValue(copy, key, *value, reference, target, sourceDoc))
             CPDFTyping::ThrowEmpty();
     }
+}
+
+bool CPDFField::CopyValue(CPDFField& copy, const char* key, const CPDFObject& value, const CPDFObjRef& reference,
+                          CPDFDoc* target, CPDFDoc* sourceDoc)
+{
+    // An annotation (this field itself, another widget) or a structure of the whole
+    // document is no value of a field entry: duplicating it would copy the field into its
+    // own entries for ever, and naming it would let the copy's value stand for another
+    // object. A placeholder keeps the entry out of the whole-dictionary copies.
+    if (!value.IsCopyable())
+        return copy.SetObj(target, key, std::make_unique<CPDFNull>());
+    std::unique_ptr<CPDFObject> duplicate = value.Duplicate(target, sourceDoc);
+    return duplicate && copy.SetObj(target, key, std::move(duplicate), reference.IsValid());
+}
+
+void CPDFField::RemovePlaceholders(CPDFField& copy)
+{
+    std::vector<CPDFName> placeholders;
+    for (const CPDFDict::Entries::Entry& entry : copy.GetEntries()) {
+        if (entry.second && entry.second->IsObject() && static_cast<CPDFObject*>(entry.second)->IsA(kNull))
+            placeholders.push_back(entry.first);
+    }
+    for (const CPDFName& key : placeholders)
+        copy.TakeAtom(key);
 }
 
 bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
@@ -397,8 +418,7 @@ bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFF
     form->Get_DR(&formRef);
     if (sourceRef.IsValid() && formRef.IsValid())
         return copy.SetRef("DR", formRef);
-    std::unique_ptr<CPDFObject> duplicate = resources->Duplicate(target, sourceDoc);
-    return duplicate && copy.SetObj(target, "DR", std::move(duplicate), sourceRef.IsValid());
+    return CopyValue(copy, "DR", *resources, sourceRef, target, sourceDoc);
 }
 
 void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc) const
@@ -407,10 +427,7 @@ void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* source
     CPDFAcroForm* form = FormOf(sourceDoc);
     for (const char* key : {"DA", "Q"}) {
         CPDFObject* fallback = form && !copy.HasKey(key) ? form->GetObj(sourceDoc, key) : nullptr;
-        if (!fallback)
-            continue;
-        std::unique_ptr<CPDFObject> duplicate = fallback->Duplicate(target, sourceDoc);
-        if (!duplicate || !copy.SetObj(target, key, std::move(duplicate)))
+        if (fallback && !CopyValue(copy, key, *fallback, CPDFObjRef(), target, sourceDoc))
             CPDFTyping::ThrowEmpty();
     }
 }
@@ -429,7 +446,8 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
         if (!copy.Set_T(source.GetFullNameString()))
             return false;
         source.DuplicateKeys(copy, {"Ff"}, target, sourceDoc);
-        // Placeholders, so that the whole-dictionary copies below leave these out.
+        // Placeholders, so that the whole-dictionary copies below leave these out; they
+        // go at the end with the entries that named no value.
         for (const char* key : {"Kids", "Parent"}) {
             if (!copy.SetObj(target, key, std::make_unique<CPDFNull>()))
                 return false;
@@ -451,8 +469,7 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
         }
         if (!DuplicateAnnot(copy, source, target, sourceDoc))
             return false;
-        copy.TakeAtom("Kids");
-        copy.TakeAtom("Parent");
+        RemovePlaceholders(copy);
         return true;
     });
 }

@@ -94,6 +94,10 @@ protected:
     // when it was); raises a failure signal when a copy or store fails.
     void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
                        CPDFDoc* sourceDoc) const;
+    // Stores a copy of value under key of copy (indirect when reference is valid), or a
+    // null placeholder when value is no value of an entry; false when it cannot be stored.
+    static bool CopyValue(CPDFField& copy, const char* key, const CPDFObject& value, const CPDFObjRef& reference,
+                          CPDFDoc* target, CPDFDoc* sourceDoc);
     // DA and Q, own or inherited, else the source form's: the target's form may
     // hold other defaults, and the field keeps its look only with its own.
     void DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc) const;
@@ -130,6 +134,8 @@ private:
     std::vector<const CPDFObject*> NameParts() const;
     // The characters of the dotted name.
     std::vector<uint16_t> FullUnicode() const;
+    // Takes every null entry out of copy: the placeholders of DuplicateField and CopyValue.
+    static void RemovePlaceholders(CPDFField& copy);
     // DR, own or inherited: the form's DR by reference when both are
     // indirect objects (the form made when target has none), else a copy.
     static bool CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,

@@ -52,8 +52,9 @@ bool ScaleOf(const TempString& text, float* scale)
 
 }  // namespace
 
-CBarcode::CBarcode(const char* type, float x, float y, const char* width, const char* height, int32_t rotation)
-    : kind_(GetBrcdType(type)), x_(x), y_(y), rotation_(rotation)
+CBarcode::CBarcode(const char* type, float x, float y, const char* width, const char* height, int32_t rotation,
+                   CBrcdFontMetrics* fontMetrics)
+    : kind_(GetBrcdType(type)), x_(x), y_(y), rotation_(rotation), fontMetrics_(fontMetrics)
 {
     width_.AssignCStr(width ? width : "");
     height_.AssignCStr(height ? height : "");
@@ -152,6 +153,7 @@ bool CBarcode::Draw(CPDFGraphObjs& content, const char* stateName, CPDFFont* fon
     std::unique_ptr<CBrcdSymbol> symbol = CreateBrcdSymbol(kind_, &record, error);
     if (!symbol)
         return false;
+    symbol->UseFontMetrics(fontMetrics_);
     BrcdSize size;
     symbol->GetSize(size, data, length);
     CPDFMatrix matrix;

@@ -9,6 +9,7 @@
 #include "vesk/barcode/CBrcdParam.h"
 
 class CBrcdException;
+class CBrcdFontMetrics;
 class CPDFDoc;
 class CPDFFont;
 class CPDFGraphObjs;
@@ -18,8 +19,10 @@ class CBarcode
 {
 public:
     // type: a symbology name (GetBrcdType); any other text makes a barcode that
-    // draws nothing. NULL texts count as empty.
-    CBarcode(const char* type, float x, float y, const char* width, const char* height, int32_t rotation);
+    // draws nothing. NULL texts count as empty. fontMetrics (borrowed), when given,
+    // holds the text font's metrics once looked up.
+    CBarcode(const char* type, float x, float y, const char* width, const char* height, int32_t rotation,
+             CBrcdFontMetrics* fontMetrics = nullptr);
     virtual ~CBarcode();
 
     // The first argument that cannot place a symbol as "KEY=value"; null when all can.
@@ -54,6 +57,7 @@ private:
     TempString height_;
     int32_t rotation_;
     bool embedFont_ = false;
+    CBrcdFontMetrics* fontMetrics_;
     std::unique_ptr<BrcdParamData> param_;
 };
 

@@ -83,6 +83,17 @@ void CMyPDFDriver::Fail(const char* format, ...)
     SetError(log_, "%s", message.c_str());
 }
 
+bool CMyPDFDriver::RefuseMissing(const char* element, std::initializer_list<RequiredArgument> arguments)
+{
+    for (const RequiredArgument& argument : arguments) {
+        if (!argument.value || (!*argument.value && !argument.mayBeEmpty)) {
+            Fail("invalid %s argument: %s=%s", element, argument.key, argument.value ? "" : "(null)");
+            return true;
+        }
+    }
+    return false;
+}
+
 void CMyPDFDriver::FailWithRecord(const ErrorRecord& record, const char* format, ...)
 {
     va_list args;
@@ -213,6 +224,7 @@ void CMyPDFDriver::ClearDocumentCaches()
     placeCache_.RemoveAll();
     imageCache_.RemoveAll();
     barcodeState_ = CPDFObjRef();
+    barcodeFontMetrics_.Clear();
     CloseTemplates();
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "vesk/CPreparedPage.h"
 #include "vesk/CSecurity.h"
 #include "vesk/ElementCaches.h"
+#include "vesk/barcode/CBrcdParam.h"
 
 class CPDFArray;
 class CPDFCatalog;
@@ -171,6 +173,17 @@ private:
     template <class Work>
     bool Attempt(Work work);
 
+    // One argument a Begin handler cannot do without; an empty text is missing too
+    // unless mayBeEmpty.
+    struct RequiredArgument
+    {
+        const char* key;
+        const char* value;
+        bool mayBeEmpty = false;
+    };
+    // Records "invalid ELEMENT argument: KEY=" for the first missing argument, so
+    // that the call's failure has a text of its own; false when none is missing.
+    bool RefuseMissing(const char* element, std::initializer_list<RequiredArgument> arguments);
     // Records a failure of a library operation: the message, then the lines of record.
     void FailWithRecord(const ErrorRecord& record, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // The same with the output document's record.
@@ -348,6 +361,8 @@ private:
     CPDFObjRef barcodeState_;
     TempString barcodeStateName_;
     std::unique_ptr<CBarcode> barcode_;
+    // The barcode text fonts' metrics, looked up once a document.
+    CBrcdFontMetrics barcodeFontMetrics_;
     // The page's resources are its own: nothing that other pages hold changes with them.
     bool pageResourcesOwn_ = false;
     // Each NAME that a FONT element gave on this page and the resource name it stands

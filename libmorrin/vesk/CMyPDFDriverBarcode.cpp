@@ -27,10 +27,10 @@ bool CMyPDFDriver::BeginBarcode(const char* type, float x, float y, const char* 
 {
     LogLine("Begin BARCODE");
     LogLine("\tTYPE=%s X=%f Y=%f WIDTH=%s HEIGHT=%s ROTATE=%d", Text(type), x, y, Text(width), Text(height), rotate);
-    if (!type || !*type)
+    if (RefuseMissing("BARCODE", {{"TYPE", type}}))
         return false;
     return RunBegin("PAGE", "BARCODE", [&] {
-        auto barcode = std::make_unique<CBarcode>(type, x, y, width, height, rotate);
+        auto barcode = std::make_unique<CBarcode>(type, x, y, width, height, rotate, &barcodeFontMetrics_);
         TempString invalid;
         if (barcode->FindInvalidArgument(invalid)) {
             Fail("invalid BARCODE argument: %s", invalid.GetText());

@@ -17,7 +17,7 @@ bool CMyPDFDriver::BeginField(const char* title, const char* value)
         LogLine("Begin FIELD");
         LogFieldLine(title, value);
     }
-    if (!title || !*title || !value)
+    if (RefuseMissing("FIELD", {{"TITLE", title}, {"VALUE", value, true}}))
         return false;
     return BeginFieldCommon(title, [&](CField& field) {
         field.SetHostValue(value);
@@ -31,7 +31,7 @@ bool CMyPDFDriver::BeginFieldW(const char* title, const uint16_t* value)
         LogLine("Begin FIELD");
         LogFieldLine(title, value ? HostFromUnicode(value).GetText() : nullptr);
     }
-    if (!title || !*title || !value)
+    if (RefuseMissing("FIELD", {{"TITLE", title}, {"VALUE", value ? "" : nullptr, true}}))
         return false;
     return BeginFieldCommon(title, [&](CField& field) {
         field.SetUnicodeValue(value);

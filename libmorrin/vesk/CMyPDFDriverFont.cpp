@@ -42,7 +42,7 @@ bool CMyPDFDriver::BeginFont(const char* subtype, const char* baseFont, const ch
 {
     LogLine("Begin FONT");
     LogLine("\tSUBTYPE=%s BASEFONT=%s NAME=%s", Text(subtype), Text(baseFont), Text(name));
-    if (!subtype || !*subtype || !baseFont || !*baseFont || !name || !*name)
+    if (RefuseMissing("FONT", {{"SUBTYPE", subtype}, {"BASEFONT", baseFont}, {"NAME", name}}))
         return false;
     return RunBegin("PAGE", "FONT", [&] { return DefineFont(subtype, baseFont, name); });
 }

@@ -16,7 +16,7 @@ bool CMyPDFDriver::BeginImage(const char* src, float x, float y, const char* wid
     LogLine("Begin IMAGE");
     LogLine("\tSRC=%s X=%f Y=%f WIDTH=%s HEIGHT=%s ROTATE=%d POS=%ld TRANSPARENT=%s", Text(src), x, y,
             Text(width), Text(height), rotate, static_cast<long>(pos), Flag(transparent));
-    if (!src || !*src)
+    if (RefuseMissing("IMAGE", {{"SRC", src}}))
         return false;
     return RunBegin("PAGE", "IMAGE", [&] {
         const CImage image(x, y, width, height, rotate);

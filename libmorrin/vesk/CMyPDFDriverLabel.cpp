@@ -13,7 +13,7 @@ bool CMyPDFDriver::BeginLabel(const char* font, float size, float x, float y, co
     LogLine("\tFONT=%s SIZE=%f X=%f Y=%f ALIGN=%s VALIGN=%s ANGLE=%f FLCOLOR=%s STCOLOR=%s RENDERING=%s",
             Text(font), size, x, y, Text(align), Text(valign), angle, Text(fillColor), Text(strokeColor),
             Text(rendering));
-    if (!font || !*font)
+    if (RefuseMissing("LABEL", {{"FONT", font}}))
         return false;
     return RunBegin("PAGE", "LABEL", [&] {
         auto label = std::make_unique<CLabel>(font, size, x, y, align, valign, angle, fillColor, strokeColor,

@@ -38,7 +38,7 @@ bool CMyPDFDriver::BeginNameTree(const char* type)
 {
     LogLine("Begin NAMETREE");
     LogLine("\tTYPE=%s", Text(type));
-    if (!type || !*type)
+    if (RefuseMissing("NAMETREE", {{"TYPE", type}}))
         return false;
     return RunBegin("NAMES", "NAMETREE", [] { return true; });
 }
@@ -53,7 +53,7 @@ bool CMyPDFDriver::BeginJSTreeItem(const char* name, const char* src)
 {
     LogLine("Begin JSTREEITEM");
     LogLine("\tNAME=%s SRC=%s", Text(name), Text(src));
-    if (!name || !*name)
+    if (RefuseMissing("JSTREEITEM", {{"NAME", name}}))
         return false;
     return RunBegin("NAMETREE", "JSTREEITEM", [] { return true; });
 }
@@ -99,7 +99,7 @@ bool CMyPDFDriver::BeginAAAction(const char* type, const char* subtype, const ch
 {
     LogLine("Begin AAAction");
     LogLine("\tTYPE=%s SUBTYPE=%s SRC=%s", Text(type), Text(subtype), Text(src));
-    if (!type || !*type || !subtype || !*subtype)
+    if (RefuseMissing("AAACTION", {{"TYPE", type}, {"SUBTYPE", subtype}}))
         return false;
     return RunBegin("AA", "AAACTION", [] { return true; });
 }

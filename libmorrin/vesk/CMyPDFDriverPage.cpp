@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/FileUtil.h"
@@ -38,6 +39,19 @@ std::string NameWithCause(const char* path, const ErrorRecord& record)
     if (!name.empty() && cause.compare(0, name.size(), name) == 0)
         return cause;
     return name + ": " + cause;
+}
+
+// Finds a blank page's size that no page can have (not a finite number above 0)
+// and gives it as "KEY=value".
+bool FindInvalidPageSize(float width, float height, TempString& found)
+{
+    for (const auto& [key, value] : {std::pair<const char*, float>{"WIDTH", width}, {"HEIGHT", height}}) {
+        if (!std::isfinite(value) || !(value > 0)) {
+            found.Format("%s=%f", key, static_cast<double>(value));
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -236,6 +250,13 @@ void CMyPDFDriver::CloseTemplates()
 
 bool CMyPDFDriver::CreateBlankPage(float width, float height)
 {
+    // Refused before the page is made: a page needs an area, and a box of numbers
+    // that are not finite could never be written.
+    TempString invalid;
+    if (FindInvalidPageSize(width, height, invalid)) {
+        Fail("invalid PAGE argument: %s", invalid.GetText());
+        return false;
+    }
     if (!doc_->CreatePage()) {
         FailWithDocRecord("cannot create PDF Page: %ld", static_cast<long>(doc_->GetPageCount()));
         return false;

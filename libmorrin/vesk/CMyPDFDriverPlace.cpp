@@ -28,7 +28,7 @@ bool CMyPDFDriver::BeginPlace(const char* src, float x, float y, const char* wid
     LogLine("Begin PLACE");
     LogLine("\tSRC=%s X=%f Y=%f WIDTH=%s HEIGHT=%s ROTATE=%d POS=%ld TRANSPARENT=%s LAYER=%s ALPHA=%f", Text(src), x,
             y, Text(width), Text(height), rotate, static_cast<long>(pos), Flag(transparent), Text(layer), alpha);
-    if (!src || !*src)
+    if (RefuseMissing("PLACE", {{"SRC", src}}))
         return false;
     return RunBegin("PAGE", "PLACE", [&] {
         const bool background = layer && std::strcmp(layer, "BG") == 0;

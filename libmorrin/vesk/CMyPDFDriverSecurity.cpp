@@ -64,7 +64,7 @@ bool CMyPDFDriver::BeginPermission(const char* value)
 {
     LogLine("Begin PERMISSION");
     LogLine("\tVALUE=%s", Text(value));
-    if (!value || !*value)
+    if (RefuseMissing("PERMISSION", {{"VALUE", value}}))
         return false;
     return RunBegin("SECURITY", "PERMISSION", [&] {
         if (security_)

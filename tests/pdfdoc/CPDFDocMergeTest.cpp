@@ -436,6 +436,15 @@ TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
         {"merge-no-resources", "", 0},
         {"merge-actions-to-pages", "", 2},
         {"merge-object-streams", "", 2},
+        // Field entries that name a field: the copy must not follow them for ever.
+        {"field-loop-v", "", 0},
+        {"field-loop-dv", "", 0},
+        {"field-loop-da", "", 0},
+        {"field-loop-mk", "", 0},
+        {"field-loop-dr", "", 0},
+        {"field-loop-form-da", "", 0},
+        {"field-loop-mutual", "", 0},
+        {"field-loop-parent", "", 0},
     };
     const std::regex pageObject("/Type\\s*/Page\\b");
     const std::regex textAnnot("/Subtype\\s*/Text\\b");

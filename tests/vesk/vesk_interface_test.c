@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <dirent.h>
+#include <math.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +306,87 @@ static void TestFailures(void)
     }
 }
 
+/* A Begin call given NULL for an argument it needs fails with a text of its own, not the
+ * error before it. */
+static int BeginWithNull(VeskHandle handle, int which)
+{
+    static const uint16_t wide[] = {'x', 0};
+    switch (which) {
+    case 0: return VeskBeginField(handle, NULL, "x");
+    case 1: return VeskBeginField(handle, "Name", NULL);
+    case 2: return VeskBeginFieldW(handle, "Name", NULL);
+    case 3: return VeskBeginFieldW(handle, NULL, wide);
+    case 4: return VeskBeginFont(handle, "TYPE1", NULL, "F1");
+    case 5: return VeskBeginLabel(handle, NULL, 10, 0, 0, NULL, NULL, 0, NULL, NULL, NULL);
+    case 6: return VeskBeginImage(handle, NULL, 0, 0, NULL, NULL, 0, 1, 0);
+    case 7: return VeskBeginPlace(handle, NULL, 0, 0, NULL, NULL, 0, 1, 0, NULL, 1);
+    case 8: return VeskBeginBarcode(handle, NULL, 0, 0, NULL, NULL, 0);
+    case 9: return VeskBeginNameTree(handle, NULL);
+    case 10: return VeskBeginJSTreeItem(handle, NULL, "x.js");
+    case 11: return VeskBeginAAAction(handle, "O", NULL, "x.js");
+    default: return VeskBeginPermission(handle, NULL);
+    }
+}
+
+static void TestMissingArguments(void)
+{
+    static const char* const messages[] = {
+        "invalid FIELD argument: TITLE=(null)", "invalid FIELD argument: VALUE=(null)",
+        "invalid FIELD argument: VALUE=(null)", "invalid FIELD argument: TITLE=(null)",
+        "invalid FONT argument: BASEFONT=(null)", "invalid LABEL argument: FONT=(null)",
+        "invalid IMAGE argument: SRC=(null)", "invalid PLACE argument: SRC=(null)",
+        "invalid BARCODE argument: TYPE=(null)", "invalid NAMETREE argument: TYPE=(null)",
+        "invalid JSTREEITEM argument: NAME=(null)", "invalid AAACTION argument: SUBTYPE=(null)",
+        "invalid PERMISSION argument: VALUE=(null)",
+    };
+    for (int which = 0; which < (int)(sizeof messages / sizeof messages[0]); ++which) {
+        VeskHandle handle = VeskCreate(NULL, NULL);
+        VeskBeginVesk(handle, WorkPath("missing-argument.pdf"), NULL, 0, 0);
+        VeskBeginPage(handle, WorkPath("no-such-template.pdf"), 1, 0, 0);
+        CHECK(BeginWithNull(handle, which) == 0);
+        CheckText(LastError(handle), messages[which], "a Begin call given NULL", __LINE__);
+        VeskDelete(handle);
+    }
+}
+
+/* A page that fails costs the document nothing: the good pages after it, and End VESK, succeed. */
+static void TestFailedPagesKeepTheGoodOnes(void)
+{
+    static char missing[1200];
+    snprintf(missing, sizeof missing, "file not found: %s", WorkPath("no-such-template.pdf"));
+    const struct
+    {
+        const char* src;
+        float width;
+        float height;
+        const char* message;
+    } bad[] = {
+        {NULL, NAN, 100, "invalid PAGE argument: WIDTH=nan"},
+        {NULL, 100, INFINITY, "invalid PAGE argument: HEIGHT=inf"},
+        {"", 0, 100, "invalid PAGE argument: WIDTH=0.000000"},
+        {NULL, 100, -842, "invalid PAGE argument: HEIGHT=-842.000000"},
+        {WorkPath("no-such-template.pdf"), 100, 100, missing},
+    };
+    const char* output = WorkPath("failed-pages.pdf");
+    for (size_t i = 0; i < sizeof bad / sizeof bad[0]; ++i) {
+        VeskHandle handle = VeskCreate(NULL, NULL);
+        CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+        CHECK(VeskBeginPage(handle, NULL, 1, 595, 842) == 1);
+        CHECK(VeskEndPage(handle) == 1);
+        CHECK(VeskBeginPage(handle, bad[i].src, 1, bad[i].width, bad[i].height) == 0);
+        CheckText(LastError(handle), bad[i].message, "a page that cannot be made", __LINE__);
+        CHECK(VeskEndPage(handle) == 0);
+        CHECK(VeskBeginPage(handle, NULL, 1, 200, 100) == 1);
+        CHECK(VeskEndPage(handle) == 1);
+        CHECK(VeskEndVesk(handle) == 1);
+        VeskDelete(handle);
+        if (haveQpdf) {
+            CHECK(QpdfCheckClean(output));
+            CHECK(PageCount(output) == 2);
+        }
+    }
+}
+
 /* What failing calls leave behind. The output is written under a temporary name in its folder and
  * renamed at the end, so each case has a folder of its own whose files are counted. */
 static void TestFailureState(void)
@@ -436,6 +518,7 @@ static void TestCallLog(void)
         "End FIELD",
         "Begin FIELD",
         "\tTITLE= VALUE=no title",
+        "%%[ error: invalid FIELD argument: TITLE=(null) ]%%",
         "Begin IMPOSE",
         "\tSRC=i.pdf X=1.000000 Y=2.000000 WIDTH=3.000000 HEIGHT=4.000000 ROTATE=90 POS=2 ALIGN=C "
         "OFFSET=0.500000 VOFFSET=0.250000 SCALE=1.000000 VSCALE=2.000000 BLEED=",
@@ -577,6 +660,8 @@ int main(int argc, char** argv)
     TestBlankPages();
     TestTemplateRows();
     TestFailures();
+    TestMissingArguments();
+    TestFailedPagesKeepTheGoodOnes();
     TestFailureState();
     TestCallLog();
     TestErrorRecordLines();

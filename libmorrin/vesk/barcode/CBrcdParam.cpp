@@ -39,20 +39,35 @@ bool CBrcdParam::SetDefaults(int kind)
     return true;
 }
 
-void CBrcdParam::GetFontMetrics(float& ascent, float& descent) const
+void CBrcdParam::GetFontMetrics(float& ascent, float& descent, CBrcdFontMetrics* known) const
 {
     ascent = 0;
     descent = 0;
     if (!data_->dispChar)
         return;
-    std::unique_ptr<OldTTFInfo> face = OldTTFInfo::DefineByName(nullptr, data_->fontName);
-    if (!face)
+    CBrcdFontMetrics once;
+    int32_t fontAscent = 0;
+    int32_t fontDescent = 0;
+    if (!(known ? known : &once)->Find(data_->fontName, fontAscent, fontDescent))
         return;
-    const OldTTFInfo::OutlineTextMetrics* metrics = face->GetOutlineTextMetrics();
-    if (!metrics || metrics->otmSize == 0)
-        return;
-    ascent = static_cast<float>(metrics->otmMacAscent) * data_->fontHeight / OldTTFInfo::kEmHeight;
-    descent = static_cast<float>(metrics->otmMacDescent) * data_->fontHeight / OldTTFInfo::kEmHeight;
+    ascent = static_cast<float>(fontAscent) * data_->fontHeight / OldTTFInfo::kEmHeight;
+    descent = static_cast<float>(fontDescent) * data_->fontHeight / OldTTFInfo::kEmHeight;
+}
+
+bool CBrcdFontMetrics::Find(const char* fontName, int32_t& ascent, int32_t& descent)
+{
+    auto found = known_.find(fontName);
+    if (found == known_.end()) {
+        Metrics metrics = {false, 0, 0};
+        std::unique_ptr<OldTTFInfo> face = OldTTFInfo::DefineByName(nullptr, fontName);
+        const OldTTFInfo::OutlineTextMetrics* outline = face ? face->GetOutlineTextMetrics() : nullptr;
+        if (outline && outline->otmSize != 0)
+            metrics = {true, outline->otmMacAscent, outline->otmMacDescent};
+        found = known_.emplace(fontName, metrics).first;
+    }
+    ascent = found->second.ascent;
+    descent = found->second.descent;
+    return found->second.found;
 }
 
 int GetBrcdType(const char* name)

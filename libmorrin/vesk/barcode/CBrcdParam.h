@@ -2,6 +2,10 @@
 // clears it, applies a kind's defaults and measures its text font; the kinds.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 // The symbologies by kind number.
 enum BrcdKind {
     kBrcdJAN = 0,
@@ -43,6 +47,25 @@ struct BrcdParamData
     char prefixChar;     // JAN: the letter taken from the front of the data, 0 for none
 };
 
+// The ascent and descent of installed text fonts in thousandths of an em, each font
+// looked up once by name: a lookup lists every installed face.
+class CBrcdFontMetrics
+{
+public:
+    // False when no installed family has the name or its metrics cannot be read.
+    bool Find(const char* fontName, int32_t& ascent, int32_t& descent);
+    void Clear() { known_.clear(); }
+
+private:
+    struct Metrics
+    {
+        bool found;
+        int32_t ascent;
+        int32_t descent;
+    };
+    std::map<std::string, Metrics> known_;
+};
+
 // A view on one record; owns nothing.
 class CBrcdParam
 {
@@ -57,8 +80,9 @@ public:
     bool SetDefaults(int kind);
     // Ascent and descent in millimetres of the installed family fontName at
     // the size fontHeight (the descent negative below the baseline); both 0
-    // without dispChar or when no installed family has that name.
-    void GetFontMetrics(float& ascent, float& descent) const;
+    // without dispChar or when no installed family has that name. Looked up in
+    // known when given, else anew.
+    void GetFontMetrics(float& ascent, float& descent, CBrcdFontMetrics* known = nullptr) const;
 
 private:
     BrcdParamData* data_;

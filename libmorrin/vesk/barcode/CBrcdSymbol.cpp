@@ -75,7 +75,7 @@ void CBrcdSymbol::IsValidParam() const
 void CBrcdSymbol::GetFontMetrics(float& ascent, float& descent)
 {
     if (!metricsRead_) {
-        CBrcdParam(&param_).GetFontMetrics(ascent_, descent_);
+        CBrcdParam(&param_).GetFontMetrics(ascent_, descent_, knownMetrics_);
         metricsRead_ = true;
     }
     ascent = ascent_;

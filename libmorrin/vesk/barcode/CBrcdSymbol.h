@@ -25,6 +25,8 @@ public:
     virtual bool Draw(CBrcdWriter* writer, const char* data, long length, CBrcdException* error);
 
     int GetKind() const { return kind_; }
+    // Text-font metrics are looked up in known (borrowed) rather than anew.
+    void UseFontMetrics(CBrcdFontMetrics* known) { knownMetrics_ = known; }
     const BrcdParamData& GetParam() const { return param_; }
 
 protected:
@@ -74,6 +76,7 @@ private:
     // Refuses sizes that leave the narrowest bar no width.
     void IsValidParam() const;
 
+    CBrcdFontMetrics* knownMetrics_ = nullptr;
     bool metricsRead_ = false;
     float ascent_ = 0;
     float descent_ = 0;

@@ -307,4 +307,17 @@ TEST(BrcdEngine, FontMetricsComeFromTheInstalledFamily)
     CBrcdParam(&record).GetFontMetrics(ascent, descent);
     EXPECT_FLOAT_EQ(ascent, 3.712f);
     EXPECT_FLOAT_EQ(descent, -0.944f);
+
+    // Through metrics known once a document: the same values, at the record's size.
+    CBrcdFontMetrics known;
+    for (float height : {4.0f, 2.0f}) {
+        record.fontHeight = height;
+        CBrcdParam(&record).GetFontMetrics(ascent, descent, &known);
+        EXPECT_FLOAT_EQ(ascent, 0.928f * height);
+        EXPECT_FLOAT_EQ(descent, -0.236f * height);
+    }
+    std::strcpy(record.fontName, "No Such Barcode Family");
+    CBrcdParam(&record).GetFontMetrics(ascent, descent, &known);
+    EXPECT_EQ(ascent, 0);
+    EXPECT_EQ(descent, 0);
 }
