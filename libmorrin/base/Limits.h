@@ -88,4 +88,11 @@ constexpr int64_t kImageData = int64_t(256) << 20;
 // beyond them is out of range.
 constexpr int kTIFFDirectories = 65535;
 
+// ---- barcodes
+
+// The most bytes of data one barcode encodes. Far beyond any linear symbol
+// (1024 characters of Code 128 are over two metres wide); longer data is
+// refused as invalid before it is encoded.
+constexpr long kBarcodeData = 1024;
+
 } // namespace Limits

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "BarcodeTables.h"
+#include "base/Limits.h"
 #include "CBrcdCODE128Symbol.h"
 #include "CBrcdITFSymbol.h"
 #include "CBrcdJANSymbol.h"
@@ -35,6 +36,8 @@ CBrcdSymbol::~CBrcdSymbol() = default;
 bool CBrcdSymbol::Draw(CBrcdWriter* writer, const char* data, long length, CBrcdException* error)
 {
     try {
+        if (length > Limits::kBarcodeData)
+            Refuse(kBrcdInvalidData);
         IsValidData(data, length);
         IsValidParam();
         if (!writer)

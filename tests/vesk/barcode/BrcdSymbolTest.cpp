@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Limits.h"
 #include "BarcodeTestSupport.h"
 
 using namespace barcodetest;
@@ -93,6 +94,16 @@ TEST(BrcdSymbol, AcceptsOnlyDataItsSymbologyEncodes)
         {kBrcdPostal, "1234567abc", 1, invalid},
         {kBrcdPostal, "1234567 1", 1, invalid},
         {kBrcdPostal, "", 1, invalid},
+        // Data is bounded whatever the symbology: at the limit it is drawn, past it refused.
+        {kBrcdCODE39, std::string(Limits::kBarcodeData, 'A'), 0, ok},
+        {kBrcdCODE39, std::string(Limits::kBarcodeData + 1, 'A'), 0, invalid},
+        {kBrcdCODE128, std::string(Limits::kBarcodeData, 'a'), 1, ok},
+        {kBrcdCODE128, std::string(Limits::kBarcodeData + 1, 'a'), 1, invalid},
+        {kBrcdNW7, std::string(Limits::kBarcodeData, '1'), 0, ok},
+        {kBrcdNW7, std::string(Limits::kBarcodeData + 1, '1'), 0, invalid},
+        {kBrcdITF, std::string(Limits::kBarcodeData, '1'), 0, ok},
+        {kBrcdITF, std::string(Limits::kBarcodeData + 2, '1'), 0, invalid},
+        {kBrcdPostal, "1234567" + std::string(Limits::kBarcodeData, '1'), 1, invalid},
     };
     for (const Case& c : cases) {
         RecordingWriter writer;
