@@ -633,7 +633,7 @@ bool InsetFile::TakeTitles(std::string_view line, size_t number)
     for (size_t column = 0; column < values.size(); ++column) {
         std::string hostText;
         if (!UTF8ToShiftJIS(values[column], &hostText)) {
-            SetConversionError(number, column + 1);
+            SetConversionError(number, column + 1, UnconvertibleCharacter(values[column]));
             return false;
         }
         titles_.push_back(std::move(hostText));
@@ -653,9 +653,11 @@ bool InsetFile::CheckRow(std::string_view line, size_t number)
     return false;
 }
 
-void InsetFile::SetConversionError(size_t lineNumber, size_t column)
+void InsetFile::SetConversionError(size_t lineNumber, size_t column, const std::string& character)
 {
     FaultError(LineFault{lineNumber, column, kUnconvertibleText});
+    if (!character.empty())
+        error_ += ": " + character;
 }
 
 // The rows are read again from the start of the same descriptor; a file that now holds

@@ -115,7 +115,8 @@ private:
     bool BeginRows();
     bool NextRowLine(std::string_view* line);
     bool FileChanged();
-    void SetConversionError(size_t lineNumber, size_t column);
+    // character: the character that has no code in the host code page, when known.
+    void SetConversionError(size_t lineNumber, size_t column, const std::string& character = "");
 
     size_t chunkBytes_;
     std::unique_ptr<LineReader> reader_;

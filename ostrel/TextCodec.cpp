@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 
@@ -174,6 +175,23 @@ bool UTF8ToShiftJIS(std::string_view text, std::string* out)
     if (!IsValidUTF8(text))
         return false;
     return Convert(kShiftJISCharset, "UTF-8", text, out);
+}
+
+std::string UnconvertibleCharacter(std::string_view text)
+{
+    std::string ignored;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t start = pos;
+        char32_t code = 0;
+        if (!DecodeUTF8(text, &pos, &code))
+            return "";
+        if (!UTF8ToShiftJIS(text.substr(start, pos - start), &ignored)) {
+            char name[sizeof "U+10FFFF"];
+            snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+            return name;
+        }
+    }
+    return "";
 }
 
 bool ShiftJISToUTF8(std::string_view text, std::string* out)

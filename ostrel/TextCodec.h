@@ -34,6 +34,9 @@ bool IsValidShiftJIS(std::string_view text);
 bool UTF8ToUTF16(std::string_view text, std::u16string* out);
 // UTF-8 to Shift-JIS of code page 932; false when a character has no Shift-JIS code.
 bool UTF8ToShiftJIS(std::string_view text, std::string* out);
+// The first character of well-formed UTF-8 text that has no Shift-JIS code, named as
+// "U+1F600"; empty when every character has one.
+std::string UnconvertibleCharacter(std::string_view text);
 // Shift-JIS of code page 932 to UTF-8; false when a character has no Unicode value.
 bool ShiftJISToUTF8(std::string_view text, std::string* out);
 

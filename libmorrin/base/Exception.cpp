@@ -5,6 +5,47 @@
 
 #include "FileUtil.h"
 
+namespace {
+
+// The last failure of codes 1 to 4 raised on this thread: the cause a later
+// "called operation failed" record names.
+thread_local std::shared_ptr<const ErrorRecord> innermostFailure;
+
+bool IsOwnFailure(int code)
+{
+    return code >= kRuntimeLibraryError && code <= kInvalidFormat;
+}
+
+// "file: object 11 0 at offset 3558", without the file when it is knownFile.
+std::string PlaceText(const ErrorRecord& record, const char* knownFile)
+{
+    std::string where;
+    if (record.objNum >= 0)
+        where = "object " + std::to_string(record.objNum) + " " + std::to_string(record.genNum);
+    if (record.offset >= 0)
+        where += (where.empty() ? "offset " : " at offset ") + std::to_string(record.offset);
+    const bool fileKnown = knownFile && record.file.ToString() == knownFile;
+    if (record.file.IsEmpty() || fileKnown)
+        return where;
+    return where.empty() ? record.file.ToString() : record.file.ToString() + ": " + where;
+}
+
+void AppendPart(std::string& text, const std::string& part)
+{
+    if (part.empty())
+        return;
+    if (!text.empty())
+        text += ": ";
+    text += part;
+}
+
+}  // namespace
+
+void ClearInnermostFailure()
+{
+    innermostFailure.reset();
+}
+
 const char* ErrorTypeName(int code)
 {
     static const char* const names[] = {
@@ -27,14 +68,43 @@ void ErrorRecord::Set(const char* className, const char* methodName, int code, c
     this->className.AssignCStr(className);
     this->methodName.AssignCStr(methodName);
     this->code = code;
-    if (message) {
+    file.Clear();
+    objNum = -1;
+    genNum = 0;
+    offset = -1;
+    cause.reset();
+    if (message)
         this->message.AssignCStr(message);
-        return;
-    }
-    if (code == kRuntimeLibraryError || code == kSystemError)
+    else if (code == kRuntimeLibraryError || code == kSystemError)
         this->message.AssignString(GetSystemErrorText(lastError));
     else
         this->message.Clear();
+    if (IsOwnFailure(code))
+        innermostFailure = std::make_shared<const ErrorRecord>(*this);
+    else if (code != 0)
+        cause = innermostFailure;
+}
+
+void ErrorRecord::SetPlace(const char* file, int64_t objNum, int64_t genNum, int64_t offset)
+{
+    this->file.AssignCStr(file);
+    this->objNum = objNum;
+    this->genNum = genNum;
+    this->offset = offset;
+    if (IsOwnFailure(code))
+        innermostFailure = std::make_shared<const ErrorRecord>(*this);
+}
+
+std::string ErrorRecord::Describe(const char* knownFile) const
+{
+    std::string text = PlaceText(*this, knownFile);
+    AppendPart(text, message.ToString());
+    if (!cause)
+        return text;
+    std::string inner = cause->Describe(knownFile);
+    if (inner != message.ToString())
+        AppendPart(text, inner);
+    return text;
 }
 
 void ErrorRecord::Assign(const ErrorRecord& other)
@@ -45,6 +115,11 @@ void ErrorRecord::Assign(const ErrorRecord& other)
     methodName = other.methodName;
     code = other.code;
     message = other.message;
+    file = other.file;
+    objNum = other.objNum;
+    genNum = other.genNum;
+    offset = other.offset;
+    cause = other.cause;
 }
 
 const char* ErrorRecord::GetTypeName() const

@@ -1,8 +1,11 @@
 // Error records of the library: the shared four fields and the base library's Exception.
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "TempString.h"
 
@@ -33,10 +36,28 @@ public:
     virtual const char* GetTypeName() const;
     const char* what() const noexcept override { return message.GetText(); }
 
+    // Records where the failure was found (empty file, negative numbers: not known)
+    // and, for a failure of its own, makes this record the thread's innermost one again.
+    void SetPlace(const char* file, int64_t objNum, int64_t genNum, int64_t offset);
+    bool HasPlace() const { return !file.IsEmpty() || objNum >= 0 || offset >= 0; }
+    // What a user reads: the place, the message and the innermost cause, as in
+    // "CPDFAnnotation::Duplicate(): damaged.pdf: object 11 0 at offset 3558: invalidtoken: g".
+    // A place in knownFile leaves the file's name out: the reader has just been told it.
+    std::string Describe(const char* knownFile = nullptr) const;
+
     TempString className;
     TempString methodName;
     int code = 0;
     TempString message;
+    // Where the failure was found, as far as the code that noticed it knew.
+    TempString file;
+    int64_t objNum = -1;
+    int64_t genNum = 0;
+    int64_t offset = -1;
+    // For a record that says a called operation failed (code 5): the failure that
+    // started it, the last one of codes 1 to 4 raised on this thread, even when a
+    // catcher on the way turned it into a plain false or null.
+    std::shared_ptr<const ErrorRecord> cause;
 };
 
 class Exception : public ErrorRecord
@@ -52,9 +73,14 @@ public:
 // The name of an error code, empty for an unknown one.
 const char* ErrorTypeName(int code);
 
+// Forgets the thread's innermost failure: a new call from outside starts here, and
+// a failure it reports never names the cause of an earlier one.
+void ClearInnermostFailure();
+
 // Runs body and returns its result; any exception but an allocation failure
 // becomes the value-initialised result (false, null). The failure shape of
-// calls that report failure by their result alone.
+// calls that report failure by their result alone; the swallowed failure stays
+// the thread's innermost one, so the caller's own failure names it.
 template <class Body>
 auto FailSoft(Body body) -> decltype(body())
 {

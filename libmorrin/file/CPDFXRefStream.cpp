@@ -132,7 +132,7 @@ CPDFXRefStream::Layout CPDFXRefStream::ReadLayout(int64_t dataLength) const
         // Entries of no bytes at all would let a few bytes of dictionary
         // announce any number of them.
         if (layout.entryWidth == 0)
-            FailParse("CPDFXRefStream::Get_Width()");
+            ThrowInternalBecause(kClass, "Parse", "CPDFXRefStream::Get_Width()", "the widths in W add up to 0");
         entries += subsection.second;
         if (entries * layout.entryWidth > dataLength)
             FailData("ioerror");
@@ -176,11 +176,11 @@ void CPDFXRefStream::ReadWidths(Layout& layout) const
 {
     CPDFArray* widths = Get_Width();
     if (!widths || widths->GetCount() != 3)
-        FailParse("CPDFXRefStream::Get_Width()");
+        ThrowInternalBecause(kClass, "Parse", "CPDFXRefStream::Get_Width()", "W is not an array of three widths");
     for (int i = 0; i < 3; ++i) {
         int64_t width = 0;
         if (!GetIntegerValue(widths->GetObj(GetDoc(), i), width) || width < 0 || width > 4)
-            FailParse("CPDFXRefStream::Get_Width()");
+            ThrowInternalBecause(kClass, "Parse", "CPDFXRefStream::Get_Width()", "a width in W is not 0 to 4 bytes");
         layout.widths[i] = static_cast<int>(width);
         layout.entryWidth += layout.widths[i];
     }

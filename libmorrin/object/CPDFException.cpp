@@ -8,6 +8,16 @@ void ThrowInternal(const char* className, const char* methodName, const char* fa
     throw CPDFException(className, methodName, kInternalError, failedCall);
 }
 
+void ThrowInternalBecause(const char* className, const char* methodName, const char* failedCall, const char* reason)
+{
+    CPDFException failed(className, methodName, kInternalError, failedCall);
+    // A failure raised below on the way (a damaged object) is the truer cause.
+    if (failed.cause)
+        throw failed;
+    CPDFException cause(className, methodName, kInvalidFormat, reason);
+    ThrowInternal(className, methodName, failedCall);
+}
+
 void ThrowFormat(const char* className, const char* methodName, const char* format, ...)
 {
     va_list args;

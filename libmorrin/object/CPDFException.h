@@ -13,6 +13,10 @@ public:
 
 // "Class::Method()" names a called operation that failed (code 5).
 [[noreturn]] void ThrowInternal(const char* className, const char* methodName, const char* failedCall);
+// The same when the raiser found the cause itself: unless a failure raised below
+// is pending, reason becomes the innermost failure (code 4), named after the call.
+[[noreturn]] void ThrowInternalBecause(const char* className, const char* methodName, const char* failedCall,
+                                       const char* reason);
 // Throws code 4 with a message made printf-style.
 [[noreturn]] void ThrowFormat(const char* className, const char* methodName, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -179,7 +179,7 @@ static void GatherHex(Load& in, std::string& form)
             return;
         bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         if (!digit)
-            ThrowFormat("CPDFString", "Serialize", "invalidtoken: %c", c);
+            ThrowFormat("CPDFString", "Serialize", "invalidtoken: %c: invalid character in hex string", c);
     }
 }
 

@@ -658,47 +658,63 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
         if (expected && !expected->IsValid())
             throw CPDFException("CPDFDoc", "LoadObj", kUserError, kRefNotDefined);
         Load* in = input_.get();
-        if (!in || offset < 0 || offset > INT64_MAX - headerOffset_ || in->Seek(headerOffset_ + offset) != 0)
-            throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
-        char numberToken[PSLoadFacade::kTokenSize];
-        char genToken[PSLoadFacade::kTokenSize];
-        char token[PSLoadFacade::kTokenSize];
-        CPDFObject::NextToken(*in, numberToken, "CPDFDoc", "LoadObj");
-        CPDFObject::NextToken(*in, genToken, "CPDFDoc", "LoadObj");
-        CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
-        if (strcmp(token, "obj") != 0)
-            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
-        int64_t objNum = NumberText::IntegerValue<int64_t>(numberToken);
-        int64_t genNum = NumberText::IntegerValue<int64_t>(genToken);
-        CPDFObjRef frame;
-        if (expected) {
-            if (objNum != expected->objNum || genNum != expected->genNum)
-                ThrowFormat("CPDFDoc", "LoadObj", "invalidobjref: %ld %ld", static_cast<long>(expected->objNum),
-                            static_cast<long>(expected->genNum));
-            frame = *expected;
-        } else {
-            if (objNum < 0 || objNum > INT32_MAX)
-                ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", numberToken);
-            if (genNum < 0 || genNum > INT32_MAX)
-                ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", genToken);
-            frame = CPDFObjRef(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
+        CPDFObjRef frame = expected ? *expected : CPDFObjRef();
+        bool reached = false;
+        try {
+            if (!in || offset < 0 || offset > INT64_MAX - headerOffset_ || in->Seek(headerOffset_ + offset) != 0)
+                throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
+            reached = true;
+            std::unique_ptr<CPDFObject> object = ParseFrame(*in, expected, frame);
+            if (found)
+                *found = frame;
+            return object;
+        } catch (ErrorRecord& error) {
+            // The innermost reader knows neither the file nor the object it reads.
+            if (!error.HasPlace())
+                error.SetPlace(sourcePath_.GetText(), frame.IsValid() ? frame.objNum : -1, frame.genNum,
+                               reached ? in->Tell() : offset);
+            throw;
         }
-        std::vector<uint8_t> material = ObjectKey(decryptKey_, decryptKeyBits_, frame);
-        CPDFObjKey key;
-        if (!material.empty())
-            key = CPDFObjKey{material.data(), decryptKeyBits_};
-        std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(this, *in, key);
-        if (!object) {
-            CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
-            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
-        }
-        CPDFObject::NextToken(*in, token, "CPDFDoc", "LoadObj");
-        if (strcmp(token, "endobj") != 0)
-            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
-        if (found)
-            *found = frame;
-        return object;
     });
+}
+
+std::unique_ptr<CPDFObject> CPDFDoc::ParseFrame(Load& in, const CPDFObjRef* expected, CPDFObjRef& frame)
+{
+    char numberToken[PSLoadFacade::kTokenSize];
+    char genToken[PSLoadFacade::kTokenSize];
+    char token[PSLoadFacade::kTokenSize];
+    CPDFObject::NextToken(in, numberToken, "CPDFDoc", "LoadObj");
+    CPDFObject::NextToken(in, genToken, "CPDFDoc", "LoadObj");
+    CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
+    if (strcmp(token, "obj") != 0)
+        ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
+    int64_t objNum = NumberText::IntegerValue<int64_t>(numberToken);
+    int64_t genNum = NumberText::IntegerValue<int64_t>(genToken);
+    if (expected) {
+        if (objNum != expected->objNum || genNum != expected->genNum)
+            ThrowFormat("CPDFDoc", "LoadObj", "invalidobjref: %ld %ld", static_cast<long>(expected->objNum),
+                        static_cast<long>(expected->genNum));
+        frame = *expected;
+    } else {
+        if (objNum < 0 || objNum > INT32_MAX)
+            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", numberToken);
+        if (genNum < 0 || genNum > INT32_MAX)
+            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", genToken);
+        frame = CPDFObjRef(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
+    }
+    std::vector<uint8_t> material = ObjectKey(decryptKey_, decryptKeyBits_, frame);
+    CPDFObjKey key;
+    if (!material.empty())
+        key = CPDFObjKey{material.data(), decryptKeyBits_};
+    std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(this, in, key);
+    if (!object) {
+        CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
+        ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
+    }
+    CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
+    if (strcmp(token, "endobj") != 0)
+        ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
+    return object;
 }
 
 int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
@@ -1141,7 +1157,7 @@ void CPDFDoc::CheckRoot()
 {
     CPDFDict& trailer = GetTrailer()->GetDict();
     if (!trailer.GetObj(this, "Root"))
-        ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Get_Root()");
+        ThrowInternalBecause("CPDFDoc", "Open", "CPDFTrailer::Get_Root()", "the trailer has no Root that names an object");
     if (IsFDF()) {
         CPDFTyping::TypeKey(trailer, this, "Root", CPDFObject::kDictionary,
                             CPDFTyping::Loaded<CFDFCatalog>(CFDFCatalog::IsFDFCatalog));

@@ -30,6 +30,9 @@ class CPDFEncrypt;
 class Load;
 class Store;
 
+// Why a document without a usable catalog fails.
+inline constexpr char kRootNotCatalog[] = "the trailer's Root is not a catalog dictionary";
+
 // The revisions of the file are held newest first; revision 0 is the current
 // one, which receives every registration, update and deletion. Every offset
 // taken from the file's cross-reference data is relative to the header offset.
@@ -386,6 +389,9 @@ private:
     CPDFObject* KeepLoaded(CPDFBody& body, const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object);
     // LoadObj's frame reading; reference null reads whatever stands there.
     std::unique_ptr<CPDFObject> ReadFrame(const CPDFObjRef* expected, int64_t offset, CPDFObjRef* found);
+    // The frame at in's position: "N G obj", the object, "endobj"; frame is set as soon
+    // as the object's number is known, so that a failure can say where it happened.
+    std::unique_ptr<CPDFObject> ParseFrame(Load& in, const CPDFObjRef* expected, CPDFObjRef& frame);
     bool RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
     // Per-object key material for reference from key; empty without a key.
     static std::vector<uint8_t> ObjectKey(const std::vector<uint8_t>& key, int bits, const CPDFObjRef& reference);

@@ -99,7 +99,7 @@ CPDFCatalog& Catalog(const CPDFDoc& doc)
         ThrowMissing("CPDFDoc::GetTrailer()");
     auto* catalog = TypedCast<CPDFCatalog>(trailer->Get_Root());
     if (!catalog)
-        ThrowMissing("CPDFTrailer::Get_Root()");
+        ThrowInternalBecause("CPDFDoc", kMethod, "CPDFTrailer::Get_Root()", kRootNotCatalog);
     return *catalog;
 }
 

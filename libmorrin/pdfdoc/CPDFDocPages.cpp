@@ -23,7 +23,7 @@ CPDFPages& PageTree(const CPDFDoc& doc, const char* method, CPDFObjRef* rootRef 
         ThrowMissing(method, "CPDFDoc::GetTrailer()");
     auto* catalog = TypedCast<CPDFCatalog>(trailer->Get_Root());
     if (!catalog)
-        ThrowMissing(method, "CPDFTrailer::Get_Root()");
+        ThrowInternalBecause("CPDFDoc", method, "CPDFTrailer::Get_Root()", kRootNotCatalog);
     CPDFPages* pages = catalog->Get_Pages(rootRef);
     if (!pages)
         ThrowMissing(method, "CPDFCatalog::Get_Pages()");
@@ -57,8 +57,10 @@ CPDFPage* CPDFDoc::GetPage(int32_t position, CPDFObjRef* reference)
             throw CPDFException("CPDFDoc", "GetPage", kInternalError, "There is no CPDFPage for FDF file");
         CPDFObjRef pageRef;
         CPDFPage* page = PageTree(*this, "GetPage").GetPage(position, &pageRef);
-        if (!page)
-            ThrowMissing("GetPage", "CPDFPages::GetPage()");
+        if (!page) {
+            const std::string reason = "page " + std::to_string(int64_t{position} + 1) + " is not a page of the page tree";
+            ThrowInternalBecause("CPDFDoc", "GetPage", "CPDFPages::GetPage()", reason.c_str());
+        }
         if (reference)
             *reference = pageRef;
         return page;

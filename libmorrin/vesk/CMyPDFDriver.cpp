@@ -78,8 +78,13 @@ void CMyPDFDriver::Fail(const char* format, ...)
     va_start(args, format);
     std::string message = FormatToString(format, args);
     va_end(args);
-    if (message.size() > kMaxMessage)
-        message.resize(kMaxMessage);
+    if (message.size() > kMaxMessage) {
+        // Cut before a character, never inside one: paths and the program's texts are UTF-8.
+        size_t end = kMaxMessage;
+        while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80)
+            --end;
+        message.resize(end);
+    }
     SetError(log_, "%s", message.c_str());
 }
 
@@ -110,9 +115,15 @@ void CMyPDFDriver::FailWithDocRecord(const char* format, ...)
     va_start(args, format);
     std::string message = FormatToString(format, args);
     va_end(args);
+    if (!doc_) {
+        Fail("%s", message.c_str());
+        return;
+    }
+    const ErrorRecord& record = doc_->GetError();
+    if (record.code != 0)
+        message += ": " + record.Describe();
     Fail("%s", message.c_str());
-    if (doc_)
-        Log::WriteException(log_, doc_->GetError());
+    Log::WriteException(log_, record);
 }
 
 void CMyPDFDriver::LogEnd(const char* line, bool withCharacters)

@@ -186,7 +186,8 @@ private:
     bool RefuseMissing(const char* element, std::initializer_list<RequiredArgument> arguments);
     // Records a failure of a library operation: the message, then the lines of record.
     void FailWithRecord(const ErrorRecord& record, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    // The same with the output document's record.
+    // Records a failure of an operation of the output document: the message, the
+    // document's failure with its innermost cause appended, then the record's lines.
     void FailWithDocRecord(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Writes the collected text line when there is text, then the End line.
     void LogEnd(const char* line, bool withCharacters);

@@ -21,10 +21,11 @@ inline const char* Flag(bool value)
 template <class Work>
 bool CMyPDFDriver::Attempt(Work work)
 {
+    ClearInnermostFailure();
     try {
         return work();
     } catch (const ErrorRecord& error) {
-        Fail("%s", error.message.GetText());
+        Fail("%s", error.Describe().c_str());
         return false;
     }
 }

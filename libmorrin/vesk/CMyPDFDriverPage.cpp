@@ -33,7 +33,7 @@ bool IsQuarterTurn(int rotation)
 std::string NameWithCause(const char* path, const ErrorRecord& record)
 {
     const std::string name = path ? path : "";
-    const std::string cause = record.code != 0 && record.message.GetText() ? record.message.GetText() : "";
+    const std::string cause = record.code != 0 ? record.Describe(path) : "";
     if (cause.empty())
         return name;
     if (!name.empty() && cause.compare(0, name.size(), name) == 0)
@@ -81,7 +81,7 @@ bool CMyPDFDriver::OpenOutput()
         return true;
     if (doc_->Save(outputPath_.GetText()))
         return true;
-    FailWithDocRecord("cannot save PDF Document: %s", NameWithCause(outputPath_.GetText(), doc_->GetError()).c_str());
+    FailWithRecord(doc_->GetError(), "cannot save PDF Document: %s", NameWithCause(outputPath_.GetText(), doc_->GetError()).c_str());
     return false;
 }
 
@@ -166,7 +166,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
         mergeBefore_.fields = fields ? fields->GetCount() : -1;
     }
     if (!doc_->MergePage(templateDoc, position)) {
-        FailWithDocRecord("cannot merge PDF Document: %s", NameWithCause(src, doc_->GetError()).c_str());
+        FailWithRecord(doc_->GetError(), "cannot merge PDF Document: %s", NameWithCause(src, doc_->GetError()).c_str());
         return false;
     }
     if (!TakeLastPage("cannot get PDF Page: %ld"))

@@ -130,7 +130,7 @@ TEST(CPDFObject, ScalarReadersReportTheirTokens)
         {"truth", "CPDFBool", "invalidtoken: truth"},
         {"nil", "CPDFNull", "invalidtoken: nil"},
         {"(abc", "CPDFString", "ioerror"},
-        {"<41x>", "CPDFString", "invalidtoken: x"},
+        {"<41x>", "CPDFString", "invalidtoken: x: invalid character in hex string"},
         {"<41", "CPDFString", "ioerror"},
     };
     for (const auto& c : cases) {

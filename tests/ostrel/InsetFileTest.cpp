@@ -208,7 +208,7 @@ TEST(InsetFile, NamesTheLineAndColumnOfATextThatCannotBeConverted)
     };
     const Case cases[] = {
         // An emoji has no Shift-JIS code, so it cannot be a title.
-        {"title without shift-jis", "\xEF\xBB\xBF#c,d\na,\xF0\x9F\x98\x80\n1,2\n", "2行目 2列目の文字を変換できません"},
+        {"title without shift-jis", "\xEF\xBB\xBF#c,d\na,\xF0\x9F\x98\x80\n1,2\n", "2行目 2列目の文字を変換できません: U+1F600"},
         {"malformed value after a byte-order mark", "\xEF\xBB\xBF" "a,b\n\n1,2,\xFF\n", "3行目 3列目の文字を変換できません"},
         // Shift-JIS that the PDF library would drop from a value.
         {"code without a character", "a,b\n1,\x85\x40\n", "2行目 2列目の文字を変換できません"},

@@ -72,9 +72,11 @@ struct RunResult
 
 // Runs the program without a display, with its own runtime and settings folders (and,
 // in the sanitizer build, without the leak checker's statistics on standard error).
-inline RunResult RunOstrel(const ScratchFolder& folder, const std::vector<std::string>& arguments)
+// shellSetup runs in the shell first (a limit to set, a signal to ignore).
+inline RunResult RunOstrel(const ScratchFolder& folder, const std::vector<std::string>& arguments,
+                           const std::string& shellSetup = "")
 {
-    std::string command = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" env -u DISPLAY XDG_RUNTIME_DIR=" + Quote(folder.Path()) +
+    std::string command = shellSetup + "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" env -u DISPLAY XDG_RUNTIME_DIR=" + Quote(folder.Path()) +
                           " XDG_CONFIG_HOME=" + Quote(folder / "config") + " " + Quote(OSTREL_PROGRAM);
     for (const std::string& argument : arguments)
         command += " " + Quote(argument);

@@ -607,7 +607,7 @@ static void TestRefusals(void)
          "invalid BASEFONT: ../fonts/Helvetica (a font name, not a path)"},
         {"BASEFONT with backslashes", 'F', {"TRUETYPE", "C:\\Windows\\Fonts\\msgothic"}, {0}, 0, 0,
          "invalid BASEFONT: C:\\Windows\\Fonts\\msgothic (a font name, not a path)"},
-        {"unknown font", 'F', {"TYPE1", "NoSuchFont"}, {0}, 0, 0, "cannot create PDF Type1Font: NoSuchFont"},
+        {"unknown font", 'F', {"TYPE1", "NoSuchFont"}, {0}, 0, 0, "cannot create PDF Type1Font: NoSuchFont: AFM file not found: NoSuchFont"},
         {"SIZE 0", 'L', {NULL}, {0, 10}, 0, 0, "invalid LABEL argument: SIZE=0.000000"},
         {"X not a number", 'L', {NULL}, {10, NAN}, 0, 0, "invalid LABEL argument: X=nan"},
         {"WIDTH not a number", 'P', {NULL, "wide"}, {0}, 1, 0, "invalid PLACE argument: WIDTH=wide"},

@@ -170,11 +170,11 @@ static void TestImagePositionsAndRefusals(void)
     CHECK(Image(handle, FixturePath("images/tiff-g4-3pages.tif"), 10, 10, NULL, NULL, 0, 2, 0) == 1);
     char expected[2048];
     const char* jpeg = FixturePath("images/jpeg-baseline.jpg");
-    snprintf(expected, sizeof expected, "cannot create PDF ImageXObject: %s", jpeg);
+    snprintf(expected, sizeof expected, "cannot create PDF ImageXObject: %s: Page position is out of range: 1", jpeg);
     CHECK(Image(handle, jpeg, 10, 10, NULL, NULL, 0, 2, 0) == 0);
     CheckText(LastError(handle), expected, "POS 2 of a JPEG", __LINE__);
     const char* cut = FixturePath("images/bad-png-cut.png");
-    snprintf(expected, sizeof expected, "cannot create PDF ImageXObject: %s", cut);
+    snprintf(expected, sizeof expected, "cannot create PDF ImageXObject: %s: Read Error", cut);
     CHECK(Image(handle, cut, 10, 10, NULL, NULL, 0, 1, 0) == 0);
     CheckText(LastError(handle), expected, "a cut PNG", __LINE__);
     const char* missing = WorkPath("no-such-image.png");

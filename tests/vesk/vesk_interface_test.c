@@ -642,7 +642,7 @@ static void TestLogToStandardError(void)
         fclose(file);
     CheckText(text,
               "Begin VESK\n\tPDF= VERSION= EMBEDAP=FALSE EMBEDFIELD=FALSE\nEnd VESK\n"
-              "%%[ error: cannot save PDF Document:  ]%%\n"
+              "%%[ error: cannot save PDF Document: : No output path was given. ]%%\n"
               "Module: CPDFDoc\nMethod: Save\nType  : User Error\nFactor: No output path was given.\n",
               "standard error", __LINE__);
 }
