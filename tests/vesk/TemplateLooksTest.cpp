@@ -1,5 +1,6 @@
-// Merged copies look in viewers as their templates do: check boxes that a viewer draws
-// anew show their marks; judged by rendering with poppler, on either merge path.
+// Merged copies look in viewers as their templates do: optional content hidden by default
+// stays hidden, and check boxes that a viewer draws anew show their marks; judged by
+// rendering with poppler and MuPDF, on either merge path.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,6 +53,24 @@ std::string Merge(const std::string& name, const std::vector<Row>& rows)
     return output;
 }
 
+// The pixels of page (from 1) of pdf drawn by poppler ("pdftoppm") or MuPDF ("mutool")
+// at 36 dots per inch, as the tool writes them; empty when drawing failed.
+std::string Drawn(const std::string& tool, const std::string& pdf, int page)
+{
+    const std::string image = OutputPath("drawn");
+    const std::string number = std::to_string(page);
+    const std::string command =
+        tool == "mutool" ? "mutool draw -q -r 36 -o " + Quoted(image + ".pnm") + " " + Quoted(pdf) + " " + number
+                         : "pdftoppm -q -r 36 -singlefile -f " + number + " -l " + number + " " + Quoted(pdf) + " " +
+                               Quoted(image);
+    int status = -1;
+    testsupport::RunCommand(command + " 2>/dev/null", &status);
+    const std::string drawn = testsupport::ReadFile(image + (tool == "mutool" ? ".pnm" : ".ppm"));
+    std::remove((image + ".pnm").c_str());
+    std::remove((image + ".ppm").c_str());
+    return status == 0 ? drawn : std::string();
+}
+
 // A grey page drawn by poppler at 144 dots per inch.
 struct GreyPage
 {
@@ -92,6 +111,37 @@ GreyPage DrawGrey(const std::string& pdf, int page, std::string* said)
 }
 
 }  // namespace
+
+TEST(TemplateLooks, HiddenOptionalContentStaysHidden)
+{
+    // Two templates in turn, each twice: their groups are listed once, with their states.
+    const char* templates[] = {"optional-content-hidden.pdf", "optional-content-second.pdf"};
+    std::vector<Row> rows;
+    for (int copy = 0; copy < 4; ++copy)
+        rows.push_back({templates[copy % 2], {}});
+    const std::string output = Merge("optional-content.pdf", rows);
+    if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("pdftoppm") || !testsupport::HasTool("mutool"))
+        GTEST_SKIP() << "qpdf, pdftoppm or mutool is missing";
+    int status = -1;
+    const std::string check = testsupport::RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    // Unused is named by nothing the copies hold; Extra is off as the second template's
+    // base state leaves it.
+    EXPECT_EQ(testsupport::RunCommand("/usr/bin/python3 " + Quoted(std::string(VESK_TEST_TOOLS_SOURCE) + "/ocjudge.py") +
+                                      " " + Quoted(output)),
+              "groups: Hidden Shown Extra Visible\n"
+              "ON: Shown Visible\n"
+              "OFF: Hidden Extra\n"
+              "Locked: Hidden\n"
+              "Order: Hidden [(Group) Shown] Extra Visible\n");
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+        for (int page = 1; page <= 4; ++page) {
+            const std::string drawn = Drawn(tool, testsupport::Fixture(templates[(page - 1) % 2]), 1);
+            ASSERT_FALSE(drawn.empty()) << tool;
+            EXPECT_TRUE(Drawn(tool, output, page) == drawn) << tool << ", page " << page << " differs from its template";
+        }
+    }
+}
 
 TEST(TemplateLooks, CheckBoxesShowTheirMarksWhenDrawnAnew)
 {
