@@ -116,8 +116,7 @@ std::unique_ptr<CPDFFormXObj> CPDFFormXObj::CreateFormXObj(CPDFDoc* target, CPDF
 {
     CPDFDoc* source = page.GetOwner();
     CPDFRect* placementBox = page.GetPlacementBox();
-    CPDFResDict* resources = page.Get_Resources();
-    if (!source || !placementBox || !resources)
+    if (!source || !placementBox)
         return nullptr;
     try {
         // A box stored with its corners swapped is the same box.
@@ -139,7 +138,11 @@ std::unique_ptr<CPDFFormXObj> CPDFFormXObj::CreateFormXObj(CPDFDoc* target, CPDF
         if (!page.GetContents(pageContent))
             ThrowRecorded(target, source);
         WriteContent(*form, *PlacementMatrix(rotate, llx, lly, w, h), pageContent);
-        std::unique_ptr<CPDFObject> copy = resources->Duplicate(target, source);
+        // A page without Resources, own or inherited, uses none: the form gets empty ones.
+        CPDFObject* resources = page.FindAttr("Resources", true);
+        if (resources && !resources->IsA(kDictionary))
+            ThrowRecorded(target, source);
+        std::unique_ptr<CPDFObject> copy = resources ? resources->Duplicate(target, source) : NewResources(target);
         if (!copy || !form->SetObj(target, "Resources", std::move(copy)))
             ThrowRecorded(target, source);
         return form;

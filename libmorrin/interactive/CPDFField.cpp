@@ -3,6 +3,9 @@
 #include "CPDFField.h"
 
 #include "base/CodePage.h"
+#include "base/Load.h"
+#include "content/CPDFGraphObj.h"
+#include "content/CPDFTextOp.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFResDict.h"
 #include "file/CPDFFileHost.h"
@@ -223,6 +226,28 @@ CPDFObject* CPDFField::FindDA() const
     return form ? form->Get_DA() : nullptr;
 }
 
+std::string CPDFField::FindDAFontName() const
+{
+    auto* da = ObjectCast<CPDFString>(FindDA(), kString);
+    StrLoad input;
+    if (!da || !input.Open(da->GetText(), da->GetLength()))
+        return std::string();
+    CPDFGraphObjs operators;
+    if (!CPDFTyping::Guard([&] { return operators.Parse(input, GetOwner()); }))
+        return std::string();
+    std::string name;
+    for (auto* node = operators.GetHead(); node; node = node->GetNext()) {
+        CPDFGraphObj* element = node->GetValue();
+        if (element->GetKind() != CPDFGraphObj::kTextOp)
+            continue;
+        auto* op = static_cast<CPDFGraphOp*>(element);
+        auto* font = op->GetCode() == CPDFTextOp::k_Tf ? ObjectCast<CPDFName>(op->GetOperand(0), kName) : nullptr;
+        if (font)
+            name = font->GetText();
+    }
+    return name;
+}
+
 // ---- names
 
 bool CPDFField::HostTextOf(const CPDFObject* value, std::string& text)
@@ -404,6 +429,34 @@ void CPDFField::RemovePlaceholders(CPDFField& copy)
         copy.TakeAtom(key);
 }
 
+bool CPDFField::JoinFonts(CPDFDoc* target, CPDFDoc* sourceDoc, const CPDFField& source, CPDFObject& resources,
+                          CPDFResDict& formResources)
+{
+    auto* ownResources = ObjectCast<CPDFDict>(&resources, kDictionary);
+    auto* fonts = ownResources ? ObjectCast<CPDFDict>(ownResources->GetObj(sourceDoc, "Font"), kDictionary) : nullptr;
+    if (!fonts)
+        return true;
+    if (!formResources.GetObj(target, "Font") && !formResources.SetObj(target, "Font", std::make_unique<CPDFDict>()))
+        CPDFTyping::ThrowEmpty();
+    auto* formFonts = ObjectCast<CPDFDict>(formResources.GetObj(target, "Font"), kDictionary);
+    if (!formFonts)
+        return false;
+    const std::string name = source.FindDAFontName();
+    CPDFObjRef fontRef;
+    const bool named = !name.empty() && fonts->GetObj(sourceDoc, name.c_str(), &fontRef);
+    const bool held = named && formFonts->HasKey(name.c_str());
+    if (!fonts->DuplicateTo(*formFonts, target, sourceDoc, false))
+        CPDFTyping::ThrowEmpty();
+    if (!held)
+        return true;
+    // The name was taken before: the same font only when it is the copy of this one.
+    CPDFObjRefMap* copies = HostOf(sourceDoc)->GetDupMap();
+    CPDFObjRef copied, formFont;
+    return fontRef.IsValid() && copies && copies->Find(fontRef, &copied) &&
+           ObjectCast<CPDFDict>(formFonts->GetObj(target, name.c_str(), &formFont), kDictionary) &&
+           formFont == copied;
+}
+
 bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
                               CPDFDoc* sourceDoc)
 {
@@ -415,8 +468,11 @@ bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFF
     if (!form)
         return false;
     CPDFObjRef formRef;
-    form->Get_DR(&formRef);
-    if (sourceRef.IsValid() && formRef.IsValid())
+    CPDFResDict* formResources = form->Get_DR(&formRef);
+    // Viewers that rebuild a widget draw with its own DR alone: where that is the form's,
+    // they find the check mark's ZaDb and the DA's font in it.
+    const bool sameFont = formResources && JoinFonts(target, sourceDoc, source, *resources, *formResources);
+    if (formRef.IsValid() && (sourceRef.IsValid() || sameFont))
         return copy.SetRef("DR", formRef);
     return CopyValue(copy, "DR", *resources, sourceRef, target, sourceDoc);
 }

@@ -62,6 +62,8 @@ public:
     CPDFDict* Get_Parent() const;
     // The DA of the field or its nearest ancestor, else the form's; null without any.
     CPDFObject* FindDA() const;
+    // The resource name of the font that FindDA sets with Tf; empty when it names none.
+    std::string FindDAFontName() const;
 
     // The dotted name of the T of the field and its ancestors, in host text; empty
     // when a character of it has no Shift-JIS code, as no caller's title names it then.
@@ -136,8 +138,14 @@ private:
     std::vector<uint16_t> FullUnicode() const;
     // Takes every null entry out of copy: the placeholders of DuplicateField and CopyValue.
     static void RemovePlaceholders(CPDFField& copy);
-    // DR, own or inherited: the form's DR by reference when both are
-    // indirect objects (the form made when target has none), else a copy.
+    // CopyResources' join: the fonts of resources (the source's own DR) missing in the
+    // form's DR are copied into it. True when the font the source's DA names (if any, and
+    // in resources) is the one the form's DR holds under that name.
+    static bool JoinFonts(CPDFDoc* target, CPDFDoc* sourceDoc, const CPDFField& source, CPDFObject& resources,
+                          CPDFResDict& formResources);
+    // DR, own or inherited: its fonts join the form's DR (the form made when target has
+    // none), and the copy refers to the form's DR when both are indirect objects or the
+    // form's DR holds the font the DA names as the same font; else a copy.
     static bool CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
                               CPDFDoc* sourceDoc);
 

@@ -361,6 +361,10 @@ private:
 private:
     // RunOperation's record of what it caught.
     void RecordCaught(const char* method);
+    // After a page copy from source (CPDFDocOptionalContent.cpp): the optional content
+    // groups of source that the copy reached and this document does not list yet join
+    // its OCProperties, with source's default states, locks and order of them.
+    void MergeOptionalContent(CPDFDoc& source);
     // Throws code 5 under method when the current revision lacks its body or
     // its table (or, with needTrailer, its trailer).
     void CheckCurrentRevision(const char* method, bool needTrailer) const;

@@ -791,6 +791,7 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
         kMethod, false,
         [&] {
             merge.Run(position);
+            MergeOptionalContent(*source);
             return true;
         },
         [&] {

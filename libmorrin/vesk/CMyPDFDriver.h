@@ -268,8 +268,12 @@ private:
     // PLACE
     bool PlacePage(const char* src, const CPlace& place, int32_t pos, bool transparent, bool background,
                    float alpha);
-    bool CreatePlacedForm(const char* src, int32_t pos, bool transparent, const PlaceCacheKey& key,
-                          PlaceCacheValue& made, TempString& formName);
+    // False with the message set when WIDTH or HEIGHT cannot size the placed page.
+    bool CheckPlaceArguments(const CPlace& place, const PlaceCacheValue& value);
+    // Makes the form of the source page, checks the arguments against its box and stores
+    // it under a fresh name of the page's XObject resources; nothing is stored on failure.
+    bool CreatePlacedForm(const char* src, const CPlace& place, int32_t pos, bool transparent,
+                          const PlaceCacheKey& key, PlaceCacheValue& made, TempString& formName);
 
     // ---- drawing (CMyPDFDriverDraw.cpp)
 

@@ -53,25 +53,6 @@ TempString KeyOf(const std::string& name)
     return TempString::CreateFromChars(name.data(), static_cast<long>(name.size()));
 }
 
-// The font name that the DA text sets with Tf; empty when it sets none or cannot be parsed.
-std::string FontNameOf(CPDFDoc* doc, const CPDFString& da)
-{
-    CPDFGraphObjs operators;
-    if (!FieldLooks::ParseDA(doc, da, operators))
-        return std::string();
-    std::string name;
-    for (auto* node = operators.GetHead(); node; node = node->GetNext()) {
-        CPDFGraphObj* element = node->GetValue();
-        if (element->GetKind() != CPDFGraphObj::kTextOp)
-            continue;
-        auto* op = static_cast<CPDFGraphOp*>(element);
-        auto* font = As<CPDFName>(op->GetCode() == CPDFTextOp::k_Tf ? op->GetOperand(0) : nullptr);
-        if (font)
-            name = font->GetText();
-    }
-    return name;
-}
-
 // The font under name in the resources of the appearance stream.
 CPDFAtom* FontOfStream(CPDFDoc* doc, CPDFStream* stream, const char* name)
 {
@@ -106,8 +87,7 @@ CPDFAtom* AppearanceFont(CPDFDoc* doc, CPDFDict& widget, const char* name)
 // value anew find no font. False when storing it fails.
 bool KeepAppearanceFont(CPDFDoc* doc, CPDFField& widget)
 {
-    auto* da = As<CPDFString>(widget.FindDA());
-    const std::string name = da ? FontNameOf(doc, *da) : std::string();
+    const std::string name = widget.FindDAFontName();
     auto* catalog = name.empty() ? nullptr : As<CPDFCatalog>(doc->GetTrailer()->Get_Root());
     CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
     CPDFResDict* resources = form ? form->Get_DR() : nullptr;

@@ -61,18 +61,15 @@ bool CMyPDFDriver::PlacePage(const char* src, const CPlace& place, int32_t pos, 
     PlaceCacheValue placed;
     TempString formName;
     if (placeCache_.Find(key, &placed)) {
+        if (!CheckPlaceArguments(place, placed))
+            return false;
         CPDFName name("");
         if (!AddXObjectRef("Fm", placed.form, name)) {
             Fail("cannot define PDF FormXObject: %s", name.GetText());
             return false;
         }
         formName.AssignCStr(name.GetText());
-    } else if (!CreatePlacedForm(src, pos, transparent, key, placed, formName)) {
-        return false;
-    }
-    TempString invalid;
-    if (place.FindInvalidArgument(placed.box, invalid)) {
-        Fail("invalid PLACE argument: %s", invalid.GetText());
+    } else if (!CreatePlacedForm(src, place, pos, transparent, key, placed, formName)) {
         return false;
     }
     CPDFName stateName("");
@@ -87,8 +84,17 @@ bool CMyPDFDriver::PlacePage(const char* src, const CPlace& place, int32_t pos, 
     return AddPlacedContent(content, !(transparent && background));
 }
 
-bool CMyPDFDriver::CreatePlacedForm(const char* src, int32_t pos, bool transparent, const PlaceCacheKey& key,
-                                    PlaceCacheValue& made, TempString& formName)
+bool CMyPDFDriver::CheckPlaceArguments(const CPlace& place, const PlaceCacheValue& value)
+{
+    TempString invalid;
+    if (!place.FindInvalidArgument(value.box, invalid))
+        return true;
+    Fail("invalid PLACE argument: %s", invalid.GetText());
+    return false;
+}
+
+bool CMyPDFDriver::CreatePlacedForm(const char* src, const CPlace& place, int32_t pos, bool transparent,
+                                    const PlaceCacheKey& key, PlaceCacheValue& made, TempString& formName)
 {
     Exception error;
     std::unique_ptr<CPDFDoc> source = lib_->OpenDoc(src, &error);
@@ -121,6 +127,9 @@ bool CMyPDFDriver::CreatePlacedForm(const char* src, int32_t pos, bool transpare
         return false;
     }
     box->GetCoords(made.box);
+    // Arguments are checked before the form is stored: a refused call adds nothing.
+    if (!CheckPlaceArguments(place, made))
+        return false;
     CPDFName name("");
     if (!OwnResourceCategory("XObject") || !pageResources_->GetUniqueName(name, *form) ||
         !pageResources_->AddResource(name, std::move(form), &made.form)) {

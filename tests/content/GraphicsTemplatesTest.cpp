@@ -204,7 +204,7 @@ TEST(PlacedPage, RotationAndBoxGiveTheBoundingBoxAndMatrixAndDrawThePageUpright)
     }
 }
 
-TEST(PlacedPage, APageWithoutResourcesGivesNoFormAndNoError)
+TEST(PlacedPage, APageWithoutResourcesGivesAFormWithEmptyResources)
 {
     std::string path = testsupport::WritePdf(
         TempPath("placed-no-resources.pdf"),
@@ -214,8 +214,12 @@ TEST(PlacedPage, APageWithoutResourcesGivesNoFormAndNoError)
     ASSERT_TRUE(source.Open("", nullptr, path.c_str()));
     CPDFDoc output;
     ASSERT_TRUE(output.Create(nullptr, 1, 7));
-    EXPECT_FALSE(CPDFFormXObj::CreateFormXObj(&output, *source.GetPage(0)));
-    EXPECT_EQ(testsupport::ErrorOf(output), "");
+    // Its content uses no resources: leaving them out is legal.
+    std::unique_ptr<CPDFFormXObj> form = CPDFFormXObj::CreateFormXObj(&output, *source.GetPage(0));
+    ASSERT_TRUE(form) << testsupport::ErrorOf(output);
+    CPDFResDict* resources = form->Get_Resources();
+    ASSERT_TRUE(resources);
+    EXPECT_TRUE(resources->GetEntries().IsEmpty());
 }
 
 TEST(PlacedPage, ContentThatCannotBeDecodedIsReportedInTheTargetDocument)

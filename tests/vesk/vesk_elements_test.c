@@ -471,6 +471,36 @@ static void TestPlacedPages(void)
     CHECK(Occurrences(text, "/CA 0.5") == 4);
 }
 
+/* A page without Resources (its content uses none) is copied and placed like any other: page 1 of
+ * the output is the template's green page, page 2 places it on a blank page. */
+static void TestPageWithoutResources(void)
+{
+    const char* output = WorkPath("no-resources.pdf");
+    const char* source = FixturePath("vesk-no-resources.pdf");
+    char sourcePath[1024];
+    snprintf(sourcePath, sizeof sourcePath, "%s", source);
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, sourcePath, 1, 0, 0) == 1);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskBeginPage(handle, NULL, 1, 200, 200) == 1);
+    if (VeskBeginPlace(handle, sourcePath, 20, 20, NULL, NULL, 0, 1, 0, NULL, 0) != 1) {
+        fprintf(stderr, "PLACE of a page without Resources: %s\n", LastError(handle));
+        ++failures;
+    }
+    CHECK(VeskEndPlace(handle) == 1);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    VeskDelete(handle);
+    if (!haveTools)
+        return;
+    CHECK(QpdfCheckClean(output));
+    struct Pixel green = {0, 127, 0}, white = WHITE;
+    CHECK(SameColour(PixelAt(output, 1, 50, 25), green));
+    CHECK(SameColour(PixelAt(output, 2, 70, 45), green));
+    CHECK(SameColour(PixelAt(output, 2, 150, 45), white));
+}
+
 /* ---- security */
 
 struct SecurityCase
@@ -628,6 +658,25 @@ static void TestRefusals(void)
         CHECK(VeskEndPage(handle) == 1);
         CHECK(VeskEndVesk(handle) == 1);
         VeskDelete(handle);
+        /* A refused PLACE leaves no form in the page's resources. */
+        if (haveTools && cases[i].element == 'P' && Occurrences(QdfText(WorkPath("refused.pdf")), "/Fm") != 0) {
+            fprintf(stderr, "%s: the refused form stays in the output\n", cases[i].name);
+            ++failures;
+        }
+    }
+    /* Refused after the same page was placed once: the page names the first form only. */
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    const struct RefusalCase placed = {"placed", 'P', {NULL}, {0}, 1, 0, ""};
+    CHECK(Refuse(handle, &placed) == 1);
+    CHECK(VeskEndPlace(handle) == 1);
+    CHECK(VeskBeginPlace(handle, FixturePath("vesk-place-source.pdf"), 0, 0, "wide", NULL, 0, 1, 0, NULL, 0) == 0);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    VeskDelete(handle);
+    if (haveTools) {
+        const char* text = QdfText(WorkPath("refused.pdf"));
+        CHECK(Occurrences(text, "/Fm1") > 0);
+        CHECK(Occurrences(text, "/Fm2") == 0);
     }
 }
 
@@ -646,6 +695,7 @@ int main(int argc, char** argv)
     TestLabelLooks();
     TestFontCache();
     TestPlacedPages();
+    TestPageWithoutResources();
     TestSecurity();
     TestSecurityRefusals();
     TestRefusals();

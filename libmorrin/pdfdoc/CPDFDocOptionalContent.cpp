@@ -1,0 +1,155 @@
+// CPDFDoc's optional content of copied pages: the groups that a page copy reaches join
+// this document's OCProperties with the default states, order and locks their source gives.
+#include "CPDFDoc.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <type_traits>
+#include <vector>
+
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFName.h"
+
+namespace {
+
+// Source group reference to the reference of its copy, for the groups a merge adds.
+using GroupCopies = std::map<CPDFObjRef, CPDFObjRef>;
+
+CPDFDict* DictOf(CPDFObject* object)
+{
+    return ObjectCast<CPDFDict>(object, CPDFObject::kDictionary);
+}
+
+CPDFArray* ArrayOf(CPDFObject* object)
+{
+    return ObjectCast<CPDFArray>(object, CPDFObject::kArray);
+}
+
+[[noreturn]] void ThrowFailed(const char* failedCall)
+{
+    ThrowInternal("CPDFDoc", "MergePage", failedCall);
+}
+
+// The dictionary or array under key of dict, made empty and direct when there is none.
+template <class T>
+T& Under(CPDFDoc* doc, CPDFDict& dict, const char* key)
+{
+    const uint32_t kind = std::is_same_v<T, CPDFArray> ? CPDFObject::kArray : CPDFObject::kDictionary;
+    if (T* held = ObjectCast<T>(dict.GetObj(doc, key), kind))
+        return *held;
+    if (!dict.SetObj(doc, key, std::make_unique<T>()))
+        ThrowFailed("CPDFDict::SetObj()");
+    return *ObjectCast<T>(dict.GetObj(doc, key), kind);
+}
+
+// Whether the array under key of config lists the group reference.
+bool Lists(CPDFDoc* doc, const CPDFDict& config, const char* key, const CPDFObjRef& group)
+{
+    CPDFArray* list = ArrayOf(config.GetObj(doc, key));
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        CPDFObjRef listed;
+        if (list->GetRef(i, &listed) && listed == group)
+            return true;
+    }
+    return false;
+}
+
+// Whether the source's default configuration shows the group: its BaseState, then ON, then OFF.
+bool IsOff(CPDFDoc* source, const CPDFDict& config, const CPDFObjRef& group)
+{
+    auto* base = ObjectCast<CPDFName>(config.GetObj(source, "BaseState"), CPDFObject::kName);
+    bool off = base && base->Is("OFF");
+    if (Lists(source, config, "ON", group))
+        off = false;
+    if (Lists(source, config, "OFF", group))
+        off = true;
+    return off;
+}
+
+// Appends to kept the source's Order list cut down to the added groups (named by their
+// copies): labels stay, a nested list without any added group goes. Whether a group is left.
+bool CutOrder(CPDFDoc* target, CPDFDoc* source, const CPDFArray& order, const GroupCopies& added, int depth,
+              CPDFArray& kept)
+{
+    if (depth > CPDFObject::kMaxNesting)
+        return false;
+    bool named = false;
+    for (int i = 0; i < order.GetCount(); ++i) {
+        CPDFObjRef reference;
+        CPDFObject* item = order.GetObj(source, i, &reference);
+        auto copy = added.find(reference);
+        if (reference.IsValid() && copy != added.end()) {
+            if (!kept.PushRef(copy->second))
+                ThrowFailed("CPDFArray::Push_Back()");
+            named = true;
+        } else if (CPDFArray* list = ArrayOf(item)) {
+            auto nested = std::make_unique<CPDFArray>();
+            if (!CutOrder(target, source, *list, added, depth + 1, *nested))
+                continue;
+            if (!kept.PushObj(target, std::move(nested)))
+                ThrowFailed("CPDFArray::PushObj()");
+            named = true;
+        } else if (item && item->IsA(CPDFObject::kString) && !kept.PushObj(target, item->Duplicate(target, source))) {
+            ThrowFailed("CPDFArray::PushObj()");
+        }
+    }
+    return named;
+}
+
+}  // namespace
+
+void CPDFDoc::MergeOptionalContent(CPDFDoc& source)
+{
+    CPDFDict* sourceRoot = source.GetTrailer() ? source.GetTrailer()->Get_Root() : nullptr;
+    CPDFDict* sourceProperties = sourceRoot ? DictOf(sourceRoot->GetObj(&source, "OCProperties")) : nullptr;
+    CPDFArray* sourceGroups = sourceProperties ? ArrayOf(sourceProperties->GetObj(&source, "OCGs")) : nullptr;
+    CPDFObjRefMap* copies = source.GetDupMap();
+    CPDFDict* root = GetTrailer() ? GetTrailer()->Get_Root() : nullptr;
+    if (!sourceGroups || !copies || !root)
+        return;
+    // The groups listed already: those of other templates, and this one's from earlier copies.
+    std::set<CPDFObjRef> listed;
+    auto* properties = DictOf(root->GetObj(this, "OCProperties"));
+    CPDFArray* groups = properties ? ArrayOf(properties->GetObj(this, "OCGs")) : nullptr;
+    for (int i = 0; groups && i < groups->GetCount(); ++i) {
+        CPDFObjRef group;
+        if (groups->GetRef(i, &group))
+            listed.insert(group);
+    }
+    // A group is reached when the copy of a page or annotation copied it.
+    GroupCopies added;
+    std::vector<CPDFObjRef> addedInOrder;
+    for (int i = 0; i < sourceGroups->GetCount(); ++i) {
+        CPDFObjRef group, copy;
+        if (sourceGroups->GetRef(i, &group) && copies->Find(group, &copy) && HasObj(copy) && !listed.count(copy) &&
+            added.emplace(group, copy).second)
+            addedInOrder.push_back(group);
+    }
+    if (added.empty())
+        return;
+    properties = &Under<CPDFDict>(this, *root, "OCProperties");
+    groups = &Under<CPDFArray>(this, *properties, "OCGs");
+    CPDFDict& config = Under<CPDFDict>(this, *properties, "D");
+    auto* sourceConfig = DictOf(sourceProperties->GetObj(&source, "D"));
+    const CPDFDict noConfig;
+    const CPDFDict& defaults = sourceConfig ? *sourceConfig : noConfig;
+    for (const CPDFObjRef& group : addedInOrder) {
+        const CPDFObjRef& copy = added[group];
+        const char* state = IsOff(&source, defaults, group) ? "OFF" : "ON";
+        if (!groups->PushRef(copy) || !Under<CPDFArray>(this, config, state).PushRef(copy))
+            ThrowFailed("CPDFArray::Push_Back()");
+        if (Lists(&source, defaults, "Locked", group) && !Under<CPDFArray>(this, config, "Locked").PushRef(copy))
+            ThrowFailed("CPDFArray::Push_Back()");
+    }
+    CPDFArray* order = ArrayOf(defaults.GetObj(&source, "Order"));
+    CPDFArray cut;
+    if (!order || !CutOrder(this, &source, *order, added, 0, cut))
+        return;
+    CPDFArray& merged = Under<CPDFArray>(this, config, "Order");
+    while (cut.GetCount() > 0) {
+        if (!merged.PushAtom(cut.TakeAtom(0)))
+            ThrowFailed("CPDFArray::PushObj()");
+    }
+}

@@ -1,0 +1,183 @@
+// Merged copies look in viewers as their templates do: optional content hidden by default
+// stays hidden, and check boxes that a viewer draws anew show their marks; judged by
+// rendering with poppler and MuPDF, on either merge path.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../TestSupport.h"
+#include "base/Log.h"
+#include "vesk/CMyPDFDriver.h"
+
+namespace {
+
+// FIELD titles and values given on one page, and the template it copies.
+struct Row
+{
+    std::string fixture;
+    std::vector<std::pair<std::string, std::string>> fills;
+};
+
+std::string OutputPath(const std::string& name)
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder ? folder : "/tmp") + "/vesk-template-looks-" + name;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// Merges one page per row into output; output's path.
+std::string Merge(const std::string& name, const std::vector<Row>& rows)
+{
+    const std::string output = OutputPath(name);
+    CPDFLog log;
+    std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
+    EXPECT_TRUE(driver && driver->BeginVesk(output.c_str(), nullptr, false, false));
+    for (const Row& row : rows) {
+        EXPECT_TRUE(driver->BeginPage(testsupport::Fixture(row.fixture).c_str(), 1, 0, 0))
+            << driver->GetLastError().GetText();
+        for (const auto& [title, value] : row.fills) {
+            EXPECT_TRUE(driver->BeginField(title.c_str(), value.c_str())) << title;
+            EXPECT_TRUE(driver->EndField());
+        }
+        EXPECT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+    }
+    EXPECT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+    return output;
+}
+
+// The pixels of page (from 1) of pdf drawn by poppler ("pdftoppm") or MuPDF ("mutool")
+// at 36 dots per inch, as the tool writes them; empty when drawing failed.
+std::string Drawn(const std::string& tool, const std::string& pdf, int page)
+{
+    const std::string image = OutputPath("drawn");
+    const std::string number = std::to_string(page);
+    const std::string command =
+        tool == "mutool" ? "mutool draw -q -r 36 -o " + Quoted(image + ".pnm") + " " + Quoted(pdf) + " " + number
+                         : "pdftoppm -q -r 36 -singlefile -f " + number + " -l " + number + " " + Quoted(pdf) + " " +
+                               Quoted(image);
+    int status = -1;
+    testsupport::RunCommand(command + " 2>/dev/null", &status);
+    const std::string drawn = testsupport::ReadFile(image + (tool == "mutool" ? ".pnm" : ".ppm"));
+    std::remove((image + ".pnm").c_str());
+    std::remove((image + ".ppm").c_str());
+    return status == 0 ? drawn : std::string();
+}
+
+// A grey page drawn by poppler at 144 dots per inch.
+struct GreyPage
+{
+    int width = 0;
+    int height = 0;
+    std::string pixels;
+
+    // The pixels darker than mid-grey inside the box given in points from the lower left.
+    int Dark(const float box[4]) const
+    {
+        int dark = 0;
+        for (int y = static_cast<int>(box[1] * 2); y < static_cast<int>(box[3] * 2); ++y) {
+            for (int x = static_cast<int>(box[0] * 2); x < static_cast<int>(box[2] * 2); ++x) {
+                const size_t at = static_cast<size_t>(height - 1 - y) * width + x;
+                if (x >= 0 && x < width && y >= 0 && y < height && static_cast<unsigned char>(pixels[at]) < 128)
+                    ++dark;
+            }
+        }
+        return dark;
+    }
+};
+
+// Draws page of pdf; poppler's warnings go to said.
+GreyPage DrawGrey(const std::string& pdf, int page, std::string* said)
+{
+    const std::string image = OutputPath("grey");
+    const std::string number = std::to_string(page);
+    *said += testsupport::RunCommand("pdftoppm -gray -r 144 -singlefile -f " + number + " -l " + number + " " +
+                                     Quoted(pdf) + " " + Quoted(image) + " 2>&1");
+    const std::string data = testsupport::ReadFile(image + ".pgm");
+    std::remove((image + ".pgm").c_str());
+    GreyPage grey;
+    int maxValue = 0;
+    int consumed = 0;
+    if (std::sscanf(data.c_str(), "P5 %d %d %d%n", &grey.width, &grey.height, &maxValue, &consumed) == 3)
+        grey.pixels = data.substr(static_cast<size_t>(consumed) + 1);
+    return grey;
+}
+
+}  // namespace
+
+TEST(TemplateLooks, HiddenOptionalContentStaysHidden)
+{
+    // Two templates in turn, each twice: their groups are listed once, with their states.
+    const char* templates[] = {"optional-content-hidden.pdf", "optional-content-second.pdf"};
+    std::vector<Row> rows;
+    for (int copy = 0; copy < 4; ++copy)
+        rows.push_back({templates[copy % 2], {}});
+    const std::string output = Merge("optional-content.pdf", rows);
+    if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("pdftoppm") || !testsupport::HasTool("mutool"))
+        GTEST_SKIP() << "qpdf, pdftoppm or mutool is missing";
+    int status = -1;
+    const std::string check = testsupport::RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    // Unused is named by nothing the copies hold; Extra is off as the second template's
+    // base state leaves it.
+    EXPECT_EQ(testsupport::RunCommand("/usr/bin/python3 " + Quoted(std::string(VESK_TEST_TOOLS_SOURCE) + "/ocjudge.py") +
+                                      " " + Quoted(output)),
+              "groups: Hidden Shown Extra Visible\n"
+              "ON: Shown Visible\n"
+              "OFF: Hidden Extra\n"
+              "Locked: Hidden\n"
+              "Order: Hidden [(Group) Shown] Extra Visible\n");
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+        for (int page = 1; page <= 4; ++page) {
+            const std::string drawn = Drawn(tool, testsupport::Fixture(templates[(page - 1) % 2]), 1);
+            ASSERT_FALSE(drawn.empty()) << tool;
+            EXPECT_TRUE(Drawn(tool, output, page) == drawn) << tool << ", page " << page << " differs from its template";
+        }
+    }
+}
+
+TEST(TemplateLooks, CheckBoxesShowTheirMarksWhenDrawnAnew)
+{
+    // Each form's check boxes, checked on page 1 and left off on page 2; their boxes in points.
+    struct Case
+    {
+        const char* fixture;
+        std::vector<std::pair<std::string, std::string>> fills;
+        std::vector<std::vector<float>> boxes;
+        // A font the DA of a box names, which the form's DR must hold.
+        const char* daFont;
+    };
+    const Case cases[] = {
+        // The DA names a font only the widget's own DR holds; the other DA names none.
+        {"form-widget-dr-checkboxes.pdf", {{"gdpr", "Yes"}, {"news", "Yes"}}, {{20, 150, 60, 190}, {20, 50, 60, 90}},
+         "/F2"},
+        // An office suite's export: every widget has a DR of its own without ZaDb.
+        {"real/lo-form.pdf", {{"agree", "Yes"}}, {{29.149f, 466.954f, 37.201f, 475.002f}}, "/F4"},
+    };
+    if (!testsupport::HasTool("pdftoppm") || !testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "pdftoppm or qpdf is missing";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string output = Merge("checkboxes.pdf", {{c.fixture, c.fills}, {c.fixture, {}}});
+        std::string said;
+        const GreyPage checked = DrawGrey(output, 1, &said);
+        const GreyPage off = DrawGrey(output, 2, &said);
+        EXPECT_EQ(said.find("Unknown font tag"), std::string::npos) << said;
+        for (const std::vector<float>& box : c.boxes)
+            EXPECT_GT(checked.Dark(box.data()), off.Dark(box.data()) + 4) << "box at " << box[0] << " " << box[1];
+        // The form's DR holds what a new form's does and the DA's font.
+        const std::string form = testsupport::RunCommand(
+            "/usr/bin/python3 " + Quoted(std::string(VESK_TEST_TOOLS_SOURCE) + "/acroform_summary.py") + " --form " +
+            Quoted(output));
+        for (const char* font : {"/Helv", "/ZaDb", c.daFont})
+            EXPECT_NE(form.find(std::string(" ") + font), std::string::npos) << form;
+        EXPECT_NE(form.find("ZaDb /ZapfDingbats"), std::string::npos) << form;
+    }
+}
