@@ -47,11 +47,9 @@ bool CPDFCatalog::Load(CPDFDoc* doc, CPDFDict& parsed)
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         CPDFTyping::TypeEntries(*this, doc, "Dests", kArray | kDictionary, CPDFNamedDest::TypeDestOrNamed,
                                 CPDFTyping::kSkipUnresolved);
-        CPDFTyping::TypeKey(*this, doc, "Outlines", kDictionary, CPDFTyping::Loaded<CPDFOutline>());
         CPDFTyping::TypeKey(*this, doc, "Pages", kDictionary, CPDFTyping::Loaded<CPDFPages>(CPDFPages::IsPages), true);
         CPDFTyping::TypeElements(*this, doc, "Threads", kDictionary, CPDFTyping::Loaded<CPDFThread>(CPDFThread::IsThread));
         CPDFTyping::TypeKey(*this, doc, "AcroForm", kDictionary, TypeAcroForm);
-        CPDFTyping::TypeKey(*this, doc, "Names", kDictionary, CPDFTyping::Loaded<CPDFNameDict>());
         CPDFTyping::TypeKey(*this, doc, "OpenAction", kArray,
                             CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination));
         CPDFTyping::TypeKey(*this, doc, "OpenAction", kDictionary, TypeAction);
@@ -107,9 +105,27 @@ bool CPDFCatalog::Set_OpenAction(std::unique_ptr<CPDFObject> action, bool indire
     return SetObj(GetOwner(), "OpenAction", std::move(action), indirect, reference);
 }
 
+// The outline and the name dictionary may hold millions of objects that a
+// page copy never reads: each is typed when it is first asked for, not when
+// the document opens. One that cannot be typed stays as read (no value here).
+template <class Child>
+Child* CPDFCatalog::TypedOnRequest(const char* key, CPDFObjRef* reference) const
+{
+    CPDFObject* value = GetObj(GetOwner(), key, reference);
+    if (value && value->IsRaw()) {
+        CPDFTyping::Guard([&] {
+            CPDFTyping::TypeKey(const_cast<CPDFCatalog&>(*this), GetOwner(), key, kDictionary,
+                                CPDFTyping::Loaded<Child>());
+            return true;
+        });
+        value = GetObj(GetOwner(), key, reference);
+    }
+    return TypedCast<Child>(value);
+}
+
 CPDFOutline* CPDFCatalog::Get_Outlines(CPDFObjRef* reference) const
 {
-    return TypedCast<CPDFOutline>(GetObj(GetOwner(), "Outlines", reference));
+    return TypedOnRequest<CPDFOutline>("Outlines", reference);
 }
 
 bool CPDFCatalog::Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indirect, CPDFObjRef* reference)
@@ -119,7 +135,7 @@ bool CPDFCatalog::Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indire
 
 CPDFNameDict* CPDFCatalog::Get_Names(CPDFObjRef* reference) const
 {
-    return TypedCast<CPDFNameDict>(GetObj(GetOwner(), "Names", reference));
+    return TypedOnRequest<CPDFNameDict>("Names", reference);
 }
 
 bool CPDFCatalog::Set_Names(std::unique_ptr<CPDFNameDict> names, bool indirect, CPDFObjRef* reference)
