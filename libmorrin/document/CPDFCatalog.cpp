@@ -47,6 +47,7 @@ bool CPDFCatalog::Load(CPDFDoc* doc, CPDFDict& parsed)
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         CPDFTyping::TypeEntries(*this, doc, "Dests", kArray | kDictionary, CPDFNamedDest::TypeDestOrNamed,
                                 CPDFTyping::kSkipUnresolved);
+        CPDFTyping::TypeKey(*this, doc, "Outlines", kDictionary, CPDFTyping::Loaded<CPDFOutline>());
         CPDFTyping::TypeKey(*this, doc, "Pages", kDictionary, CPDFTyping::Loaded<CPDFPages>(CPDFPages::IsPages), true);
         CPDFTyping::TypeElements(*this, doc, "Threads", kDictionary, CPDFTyping::Loaded<CPDFThread>(CPDFThread::IsThread));
         CPDFTyping::TypeKey(*this, doc, "AcroForm", kDictionary, TypeAcroForm);
@@ -105,27 +106,9 @@ bool CPDFCatalog::Set_OpenAction(std::unique_ptr<CPDFObject> action, bool indire
     return SetObj(GetOwner(), "OpenAction", std::move(action), indirect, reference);
 }
 
-// The outline and the name dictionary may hold millions of objects that a
-// page copy never reads: each is typed when it is first asked for, not when
-// the document opens. One that cannot be typed stays as read (no value here).
-template <class Child>
-Child* CPDFCatalog::TypedOnRequest(const char* key, CPDFObjRef* reference) const
-{
-    CPDFObject* value = GetObj(GetOwner(), key, reference);
-    if (value && value->IsRaw()) {
-        CPDFTyping::Guard([&] {
-            CPDFTyping::TypeKey(const_cast<CPDFCatalog&>(*this), GetOwner(), key, kDictionary,
-                                CPDFTyping::Loaded<Child>());
-            return true;
-        });
-        value = GetObj(GetOwner(), key, reference);
-    }
-    return TypedCast<Child>(value);
-}
-
 CPDFOutline* CPDFCatalog::Get_Outlines(CPDFObjRef* reference) const
 {
-    return TypedOnRequest<CPDFOutline>("Outlines", reference);
+    return TypedCast<CPDFOutline>(GetObj(GetOwner(), "Outlines", reference));
 }
 
 bool CPDFCatalog::Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indirect, CPDFObjRef* reference)
@@ -133,9 +116,22 @@ bool CPDFCatalog::Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indire
     return SetObj(GetOwner(), "Outlines", std::move(outline), indirect, reference);
 }
 
+// The name dictionary's trees may hold millions of entries that a page copy
+// never reads (and whose copy no policy flag guards): they are typed when
+// first asked for, not when the document opens. A tree that cannot be typed
+// stays as read (no value here).
 CPDFNameDict* CPDFCatalog::Get_Names(CPDFObjRef* reference) const
 {
-    return TypedOnRequest<CPDFNameDict>("Names", reference);
+    CPDFObject* value = GetObj(GetOwner(), "Names", reference);
+    if (value && value->IsRaw()) {
+        CPDFTyping::Guard([&] {
+            CPDFTyping::TypeKey(const_cast<CPDFCatalog&>(*this), GetOwner(), "Names", kDictionary,
+                                CPDFTyping::Loaded<CPDFNameDict>());
+            return true;
+        });
+        value = GetObj(GetOwner(), "Names", reference);
+    }
+    return TypedCast<CPDFNameDict>(value);
 }
 
 bool CPDFCatalog::Set_Names(std::unique_ptr<CPDFNameDict> names, bool indirect, CPDFObjRef* reference)

@@ -16,11 +16,10 @@ class CPDFPages;
 class CPDFURI;
 class CPDFViewerPref;
 
-// Load types Dests, Pages (required), Threads, AcroForm, OpenAction (an
-// explicit destination, or an action), URI, ViewerPreferences, PageLabels
-// (the number tree and its labels), Metadata and AA; Outlines and Names are
-// typed when Get_Outlines and Get_Names first ask for them; every other key
-// stays as read. The AcroForm entry is typed and reached in the
+// Load types Dests, Outlines, Pages (required), Threads, AcroForm,
+// OpenAction (an explicit destination, or an action), URI, ViewerPreferences,
+// PageLabels (the number tree and its labels), Metadata and AA; Names is
+// typed when Get_Names first asks for it; every other key stays as read. The AcroForm entry is typed and reached in the
 // interactive layer (interactive/CPDFCatalogAcroForm.cpp), as are the
 // actions (interactive/CPDFCatalogActions.cpp).
 class CPDFCatalog : public CPDFDocStruct, public CPDFDict
@@ -74,8 +73,6 @@ public:
 private:
     // The label tree's walk; false when a step fails.
     void TypePageLabels(CPDFDoc* doc);
-    template <class Child>
-    Child* TypedOnRequest(const char* key, CPDFObjRef* reference) const;
     // The make step of AcroForm: an interactive form dictionary becomes a CPDFAcroForm.
     static std::unique_ptr<CPDFObject> TypeAcroForm(CPDFDoc* doc, CPDFObject& parsed);
     // Make steps of OpenAction (a dictionary becomes an action) and AA.

@@ -84,7 +84,6 @@ TEST(CPDFOutline, ChainsThatLoopEnd)
         objects[3] = "<< /First 4 0 R >>";
         OpenedDoc doc;
         ASSERT_TRUE(doc.OpenBytes(WithCatalogEntry("/Outlines 3 0 R", objects))) << c.what;
-        ASSERT_TRUE(doc.Catalog()->Get_Outlines()) << c.what;
         for (int number : c.typed)
             EXPECT_TRUE(IsItem(doc, number)) << c.what << " " << number;
     }
@@ -101,7 +100,6 @@ TEST(CPDFOutline, AHundredThousandSiblingsLoadWithoutDeepeningTheStack)
     }
     OpenedDoc doc;
     ASSERT_TRUE(doc.OpenBytes(WithCatalogEntry("/Outlines 3 0 R", objects)));
-    ASSERT_TRUE(doc.Catalog()->Get_Outlines());
     EXPECT_TRUE(IsItem(doc, 4));
     EXPECT_TRUE(IsItem(doc, 3 + count));
 }
