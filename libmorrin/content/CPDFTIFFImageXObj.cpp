@@ -216,8 +216,10 @@ void ReadTIFF(const char* path, long position, TIFFImage& image)
     TIFFFile tiff(TIFFOpen(path, "r"));
     if (!tiff.Get())
         Fail(kTIFF, kInvalidFormat, "cannot open file: %s", PathText(path));
+    // Directories are counted only as far as the one asked for: reading every
+    // directory of a long chain costs seconds and tells nothing more.
     long count = 1;
-    while (count < Limits::kTIFFDirectories && TIFFReadDirectory(tiff.Get()))
+    while (count <= position && count < Limits::kTIFFDirectories && TIFFReadDirectory(tiff.Get()))
         ++count;
     if (!TIFFSetDirectory(tiff.Get(), 0))
         Fail(kTIFF, kInvalidFormat, "cannot set directory");

@@ -51,7 +51,6 @@ bool CPDFCatalog::Load(CPDFDoc* doc, CPDFDict& parsed)
         CPDFTyping::TypeKey(*this, doc, "Pages", kDictionary, CPDFTyping::Loaded<CPDFPages>(CPDFPages::IsPages), true);
         CPDFTyping::TypeElements(*this, doc, "Threads", kDictionary, CPDFTyping::Loaded<CPDFThread>(CPDFThread::IsThread));
         CPDFTyping::TypeKey(*this, doc, "AcroForm", kDictionary, TypeAcroForm);
-        CPDFTyping::TypeKey(*this, doc, "Names", kDictionary, CPDFTyping::Loaded<CPDFNameDict>());
         CPDFTyping::TypeKey(*this, doc, "OpenAction", kArray,
                             CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination));
         CPDFTyping::TypeKey(*this, doc, "OpenAction", kDictionary, TypeAction);
@@ -117,9 +116,22 @@ bool CPDFCatalog::Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indire
     return SetObj(GetOwner(), "Outlines", std::move(outline), indirect, reference);
 }
 
+// The name dictionary's trees may hold millions of entries that a page copy
+// never reads (and whose copy no policy flag guards): they are typed when
+// first asked for, not when the document opens. A tree that cannot be typed
+// stays as read (no value here).
 CPDFNameDict* CPDFCatalog::Get_Names(CPDFObjRef* reference) const
 {
-    return TypedCast<CPDFNameDict>(GetObj(GetOwner(), "Names", reference));
+    CPDFObject* value = GetObj(GetOwner(), "Names", reference);
+    if (value && value->IsRaw()) {
+        CPDFTyping::Guard([&] {
+            CPDFTyping::TypeKey(const_cast<CPDFCatalog&>(*this), GetOwner(), "Names", kDictionary,
+                                CPDFTyping::Loaded<CPDFNameDict>());
+            return true;
+        });
+        value = GetObj(GetOwner(), "Names", reference);
+    }
+    return TypedCast<CPDFNameDict>(value);
 }
 
 bool CPDFCatalog::Set_Names(std::unique_ptr<CPDFNameDict> names, bool indirect, CPDFObjRef* reference)

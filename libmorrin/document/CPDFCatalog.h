@@ -16,10 +16,10 @@ class CPDFPages;
 class CPDFURI;
 class CPDFViewerPref;
 
-// Load types Dests, Outlines, Pages (required), Threads, AcroForm, Names,
+// Load types Dests, Outlines, Pages (required), Threads, AcroForm,
 // OpenAction (an explicit destination, or an action), URI, ViewerPreferences,
-// PageLabels (the number tree and its labels), Metadata and AA; every other
-// key stays as read. The AcroForm entry is typed and reached in the
+// PageLabels (the number tree and its labels), Metadata and AA; Names is
+// typed when Get_Names first asks for it; every other key stays as read. The AcroForm entry is typed and reached in the
 // interactive layer (interactive/CPDFCatalogAcroForm.cpp), as are the
 // actions (interactive/CPDFCatalogActions.cpp).
 class CPDFCatalog : public CPDFDocStruct, public CPDFDict

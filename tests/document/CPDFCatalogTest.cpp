@@ -195,3 +195,23 @@ TEST(CPDFCatalog, LoadTypesTheDocumentLevelEntriesAndLeavesOthersAsRead)
         EXPECT_FALSE(dynamic_cast<CPDFTypedStruct*>(value)) << c.entry;
     }
 }
+
+// A template's name trees may hold millions of entries that a page copy never
+// reads: opening leaves them as read, and Get_Names types them.
+TEST(CPDFCatalog, NamesAreTypedWhenAskedForNotAtOpen)
+{
+    OpenedDoc doc;
+    ASSERT_TRUE(doc.OpenBytes(PdfOf({
+        {1, "<< /Type /Catalog /Pages 2 0 R /Names 3 0 R >>"},
+        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+        {3, "<< /Dests << /Kids [4 0 R] >> >>"},
+        {4, "<< /Limits [(a) (a)] /Names [(a) [2 0 R /Fit]] >>"},
+    })));
+    EXPECT_TRUE(doc.GetObj(CPDFObjRef(3, 0))->IsRaw());
+    EXPECT_TRUE(doc.GetObj(CPDFObjRef(4, 0))->IsRaw());
+    CPDFNameDict* names = doc.Catalog()->Get_Names();
+    ASSERT_TRUE(names);
+    EXPECT_EQ(doc.GetObj(CPDFObjRef(3, 0)), static_cast<CPDFObject*>(names));
+    EXPECT_FALSE(doc.GetObj(CPDFObjRef(4, 0))->IsRaw());
+    EXPECT_EQ(doc.Catalog()->Get_Names(), names);
+}

@@ -92,9 +92,10 @@ TEST(CPDFNameTreeNode, AKeyWithoutItsValueFailsOnlyTheTreesThatTypeValues)
         {"<< /Dests << /Names [(a) 70 0 R] >> >>", true},
     };
     for (const Case& c : cases) {
-        CPDFDoc doc;
-        std::string bytes = WithNames(c.names, {{4, "<< /Type /Page >>"}, {5, "(x)"}});
-        EXPECT_EQ(doc.OpenFrom(nullptr, nullptr, structtest::InputOf(bytes)), c.loads) << c.names;
+        // The document opens either way: its names are typed when asked for.
+        OpenedDoc doc;
+        ASSERT_TRUE(doc.OpenBytes(WithNames(c.names, {{4, "<< /Type /Page >>"}, {5, "(x)"}}))) << c.names;
+        EXPECT_EQ(NamesOf(doc) != nullptr, c.loads) << c.names;
     }
 }
 
@@ -129,9 +130,9 @@ TEST(CPDFNameTreeNode, ATreeDeeperThanTheLimitFailsTheLoad)
         for (int level = 0; level < depth; ++level)
             objects[4 + level] = "<< /Kids [" + std::to_string(5 + level) + " 0 R] >>";
         objects[4 + depth] = "<< /Names [(a) (b)] >>";
-        CPDFDoc doc;
-        bool opened = doc.OpenFrom(nullptr, nullptr, structtest::InputOf(WithNames("<< /IDS 4 0 R >>", objects)));
-        EXPECT_EQ(opened, depth < Limits::kTreeDepth) << depth;
+        OpenedDoc doc;
+        ASSERT_TRUE(doc.OpenBytes(WithNames("<< /IDS 4 0 R >>", objects))) << depth;
+        EXPECT_EQ(NamesOf(doc) != nullptr, depth < Limits::kTreeDepth) << depth;
     }
 }
 

@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+# Writes the inputs whose opening cost the hostile-template benchmark measures: the sample
+# form (ostrel/sample/template.pdf) with one incremental update that adds what the page copy
+# of a merge never uses or uses once, and two images that are large only inside.
+#   outline-1m / outline-100k   an outline of 1,000,000 / 100,000 items
+#   unreferenced-100k           100,000 objects nothing refers to (the cost of size alone)
+#   states-50k                  a check box with 50,000 appearance states
+#   names-100k                  a Dests name tree of 100,000 entries
+#   annots-100k                 page 1's Annots naming one widget 100,000 times
+#   next-chain                  a text field whose action has a Next chain of 100,000
+#                               actions, and a combo box whose Opt holds 100,000 pairs
+#   inflate-300m.png            a 20000 x 5000 RGB PNG of zeros (300 MB of samples)
+#   chain-70k.tif               a TIFF with 70,000 one-pixel directories in one chain
+# Usage: /usr/bin/python3 bench/make-hostile-templates.py SAMPLE.pdf OUTDIR [NAME...]
+# (NAME: one of the above without its extension; all of them when none is given)
+import os
+import re
+import struct
+import sys
+import zlib
+
+SAMPLE_SIZE = 25  # the sample's /Size: new objects start here
+CATALOG, PAGE, TEXT_WIDGET, CHECK_WIDGET, ACROFORM = 19, 18, 7, 17, 23
+
+
+def original_object(data, number):
+    """The body of object NUMBER as the sample writes it (none of them is a stream)."""
+    match = re.search(rb"\n%d 0 obj\s*(.*?)\s*endobj" % number, data, re.S)
+    return match.group(1).decode("latin-1")
+
+
+def append_update(data, objects, path):
+    """Writes DATA and an update defining OBJECTS ({number: body}) to PATH."""
+    prev = int(re.findall(rb"startxref\s+(\d+)", data)[-1])
+    out = bytearray(data)
+    if not out.endswith(b"\n"):
+        out += b"\n"
+    offsets = {}
+    for number in sorted(objects):
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + objects[number].encode("latin-1") + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n"
+    numbers = sorted(offsets)
+    start = 0
+    while start < len(numbers):  # one subsection per run of consecutive numbers
+        end = start
+        while end + 1 < len(numbers) and numbers[end + 1] == numbers[end] + 1:
+            end += 1
+        out += b"%d %d\n" % (numbers[start], end - start + 1)
+        for number in numbers[start:end + 1]:
+            out += b"%010d 00000 n \n" % offsets[number]
+        start = end + 1
+    size = max(SAMPLE_SIZE, numbers[-1] + 1)
+    out += b"trailer\n<< /Size %d /Root %d 0 R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n" % (
+        size, CATALOG, prev, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def with_key(body, key, value):
+    """The dictionary BODY with KEY set to VALUE (BODY must not hold KEY yet)."""
+    assert body.startswith("<<")
+    return "<< /%s %s %s" % (key, value, body[2:])
+
+
+def outline(data, count):
+    first = SAMPLE_SIZE + 1
+    objects = {SAMPLE_SIZE: "<< /Type /Outlines /First %d 0 R /Last %d 0 R /Count %d >>" % (
+        first, first + count - 1, count)}
+    for index in range(count):
+        number = first + index
+        links = "/Parent %d 0 R" % SAMPLE_SIZE
+        if index > 0:
+            links += " /Prev %d 0 R" % (number - 1)
+        if index < count - 1:
+            links += " /Next %d 0 R" % (number + 1)
+        objects[number] = "<< /Title (Item %d) %s /Dest [%d 0 R /Fit] >>" % (index, links, PAGE)
+    objects[CATALOG] = with_key(original_object(data, CATALOG), "Outlines", "%d 0 R" % SAMPLE_SIZE)
+    return objects
+
+
+def unreferenced(data, count):
+    return {SAMPLE_SIZE + index: "<< /Unused %d >>" % index for index in range(count)}
+
+
+def states(data, count):
+    body = original_object(data, CHECK_WIDGET)
+    states = " ".join("/S%d %d 0 R" % (index, 11 + index % 2) for index in range(count))
+    changed = re.sub(r"/N <<\s*/Off 12 0 R /Yes 11 0 R", "/N << /Off 12 0 R /Yes 11 0 R " + states, body)
+    assert changed != body
+    return {CHECK_WIDGET: changed}
+
+
+def names(data, count, leaf=100):
+    kids = []
+    objects = {}
+    number = SAMPLE_SIZE + 1
+    for first in range(0, count, leaf):
+        last = min(first + leaf, count) - 1
+        pairs = " ".join("(n%07d) [%d 0 R /Fit]" % (index, PAGE) for index in range(first, last + 1))
+        objects[number] = "<< /Limits [(n%07d) (n%07d)] /Names [%s] >>" % (first, last, pairs)
+        kids.append("%d 0 R" % number)
+        number += 1
+    objects[SAMPLE_SIZE] = "<< /Kids [%s] >>" % " ".join(kids)
+    objects[CATALOG] = with_key(original_object(data, CATALOG), "Names", "<< /Dests %d 0 R >>" % SAMPLE_SIZE)
+    return objects
+
+
+def annots(data, count):
+    body = original_object(data, PAGE)
+    repeated = " ".join(["%d 0 R" % TEXT_WIDGET] * count)
+    changed = body.replace("/Annots [ 7 0 R", "/Annots [ %s 7 0 R" % repeated)
+    assert changed != body
+    return {PAGE: changed}
+
+
+def next_chain(data, count):
+    first = SAMPLE_SIZE + 1
+    objects = {}
+    for index in range(count):
+        following = " /Next %d 0 R" % (first + index + 1) if index < count - 1 else ""
+        objects[first + index] = "<< /S /JavaScript /JS (app.beep\\(%d\\);)%s >>" % (index, following)
+    objects[TEXT_WIDGET] = with_key(original_object(data, TEXT_WIDGET), "A", "%d 0 R" % first)
+    options = " ".join("[(e%d) (Option %d)]" % (index, index) for index in range(count))
+    objects[SAMPLE_SIZE] = (
+        "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 131072 /T (choice) /P %d 0 R"
+        " /Rect [ 200 305 360 323 ] /DA (/HeiKakuGo 11 Tf 0 g) /Opt [ %s ] /V (e1) >>" % (PAGE, options))
+    for number in PAGE, ACROFORM:  # the combo box joins the page's Annots and the form's Fields
+        body = original_object(data, number)
+        objects[number] = body.replace("17 0 R ]", "17 0 R %d 0 R ]" % SAMPLE_SIZE)
+        assert objects[number] != body
+    return objects
+
+
+def png(path, width=20000, height=5000):
+    def chunk(kind, payload):
+        return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
+    row = b"\0" * (1 + 3 * width)  # filter byte None, then black samples
+    packer = zlib.compressobj(9)
+    idat = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", idat))
+        f.write(chunk(b"IEND", b""))
+
+
+def tiff(path, count=70000):
+    """Little-endian TIFF: COUNT directories of a 1x1 grey image, each linking to the next."""
+    entries = [(256, 3, 1, 1), (257, 3, 1, 1), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 1),
+               (273, 4, 1, 8), (277, 3, 1, 1), (278, 3, 1, 1), (279, 4, 1, 1)]
+    size = 2 + 12 * len(entries) + 4
+    out = bytearray(b"II*\0" + struct.pack("<I", 16) + b"\0" * 8)  # header; the pixel at 8
+    for index in range(count):
+        following = 16 + (index + 1) * size if index < count - 1 else 0
+        out += struct.pack("<H", len(entries))
+        for tag, kind, number, value in entries:
+            packed = struct.pack("<H", value) + b"\0\0" if kind == 3 else struct.pack("<I", value)
+            out += struct.pack("<HHI", tag, kind, number) + packed
+        out += struct.pack("<I", following)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def main():
+    sample, outdir, wanted = sys.argv[1], sys.argv[2], sys.argv[3:]
+    with open(sample, "rb") as f:
+        data = f.read()
+    templates = {
+        "outline-1m": lambda: outline(data, 1000000),
+        "outline-100k": lambda: outline(data, 100000),
+        "unreferenced-100k": lambda: unreferenced(data, 100000),
+        "states-50k": lambda: states(data, 50000),
+        "names-100k": lambda: names(data, 100000),
+        "annots-100k": lambda: annots(data, 100000),
+        "next-chain": lambda: next_chain(data, 100000),
+    }
+    images = {"inflate-300m": lambda path: png(path + ".png"), "chain-70k": lambda path: tiff(path + ".tif")}
+    for name in wanted or list(templates) + list(images):
+        if name in templates:
+            append_update(data, templates[name](), os.path.join(outdir, name + ".pdf"))
+        else:
+            images[name](os.path.join(outdir, name))
+
+
+if __name__ == "__main__":
+    main()
