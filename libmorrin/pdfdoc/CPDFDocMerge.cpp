@@ -112,9 +112,9 @@ public:
     PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted) : target_(target), source_(source), hinted_(hinted) {}
 
     void Run(int32_t position);
-    // The source's objects that the copy may name: the page being copied, once
-    // inserted, and each of its annotations once copied.
-    const CPDFPageRefMap& GetPageMap() const { return pageMap_; }
+    // The source's objects that the copy names by copies of its own: the page being
+    // copied, once inserted, each of its annotations, and what the copy made that names them.
+    CPDFPageRefMap& GetPageMap() { return pageMap_; }
     // Takes the half-built page out of the page tree again and its fields out
     // of the form; reports nothing.
     void RemoveNewPage();
@@ -134,6 +134,7 @@ private:
     // when the page lacks it), copied and stored, indirect when it was.
     void CopyAttr(const char* key, bool inherited);
     void CopyAnnots();
+    void ReserveAnnots(CPDFArray& annots);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
     // A signature field whose V, own or inherited, is found: left out.
     static bool IsSigned(const CPDFField& field);
@@ -167,6 +168,8 @@ private:
     CPDFObjRef newPageRef_;
     CPDFPageRefMap pageMap_;
     std::map<CPDFObjRef, CPDFObjRef> annotMap_;
+    // The numbers ReserveAnnots took, for a failed copy to give back.
+    std::vector<CPDFObjRef> reservedAnnots_;
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
     std::vector<CPDFObjRef> namelessWidgets_;
@@ -406,6 +409,7 @@ void PageMerge::CopyAnnots()
     CPDFArray* copies = fresh.get();
     if (!newPage_->SetObj(&target_, "Annots", std::move(fresh), annotsRef.IsValid()))
         ThrowFailed("CPDFPage::Set_Annots()");
+    ReserveAnnots(*annots);
     for (int i = 0; i < annots->GetCount(); ++i)
         CopyAnnot(*annots, *copies, i);
     // Last, so that the search of the page's named fields meets no element without a name.
@@ -417,6 +421,27 @@ void PageMerge::CopyAnnots()
     LinkAnnots(*copies);
     if (form_)
         MergeDefaultResources();
+}
+
+// Each annotation the copy keeps gets its number before any is copied, so that an action
+// naming an annotation further on, or the one it belongs to, names the copy of it.
+void PageMerge::ReserveAnnots(CPDFArray& annots)
+{
+    for (int i = 0; i < annots.GetCount(); ++i) {
+        CPDFObjRef srcAnnotRef;
+        CPDFObject* element = source_.ResolveElement(annots, i, &srcAnnotRef);
+        auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
+        if (!annot || !srcAnnotRef.IsValid() || pageMap_.count(srcAnnotRef))
+            continue;
+        auto* field = TypedCast<CPDFField>(annot);
+        if (field && IsSigned(*field))
+            continue;
+        CPDFObjRef reserved;
+        if (!target_.RegistObj(std::make_unique<CPDFNull>(), &reserved))
+            ThrowFailed("CPDFDoc::RegistObj()");
+        reservedAnnots_.push_back(reserved);
+        pageMap_[srcAnnotRef] = reserved;
+    }
 }
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
@@ -453,7 +478,9 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // A popup is given the new page as well: its source P would name the template's page.
     if (!copyDict.SetRef("P", newPageRef_))
         ThrowMissing("CPDFAnnotation::Set_P()");
-    CPDFObjRef copyRef;
+    // The number ReserveAnnots gave it.
+    auto reserved = srcAnnotRef.IsValid() ? pageMap_.find(srcAnnotRef) : pageMap_.end();
+    CPDFObjRef copyRef = reserved != pageMap_.end() ? reserved->second : CPDFObjRef();
     if (field)
         AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef);
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
@@ -461,11 +488,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         ThrowMissing("CPDFArray::PushObj()");
     if (nameless)
         namelessWidgets_.push_back(copyRef);
-    if (srcAnnotRef.IsValid()) {
+    if (srcAnnotRef.IsValid())
         annotMap_[srcAnnotRef] = copyRef;
-        // What is copied after (the page's AA, later annotations' actions) names the copy.
-        pageMap_[srcAnnotRef] = copyRef;
-    }
 }
 
 bool PageMerge::IsSigned(const CPDFField& field)
@@ -726,6 +750,12 @@ void PageMerge::RemoveNewPage()
 {
     try {
         RemoveNewFields();
+        // Numbers whose annotation was not copied yet still hold their placeholder.
+        for (const CPDFObjRef& reserved : reservedAnnots_) {
+            CPDFObject* held = target_.HasObj(reserved) ? target_.GetObj(reserved) : nullptr;
+            if (held && held->IsA(CPDFObject::kNull))
+                target_.DeleteObj(reserved);
+        }
         if (!newPageRef_.IsValid())
             return;
         auto* page = ObjectCast<CPDFDict>(target_.GetObj(newPageRef_), CPDFObject::kDictionary);
@@ -786,7 +816,7 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
     ScopedValue<CPDFObjRefMap*> useMap(source->dupMap_, source->dupMap_ ? source->dupMap_ : &ownMap);
     PageMerge merge(*this, *source, hinted);
     // No copy follows a reference to another page of the source.
-    ScopedValue<const CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
+    ScopedValue<CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
     return RunOperation(
         kMethod, false,
         [&] {

@@ -474,6 +474,29 @@ TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
     }
 }
 
+// Hide and rendition actions that name annotations of their page (further on in Annots,
+// their own, through an indirect action): every copy leads to its own annotations and
+// page as page 1 of the template leads to its, and nowhere else.
+TEST(PageCopier, ActionsLeadToTheirOwnPagesCopies)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    for (const char* name : {"merge-annot-actions", "merge-links"}) {
+        SCOPED_TRACE(name);
+        std::string templatePath = Fixture(std::string(name) + ".pdf");
+        std::string output = TempPath(std::string(name) + "-targets.pdf");
+        int status = -1;
+        std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(templatePath) + " " +
+                                          Quoted(output) + " 3 2>&1",
+                                      &status);
+        ASSERT_EQ(status, 0) << said;
+        said = RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/linktargets.py " + Quoted(templatePath) + " " +
+                              Quoted(output) + " 2>&1",
+                          &status);
+        EXPECT_EQ(status, 0) << said;
+    }
+}
+
 // A copier stopped by a signal removes its unfinished output and ends by that signal.
 TEST(PageCopier, RemovesItsUnfinishedOutputWhenStopped)
 {

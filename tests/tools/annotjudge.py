@@ -5,8 +5,7 @@
 # an annotation of the page (Popup, Parent, IRT, an action's target) names
 # the copy made for the same page; a page names the copied page when it was
 # page 1, else it is null; P names the copied page; a Popup, Parent or IRT
-# whose target was not copied is gone; an annotation named deeper down (an
-# action's target) may be null as well. Prints each difference, exits 1 on one.
+# whose target was not copied is gone. Prints each difference, exits 1 on one.
 # Usage: annotjudge.py TEMPLATE COPY
 import sys
 
@@ -39,8 +38,8 @@ class AnnotJudge(Judge):
                 self.differences.append("%s: page %s became %r, not %r" % (path, a, b, expected))
             return
         if is_ref(a) and a in self.annot_map and depth > 0:
-            # Named from inside an entry (an action's target): the copy or null.
-            if b != self.annot_map[a] and not (depth > 2 and b is None):
+            # Named from inside an entry (an action's target): the copy made for this page.
+            if b != self.annot_map[a]:
                 self.differences.append("%s: annotation %s became %r, not %r" % (path, a, b, self.annot_map[a]))
             return
         left, right = resolve(self.left, a), resolve(self.right, b)
@@ -49,8 +48,6 @@ class AnnotJudge(Judge):
                 if (a, b) in self.seen:
                     return
                 self.seen.add((a, b))
-            # A null entry is no entry: one that named an annotation may be gone.
-            left = {k: v for k, v in left.items() if k in right or not (is_ref(v) and v in self.annot_map)}
             a, b = left, right
         super().compare(a, b, path, depth)
 
