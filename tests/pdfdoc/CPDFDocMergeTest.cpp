@@ -131,14 +131,13 @@ TEST(CPDFDocMerge, LinksAndAnnotationReferencesNameOnlyCopiedObjects)
     CPDFAtom* own = FirstOfDest(merge.target, *annots[0]);
     ASSERT_TRUE(own && own->IsRef());
     EXPECT_EQ(*static_cast<CPDFObjRef*>(own), pageRef);
-    // A link to the template's other page keeps its view but names no page.
-    for (auto [other, length] : {std::pair{1, 5}, std::pair{2, 2}}) {
+    // A link to the template's other page, explicit or by name, keeps its view but names no page.
+    for (auto [other, length] : {std::pair{1, 5}, std::pair{2, 2}, std::pair{3, 2}}) {
         CPDFAtom* first = FirstOfDest(merge.target, *annots[other]);
         ASSERT_NE(first, nullptr) << other;
         EXPECT_TRUE(!first->IsRef() && static_cast<CPDFObject*>(first)->IsA(CPDFObject::kNull)) << other;
         EXPECT_EQ(merge.target.GetLinkDestArray(annots[other])->GetCount(), length) << other;
     }
-    EXPECT_EQ(merge.target.GetLinkDestArray(annots[3]), nullptr) << "a named destination stays a name";
     auto* annotsArray = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
     CPDFObjRef textRef;
     CPDFObjRef popupRef;
@@ -475,13 +474,13 @@ TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
 }
 
 // Hide and rendition actions that name annotations of their page (further on in Annots,
-// their own, through an indirect action): every copy leads to its own annotations and
-// page as page 1 of the template leads to its, and nowhere else.
-TEST(PageCopier, ActionsLeadToTheirOwnPagesCopies)
+// their own, through an indirect action), and links that go by name: every copy leads to
+// its own annotations and page as page 1 of the template leads to its, and nowhere else.
+TEST(PageCopier, ActionsAndNamedLinksLeadToTheirOwnPagesCopies)
 {
     if (!testsupport::HasTool("qpdf"))
         GTEST_SKIP() << "qpdf is missing";
-    for (const char* name : {"merge-annot-actions", "merge-links"}) {
+    for (const char* name : {"merge-annot-actions", "merge-named-dests", "merge-links"}) {
         SCOPED_TRACE(name);
         std::string templatePath = Fixture(std::string(name) + ".pdf");
         std::string output = TempPath(std::string(name) + "-targets.pdf");
@@ -494,6 +493,10 @@ TEST(PageCopier, ActionsLeadToTheirOwnPagesCopies)
                               Quoted(output) + " 2>&1",
                           &status);
         EXPECT_EQ(status, 0) << said;
+        if (testsupport::HasTool("mutool")) {
+            said = RunCommand("mutool draw -o /dev/null " + Quoted(output) + " 2>&1");
+            EXPECT_EQ(said.find("undefined link destination"), std::string::npos) << said;
+        }
     }
 }
 

@@ -2,14 +2,15 @@
 # annotjudge: compares the annotations of page 1 of a template with those of
 # every page of a copy, as qpdf --json shows them, references followed.
 # References that leave the copied page are judged by the page copy's rule:
-# an annotation of the page (Popup, Parent, IRT, an action's target) names
+# a link that goes by name leads where the name does; an annotation of the
+# page (Popup, Parent, IRT, an action's target) names
 # the copy made for the same page; a page names the copied page when it was
 # page 1, else it is null; P names the copied page; a Popup, Parent or IRT
 # whose target was not copied is gone. Prints each difference, exits 1 on one.
 # Usage: annotjudge.py TEMPLATE COPY
 import sys
 
-from resourcejudge import Judge, is_ref, load, resolve
+from resourcejudge import Judge, is_ref, load, named_destination, resolve
 
 LINKS = ("/Popup", "/Parent", "/IRT")
 
@@ -51,6 +52,18 @@ class AnnotJudge(Judge):
             a, b = left, right
         super().compare(a, b, path, depth)
 
+    def resolve_named(self, annot):
+        # A link that goes by name is copied with the destination the name stands for.
+        def explicit(dest):
+            if isinstance(dest, str) and not is_ref(dest):
+                return named_destination(self.left, dest)
+            return dest
+        if "/Dest" in annot:
+            annot["/Dest"] = explicit(annot["/Dest"])
+        action = resolve(self.left, annot.get("/A"))
+        if isinstance(action, dict) and action.get("/S") == "/GoTo" and "/D" in action:
+            annot["/A"] = dict(action, **{"/D": explicit(action["/D"])})
+
     def judge(self):
         for index, (a, b) in enumerate(self.annots):
             path = "Annots[%d]" % index
@@ -58,6 +71,7 @@ class AnnotJudge(Judge):
             if right.pop("/P", self.copy_page) != self.copy_page:
                 self.differences.append(path + "/P: does not name the copied page")
             left.pop("/P", None)
+            self.resolve_named(left)
             for key in LINKS:
                 if is_ref(left.get(key)) and left[key] not in self.annot_map:
                     left.pop(key)

@@ -767,13 +767,13 @@ TEST(CMyPDFDriver, MergesTemplatesWhoseAnnotationsAndFieldTreeDisagree)
     }
 }
 
-// Actions that name annotations of their page lead every merged page to its own
-// annotations, as page 1 of the template leads to its.
-TEST(CMyPDFDriver, ActionsLeadToTheirOwnPagesCopies)
+// Actions that name annotations of their page and links that go by name lead every
+// merged page to its own annotations and page, as page 1 of the template leads to its.
+TEST(CMyPDFDriver, ActionsAndNamedLinksLeadToTheirOwnPagesCopies)
 {
     if (!testsupport::HasTool("qpdf"))
         GTEST_SKIP() << "qpdf is missing";
-    for (const char* fixture : {"merge-annot-actions.pdf"}) {
+    for (const char* fixture : {"merge-annot-actions.pdf", "merge-named-dests.pdf"}) {
         SCOPED_TRACE(fixture);
         const std::string output = OutputPath(std::string("targets-") + fixture);
         {
