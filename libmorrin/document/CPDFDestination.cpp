@@ -1,6 +1,7 @@
 // Explicit and named destinations: recognisers, loading and copying.
 #include "CPDFDestination.h"
 
+#include "object/CPDFCopyScope.h"
 #include "object/CPDFName.h"
 
 namespace {
@@ -76,6 +77,7 @@ bool CPDFDestination::DuplicateTo(CPDFDestination& copy, CPDFDoc* target, CPDFDo
     auto mapped = pageMap->find(pageRef);
     if (mapped == pageMap->end())
         return true;
+    CPDFCopyScope::NotePageCopyNamed();
     return copy.SetAtom(0, std::make_unique<CPDFObjRef>(mapped->second));
 }
 

@@ -66,6 +66,7 @@ public:
     // the name of a node). reference receives the widget's reference.
     // The T is host text, whose parts become text strings, unless fileText:
     // then it is a text string as a file holds it, whose parts keep their bytes.
+    // The widget is registered under reference when it is set, else under a new number.
     bool AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start, CPDFFieldNameSet* names,
                   bool fileText = false);
     // Below the top-level node: the terminal field named name (host text), or

@@ -218,7 +218,8 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         if (found == this)
             found = nullptr;
 
-        CPDFObjRef widgetRef;
+        // A number reserved for the widget (what the copy of its page names it by) is kept.
+        CPDFObjRef widgetRef = reference ? *reference : CPDFObjRef();
         bool placed = false;
         if (found && found->HasKey("FT"))
             placed = PlaceUnderField(*found, foundRef, widget.get(), widget, widgetRef, parts.back());
@@ -280,7 +281,6 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
         if (!lone->MergeIntoParent())
             return false;
     }
-    widgetRef = CPDFObjRef();
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*node, nodeRef, *widget, widgetRef, doc))
         return false;
     return widget->Set_T(TextOf(leafBytes)) && widget->MergeIntoParent();
@@ -306,7 +306,6 @@ bool CPDFAcroForm::PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, s
         parent = node;
         parentRef = nodeRef;
     }
-    widgetRef = CPDFObjRef();
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*parent, parentRef, *widget, widgetRef, doc))
         return false;
     return widget->Set_T(TextOf(components.back().bytes));
@@ -331,7 +330,6 @@ bool CPDFAcroForm::PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned
         parent = node;
         parentRef = nodeRef;
     }
-    widgetRef = CPDFObjRef();
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || (parent && !Link(*parent, parentRef, *widget, widgetRef, doc)))
         return false;
     return widget->Set_T(TextOf(components.back().bytes)) && fields.PushRef(parent ? topRef : widgetRef);

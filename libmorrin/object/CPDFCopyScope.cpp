@@ -8,6 +8,10 @@
 
 namespace {
 thread_local int copyDepth = 0;
+// Set when the copy in progress named an object of the page being copied (its
+// page, an annotation, or an object that reaches one): the nearest indirect
+// object around it belongs to that page's copy.
+thread_local bool namedPageCopy = false;
 
 // Structure ids of the document-level structures that exist once per
 // document and are never copied: the catalog, the outline and its items,
@@ -67,15 +71,15 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     out.reset();
     if (!object)
         return CopyUndefined(sourceRef, sourceDoc, out);
-    if (sourceRef.IsValid() && sourceDoc && HostOf(sourceDoc)->GetPageRefMap() && IsPageObject(sourceDoc, *object))
-        return CopyPageRef(sourceRef, *HostOf(sourceDoc)->GetPageRefMap(), out);
+    CPDFPageRefMap* pageMap = sourceDoc && sourceRef.IsValid() ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
+    if (pageMap && (pageMap->count(sourceRef) || IsPageObject(sourceDoc, *object)))
+        return CopyPageRef(sourceRef, *pageMap, out);
     if (!object->IsCopyable()) {
         if (!sourceRef.IsValid())
             return true;
         // Inside a page copy the source's numbers would name unrelated objects of the target:
         // an annotation the copy has a counterpart for is named by it, any other annotation
         // or document-level structure by nothing.
-        const CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
         if (pageMap && (IsDocumentBound(*object) || IsAnnotation(*object)))
             return CopyPageRef(sourceRef, *pageMap, out);
         out = std::make_unique<CPDFObjRef>(sourceRef);
@@ -116,14 +120,21 @@ bool CPDFCopyScope::IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object)
     return type && (type->Is("Page") || type->Is("Pages"));
 }
 
+void CPDFCopyScope::NotePageCopyNamed()
+{
+    namedPageCopy = true;
+}
+
 bool CPDFCopyScope::CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,
                                 std::unique_ptr<CPDFAtom>& out)
 {
     auto mapped = pageMap.find(sourceRef);
-    if (mapped != pageMap.end())
-        out = std::make_unique<CPDFObjRef>(mapped->second);
-    else
+    if (mapped == pageMap.end()) {
         out = std::make_unique<CPDFNull>();
+        return true;
+    }
+    out = std::make_unique<CPDFObjRef>(mapped->second);
+    NotePageCopyNamed();
     return true;
 }
 
@@ -137,12 +148,23 @@ bool CPDFCopyScope::CopyIndirect(const CPDFObject* object, const CPDFObjRef& sou
         HostOf(targetDoc)->DeleteObj(reserved);
         return false;
     }
+    const bool outerNamedPage = namedPageCopy;
+    namedPageCopy = false;
     std::unique_ptr<CPDFObject> copy = object->Duplicate(targetDoc, sourceDoc);
+    const bool namesPage = namedPageCopy;
+    namedPageCopy = outerNamedPage || namesPage;
     if (!copy || !HostOf(targetDoc)->RegistObj(std::move(copy), &reserved)) {
         HostOf(targetDoc)->DeleteObj(reserved);
         map_->GetDict().EraseKey(sourceRef);
         return false;
     }
     out = std::make_unique<CPDFObjRef>(reserved);
+    CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
+    if (namesPage && pageMap) {
+        // It names this page's copy (a hide action naming an annotation of the page): the
+        // next copy of the page makes its own instead of naming this one.
+        map_->GetDict().EraseKey(sourceRef);
+        (*pageMap)[sourceRef] = reserved;
+    }
     return true;
 }

@@ -43,8 +43,14 @@ public:
     // reference to a page or page-tree node is never followed: it becomes
     // the mapped reference, or the null object when the page is not mapped;
     // so does a reference to an annotation or a document-level structure.
+    // An object whose copy names a mapped one is mapped too, and left out of
+    // the copy map: it belongs to the page's copy.
     bool CopyValue(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
                    std::unique_ptr<CPDFAtom>& out);
+
+    // Tells the copy in progress that it named the copy of a mapped object (for a
+    // typed value that maps a page reference itself).
+    static void NotePageCopyNamed();
 
 private:
     static bool CopyUndefined(const CPDFObjRef& sourceRef, CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out);

@@ -17,7 +17,8 @@ class TempString;
 
 // Source reference to the reference of its copy in another document.
 using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
-// Page of a source document to the page that copies it in the target.
+// What a page copy names by its own objects: a source page or annotation, or an
+// object that reaches one of them, to its copy for that page in the target.
 using CPDFPageRefMap = std::map<CPDFObjRef, CPDFObjRef>;
 
 // Objects, typed structures and copies reach their document only through
@@ -58,7 +59,7 @@ public:
     // ---- copying between documents (CPDFCopyScope); borrowed maps
     virtual CPDFObjRefMap* GetDupMap() const = 0;
     virtual void SetDupMap(CPDFObjRefMap* map) = 0;
-    virtual const CPDFPageRefMap* GetPageRefMap() const = 0;
+    virtual CPDFPageRefMap* GetPageRefMap() const = 0;
 
 protected:
     ~CPDFDocHost() = default;

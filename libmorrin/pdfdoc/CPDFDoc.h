@@ -245,8 +245,8 @@ public:
     // While a page of this document is copied: the pages a copy may name.
     // Copies never follow a reference to a page or page-tree node then
     // (see CPDFCopyScope); borrowed.
-    const CPDFPageRefMap* GetPageRefMap() const override { return pageRefMap_; }
-    void SetPageRefMap(const CPDFPageRefMap* map) { pageRefMap_ = map; }
+    CPDFPageRefMap* GetPageRefMap() const override { return pageRefMap_; }
+    void SetPageRefMap(CPDFPageRefMap* map) { pageRefMap_ = map; }
 
     CPDFLib* GetLib() const { return lib_; }
     const TempString& GetSourcePath() const override { return sourcePath_; }
@@ -335,7 +335,7 @@ private:
     std::vector<std::unique_ptr<CPDFTrailer>> trailers_;
     CPDFObjRefMap* dupMap_ = nullptr;
     CPDFObjRef sharedBrackets_[2];
-    const CPDFPageRefMap* pageRefMap_ = nullptr;
+    CPDFPageRefMap* pageRefMap_ = nullptr;
     CPDFLib* lib_ = nullptr;
     TempString sourcePath_;
     std::unique_ptr<Load> input_;

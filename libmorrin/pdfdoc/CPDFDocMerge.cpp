@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/Limits.h"
 #include "base/ScopedValue.h"
 #include "document/CPDFCatalog.h"
+#include "document/CPDFNameDict.h"
+#include "document/CPDFNameTreeNode.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
 #include "document/CPDFResDict.h"
@@ -21,11 +25,16 @@
 #include "interactive/CPDFSigField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
+#include "object/CPDFName.h"
 #include "object/CPDFStream.h"
+#include "object/CPDFString.h"
 
 namespace {
 
 const char kMethod[] = "MergePage";
+
+// A string as read or typed as text: a name tree's keys and a link's destination name.
+constexpr uint32_t kTextTypes = CPDFObject::kString | CPDFObject::kText;
 
 // The reference an atom is; unset for a direct value or none.
 CPDFObjRef RefOf(CPDFAtom* atom)
@@ -112,9 +121,9 @@ public:
     PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted) : target_(target), source_(source), hinted_(hinted) {}
 
     void Run(int32_t position);
-    // The source's objects that the copy may name: the page being copied, once
-    // inserted, and each of its annotations once copied.
-    const CPDFPageRefMap& GetPageMap() const { return pageMap_; }
+    // The source's objects that the copy names by copies of its own: the page being
+    // copied, once inserted, each of its annotations, and what the copy made that names them.
+    CPDFPageRefMap& GetPageMap() { return pageMap_; }
     // Takes the half-built page out of the page tree again and its fields out
     // of the form; reports nothing.
     void RemoveNewPage();
@@ -134,6 +143,7 @@ private:
     // when the page lacks it), copied and stored, indirect when it was.
     void CopyAttr(const char* key, bool inherited);
     void CopyAnnots();
+    void ReserveAnnots(CPDFArray& annots);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
     // A signature field whose V, own or inherited, is found: left out.
     static bool IsSigned(const CPDFField& field);
@@ -145,6 +155,9 @@ private:
     std::unique_ptr<CPDFObject> DuplicateAnnot(CPDFDict& annot);
     static std::unique_ptr<CPDFObject> EmptyCopyOf(const CPDFDict& annot);
     CPDFDict* GoToAction(const CPDFDict& annot);
+    CPDFArray* ExplicitDest(CPDFObject* value);
+    CPDFObject* FindNamed(CPDFDict& node, const std::string& key, std::set<const CPDFDict*>& visited, int depth);
+    bool MayHold(CPDFDict& node, const std::string& key);
     std::unique_ptr<CPDFObject> CopyDest(CPDFArray& dest);
     std::unique_ptr<CPDFObject> CopyGoTo(CPDFDict& action, CPDFArray& dest);
     void LinkAnnots(CPDFArray& copies);
@@ -167,6 +180,8 @@ private:
     CPDFObjRef newPageRef_;
     CPDFPageRefMap pageMap_;
     std::map<CPDFObjRef, CPDFObjRef> annotMap_;
+    // The numbers ReserveAnnots took, for a failed copy to give back.
+    std::vector<CPDFObjRef> reservedAnnots_;
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
     std::vector<CPDFObjRef> namelessWidgets_;
@@ -406,6 +421,7 @@ void PageMerge::CopyAnnots()
     CPDFArray* copies = fresh.get();
     if (!newPage_->SetObj(&target_, "Annots", std::move(fresh), annotsRef.IsValid()))
         ThrowFailed("CPDFPage::Set_Annots()");
+    ReserveAnnots(*annots);
     for (int i = 0; i < annots->GetCount(); ++i)
         CopyAnnot(*annots, *copies, i);
     // Last, so that the search of the page's named fields meets no element without a name.
@@ -417,6 +433,27 @@ void PageMerge::CopyAnnots()
     LinkAnnots(*copies);
     if (form_)
         MergeDefaultResources();
+}
+
+// Each annotation the copy keeps gets its number before any is copied, so that an action
+// naming an annotation further on, or the one it belongs to, names the copy of it.
+void PageMerge::ReserveAnnots(CPDFArray& annots)
+{
+    for (int i = 0; i < annots.GetCount(); ++i) {
+        CPDFObjRef srcAnnotRef;
+        CPDFObject* element = source_.ResolveElement(annots, i, &srcAnnotRef);
+        auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
+        if (!annot || !srcAnnotRef.IsValid() || pageMap_.count(srcAnnotRef))
+            continue;
+        auto* field = TypedCast<CPDFField>(annot);
+        if (field && IsSigned(*field))
+            continue;
+        CPDFObjRef reserved;
+        if (!target_.RegistObj(std::make_unique<CPDFNull>(), &reserved))
+            ThrowFailed("CPDFDoc::RegistObj()");
+        reservedAnnots_.push_back(reserved);
+        pageMap_[srcAnnotRef] = reserved;
+    }
 }
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
@@ -453,7 +490,9 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // A popup is given the new page as well: its source P would name the template's page.
     if (!copyDict.SetRef("P", newPageRef_))
         ThrowMissing("CPDFAnnotation::Set_P()");
-    CPDFObjRef copyRef;
+    // The number ReserveAnnots gave it.
+    auto reserved = srcAnnotRef.IsValid() ? pageMap_.find(srcAnnotRef) : pageMap_.end();
+    CPDFObjRef copyRef = reserved != pageMap_.end() ? reserved->second : CPDFObjRef();
     if (field)
         AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef);
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
@@ -461,11 +500,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         ThrowMissing("CPDFArray::PushObj()");
     if (nameless)
         namelessWidgets_.push_back(copyRef);
-    if (srcAnnotRef.IsValid()) {
+    if (srcAnnotRef.IsValid())
         annotMap_[srcAnnotRef] = copyRef;
-        // What is copied after (the page's AA, later annotations' actions) names the copy.
-        pageMap_[srcAnnotRef] = copyRef;
-    }
 }
 
 bool PageMerge::IsSigned(const CPDFField& field)
@@ -511,9 +547,9 @@ CPDFAcroForm& PageMerge::Form()
 
 std::unique_ptr<CPDFObject> PageMerge::DuplicateAnnot(CPDFDict& annot)
 {
-    CPDFArray* dest = ObjectCast<CPDFArray>(annot.GetObj(&source_, "Dest"), CPDFObject::kArray);
+    CPDFArray* dest = ExplicitDest(annot.GetObj(&source_, "Dest"));
     CPDFDict* action = GoToAction(annot);
-    auto* actionDest = action ? ObjectCast<CPDFArray>(action->GetObj(&source_, "D"), CPDFObject::kArray) : nullptr;
+    auto* actionDest = action ? ExplicitDest(action->GetObj(&source_, "D")) : nullptr;
     // Entries that name objects outside the copy are set by the caller;
     // explicit destinations are copied apart below.
     std::vector<const char*> skipped = {"P", "Popup", "Parent", "IRT", "Kids"};
@@ -551,6 +587,63 @@ CPDFDict* PageMerge::GoToAction(const CPDFDict& annot)
     auto* action = ObjectCast<CPDFDict>(annot.GetObj(&source_, "A"), CPDFObject::kDictionary);
     auto* kind = action ? ObjectCast<CPDFName>(action->GetObj(&source_, "S"), CPDFObject::kName) : nullptr;
     return kind && kind->Is("GoTo") ? action : nullptr;
+}
+
+// The explicit destination that value gives: value itself, or the one a named
+// destination stands for in the source (the output holds no names of the template's);
+// null when there is none.
+CPDFArray* PageMerge::ExplicitDest(CPDFObject* value)
+{
+    if (auto* array = ObjectCast<CPDFArray>(value, CPDFObject::kArray))
+        return array;
+    CPDFObject* named = nullptr;
+    if (auto* name = ObjectCast<CPDFName>(value, CPDFObject::kName)) {
+        auto* dests = ObjectCast<CPDFDict>(Catalog(source_).Get_Dests(), CPDFObject::kDictionary);
+        named = dests ? dests->GetObj(&source_, name->GetText()) : nullptr;
+    } else if (auto* text = ObjectCast<CPDFString>(value, kTextTypes)) {
+        CPDFNameDict* names = Catalog(source_).Get_Names();
+        CPDFNameTreeNode* tree = names ? names->Get_Dests() : nullptr;
+        std::set<const CPDFDict*> visited;
+        named = tree ? FindNamed(*tree, text->ToString(), visited, 0) : nullptr;
+    }
+    // A named destination is an array, or a dictionary whose D is one.
+    if (auto* dict = ObjectCast<CPDFDict>(named, CPDFObject::kDictionary))
+        named = dict->GetObj(&source_, "D");
+    return ObjectCast<CPDFArray>(named, CPDFObject::kArray);
+}
+
+// The value under key in the name tree below node. A node's Limits keep the search out
+// of the kids that cannot hold key; a node met again is not searched twice.
+CPDFObject* PageMerge::FindNamed(CPDFDict& node, const std::string& key, std::set<const CPDFDict*>& visited,
+                                 int depth)
+{
+    if (depth > Limits::kTreeDepth || !visited.insert(&node).second)
+        return nullptr;
+    if (auto* pairs = ObjectCast<CPDFArray>(node.GetObj(&source_, "Names"), CPDFObject::kArray)) {
+        for (int i = 0; i + 1 < pairs->GetCount(); i += 2) {
+            auto* name = ObjectCast<CPDFString>(pairs->GetObj(&source_, i), kTextTypes);
+            if (name && name->ToString() == key)
+                return pairs->GetObj(&source_, i + 1);
+        }
+    }
+    auto* kids = ObjectCast<CPDFArray>(node.GetObj(&source_, "Kids"), CPDFObject::kArray);
+    for (int i = 0; kids && i < kids->GetCount(); ++i) {
+        auto* kid = ObjectCast<CPDFDict>(kids->GetObj(&source_, i), CPDFObject::kDictionary);
+        if (!kid || !MayHold(*kid, key))
+            continue;
+        if (CPDFObject* found = FindNamed(*kid, key, visited, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+// False when node's Limits (its least and greatest key) leave key out.
+bool PageMerge::MayHold(CPDFDict& node, const std::string& key)
+{
+    auto* limits = ObjectCast<CPDFArray>(node.GetObj(&source_, "Limits"), CPDFObject::kArray);
+    auto* least = limits ? ObjectCast<CPDFString>(limits->GetObj(&source_, 0), kTextTypes) : nullptr;
+    auto* greatest = limits ? ObjectCast<CPDFString>(limits->GetObj(&source_, 1), kTextTypes) : nullptr;
+    return !least || !greatest || (least->ToString() <= key && key <= greatest->ToString());
 }
 
 // A direct copy of a destination array whose first element, a page
@@ -726,6 +819,12 @@ void PageMerge::RemoveNewPage()
 {
     try {
         RemoveNewFields();
+        // Numbers whose annotation was not copied yet still hold their placeholder.
+        for (const CPDFObjRef& reserved : reservedAnnots_) {
+            CPDFObject* held = target_.HasObj(reserved) ? target_.GetObj(reserved) : nullptr;
+            if (held && held->IsA(CPDFObject::kNull))
+                target_.DeleteObj(reserved);
+        }
         if (!newPageRef_.IsValid())
             return;
         auto* page = ObjectCast<CPDFDict>(target_.GetObj(newPageRef_), CPDFObject::kDictionary);
@@ -786,7 +885,7 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
     ScopedValue<CPDFObjRefMap*> useMap(source->dupMap_, source->dupMap_ ? source->dupMap_ : &ownMap);
     PageMerge merge(*this, *source, hinted);
     // No copy follows a reference to another page of the source.
-    ScopedValue<const CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
+    ScopedValue<CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
     return RunOperation(
         kMethod, false,
         [&] {

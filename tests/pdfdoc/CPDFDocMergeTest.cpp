@@ -131,14 +131,13 @@ TEST(CPDFDocMerge, LinksAndAnnotationReferencesNameOnlyCopiedObjects)
     CPDFAtom* own = FirstOfDest(merge.target, *annots[0]);
     ASSERT_TRUE(own && own->IsRef());
     EXPECT_EQ(*static_cast<CPDFObjRef*>(own), pageRef);
-    // A link to the template's other page keeps its view but names no page.
-    for (auto [other, length] : {std::pair{1, 5}, std::pair{2, 2}}) {
+    // A link to the template's other page, explicit or by name, keeps its view but names no page.
+    for (auto [other, length] : {std::pair{1, 5}, std::pair{2, 2}, std::pair{3, 2}}) {
         CPDFAtom* first = FirstOfDest(merge.target, *annots[other]);
         ASSERT_NE(first, nullptr) << other;
         EXPECT_TRUE(!first->IsRef() && static_cast<CPDFObject*>(first)->IsA(CPDFObject::kNull)) << other;
         EXPECT_EQ(merge.target.GetLinkDestArray(annots[other])->GetCount(), length) << other;
     }
-    EXPECT_EQ(merge.target.GetLinkDestArray(annots[3]), nullptr) << "a named destination stays a name";
     auto* annotsArray = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
     CPDFObjRef textRef;
     CPDFObjRef popupRef;
@@ -480,6 +479,33 @@ TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
         std::string written = ReadFile(output);
         EXPECT_EQ(Count(written, pageObject), 2u) << "no other page of the template is dragged along";
         EXPECT_EQ(Count(written, textAnnot), 2 * c.textAnnots) << "a reply's target is not copied twice";
+    }
+}
+
+// Hide and rendition actions that name annotations of their page (further on in Annots,
+// their own, through an indirect action), and links that go by name: every copy leads to
+// its own annotations and page as page 1 of the template leads to its, and nowhere else.
+TEST(PageCopier, ActionsAndNamedLinksLeadToTheirOwnPagesCopies)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    for (const char* name : {"merge-annot-actions", "merge-named-dests", "merge-links"}) {
+        SCOPED_TRACE(name);
+        std::string templatePath = Fixture(std::string(name) + ".pdf");
+        std::string output = TempPath(std::string(name) + "-targets.pdf");
+        int status = -1;
+        std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(templatePath) + " " +
+                                          Quoted(output) + " 3 2>&1",
+                                      &status);
+        ASSERT_EQ(status, 0) << said;
+        said = RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/linktargets.py " + Quoted(templatePath) + " " +
+                              Quoted(output) + " 2>&1",
+                          &status);
+        EXPECT_EQ(status, 0) << said;
+        if (testsupport::HasTool("mutool")) {
+            said = RunCommand("mutool draw -o /dev/null " + Quoted(output) + " 2>&1");
+            EXPECT_EQ(said.find("undefined link destination"), std::string::npos) << said;
+        }
     }
 }
 

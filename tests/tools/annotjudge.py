@@ -2,15 +2,15 @@
 # annotjudge: compares the annotations of page 1 of a template with those of
 # every page of a copy, as qpdf --json shows them, references followed.
 # References that leave the copied page are judged by the page copy's rule:
-# an annotation of the page (Popup, Parent, IRT, an action's target) names
+# a link that goes by name leads where the name does; an annotation of the
+# page (Popup, Parent, IRT, an action's target) names
 # the copy made for the same page; a page names the copied page when it was
 # page 1, else it is null; P names the copied page; a Popup, Parent or IRT
-# whose target was not copied is gone; an annotation named deeper down (an
-# action's target) may be null as well. Prints each difference, exits 1 on one.
+# whose target was not copied is gone. Prints each difference, exits 1 on one.
 # Usage: annotjudge.py TEMPLATE COPY
 import sys
 
-from resourcejudge import Judge, is_ref, load, resolve
+from resourcejudge import Judge, is_ref, load, named_destination, resolve
 
 LINKS = ("/Popup", "/Parent", "/IRT")
 
@@ -39,8 +39,8 @@ class AnnotJudge(Judge):
                 self.differences.append("%s: page %s became %r, not %r" % (path, a, b, expected))
             return
         if is_ref(a) and a in self.annot_map and depth > 0:
-            # Named from inside an entry (an action's target): the copy or null.
-            if b != self.annot_map[a] and not (depth > 2 and b is None):
+            # Named from inside an entry (an action's target): the copy made for this page.
+            if b != self.annot_map[a]:
                 self.differences.append("%s: annotation %s became %r, not %r" % (path, a, b, self.annot_map[a]))
             return
         left, right = resolve(self.left, a), resolve(self.right, b)
@@ -49,10 +49,20 @@ class AnnotJudge(Judge):
                 if (a, b) in self.seen:
                     return
                 self.seen.add((a, b))
-            # A null entry is no entry: one that named an annotation may be gone.
-            left = {k: v for k, v in left.items() if k in right or not (is_ref(v) and v in self.annot_map)}
             a, b = left, right
         super().compare(a, b, path, depth)
+
+    def resolve_named(self, annot):
+        # A link that goes by name is copied with the destination the name stands for.
+        def explicit(dest):
+            if isinstance(dest, str) and not is_ref(dest):
+                return named_destination(self.left, dest)
+            return dest
+        if "/Dest" in annot:
+            annot["/Dest"] = explicit(annot["/Dest"])
+        action = resolve(self.left, annot.get("/A"))
+        if isinstance(action, dict) and action.get("/S") == "/GoTo" and "/D" in action:
+            annot["/A"] = dict(action, **{"/D": explicit(action["/D"])})
 
     def judge(self):
         for index, (a, b) in enumerate(self.annots):
@@ -61,6 +71,7 @@ class AnnotJudge(Judge):
             if right.pop("/P", self.copy_page) != self.copy_page:
                 self.differences.append(path + "/P: does not name the copied page")
             left.pop("/P", None)
+            self.resolve_named(left)
             for key in LINKS:
                 if is_ref(left.get(key)) and left[key] not in self.annot_map:
                     left.pop(key)

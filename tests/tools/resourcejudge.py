@@ -33,6 +33,31 @@ def resolve(objects, value):
     return value
 
 
+def named_destination(objects, name):
+    """The destination a name (catalog Dests) or string (Names tree) stands for, or None."""
+    catalog = resolve(objects, objects["trailer"]["value"]["/Root"])
+    dests = resolve(objects, catalog.get("/Dests"))
+    if name.startswith("/"):
+        found = dests.get(name) if isinstance(dests, dict) else None
+    else:
+        found, seen = None, set()
+        pending = [(resolve(objects, catalog.get("/Names")) or {}).get("/Dests")]
+        while pending and found is None:
+            node = pending.pop()
+            if is_ref(node):
+                if node in seen:
+                    continue
+                seen.add(node)
+            node = resolve(objects, node)
+            if not isinstance(node, dict):
+                continue
+            pairs = resolve(objects, node.get("/Names", [])) or []
+            found = next((value for key, value in zip(pairs[::2], pairs[1::2]) if key == name), None)
+            pending += resolve(objects, node.get("/Kids", [])) or []
+    found = resolve(objects, found)
+    return resolve(objects, found.get("/D")) if isinstance(found, dict) else found
+
+
 def number(value):
     if isinstance(value, (int, float)) and not isinstance(value, bool):
         return float(value)

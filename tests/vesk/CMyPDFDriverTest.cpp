@@ -767,6 +767,34 @@ TEST(CMyPDFDriver, MergesTemplatesWhoseAnnotationsAndFieldTreeDisagree)
     }
 }
 
+// Actions that name annotations of their page and links that go by name lead every
+// merged page to its own annotations and page, as page 1 of the template leads to its.
+TEST(CMyPDFDriver, ActionsAndNamedLinksLeadToTheirOwnPagesCopies)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    for (const char* fixture : {"merge-annot-actions.pdf", "merge-named-dests.pdf"}) {
+        SCOPED_TRACE(fixture);
+        const std::string output = OutputPath(std::string("targets-") + fixture);
+        {
+            Driver driver;
+            ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+            for (int page = 0; page < 3; ++page) {
+                ASSERT_TRUE(driver->BeginPage(testsupport::Fixture(fixture).c_str(), 1, 0, 0))
+                    << driver->GetLastError().GetText();
+                ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+            }
+            ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+        }
+        int status = -1;
+        const std::string said =
+            testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/linktargets.py '" +
+                                        testsupport::Fixture(fixture) + "' '" + output + "' 2>&1",
+                                    &status);
+        EXPECT_EQ(status, 0) << said;
+    }
+}
+
 TEST(CMyPDFDriver, NamesAndPageActionsGiveEmptyDictionariesAndDropTheirScripts)
 {
     const std::string output = OutputPath("names-aa.pdf");
