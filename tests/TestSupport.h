@@ -1,4 +1,4 @@
-// Helpers shared by the test programs: fixture paths, outside tools, error records.
+// Helpers shared by the test programs: fixture paths, outside tools and judges, error records.
 #pragma once
 
 #include <sys/wait.h>
@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/Exception.h"
 #include "pdfdoc/CPDFDoc.h"
@@ -63,10 +66,52 @@ inline std::string MethodErrorOf(const CPDFDoc& doc)
     return error.methodName.ToString() + "/" + std::to_string(error.code) + "/" + error.message.ToString();
 }
 
-// An outside tool is installed (found on the PATH); tests that need it skip otherwise.
+// The run is under CI (CI set and not empty), which installs every judge with tools/install-deps.
+inline bool UnderCI()
+{
+    const char* ci = std::getenv("CI");
+    return ci && *ci;
+}
+
+// A judge the test needs (an outside tool, a font, a Python module) is missing. Under CI
+// that fails the test, since it means a broken install step; elsewhere the test is marked
+// skipped with the judge's name.
+inline void ReportMissingJudge(const std::string& what)
+{
+    if (UnderCI())
+        ADD_FAILURE() << what << " is missing: CI installs every judge (tools/install-deps)";
+    else
+        GTEST_SKIP() << what << " is missing";
+}
+
+// Whether a judge is there; a missing one is reported, and the caller leaves out what needs it.
+inline bool JudgeFound(bool found, const std::string& what)
+{
+    if (!found)
+        ReportMissingJudge(what);
+    return found;
+}
+
+// Every named outside tool is on the PATH; the first missing one is reported as JudgeFound does.
+inline bool HaveTools(std::initializer_list<std::string> names)
+{
+    for (const std::string& name : names) {
+        if (std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) != 0)
+            return JudgeFound(false, name);
+    }
+    return true;
+}
+
 inline bool HasTool(const std::string& name)
 {
-    return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
+    return HaveTools({name});
+}
+
+// Debian's Python (/usr/bin/python3) imports module; reported as JudgeFound does when not.
+inline bool HasPythonModule(const std::string& module, const std::string& package)
+{
+    const std::string command = "/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1";
+    return JudgeFound(std::system(command.c_str()) == 0, module + " (" + package + ")");
 }
 
 inline std::string ReadFile(const std::string& path)

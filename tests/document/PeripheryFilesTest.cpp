@@ -24,7 +24,7 @@
 
 using testsupport::ErrorOf;
 using testsupport::Fixture;
-using testsupport::HasTool;
+using testsupport::HaveTools;
 using testsupport::RunCommand;
 
 namespace {
@@ -72,8 +72,8 @@ CPDFCatalog& CatalogOf(CPDFDoc& doc)
 
 TEST(PeripheryFiles, PdfmarkOutlinesLabelsThreadsAndTransitionsAreTypedAndWrittenBack)
 {
-    if (!HasTool("qpdf") || !HasTool("pdfinfo"))
-        GTEST_SKIP() << "qpdf and pdfinfo are needed";
+    if (!HaveTools({"qpdf", "pdfinfo"}))
+        return;
     const std::string source = Fixture("periphery-pdfmark.pdf");
     std::string output = RoundTrip("periphery-pdfmark.pdf", [](CPDFDoc& doc) {
         CPDFCatalog& catalog = CatalogOf(doc);
@@ -142,8 +142,8 @@ TEST(PeripheryFiles, PdfmarkOutlinesLabelsThreadsAndTransitionsAreTypedAndWritte
 
 TEST(PeripheryFiles, AttachmentsOfQpdfAndPdftkAreTypedAndKept)
 {
-    if (!HasTool("qpdf") || !HasTool("pdfdetach"))
-        GTEST_SKIP() << "qpdf and pdfdetach are needed";
+    if (!HaveTools({"qpdf", "pdfdetach"}))
+        return;
     for (const char* name : {"periphery-qpdf-attachment.pdf", "periphery-pdftk-attachment.pdf"}) {
         std::string output = RoundTrip(name, [&](CPDFDoc& doc) {
             CPDFNameDict* names = CatalogOf(doc).Get_Names();

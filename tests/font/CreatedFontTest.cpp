@@ -50,16 +50,22 @@ bool Exists(const std::string& path)
 
 bool HasTools()
 {
-    int status = 0;
-    RunCommand("command -v pdffonts pdftotext pdftoppm qpdf >/dev/null 2>&1", &status);
-    return status == 0;
+    return testsupport::HaveTools({"pdffonts", "pdftotext", "pdftoppm", "qpdf"});
 }
 
 bool HasFontTools()
 {
-    int status = 0;
-    RunCommand(std::string(kPython) + " -c 'import fontTools' 2>/dev/null", &status);
-    return status == 0;
+    return testsupport::HasPythonModule("fontTools", "python3-fonttools");
+}
+
+// The fonts a test reads are installed (fonts-dejavu-core, fonts-ipafont, fonts-wqy-zenhei).
+bool HasFonts(std::initializer_list<const char*> paths)
+{
+    for (const char* path : paths) {
+        if (!Exists(path))
+            return testsupport::JudgeFound(false, path);
+    }
+    return true;
 }
 
 std::vector<char> ReadAll(const std::string& path)
@@ -208,9 +214,9 @@ protected:
 TEST_F(CreatedFontTest, DocumentsWithCreatedFontsPassTheJudges)
 {
     if (!HasTools())
-        GTEST_SKIP() << "pdffonts, pdftotext, pdftoppm or qpdf missing";
-    if (!Exists(kDejaVu) || !Exists(kIPAGothic) || !Exists(kIPAPGothic) || !Exists(kNimbusSans))
-        GTEST_SKIP() << "fonts-dejavu-core, fonts-ipafont or fonts-urw-base35 missing";
+        return;
+    if (!HasFonts({kDejaVu, kIPAGothic, kIPAPGothic, kNimbusSans}))
+        return;
     struct Row
     {
         const char* request;
@@ -288,9 +294,9 @@ std::string AskFontTools(const std::string& path, const std::string& expression)
 TEST_F(CreatedFontTest, EmbeddedProgramsLoadInFontToolsWithTheKeptTables)
 {
     if (!HasTools() || !HasFontTools())
-        GTEST_SKIP() << "qpdf or fontTools missing";
-    if (!Exists(kDejaVu) || !Exists(kIPAPGothic))
-        GTEST_SKIP() << "fonts-dejavu-core or fonts-ipafont missing";
+        return;
+    if (!HasFonts({kDejaVu, kIPAPGothic}))
+        return;
     struct Row
     {
         const char* request;
@@ -359,9 +365,9 @@ int FontToolsWidth(const char* file, int unicode)
 TEST_F(CreatedFontTest, CreatedFontsTakeTheirEntriesFromTheFont)
 {
     if (!HasFontTools())
-        GTEST_SKIP() << "fontTools missing";
-    if (!Exists(kDejaVu) || !Exists(kIPAGothic) || !Exists(kIPAPGothic))
-        GTEST_SKIP() << "fonts-dejavu-core or fonts-ipafont missing";
+        return;
+    if (!HasFonts({kDejaVu, kIPAGothic, kIPAPGothic}))
+        return;
     Open();
     // A Latin font: a simple font over WinAnsiEncoding, widths through the glyph names.
     std::unique_ptr<CPDFFont> dejavu = CPDFFont::CreateTrueTypeFont(doc.get(), CPDFName("DejaVu Sans"), CPDFName(""));
@@ -440,10 +446,10 @@ TEST_F(CreatedFontTest, CreatedFontsTakeTheirEntriesFromTheFont)
 TEST_F(CreatedFontTest, DescriptorsOfTrueTypeFontsAreScaledToAThousandUnits)
 {
     if (!HasFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        return;
     const char* const mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf";
-    if (!Exists(kDejaVu) || !Exists(mono) || !Exists(kIPAGothic))
-        GTEST_SKIP() << "fonts-dejavu-core or fonts-ipafont missing";
+    if (!HasFonts({kDejaVu, mono, kIPAGothic}))
+        return;
     ASSERT_EQ(symlink(mono, (fonts + "/DejaVuSansMono-Oblique.ttf").c_str()), 0);
     Open();
     struct Row
@@ -557,9 +563,9 @@ TEST_F(CreatedFontTest, ACollectionMemberIsEmbeddedAsAFontOfItsOwn)
 {
     const char* const collection = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
     if (!HasTools() || !HasFontTools())
-        GTEST_SKIP() << "qpdf, pdffonts or fontTools missing";
-    if (!Exists(collection))
-        GTEST_SKIP() << "fonts-wqy-zenhei missing";
+        return;
+    if (!HasFonts({collection}))
+        return;
     ASSERT_EQ(symlink(collection, (fonts + "/wqy-zenhei.ttc").c_str()), 0);
     Open();
     TTFInfo* info = lib->GetTTFInfo("WenQuanYi Zen Hei Mono");
@@ -601,9 +607,9 @@ public:
 TEST_F(CreatedFontTest, SubsetsKeepTheGlyphsOfTheConvertedText)
 {
     if (!HasTools() || !HasFontTools())
-        GTEST_SKIP() << "qpdf, pdffonts or fontTools missing";
-    if (!Exists(kDejaVu) || !Exists(kIPAPGothic))
-        GTEST_SKIP() << "fonts-dejavu-core or fonts-ipafont missing";
+        return;
+    if (!HasFonts({kDejaVu, kIPAPGothic}))
+        return;
     struct Row
     {
         const char* request;
@@ -673,8 +679,8 @@ TEST_F(CreatedFontTest, SubsetsKeepTheGlyphsOfTheConvertedText)
 
 TEST_F(CreatedFontTest, EmbeddingRightsOfTheOS2TableAreHonoured)
 {
-    if (!Exists(kDejaVu))
-        GTEST_SKIP() << "fonts-dejavu-core missing";
+    if (!HasFonts({kDejaVu}))
+        return;
     struct Row
     {
         uint16_t fsType;

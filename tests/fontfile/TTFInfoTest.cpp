@@ -180,16 +180,14 @@ TEST(TTFInfo, InstalledFontsComeFromFontconfigsFolders)
 {
     auto lib = LibWithFonts("");
     TTFInfo* gothic = lib->GetTTFInfo("IPAGothic");
-    if (!gothic)
-        GTEST_SKIP() << "IPA Gothic is not installed (fonts-ipafont)";
+    if (!testsupport::JudgeFound(gothic, "IPA Gothic (fonts-ipafont)") ||
+        !testsupport::HasPythonModule("fontTools", "python3-fonttools"))
+        return;
     std::ostringstream ours;
     uint16_t width = 0;
     ASSERT_TRUE(gothic->GetAdvanceWidth('A', &width));
     ours << gothic->unitsPerEm << " " << gothic->ascender << " " << width << "\n";
-    std::string theirs = FontToolsMetrics(gothic->file.path.ToString());
-    if (theirs.empty())
-        GTEST_SKIP() << "fontTools is not installed";
-    EXPECT_EQ(ours.str(), theirs);
+    EXPECT_EQ(ours.str(), FontToolsMetrics(gothic->file.path.ToString()));
     EXPECT_EQ(gothic->postScriptName.ToString(), "IPAGothic");
 }
 
@@ -206,8 +204,8 @@ TEST(OldTTFInfo, FindsFacesByFamilyAndMeasuresThemAtAThousandUnits)
     EXPECT_EQ(OldTTFInfo::DefineByName(testsupport::Fixture("fonts").c_str(), "Morrin"), nullptr);
 
     auto dejavu = OldTTFInfo::DefineByName(nullptr, "DejaVu Sans");
-    if (!dejavu)
-        GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    if (!testsupport::JudgeFound(dejavu != nullptr, "DejaVu Sans (fonts-dejavu-core)"))
+        return;
     // DejaVu Sans: ascender 1901 of 2048 units.
     EXPECT_EQ(dejavu->GetOutlineTextMetrics()->otmMacAscent, 928);
     EXPECT_EQ(dejavu->GetOutlineTextMetrics()->otmMacDescent, -236);

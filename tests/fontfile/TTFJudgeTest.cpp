@@ -38,13 +38,6 @@ std::string PathOf(const char* font)
     return font[0] == '/' ? font : testsupport::Fixture(font);
 }
 
-bool HaveFontTools()
-{
-    int status = -1;
-    testsupport::RunCommand("/usr/bin/python3 -c 'import fontTools' 2>/dev/null", &status);
-    return status == 0;
-}
-
 // fontTools' verdict on a file: the first line, and code -> glyph of its best cmap.
 std::string Judge(const std::string& path, std::map<uint32_t, uint32_t>* best)
 {
@@ -102,8 +95,8 @@ std::vector<std::unique_ptr<TTFFile>> OpenMembers(const std::string& path, std::
 
 TEST(TTFJudge, SavedMembersLoadElsewhereWithTheirTablesAndCharacterMaps)
 {
-    if (!HaveFontTools())
-        GTEST_SKIP() << "fontTools is not installed (python3-fonttools)";
+    if (!testsupport::HasPythonModule("fontTools", "python3-fonttools"))
+        return;
     for (const char* font : kFonts) {
         std::string path = PathOf(font);
         if (!FileExists(path.c_str())) {

@@ -22,7 +22,7 @@
 using formtest::OnePage;
 using formtest::Template;
 using testsupport::Fixture;
-using testsupport::HasTool;
+using testsupport::HaveTools;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 
@@ -80,10 +80,8 @@ class AnnotationTemplate : public ::testing::TestWithParam<AnnotTemplate>
 
 TEST_P(AnnotationTemplate, EveryKindIsTypedAndCopiesAreSoundFaithfulAndRenderAlike)
 {
-    for (const char* tool : {"qpdf", "pdftoppm"}) {
-        if (!HasTool(tool))
-            GTEST_SKIP() << tool << " is missing";
-    }
+    if (!HaveTools({"qpdf", "pdftoppm"}))
+        return;
     const AnnotTemplate& c = GetParam();
     std::string templatePath = Fixture(std::string(c.name) + ".pdf");
     std::string output = formtest::TempPath(std::string(c.name) + "-copies.pdf");

@@ -31,11 +31,6 @@ std::string Quoted(const std::string& path)
     return "'" + path + "'";
 }
 
-bool Have(const char* tool)
-{
-    return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -112,10 +107,8 @@ class FormCopy : public ::testing::TestWithParam<Template>
 
 TEST_P(FormCopy, EveryCopyIsAFormLikeTheTemplatesPage)
 {
-    for (const char* tool : {"qpdf", "pdftk", "pdftoppm"}) {
-        if (!Have(tool))
-            GTEST_SKIP() << tool << " is missing";
-    }
+    if (!testsupport::HaveTools({"qpdf", "pdftk", "pdftoppm"}))
+        return;
     const Template& t = GetParam();
     std::string templatePath = Fixture(std::string(t.name) + ".pdf");
     std::string output = TempPath(std::string(t.name) + "-" + std::to_string(t.page) + "-copies.pdf");
@@ -228,7 +221,7 @@ TEST(FormCopy, AReleasedPageTakesItsWidgetsAlongAndLeavesTheFormsResources)
         EXPECT_EQ(target.FindObj(widget, false), nullptr) << widget.objNum << " written and freed";
     EXPECT_NE(target.FindObj(resourcesRef, false), nullptr) << "the form's resources stay until the end";
     ASSERT_TRUE(target.Flush()) << testsupport::ErrorText(target.GetError());
-    if (Have("qpdf")) {
+    if (testsupport::HasTool("qpdf")) {
         int status = -1;
         std::string said = RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
         EXPECT_EQ(status, 0) << said;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "FilterTestSupport.h"
+#include "TestSupport.h"
 
 using namespace filtertest;
 
@@ -98,11 +99,9 @@ int MaxDifference(const std::string& a, const std::string& b)
     return most;
 }
 
-// The samples djpeg decodes from jpeg, or nothing when djpeg is not installed.
-bool RunDjpeg(const std::string& jpeg, std::string& samples)
+// The samples djpeg decodes from jpeg.
+void RunDjpeg(const std::string& jpeg, std::string& samples)
 {
-    if (std::system("command -v djpeg >/dev/null 2>&1") != 0)
-        return false;
     std::filesystem::path dir = std::filesystem::temp_directory_path();
     std::filesystem::path in = dir / "dcttest-encoded.jpg";
     std::filesystem::path out = dir / "dcttest-decoded.pnm";
@@ -113,7 +112,6 @@ bool RunDjpeg(const std::string& jpeg, std::string& samples)
     samples = PNMSamples(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
     std::filesystem::remove(in);
     std::filesystem::remove(out);
-    return true;
 }
 
 } // namespace
@@ -237,12 +235,13 @@ TEST(CPDFDCTFilter, EncodesDataThatDjpegDecodes)
         {"dct-rgb.ppm", 2},
         {"dct-gray.pgm", 1},
     };
+    if (!testsupport::HasTool("djpeg"))
+        return;
     for (const Case& c : cases) {
         std::string samples = PNMSamples(ReadFixture(c.source));
         std::string jpeg = Encode(samples, Image(37, 23, c.colorFamily), 50);
         std::string judged;
-        if (!RunDjpeg(jpeg, judged))
-            GTEST_SKIP() << "djpeg is not installed";
+        RunDjpeg(jpeg, judged);
         EXPECT_EQ(Decode(jpeg), judged) << c.source;
         EXPECT_LE(MaxDifference(judged, samples), 40) << c.source;
     }

@@ -252,9 +252,8 @@ TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
         EXPECT_TRUE(IsSoundPDF(output)) << item.form;
         const std::vector<std::string> fields = FieldValues(output);
         // pdftk, the second judge.
-        const std::vector<std::string> pdftkFields = PdftkFieldValues(output);
-        if (pdftkFields.empty())
-            std::printf("pdftk missing: %s checked with qpdf alone\n", item.form);
+        const bool pdftk = testsupport::HasTool("pdftk");
+        const std::vector<std::string> pdftkFields = pdftk ? PdftkFieldValues(output) : std::vector<std::string>();
         int missing = 0;
         for (int i = 1; i <= kRows && missing < 5; ++i) {
             const std::vector<std::string> values = item.row(i);
@@ -266,7 +265,7 @@ TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
                     ++missing;
                 }
                 const std::string plainValue = !value.empty() && value[0] == '/' ? value.substr(1) : value;
-                if (!pdftkFields.empty() && !HasLine(pdftkFields, prefix + plainValue)) {
+                if (pdftk && !HasLine(pdftkFields, prefix + plainValue)) {
                     ADD_FAILURE() << item.form << ": pdftk misses " << prefix + plainValue;
                     ++missing;
                 }

@@ -113,14 +113,10 @@ inline std::vector<std::string> FieldValues(const std::string& pdf)
     return values;
 }
 
-// The same lines read with pdftk (values without a leading "/"), or none when pdftk is
-// missing. The page is the suffix of the last part of the field's name.
+// The same lines read with pdftk (values without a leading "/"). The page is the suffix
+// of the last part of the field's name.
 inline std::vector<std::string> PdftkFieldValues(const std::string& pdf)
 {
-    int status = -1;
-    testsupport::RunCommand("command -v pdftk >/dev/null 2>&1", &status);
-    if (status != 0)
-        return {};
     const std::string dump = testsupport::RunCommand("pdftk " + Quote(pdf) + " dump_data_fields_utf8 2>/dev/null");
     std::vector<std::string> lines;
     std::string name;

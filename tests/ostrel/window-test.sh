@@ -10,9 +10,7 @@ set -u
 program=$1
 template=$2
 reference=${3:-}
-for tool in xdotool import convert qpdf; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is missing"; exit 77; }
-done
+sh "$(dirname "$0")/../require-judges.sh" xdotool import convert qpdf || exit $?
 [ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under xvfb-run)"; exit 77; }
 
 scratch=$(mktemp -d)

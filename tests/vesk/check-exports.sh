@@ -4,10 +4,7 @@
 set -eu
 library=$1
 header=$2
-if ! command -v nm >/dev/null; then
-    echo "nm not found: exports not checked"
-    exit 77
-fi
+sh "$(dirname "$0")/../require-judges.sh" nm || exit $?
 declared=$(grep -o '\bVesk[A-Za-z]*(' "$header" | tr -d '(' | sort -u)
 exported=$(nm -D --defined-only "$library" | awk '{ print $3 }' | sed 's/@.*//' | sort -u)
 if [ "$declared" != "$exported" ]; then

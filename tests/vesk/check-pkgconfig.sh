@@ -6,12 +6,7 @@ set -eu
 build=$1
 work=$2
 run=$3
-for tool in pkg-config cc; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool not found: pkg-config file not checked"
-        exit 77
-    fi
-done
+sh "$(dirname "$0")/../require-judges.sh" pkg-config cc || exit $?
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null

@@ -1,5 +1,5 @@
 /* What the C programs that drive libvesk.so share: checks that count failures, work and
- * fixture paths, running outside tools and qpdf's views of a file. */
+ * fixture paths, the judges (outside tools) and qpdf's views of a file. */
 #pragma once
 
 #include <stdarg.h>
@@ -14,7 +14,6 @@
 static int failures __attribute__((unused));
 static const char* fixtures __attribute__((unused));
 static const char* workDir __attribute__((unused));
-static int haveQpdf __attribute__((unused));
 
 #define CHECK(condition) Check((condition), #condition, __FILE__, __LINE__)
 
@@ -73,6 +72,30 @@ static inline int Run(char* output, size_t size, const char* format, ...)
     }
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/* Every named outside tool (the list ends with NULL) is on the PATH; a judge of the outputs
+ * that is missing ends the program. Under CI (CI set and not empty), which installs every judge
+ * with tools/install-deps, that is a failure, since it means a broken install step; elsewhere the
+ * exit status is 77, which CTest counts as skipped. */
+static inline void RequireJudges(const char* tool, ...)
+{
+    va_list tools;
+    va_start(tools, tool);
+    for (; tool; tool = va_arg(tools, const char*)) {
+        char command[256];
+        snprintf(command, sizeof command, "command -v '%s' >/dev/null 2>&1", tool);
+        if (system(command) == 0)
+            continue;
+        const char* ci = getenv("CI");
+        if (ci && *ci) {
+            fprintf(stderr, "%s is missing: CI installs every judge (tools/install-deps)\n", tool);
+            exit(1);
+        }
+        fprintf(stderr, "skipped: %s is missing\n", tool);
+        exit(77);
+    }
+    va_end(tools);
 }
 
 /* qpdf --check passes without warnings. */

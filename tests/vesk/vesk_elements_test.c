@@ -9,8 +9,6 @@
 #include "vesk.h"
 #include "vesk_c_support.h"
 
-static int haveTools;
-
 /* Host texts (Shift-JIS) and what pdftotext gives for them (UTF-8). */
 #define NIHONGO_SJIS "\x93\xfa\x96\x7b\x8c\xea"
 #define NIHONGO_UTF8 "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"
@@ -170,8 +168,6 @@ static void TestLabelPlacement(void)
     CHECK(VeskEndVesk(handle) == 1);
     CheckText(LastError(handle), "", "labels", __LINE__);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     struct Word expected[2][32], words[32];
     int expectedCount[2];
@@ -238,8 +234,6 @@ static void TestLabelAlignment(void)
     }
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     struct Word base[4], words[4];
     CHECK(PageWords(output, 1, base, 4) == 1);
     for (size_t i = 1; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -298,8 +292,6 @@ static void TestLabelLooks(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     const char* text = QdfText(output);
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -347,10 +339,7 @@ static void TestFontCache(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (haveTools)
-        CHECK(QpdfCheckClean(second));
-    if (!haveTools)
-        return;
+    CHECK(QpdfCheckClean(second));
     CHECK(QpdfCheckClean(output));
     static char fonts[8192];
     CHECK(Run(fonts, sizeof fonts, "pdffonts '%s'", output) == 0);
@@ -448,8 +437,6 @@ static void TestPlacedPages(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     for (size_t i = 0; i < count; ++i) {
         for (int p = 0; p < 3; ++p) {
@@ -544,8 +531,6 @@ static void TestSecurity(void)
         CHECK(VeskEndVesk(handle) == 1);
         CheckText(LastError(handle), "", name, __LINE__);
         VeskDelete(handle);
-        if (!haveTools)
-            continue;
 
         const char* user = c->user ? c->user : "";
         static char said[8192];
@@ -684,11 +669,7 @@ int main(int argc, char** argv)
 {
     if (!TakeFolders(argc, argv))
         return 2;
-    char probe[64];
-    haveTools = Run(probe, sizeof probe,
-                    "(qpdf --version && pdftotext -v && pdffonts -v && pdftoppm -v && pdfinfo -v) >/dev/null 2>&1") == 0;
-    if (!haveTools)
-        fprintf(stderr, "qpdf or poppler-utils not found: outputs are not judged\n");
+    RequireJudges("qpdf", "pdftotext", "pdffonts", "pdftoppm", "pdfinfo", NULL);
 
     TestLabelPlacement();
     TestLabelAlignment();

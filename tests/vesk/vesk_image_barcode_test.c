@@ -9,9 +9,6 @@
 #include "vesk.h"
 #include "vesk_c_support.h"
 
-static int haveTools;
-static int haveZbar;
-
 static int Occurrences(const char* text, const char* part)
 {
     int count = 0;
@@ -100,8 +97,6 @@ static void TestImageCache(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     int rows = 0, objects = 0;
     ImageObjects(output, &rows, &objects);
@@ -149,8 +144,6 @@ static void TestImagePlacement(void)
         CHECK(VeskEndPage(handle) == 1);
         CHECK(VeskEndVesk(handle) == 1);
         VeskDelete(handle);
-        if (!haveTools)
-            continue;
         CHECK(QpdfCheckClean(output));
         if (QdfLines(output, c->cm) != 1) {
             fprintf(stderr, "image matrix %zu: \"%s\" not in the content\n", i, c->cm);
@@ -189,8 +182,6 @@ static void TestImagePositionsAndRefusals(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     int rows = 0, objects = 0;
     ImageObjects(output, &rows, &objects);
@@ -275,8 +266,6 @@ static void TestBarcodeSymbologies(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     /* One graphics state object for the document, named on every page; one OCR-B font. */
     const char* text = QdfText(output);
@@ -284,8 +273,6 @@ static void TestBarcodeSymbologies(void)
     CHECK(Occurrences(text, "/BaseFont /OCRB") == 1);
     CHECK(Occurrences(text, "/Widths") == 1);
     CHECK(strstr(text, "(Q) Tj") != NULL);
-    if (!haveZbar)
-        return;
     for (size_t i = 0; i < count; ++i) {
         const char* said = Decode(output, (int)i + 1, kBarcodeCases[i].zbarOptions);
         if (strcmp(said, kBarcodeCases[i].decoded) != 0) {
@@ -317,15 +304,11 @@ static void TestBarcodeParameters(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     const char* text = QdfText(output);
     /* Page 1 has no text and so no font; page 2 shows "ABC" and its check character in OCR-B. */
     CHECK(Occurrences(text, "/BaseFont /OCRB") == 1);
     CHECK(strstr(text, "(X) Tj") != NULL);
-    if (!haveZbar)
-        return;
     CheckText(Decode(output, 1, ""), "CODE-39:ABC", "check digit off", __LINE__);
     const char* said = Decode(output, 2, "");
     CHECK(strstr(said, "CODE-39:ABCX") != NULL);
@@ -358,8 +341,6 @@ static void TestBarcodeRefusals(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     const char* text = QdfText(output);
     CHECK(strstr(text, "/OCRB") == NULL);
@@ -385,16 +366,13 @@ static void TestDocumentsOnOneHandle(void)
             CHECK(VeskEndPage(handle) == 1);
         }
         CHECK(VeskEndVesk(handle) == 1);
-        if (!haveTools)
-            continue;
         CHECK(QpdfCheckClean(output));
         int rows = 0, objects = 0;
         ImageObjects(output, &rows, &objects);
         CHECK(rows == (document ? 1 : 3) && objects == 1);
         CHECK(QdfLines(output, "/SA false") == 1);
         CHECK(QdfLines(output, "/BaseFont /OCRB") == 1);
-        if (haveZbar)
-            CheckText(Decode(output, 1, ""), "CODE-39:DOC", "a barcode of a document", __LINE__);
+        CheckText(Decode(output, 1, ""), "CODE-39:DOC", "a barcode of a document", __LINE__);
     }
     VeskDelete(handle);
 }
@@ -403,14 +381,7 @@ int main(int argc, char** argv)
 {
     if (!TakeFolders(argc, argv))
         return 2;
-    char probe[64];
-    haveTools = Run(probe, sizeof probe,
-                    "(qpdf --version && pdfimages -v && pdftoppm -v) >/dev/null 2>&1") == 0;
-    if (!haveTools)
-        fprintf(stderr, "qpdf or poppler-utils not found: outputs are not judged\n");
-    haveZbar = haveTools && Run(probe, sizeof probe, "zbarimg --version >/dev/null 2>&1") == 0;
-    if (haveTools && !haveZbar)
-        fprintf(stderr, "zbarimg not found: barcodes are not decoded\n");
+    RequireJudges("qpdf", "pdfimages", "pdftoppm", "zbarimg", NULL);
 
     TestImageCache();
     TestImagePlacement();

@@ -91,9 +91,6 @@ static void TestBlankPages(void)
     CHECK(VeskEndVesk(handle) == 1);
     CheckText(LastError(handle), "", "last error", __LINE__);
     VeskDelete(handle);
-
-    if (!haveQpdf)
-        return;
     CHECK(QpdfCheckClean(empty));
     CHECK(PageCount(empty) == 0);
     CHECK(QpdfCheckClean(blank));
@@ -150,9 +147,6 @@ static void TestTemplateRows(void)
     CHECK(VeskEndVesk(handle) == 1);
     CheckText(LastError(handle), "", "last error", __LINE__);
     VeskDelete(handle);
-
-    if (!haveQpdf)
-        return;
     CHECK(QpdfCheckClean(output));
     CHECK(PageCount(output) == kRows);
     /* The copies share what the template gives every page: the output stays far below 20 templates. */
@@ -651,10 +645,7 @@ int main(int argc, char** argv)
 {
     if (!TakeFolders(argc, argv))
         return 2;
-    char probe[64];
-    haveQpdf = Run(probe, sizeof probe, "qpdf --version >/dev/null 2>&1") == 0;
-    if (!haveQpdf)
-        fprintf(stderr, "qpdf not found: outputs are not judged\n");
+    RequireJudges("qpdf", NULL);
 
     TestHandles();
     TestBlankPages();

@@ -34,15 +34,6 @@ namespace {
 constexpr float kPointsPerMM = 2.8347f;
 constexpr float kPageMargin = 20; // points around the symbol
 
-// The judges are installed by tools/install-deps: a missing one fails the test.
-bool RequireTool(const char* tool)
-{
-    if (testsupport::HasTool(tool))
-        return true;
-    ADD_FAILURE() << tool << " is missing; tools/install-deps installs it";
-    return false;
-}
-
 // A folder of its own for one test, removed with everything in it.
 class Folder
 {
@@ -160,7 +151,7 @@ struct RenderCase
 
 void ExpectDecoded(const std::vector<RenderCase>& cases, const std::string& options)
 {
-    if (!RequireTool("zbarimg") || !RequireTool("pdftoppm") || !RequireTool("qpdf"))
+    if (!testsupport::HaveTools({"zbarimg", "pdftoppm", "qpdf"}))
         return;
     Folder folder;
     int n = 0;
@@ -291,7 +282,7 @@ TEST(BrcdRender, SymbolWidthsOnThePageAreThoseOfTheirModules)
 
 TEST(BrcdRender, PostalBarsAreThoseOfZint)
 {
-    if (!RequireTool("zint"))
+    if (!testsupport::HasTool("zint"))
         return;
     const char* const addresses[] = {
         "1234567",           // 13 places of CC4
