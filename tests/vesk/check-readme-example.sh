@@ -17,12 +17,7 @@ if [ "$shown" != "$(cat "$source")" ]; then
     exit 1
 fi
 
-for tool in qpdf pdftoppm pdftotext zbarimg; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool not found: the example's output is not judged"
-        exit 77
-    fi
-done
+sh "$(dirname "$0")/../require-judges.sh" qpdf pdftoppm pdftotext pdfimages zbarimg || exit $?
 rm -rf "$work"
 mkdir -p "$work"
 output=$work/example.pdf
