@@ -91,7 +91,7 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
         {"value spanning two lines", "name,age\n\"line1\nline2\",20\n", {t, csv, out}, 6,
          Text(6) + ": 2行目 1列目の引用符が閉じていません (値は行をまたげません)\n", -1},
         {"title that cannot be converted", "\xEF\xBB\xBFname,\xF0\x9F\x98\x80\n1,2\n", {t, csv, out}, 6,
-         Text(6) + ": 1行目 2列目の文字を変換できません\n", -1},
+         Text(6) + ": 1行目 2列目の文字を変換できません: U+1F600\n", -1},
         // Every refusal of the library names the file and why.
         {"template that is not a pdf", kTwoRows.c_str(), {"{D}/rows.pdf", csv, out}, 7,
          Text(7) + ": invalid format: {D}/rows.pdf\n", -1},

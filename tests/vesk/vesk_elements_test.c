@@ -479,8 +479,6 @@ static void TestPageWithoutResources(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (!haveTools)
-        return;
     CHECK(QpdfCheckClean(output));
     struct Pixel green = {0, 127, 0}, white = WHITE;
     CHECK(SameColour(PixelAt(output, 1, 50, 25), green));
@@ -644,7 +642,7 @@ static void TestRefusals(void)
         CHECK(VeskEndVesk(handle) == 1);
         VeskDelete(handle);
         /* A refused PLACE leaves no form in the page's resources. */
-        if (haveTools && cases[i].element == 'P' && Occurrences(QdfText(WorkPath("refused.pdf")), "/Fm") != 0) {
+        if (cases[i].element == 'P' && Occurrences(QdfText(WorkPath("refused.pdf")), "/Fm") != 0) {
             fprintf(stderr, "%s: the refused form stays in the output\n", cases[i].name);
             ++failures;
         }
@@ -658,11 +656,9 @@ static void TestRefusals(void)
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
     VeskDelete(handle);
-    if (haveTools) {
-        const char* text = QdfText(WorkPath("refused.pdf"));
-        CHECK(Occurrences(text, "/Fm1") > 0);
-        CHECK(Occurrences(text, "/Fm2") == 0);
-    }
+    const char* text = QdfText(WorkPath("refused.pdf"));
+    CHECK(Occurrences(text, "/Fm1") > 0);
+    CHECK(Occurrences(text, "/Fm2") == 0);
 }
 
 int main(int argc, char** argv)

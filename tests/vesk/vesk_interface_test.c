@@ -374,10 +374,8 @@ static void TestFailedPagesKeepTheGoodOnes(void)
         CHECK(VeskEndPage(handle) == 1);
         CHECK(VeskEndVesk(handle) == 1);
         VeskDelete(handle);
-        if (haveQpdf) {
-            CHECK(QpdfCheckClean(output));
-            CHECK(PageCount(output) == 2);
-        }
+        CHECK(QpdfCheckClean(output));
+        CHECK(PageCount(output) == 2);
     }
 }
 
