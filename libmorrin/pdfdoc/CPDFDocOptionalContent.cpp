@@ -148,8 +148,12 @@ void CPDFDoc::MergeOptionalContent(CPDFDoc& source)
     if (!order || !CutOrder(this, &source, *order, added, 0, cut))
         return;
     CPDFArray& merged = Under<CPDFArray>(this, config, "Order");
-    while (cut.GetCount() > 0) {
-        if (!merged.PushAtom(cut.TakeAtom(0)))
+    // Taken from the back, so that a long order moves each element once.
+    std::vector<std::unique_ptr<CPDFAtom>> atoms;
+    while (cut.GetCount() > 0)
+        atoms.push_back(cut.TakeAtom(cut.GetCount() - 1));
+    for (auto atom = atoms.rbegin(); atom != atoms.rend(); ++atom) {
+        if (!merged.PushAtom(std::move(*atom)))
             ThrowFailed("CPDFArray::PushObj()");
     }
 }
