@@ -16,12 +16,15 @@ bool IsOwnFailure(int code)
     return code >= kRuntimeLibraryError && code <= kInvalidFormat;
 }
 
-// "file: object 11 0 at offset 3558", without the file when it is knownFile.
+// "file: object 11 0 at offset 3558" ("object 12 0 in object stream 7 at offset 40"),
+// without the file when it is knownFile.
 std::string PlaceText(const ErrorRecord& record, const char* knownFile)
 {
     std::string where;
     if (record.objNum >= 0)
         where = "object " + std::to_string(record.objNum) + " " + std::to_string(record.genNum);
+    if (record.objStreamNum >= 0)
+        where += (where.empty() ? "object stream " : " in object stream ") + std::to_string(record.objStreamNum);
     if (record.offset >= 0)
         where += (where.empty() ? "offset " : " at offset ") + std::to_string(record.offset);
     const bool fileKnown = knownFile && record.file.ToString() == knownFile;
@@ -72,6 +75,7 @@ void ErrorRecord::Set(const char* className, const char* methodName, int code, c
     objNum = -1;
     genNum = 0;
     offset = -1;
+    objStreamNum = -1;
     cause.reset();
     if (message)
         this->message.AssignCStr(message);
@@ -85,14 +89,30 @@ void ErrorRecord::Set(const char* className, const char* methodName, int code, c
         cause = innermostFailure;
 }
 
-void ErrorRecord::SetPlace(const char* file, int64_t objNum, int64_t genNum, int64_t offset)
+void ErrorRecord::SetPlace(const char* file, int64_t objNum, int64_t genNum, int64_t offset, int64_t objStreamNum)
 {
     this->file.AssignCStr(file);
     this->objNum = objNum;
     this->genNum = genNum;
     this->offset = offset;
+    this->objStreamNum = objStreamNum;
     if (IsOwnFailure(code))
         innermostFailure = std::make_shared<const ErrorRecord>(*this);
+}
+
+void ErrorRecord::PlaceCause(const char* file, int64_t objNum, int64_t genNum, int64_t offset, int64_t objStreamNum)
+{
+    if (!cause) {
+        if (!HasPlace())
+            SetPlace(file, objNum, genNum, offset, objStreamNum);
+        return;
+    }
+    if (cause->HasPlace())
+        return;
+    // Records that named the cause before keep it as it was.
+    auto placed = std::make_shared<ErrorRecord>(*cause);
+    placed->SetPlace(file, objNum, genNum, offset, objStreamNum);
+    cause = placed;
 }
 
 std::string ErrorRecord::Describe(const char* knownFile) const
@@ -119,6 +139,7 @@ void ErrorRecord::Assign(const ErrorRecord& other)
     objNum = other.objNum;
     genNum = other.genNum;
     offset = other.offset;
+    objStreamNum = other.objStreamNum;
     cause = other.cause;
 }
 

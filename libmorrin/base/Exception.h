@@ -36,10 +36,15 @@ public:
     virtual const char* GetTypeName() const;
     const char* what() const noexcept override { return message.GetText(); }
 
-    // Records where the failure was found (empty file, negative numbers: not known)
-    // and, for a failure of its own, makes this record the thread's innermost one again.
-    void SetPlace(const char* file, int64_t objNum, int64_t genNum, int64_t offset);
-    bool HasPlace() const { return !file.IsEmpty() || objNum >= 0 || offset >= 0; }
+    // Records where the failure was found (empty file, negative numbers: not known;
+    // an object of an object stream names the stream, and offset is then a position
+    // in its decoded data) and, for a failure of its own, makes this record the
+    // thread's innermost one again.
+    void SetPlace(const char* file, int64_t objNum, int64_t genNum, int64_t offset, int64_t objStreamNum = -1);
+    bool HasPlace() const { return !file.IsEmpty() || objNum >= 0 || offset >= 0 || objStreamNum >= 0; }
+    // The same for the failure that started this one: the cause of a code 5 record,
+    // else this record; nothing when that one knows its place already.
+    void PlaceCause(const char* file, int64_t objNum, int64_t genNum, int64_t offset, int64_t objStreamNum = -1);
     // What a user reads: the place, the message and the innermost cause, as in
     // "CPDFAnnotation::Duplicate(): damaged.pdf: object 11 0 at offset 3558: invalidtoken: g".
     // A place in knownFile leaves the file's name out: the reader has just been told it.
@@ -54,6 +59,7 @@ public:
     int64_t objNum = -1;
     int64_t genNum = 0;
     int64_t offset = -1;
+    int64_t objStreamNum = -1;
     // For a record that says a called operation failed (code 5): the failure that
     // started it, the last one of codes 1 to 4 raised on this thread, even when a
     // catcher on the way turned it into a plain false or null.

@@ -85,7 +85,8 @@ void Log::WriteException(Log* log, const ErrorRecord& record)
     log->Error("Module: %s", record.className.GetText());
     log->Error("Method: %s", record.methodName.GetText());
     log->Error("Type  : %s", ErrorTypeName(record.code));
-    log->Error("Factor: %s", record.message.GetText());
+    // The message with the place and the innermost cause, as the caller is told it.
+    log->Error("Factor: %s", record.Describe().c_str());
 }
 
 void LogErrorV(Log* log, TempString* out, const char* format, va_list args)

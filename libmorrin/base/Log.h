@@ -50,7 +50,8 @@ public:
     virtual void VPrintf(int level, const char* format, va_list args);
 
     // Writes an error record as its four lines "Module", "Method", "Type  " and
-    // "Factor" at the error level; nothing for a record with code 0.
+    // "Factor" (the message with its place and innermost cause, as Describe gives
+    // it) at the error level; nothing for a record with code 0.
     static void WriteException(Log* log, const ErrorRecord& record);
 
 protected:

@@ -109,10 +109,15 @@ bool CPDFObjStream::Parse()
         // Every pair takes two tokens and a blank after each but the last, so
         // at least four bytes: a larger N cannot be what the data holds.
         int64_t count = number->GetInt();
-        if (count * 4 - 1 > header.GetSize())
-            throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
-        offsets_.resize(static_cast<size_t>(count));
-        ReadOffsets(header, first->GetInt(), static_cast<int32_t>(count));
+        try {
+            if (count * 4 - 1 > header.GetSize())
+                throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
+            offsets_.resize(static_cast<size_t>(count));
+            ReadOffsets(header, first->GetInt(), static_cast<int32_t>(count));
+        } catch (ErrorRecord& error) {
+            PlaceFailure(error, -1, header.Tell());
+            throw;
+        }
         return true;
     });
 }
@@ -144,23 +149,37 @@ std::unique_ptr<CPDFObject> CPDFObjStream::GetObj(int index)
     return LoadObj(CPDFObjRef(entry->objNum, 0), entry->offset);
 }
 
-std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef&, int64_t offset)
+std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef& reference, int64_t offset)
 {
     return RecordingFailure(GetDoc(), kClass, "LoadObj", [&]() -> std::unique_ptr<CPDFObject> {
         const char* data = GetData();
         StrLoad in;
         if (!data || !in.Open(data, GetDataLength()))
             throw CPDFException(kClass, "LoadObj", kRuntimeLibraryError);
-        if (offset < 0 || in.Seek(offset) != 0)
-            throw CPDFException(kClass, "LoadObj", kInvalidFormat, "ioerror");
-        // No key: the stream's data was decrypted as a whole when it was read.
-        std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(GetDoc(), in);
-        if (object)
-            return object;
-        char token[PSLoadFacade::kTokenSize];
-        CPDFObject::NextToken(in, token, kClass, "LoadObj");
-        ThrowFormat(kClass, "LoadObj", "invalidtoken: %s", token);
+        bool reached = false;
+        try {
+            if (offset < 0 || in.Seek(offset) != 0)
+                throw CPDFException(kClass, "LoadObj", kInvalidFormat, "ioerror");
+            reached = true;
+            // No key: the stream's data was decrypted as a whole when it was read.
+            std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(GetDoc(), in);
+            if (object)
+                return object;
+            char token[PSLoadFacade::kTokenSize];
+            CPDFObject::NextToken(in, token, kClass, "LoadObj");
+            ThrowFormat(kClass, "LoadObj", "invalidtoken: %s", token);
+        } catch (ErrorRecord& error) {
+            PlaceFailure(error, reference.objNum, reached ? in.Tell() : offset);
+            throw;
+        }
     });
+}
+
+void CPDFObjStream::PlaceFailure(ErrorRecord& error, int64_t objNum, int64_t offset) const
+{
+    CPDFDoc* doc = GetDoc();
+    const char* file = doc ? HostOf(doc)->GetSourcePath().GetText() : "";
+    error.PlaceCause(file, objNum, 0, offset, number_);
 }
 
 // ---- entries

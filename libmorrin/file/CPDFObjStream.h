@@ -50,6 +50,9 @@ public:
     std::unique_ptr<CPDFObject> LoadObj(const CPDFObjRef& reference, int64_t offset);
 
     int GetEntryCount() const { return static_cast<int>(offsets_.size()); }
+    // The object number of this stream in its file, which a failure to read
+    // its header or an object in it names.
+    void SetNumber(int32_t objNum) { number_ = objNum; }
     // Null outside the table.
     const CPDFObjEntry* GetEntry(int index) const;
 
@@ -70,6 +73,10 @@ public:
 private:
     bool TypeExtends();
     void ReadOffsets(Load& header, int64_t first, int32_t count);
+    // Gives error the place of a failure at offset of the decoded data: this
+    // stream, and its object objNum when it is not -1.
+    void PlaceFailure(ErrorRecord& error, int64_t objNum, int64_t offset) const;
 
     std::vector<CPDFObjEntry> offsets_;
+    int64_t number_ = -1;
 };

@@ -52,18 +52,22 @@ bool CPDFXRefStream::IsXRefStream(const CPDFStream& stream)
 // ---- reading a section
 
 void CPDFXRefStream::ReadSection(CPDFDoc* doc, std::unique_ptr<CPDFObject> loaded, CPDFXRef& target,
-                                 CPDFDict* trailerDict)
+                                 CPDFDict* trailerDict, const CPDFObjRef& reference, int64_t offset)
 {
     auto* stream = ObjectCast<CPDFStream>(loaded.get(), kStream);
     if (!stream || !stream->IsRaw() || !IsXRefStream(*stream))
         ThrowInternal("CPDFDoc", "Open", "CPDFXRefStream::IsXRefStream()");
     auto xref = std::make_unique<CPDFXRefStream>();
+    xref->reference_ = reference;
+    xref->offset_ = offset;
     if (!xref->Realize(doc, *stream))
         ThrowInternal("CPDFDoc", "Open", "");
     loaded.reset();
     CPDFException error;
-    if (!xref->DecodeFilters(&error, xref->GetDecodeBound()))
+    if (!xref->DecodeFilters(&error, xref->GetDecodeBound())) {
+        xref->PlaceFailure(error);
         throw error;
+    }
     if (!xref->Parse(target))
         ThrowInternal("CPDFDoc", "Open", "CPDFXRefStream::Parse()");
     if (trailerDict && !xref->GetTrailerDict(*trailerDict))
@@ -111,10 +115,24 @@ bool CPDFXRefStream::Parse(CPDFXRef& target)
         const char* data = GetData();
         if (!data)
             throw CPDFException(kClass, "Parse", kRuntimeLibraryError);
-        Layout layout = ReadLayout(GetDataLength());
-        DecodeEntries(layout, reinterpret_cast<const uint8_t*>(data), target);
+        try {
+            Layout layout = ReadLayout(GetDataLength());
+            DecodeEntries(layout, reinterpret_cast<const uint8_t*>(data), target);
+        } catch (ErrorRecord& error) {
+            PlaceFailure(error);
+            throw;
+        }
         return true;
     });
+}
+
+void CPDFXRefStream::PlaceFailure(ErrorRecord& error) const
+{
+    if (!reference_.IsValid() && offset_ < 0)
+        return;
+    CPDFDoc* doc = GetDoc();
+    const char* file = doc ? HostOf(doc)->GetSourcePath().GetText() : "";
+    error.PlaceCause(file, reference_.IsValid() ? reference_.objNum : -1, reference_.genNum, offset_);
 }
 
 // Everything a hostile file could make too large is checked here, before the

@@ -29,9 +29,11 @@ public:
     // from the object loaded at its offset: realize, decode, parse into
     // target and, when trailerDict is given, move the remaining entries into
     // it. Throws CPDFException (class "CPDFDoc", method "Open"); the
-    // innermost failure stays in doc's error record.
+    // innermost failure stays in doc's error record, placed at the stream's
+    // reference and offset in the file when they are given.
     static void ReadSection(CPDFDoc* doc, std::unique_ptr<CPDFObject> loaded, CPDFXRef& target,
-                            CPDFDict* trailerDict);
+                            CPDFDict* trailerDict, const CPDFObjRef& reference = CPDFObjRef(),
+                            int64_t offset = -1);
 
     // Binds this object to doc and takes over loaded's entries and data
     // (loaded is left empty); types Size, Prev, Encrypt and the elements of
@@ -78,4 +80,9 @@ private:
     std::vector<std::pair<int64_t, int64_t>> ReadSubsections() const;
     void ReadWidths(Layout& layout) const;
     static void DecodeEntries(const Layout& layout, const uint8_t* data, CPDFXRef& target);
+    // Gives the failure that started error this stream's place in its file.
+    void PlaceFailure(ErrorRecord& error) const;
+
+    CPDFObjRef reference_;
+    int64_t offset_ = -1;
 };

@@ -97,6 +97,38 @@ CPDFArray* KidsOf(CPDFDoc* doc, const CPDFDict& node)
     return ObjectCast<CPDFArray>(node.GetObj(doc, "Kids"), CPDFObject::kArray);
 }
 
+// The dotted name of node: the T of it and of the nodes above it, in UTF-8.
+std::string NameOfNode(CPDFDoc* doc, const CPDFDict& node)
+{
+    std::vector<std::string> names;
+    auto add = [&](const CPDFDict& named) {
+        if (const CPDFObject* t = named.GetObj(doc, "T"))
+            names.push_back(CPDFField::NameTextOf(t));
+    };
+    add(node);
+    InteractiveTyping::WalkParents(doc, node, [&](CPDFDict& ancestor, const CPDFObjRef&) {
+        add(ancestor);
+        return false;
+    });
+    std::string name;
+    for (auto part = names.rbegin(); part != names.rend(); ++part)
+        name += (name.empty() ? "" : ".") + *part;
+    return name;
+}
+
+// Why a name cannot be placed, as the cause its caller's failure names; null.
+std::nullptr_t Refuse(const std::string& why)
+{
+    NoteFailure("CPDFAcroForm", "AddField", kInvalidFormat, why);
+    return nullptr;
+}
+
+// A terminal field holds widgets, never other fields: a field and a name below it clash.
+std::nullptr_t RefuseBelowField(const std::string& field, const std::string& below)
+{
+    return Refuse("the field " + field + " clashes with " + below + " below it: a field with widgets holds no fields");
+}
+
 // The text string of a T's bytes.
 std::unique_ptr<CPDFText> TextOf(const std::string& bytes)
 {
@@ -139,8 +171,12 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
 {
     CPDFDoc* doc = GetOwner();
     CPDFObject* t = node.GetObj(doc, "T");
-    if (!t || name.empty() || depth > InteractiveTyping::kMaxParentDepth)
+    if (name.empty())
         return nullptr;
+    if (!t)
+        return Refuse("a node of the field tree above " + name + " has no name");
+    if (depth > InteractiveTyping::kMaxParentDepth)
+        return Refuse("the field tree is nested too deep at " + NameOfNode(doc, node));
     std::string rest = name;
     std::string head = CPDFField::PopNameComponent(rest);
     if (!InteractiveTyping::TextOf(t) || CPDFField::NameTextOf(t) != head) {
@@ -153,16 +189,19 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
         return parent;
     }
     bool terminal = node.HasKey("FT");
-    if (rest.empty())
-        return terminal ? &node : nullptr;
+    if (terminal)
+        return rest.empty() ? &node : RefuseBelowField(NameOfNode(doc, node), NameOfNode(doc, node) + "." + rest);
     CPDFArray* kids = KidsOf(doc, node);
-    if (terminal || !kids || kids->IsEmpty())
-        return nullptr;
+    if (!kids || kids->IsEmpty())
+        return Refuse("the node " + NameOfNode(doc, node) + " of the field tree has no kids");
     for (int i = 0; i < kids->GetCount(); ++i) {
         CPDFObjRef kidRef;
         auto* kid = ObjectCast<CPDFDict>(kids->GetObj(doc, i, &kidRef), kDictionary);
         if (!kid)
-            return nullptr;
+            return Refuse("a kid of the node " + NameOfNode(doc, node) + " is no field");
+        // The whole name is used up at a node that holds fields.
+        if (rest.empty())
+            return RefuseBelowField(NameOfNode(doc, node), NameOfNode(doc, *kid));
         CPDFDict* found = FindNamed(*kid, rest, &kidRef, depth + 1);
         if (!found)
             return nullptr;
@@ -239,7 +278,12 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
                                    std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const NamePart& leaf)
 {
     CPDFDoc* doc = GetOwner();
-    if (!InteractiveTyping::SameText(found.GetObj(doc, "FT"), widget->Get_FT()) || !foundRef.IsValid())
+    if (!InteractiveTyping::SameText(found.GetObj(doc, "FT"), widget->Get_FT())) {
+        Refuse("the field " + NameOfNode(doc, found) + " is of type " + CPDFField::NameTextOf(found.GetObj(doc, "FT")) +
+               ", a widget of that name of type " + CPDFField::NameTextOf(widget->Get_FT()));
+        return false;
+    }
+    if (!foundRef.IsValid())
         return false;
     CPDFObject* foundName = found.GetObj(doc, "T");
     if (!InteractiveTyping::TextOf(foundName) || CPDFField::NameTextOf(foundName) != leaf.text)

@@ -3,6 +3,11 @@
 
 #include <cstdarg>
 
+void NoteFailure(const char* className, const char* methodName, int code, const std::string& message)
+{
+    CPDFException noted(className, methodName, code, message.c_str());
+}
+
 void ThrowInternal(const char* className, const char* methodName, const char* failedCall)
 {
     throw CPDFException(className, methodName, kInternalError, failedCall);
@@ -14,7 +19,7 @@ void ThrowInternalBecause(const char* className, const char* methodName, const c
     // A failure raised below on the way (a damaged object) is the truer cause.
     if (failed.cause)
         throw failed;
-    CPDFException cause(className, methodName, kInvalidFormat, reason);
+    NoteFailure(className, methodName, kInvalidFormat, reason);
     ThrowInternal(className, methodName, failedCall);
 }
 

@@ -11,6 +11,9 @@ public:
         : ErrorRecord(className, methodName, code, message) {}
 };
 
+// Makes a failure that its raiser reports by a false or null result the thread's
+// innermost one, so that the caller's failure of code 5 names it as its cause.
+void NoteFailure(const char* className, const char* methodName, int code, const std::string& message);
 // "Class::Method()" names a called operation that failed (code 5).
 [[noreturn]] void ThrowInternal(const char* className, const char* methodName, const char* failedCall);
 // The same when the raiser found the cause itself: unless a failure raised below

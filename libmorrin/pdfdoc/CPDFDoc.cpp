@@ -73,9 +73,11 @@ std::unique_ptr<CPDFObject> TypeObjStream(CPDFDoc* doc, std::unique_ptr<CPDFObje
     auto typed = std::make_unique<CPDFObjStream>();
     if (!typed->Realize(doc, stream))
         ThrowInternal("CPDFDoc", "GetObj", "");
+    typed->SetNumber(reference.objNum);
     loaded.reset();
     CPDFException error;
     if (!typed->DecodeFilters(&error)) {
+        error.PlaceCause(HostOf(doc)->GetSourcePath().GetText(), reference.objNum, reference.genNum, -1);
         failed.emplace(reference, error);
         throw error;
     }
@@ -966,11 +968,12 @@ bool CPDFDoc::ReadSection(Load& in, int64_t offset, int64_t& prev)
         xref->Serialize_Load(this, in);
         trailer->Serialize_Load(this, in);
     } else {
-        std::unique_ptr<CPDFObject> loaded = LoadObjAt(offset);
+        CPDFObjRef streamRef;
+        std::unique_ptr<CPDFObject> loaded = LoadObjAt(offset, &streamRef);
         if (!loaded)
             ThrowInternal("CPDFDoc", "Open", "CPDFDoc::LoadObj()");
         CPDFDict trailerDict;
-        CPDFXRefStream::ReadSection(this, std::move(loaded), *xref, &trailerDict);
+        CPDFXRefStream::ReadSection(this, std::move(loaded), *xref, &trailerDict, streamRef, headerOffset_ + offset);
         if (!trailer->Create(this, trailerDict))
             ThrowInternal("CPDFDoc", "Open", "CPDFTrailer::Create()");
     }
@@ -1021,11 +1024,12 @@ void CPDFDoc::ReadXRefStreamsOfHybrids()
         if (!at)
             continue;
         SeekSection(*input_, at->GetInt(), "Open");
-        std::unique_ptr<CPDFObject> loaded = LoadObjAt(at->GetInt());
+        CPDFObjRef streamRef;
+        std::unique_ptr<CPDFObject> loaded = LoadObjAt(at->GetInt(), &streamRef);
         if (!loaded)
             ThrowInternal("CPDFDoc", "Open", "CPDFDoc::LoadObj()");
         CPDFXRef& xref = *xrefs_[revision];
-        CPDFXRefStream::ReadSection(this, std::move(loaded), xref, nullptr);
+        CPDFXRefStream::ReadSection(this, std::move(loaded), xref, nullptr, streamRef, headerOffset_ + at->GetInt());
         CPDFBody& body = *bodies_[revision];
         if (xref.GetCount() > body.GetCount())
             body.SetCount(xref.GetCount());

@@ -520,7 +520,8 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
 
 void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef)
 {
-    std::string name = copy->GetFullName();
+    // In UTF-8, as the cause and the paths of the same text.
+    std::string name = copy->GetFullText();
     // The copy's T is the template's name as the file holds it.
     if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true)) {
         std::string message = "CPDFAcroForm::AddField(): " + name;

@@ -54,6 +54,47 @@ std::vector<std::string> FormObjects(const std::string& widgetExtra = "")
     };
 }
 
+// "/T (name)", or "/T <hex>" for a name given as "<hex>".
+std::string NameEntry(const std::string& name)
+{
+    return " /T " + (name[0] == '<' ? name : "(" + name + ")");
+}
+
+// A page with a radio group (object 5: /T parentName unless it is null) whose kids are
+// widgets with the names given (null: none), and a text field for each name of tops.
+std::vector<std::string> RadioObjects(const char* parentName, const std::vector<const char*>& kidNames,
+                                      const std::vector<const char*>& tops = {})
+{
+    std::string fields = "5 0 R";
+    std::string annots;
+    std::string kids;
+    std::vector<std::string> objects(5);
+    for (size_t i = 0; i < kidNames.size(); ++i) {
+        const std::string number = std::to_string(objects.size() + 1);
+        const std::string name = kidNames[i] ? NameEntry(kidNames[i]) : "";
+        const std::string state = "/s" + std::to_string(i);
+        objects.push_back("<< /Type /Annot /Subtype /Widget /Parent 5 0 R" + name + " /Rect [" +
+                          std::to_string(10 + 30 * i) + " 10 " + std::to_string(30 + 30 * i) +
+                          " 30] /P 3 0 R /AS /Off /AP << /N << " + state + " 4 0 R /Off 4 0 R >> >> >>");
+        kids += " " + number + " 0 R";
+        annots += " " + number + " 0 R";
+    }
+    for (const char* top : tops) {
+        const std::string number = std::to_string(objects.size() + 1);
+        objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx" + NameEntry(top) +
+                          " /Rect [10 100 100 120] /P 3 0 R >>");
+        fields += " " + number + " 0 R";
+        annots += " " + number + " 0 R";
+    }
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>";
+    objects[1] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Annots [" + annots + "] >>";
+    objects[3] = "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream";
+    objects[4] = std::string("<< /FT /Btn /Ff 49152") + (parentName ? NameEntry(parentName) : "") +
+                 " /Kids [" + kids + "] >>";
+    return objects;
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
     const size_t at = text.find(from);
@@ -151,15 +192,56 @@ std::string MergeError(const std::string& templatePath, const std::string& outpu
 
 // A file whose cross-reference is a stream with dictionary entries; its data are
 // not reached when the entries are damaged.
-std::string XRefStreamPDF(const std::string& entries)
+std::string XRefStreamPDF(const std::string& entries, const std::string& data = "")
 {
     std::string pdf = "%PDF-1.5\n";
     const auto objects = FormObjects();
     for (size_t i = 0; i < objects.size(); ++i)
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     const size_t xref = pdf.size();
-    pdf += "5 0 obj\n<< /Type /XRef /Size 6 /Root 1 0 R " + entries + " /Length 0 >>\nstream\n\nendstream\nendobj\n";
+    pdf += "5 0 obj\n<< /Type /XRef /Size 6 /Root 1 0 R " + entries + " /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream\nendobj\n";
     return pdf + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// The form with its widget (object 4) packed in object stream 5, whose header is
+// header (the number and position of the widget) and further entries streamExtra, and a
+// cross-reference stream 6.
+std::string ObjectStreamPDF(const std::string& header = "4 0 ", const std::string& widgetExtra = "",
+                            const std::string& streamExtra = "")
+{
+    std::string pdf = "%PDF-1.5\n";
+    const auto objects = FormObjects(widgetExtra);
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < 3; ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::string data = header + objects[3];
+    offsets.push_back(pdf.size());
+    pdf += "5 0 obj\n<< /Type /ObjStm /N 1" + streamExtra + " /First " + std::to_string(header.size()) + " /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    offsets.push_back(pdf.size());
+    // Entries of 1 + 4 + 2 bytes: type, offset (or stream), generation (or index).
+    auto entry = [](int type, size_t field, int last) {
+        return std::string{static_cast<char>(type), static_cast<char>(field >> 24), static_cast<char>(field >> 16),
+                           static_cast<char>(field >> 8), static_cast<char>(field), static_cast<char>(last >> 8),
+                           static_cast<char>(last)};
+    };
+    std::string entries = entry(0, 0, 65535);
+    for (size_t i = 0; i < 3; ++i)
+        entries += entry(1, offsets[i], 0);
+    entries += entry(2, 5, 0) + entry(1, offsets[3], 0) + entry(1, offsets[4], 0);
+    pdf += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(entries.size()) +
+           " >>\nstream\n" + entries + "\nendstream\nendobj\n";
+    return pdf + "startxref\n" + std::to_string(offsets[4]) + "\n%%EOF\n";
+}
+
+// The position of needle in the data of the object stream of pdf.
+std::string StreamOffsetOf(const std::string& pdf, const std::string& needle)
+{
+    const size_t data = pdf.find("stream\n", pdf.find("/Type /ObjStm")) + 7;
+    return std::to_string(pdf.find(needle, data) - data);
 }
 
 // The cross-reference entry of object number points at offset.
@@ -185,8 +267,42 @@ std::vector<DamagedTemplate> DamagedTemplates()
         const std::string pdf = ClassicPDF(FormObjects(" /MaxLen N"));
         cases.push_back({"a bad token", pdf, "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset " + OffsetOf(pdf, " >>\nendobj\nxref") + ": invalidtoken: N"});
     }
-    cases.push_back({"a damaged xref stream W", XRefStreamPDF("/W [1 2]"),
-                     "cannot open PDF Document: $T: CPDFXRefStream::Get_Width(): W is not an array of three widths"});
+    {
+        const std::string pdf = XRefStreamPDF("/W [1 2]");
+        cases.push_back({"a damaged xref stream W", pdf,
+                         "cannot open PDF Document: $T: CPDFXRefStream::Get_Width(): object 5 0 at offset " +
+                             OffsetOf(pdf, "5 0 obj") + ": W is not an array of three widths"});
+    }
+    {
+        const std::string pdf = XRefStreamPDF("/W [1 2 2] /Index [0 6]");
+        cases.push_back({"an xref stream without its entries", pdf,
+                         "cannot open PDF Document: $T: object 5 0 at offset " + OffsetOf(pdf, "5 0 obj") + ": ioerror"});
+    }
+    {
+        const std::string pdf = Replaced(ObjectStreamPDF(), "<4e616d65>", "<4e61gd65>");
+        cases.push_back({"a bad character in a hex string of an object in an object stream", pdf,
+                         "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 in object stream 5 at offset " +
+                             StreamOffsetOf(pdf, "d65>") + ": invalidtoken: g: invalid character in hex string"});
+    }
+    {
+        const std::string pdf = ObjectStreamPDF("4 0 ", " /MaxLen N");
+        cases.push_back({"a bad token in an object stream", pdf,
+                         "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 in object stream 5 at offset " +
+                             StreamOffsetOf(pdf, " >>") + ": invalidtoken: N"});
+    }
+    {
+        const std::string pdf = ObjectStreamPDF("4 x ");
+        cases.push_back({"a damaged object stream header", pdf,
+                         "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object stream 5 at offset 3: invalidtoken: x"});
+    }
+    cases.push_back({"object stream data that do not decode", ObjectStreamPDF("4 0 ", "", " /Filter /FlateDecode"),
+                     "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 5 0: inflate(): incorrect header check"});
+    {
+        const std::string pdf = XRefStreamPDF("/W [1 2 2] /Filter /FlateDecode", "no flate data");
+        cases.push_back({"xref stream data that do not decode", pdf,
+                         "cannot open PDF Document: $T: object 5 0 at offset " + OffsetOf(pdf, "5 0 obj") +
+                             ": inflate(): incorrect header check"});
+    }
     {
         auto objects = FormObjects();
         objects[2] = "";
@@ -196,6 +312,24 @@ std::vector<DamagedTemplate> DamagedTemplates()
                      "cannot open PDF Document: $T: CPDFTrailer::Get_Root(): the trailer has no Root that names an object"});
     cases.push_back({"an object past the end of the file", WithEntry(ClassicPDF(FormObjects()), 4, "0000099999"),
                      "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset 99999: ioerror"});
+    // A field holds either widgets or fields: a radio kid with a name of its own is a field
+    // below the group, and a kid without one a widget of it.
+    const std::string belowField = "cannot merge PDF Document: $T: CPDFAcroForm::AddField(): ";
+    cases.push_back({"a radio kid with a name of its own before one without", ClassicPDF(RadioObjects("r1", {"a", nullptr})),
+                     belowField + "r1: the field r1 clashes with r1.a below it: a field with widgets holds no fields"});
+    cases.push_back({"a radio kid with a name of its own after one without", ClassicPDF(RadioObjects("r1", {nullptr, "a"})),
+                     belowField + "r1.a: the field r1 clashes with r1.a below it: a field with widgets holds no fields"});
+    cases.push_back({"a radio kid named like its group beside one without", ClassicPDF(RadioObjects("r1", {"r1", nullptr})),
+                     belowField + "r1: the field r1 clashes with r1.r1 below it: a field with widgets holds no fields"});
+    cases.push_back({"a text field named like a radio group of named kids",
+                     ClassicPDF(RadioObjects("r1", {"a", "b"}, {"r1"})),
+                     belowField + "r1: the field r1 clashes with r1.a below it: a field with widgets holds no fields"});
+    cases.push_back({"a radio kid with a Japanese name beside one without",
+                     ClassicPDF(RadioObjects("<FEFF6C0F540D>", {"<FEFF4F4F6240>", nullptr})),
+                     belowField + "氏名: the field 氏名 clashes with 氏名.住所 below it: a field with widgets holds no fields"});
+    cases.push_back({"a text field named like the radio kids of a nameless group",
+                     ClassicPDF(RadioObjects(nullptr, {"r1", "r1"}, {"r1"})),
+                     belowField + "r1: the field r1 is of type Btn, a widget of that name of type Tx"});
     cases.push_back({"a full disk", ClassicPDF(FormObjects()), "cannot flush PDF Document: $O: *: File too large", 512});
     return cases;
 }
@@ -226,6 +360,26 @@ TEST(FailureText, NamesTheInnermostCauseOfADamagedTemplate)
     }
 }
 
+TEST(FailureText, TheCallLogNamesTheCauseToo)
+{
+    ScratchFolder folder;
+    const std::string templatePath = folder / "damaged.pdf";
+    auto objects = FormObjects();
+    objects[3] = Replaced(objects[3], "<4e616d65>", "<4e61gd65>");
+    const std::string pdf = ClassicPDF(objects);
+    WriteFile(templatePath, pdf);
+    VeskHandle handle = VeskCreate((folder / "calls.log").c_str(), nullptr);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(VeskBeginVesk(handle, (folder / "out.pdf").c_str(), nullptr, 0, 0), 1);
+    EXPECT_EQ(VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0), 0);
+    VeskDelete(handle);
+    const std::string log = ReadFile(folder / "calls.log");
+    EXPECT_NE(log.find("\nFactor: CPDFDoc::GetPage(): " + templatePath + ": object 4 0 at offset " + OffsetOf(pdf, "d65>") +
+                       ": invalidtoken: g: invalid character in hex string\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST(FailureText, NamesTheImageThatCannotBeReadAndWhy)
 {
     ScratchFolder folder;
@@ -250,6 +404,80 @@ TEST(FailureText, NamesTheCharacterOfAFieldNameTheHostCodePageLacks)
     const RunResult run = RunOstrel(folder, {folder / "form.pdf", folder / "rows.csv", folder / "out.pdf"});
     EXPECT_EQ(run.status, 6);
     EXPECT_NE(run.errors.find("1行目 1列目の文字を変換できません: U+1F600"), std::string::npos) << run.errors;
+}
+
+}  // namespace
+
+namespace {
+
+// Radio groups whose kids carry names of their own, which a form may hold: each
+// merges, on every page, into fields of the names the template gives them.
+struct RadioShape
+{
+    const char* what;
+    std::vector<std::string> objects;
+    std::string rows;
+    // FieldValues of the output of two rows.
+    std::vector<std::string> fields;
+};
+
+std::vector<RadioShape> RadioShapes()
+{
+    return {
+        {"kids with names of their own", RadioObjects("r1", {"a", "b"}), "r1.a,r1.b,\ns0,s1,\ns0,s1,\n",
+         {"1\tr1.a\t/s0", "1\tr1.b\t/s1", "2\tr1.a\t/s0", "2\tr1.b\t/s1"}},
+        {"kids with one name", RadioObjects("r1", {"a", "a"}), "r1.a,\ns1,\ns1,\n", {"1\tr1.a\t/s1", "2\tr1.a\t/s1"}},
+        {"kids named like their group", RadioObjects("r1", {"r1", "r1"}), "r1.r1,\ns0,\ns0,\n",
+         {"1\tr1.r1\t/s0", "2\tr1.r1\t/s0"}},
+        {"named kids of a nameless group", RadioObjects(nullptr, {"r1", "r1"}), "r1,\ns1,\ns1,\n",
+         {"1\tr1\t/s1", "2\tr1\t/s1"}},
+        {"a kid named like a text field", RadioObjects("r1", {"a", "b"}, {"a"}), "a,r1.a,\nt,s0,\nt,s0,\n",
+         {"1\ta\tt", "1\tr1.a\t/s0", "1\tr1.b\t", "2\ta\tt", "2\tr1.a\t/s0", "2\tr1.b\t"}},
+        {"kids named like a text field beside their group", RadioObjects("g", {"r1", "r1"}, {"r1"}),
+         "g.r1,r1,\ns1,t,\ns1,t,\n", {"1\tg.r1\t/s1", "1\tr1\tt", "2\tg.r1\t/s1", "2\tr1\tt"}},
+    };
+}
+
+TEST(FieldTreeShapes, RadioGroupsWithNamedKidsMergeOnEveryPage)
+{
+    for (const RadioShape& shape : RadioShapes()) {
+        SCOPED_TRACE(shape.what);
+        ScratchFolder folder;
+        WriteFile(folder / "form.pdf", ClassicPDF(shape.objects));
+        WriteFile(folder / "rows.csv", shape.rows);
+        const RunResult run = RunOstrel(folder, {folder / "form.pdf", folder / "rows.csv", folder / "out.pdf"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_TRUE(ostreltest::IsSoundPDF(folder / "out.pdf"));
+        EXPECT_EQ(ostreltest::FieldValues(folder / "out.pdf"), shape.fields);
+    }
+}
+
+// Pages of two templates whose radio kids have names of their own, filled by FIELD in turn.
+TEST(FieldTreeShapes, RadioGroupsOfTwoTemplatesStayApart)
+{
+    ScratchFolder folder;
+    const std::string first = folder / "first.pdf";
+    const std::string second = folder / "second.pdf";
+    WriteFile(first, ClassicPDF(RadioObjects("r1", {"a", "b"})));
+    WriteFile(second, ClassicPDF(RadioObjects("r1", {"r1", "r1"})));
+    VeskHandle handle = VeskCreate(nullptr, nullptr);
+    ASSERT_NE(handle, nullptr);
+    bool merged = VeskBeginVesk(handle, (folder / "out.pdf").c_str(), nullptr, 0, 0);
+    const std::vector<std::pair<std::string, std::pair<const char*, const char*>>> pages = {
+        {first, {"r1.a", "s0"}}, {second, {"r1.r1", "s1"}}, {first, {"r1.b", "s1"}}};
+    for (const auto& page : pages) {
+        merged = merged && VeskBeginPage(handle, page.first.c_str(), 1, 0, 0) &&
+                 VeskBeginField(handle, page.second.first, page.second.second) && VeskEndField(handle) &&
+                 VeskEndPage(handle);
+    }
+    merged = merged && VeskEndVesk(handle);
+    std::vector<char> text(VESK_ERROR_SIZE);
+    VeskGetError(handle, text.data());
+    VeskDelete(handle);
+    ASSERT_TRUE(merged) << text.data();
+    EXPECT_TRUE(ostreltest::IsSoundPDF(folder / "out.pdf"));
+    EXPECT_EQ(ostreltest::FieldValues(folder / "out.pdf"),
+              (std::vector<std::string>{"1\tr1.a\t/s0", "1\tr1.b\t", "2\tr1.r1\t/s1", "3\tr1.a\t", "3\tr1.b\t/s1"}));
 }
 
 }  // namespace
