@@ -65,6 +65,11 @@ bool CPDFCopyScope::IsTooDeep() const
     return copyDepth > CPDFObject::kMaxNesting;
 }
 
+void CPDFCopyScope::ThrowTooDeep()
+{
+    ThrowFormat("CPDFObject", "Duplicate", "objects to copy nest more than %d levels deep", CPDFObject::kMaxNesting);
+}
+
 bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc,
                               CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out)
 {
