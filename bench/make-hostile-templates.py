@@ -19,14 +19,34 @@ import struct
 import sys
 import zlib
 
-SAMPLE_SIZE = 25  # the sample's /Size: new objects start here
-CATALOG, PAGE, TEXT_WIDGET, CHECK_WIDGET, ACROFORM = 19, 18, 7, 17, 23
 
 
 def original_object(data, number):
     """The body of object NUMBER as the sample writes it (none of them is a stream)."""
     match = re.search(rb"\n%d 0 obj\s*(.*?)\s*endobj" % number, data, re.S)
     return match.group(1).decode("latin-1")
+
+
+def reference(body, key):
+    """The object number that KEY of the dictionary BODY refers to."""
+    return int(re.search(r"/%s\s+(\d+) 0 R" % key, body).group(1))
+
+
+def find_sample_objects(data):
+    """Sets the numbers of the sample's objects that the updates change (the sample is
+    regenerated now and then, so they are looked up, not written down)."""
+    global SAMPLE_SIZE, CATALOG, PAGE, TEXT_WIDGET, CHECK_WIDGET, ACROFORM, CHECK_STATES
+    trailer = data[data.rindex(b"trailer"):].decode("latin-1")
+    SAMPLE_SIZE = int(re.search(r"/Size\s+(\d+)", trailer).group(1))  # new objects start here
+    CATALOG = reference(trailer, "Root")
+    ACROFORM = reference(original_object(data, CATALOG), "AcroForm")
+    fields = re.search(r"/Fields\s*\[([^]]*)\]", original_object(data, ACROFORM)).group(1)
+    widgets = [int(number) for number in re.findall(r"(\d+) 0 R", fields)]
+    TEXT_WIDGET = next(n for n in widgets if "/FT /Tx" in original_object(data, n))
+    CHECK_WIDGET = next(n for n in widgets if "/FT /Btn" in original_object(data, n))
+    PAGE = reference(original_object(data, TEXT_WIDGET), "P")
+    normal = re.search(r"/N <<\s*(/Off \d+ 0 R /Yes \d+ 0 R)", original_object(data, CHECK_WIDGET))
+    CHECK_STATES = normal.group(1)
 
 
 def append_update(data, objects, path):
@@ -86,8 +106,9 @@ def unreferenced(data, count):
 
 def states(data, count):
     body = original_object(data, CHECK_WIDGET)
-    states = " ".join("/S%d %d 0 R" % (index, 11 + index % 2) for index in range(count))
-    changed = re.sub(r"/N <<\s*/Off 12 0 R /Yes 11 0 R", "/N << /Off 12 0 R /Yes 11 0 R " + states, body)
+    looks = [int(number) for number in re.findall(r"(\d+) 0 R", CHECK_STATES)]
+    states = " ".join("/S%d %d 0 R" % (index, looks[index % 2]) for index in range(count))
+    changed = re.sub(r"/N <<\s*" + CHECK_STATES, "/N << %s %s" % (CHECK_STATES, states), body)
     assert changed != body
     return {CHECK_WIDGET: changed}
 
@@ -110,7 +131,7 @@ def names(data, count, leaf=100):
 def annots(data, count):
     body = original_object(data, PAGE)
     repeated = " ".join(["%d 0 R" % TEXT_WIDGET] * count)
-    changed = body.replace("/Annots [ 7 0 R", "/Annots [ %s 7 0 R" % repeated)
+    changed = body.replace("/Annots [ ", "/Annots [ %s " % repeated, 1)
     assert changed != body
     return {PAGE: changed}
 
@@ -128,7 +149,7 @@ def next_chain(data, count):
         " /Rect [ 200 305 360 323 ] /DA (/HeiKakuGo 11 Tf 0 g) /Opt [ %s ] /V (e1) >>" % (PAGE, options))
     for number in PAGE, ACROFORM:  # the combo box joins the page's Annots and the form's Fields
         body = original_object(data, number)
-        objects[number] = body.replace("17 0 R ]", "17 0 R %d 0 R ]" % SAMPLE_SIZE)
+        objects[number] = re.sub(r"(/(Annots|Fields) \[[^]]*)\]", r"\g<1>%d 0 R ]" % SAMPLE_SIZE, body)
         assert objects[number] != body
     return objects
 
@@ -167,6 +188,7 @@ def main():
     sample, outdir, wanted = sys.argv[1], sys.argv[2], sys.argv[3:]
     with open(sample, "rb") as f:
         data = f.read()
+    find_sample_objects(data)
     templates = {
         "outline-1m": lambda: outline(data, 1000000),
         "outline-100k": lambda: outline(data, 100000),

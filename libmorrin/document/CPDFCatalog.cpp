@@ -47,7 +47,6 @@ bool CPDFCatalog::Load(CPDFDoc* doc, CPDFDict& parsed)
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         CPDFTyping::TypeEntries(*this, doc, "Dests", kArray | kDictionary, CPDFNamedDest::TypeDestOrNamed,
                                 CPDFTyping::kSkipUnresolved);
-        CPDFTyping::TypeKey(*this, doc, "Outlines", kDictionary, CPDFTyping::Loaded<CPDFOutline>());
         CPDFTyping::TypeKey(*this, doc, "Pages", kDictionary, CPDFTyping::Loaded<CPDFPages>(CPDFPages::IsPages), true);
         CPDFTyping::TypeElements(*this, doc, "Threads", kDictionary, CPDFTyping::Loaded<CPDFThread>(CPDFThread::IsThread));
         CPDFTyping::TypeKey(*this, doc, "AcroForm", kDictionary, TypeAcroForm);
@@ -106,32 +105,60 @@ bool CPDFCatalog::Set_OpenAction(std::unique_ptr<CPDFObject> action, bool indire
     return SetObj(GetOwner(), "OpenAction", std::move(action), indirect, reference);
 }
 
+// The outline and the name dictionary may hold millions of objects that a
+// page copy never reads: each is typed when it is first asked for, not when
+// the document opens. One that cannot be typed stays as read (no value here).
+template <class Child>
+Child* CPDFCatalog::TypedOnRequest(const char* key, CPDFObjRef* reference) const
+{
+    CPDFObject* value = GetObj(GetOwner(), key, reference);
+    if (value && value->IsRaw()) {
+        CPDFTyping::Guard([&] {
+            CPDFTyping::TypeKey(const_cast<CPDFCatalog&>(*this), GetOwner(), key, kDictionary,
+                                CPDFTyping::Loaded<Child>());
+            return true;
+        });
+        value = GetObj(GetOwner(), key, reference);
+    }
+    return TypedCast<Child>(value);
+}
+
 CPDFOutline* CPDFCatalog::Get_Outlines(CPDFObjRef* reference) const
 {
-    return TypedCast<CPDFOutline>(GetObj(GetOwner(), "Outlines", reference));
+    return TypedOnRequest<CPDFOutline>("Outlines", reference);
 }
 
 bool CPDFCatalog::Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indirect, CPDFObjRef* reference)
 {
+    outlineParts_.reset();
     return SetObj(GetOwner(), "Outlines", std::move(outline), indirect, reference);
 }
 
-// The name dictionary's trees may hold millions of entries that a page copy
-// never reads (and whose copy no policy flag guards): they are typed when
-// first asked for, not when the document opens. A tree that cannot be typed
-// stays as read (no value here).
+// Only a dictionary that is the outline's or passes the item test can be a
+// part, so the outline is walked (once) only when a copy meets one of those.
+bool CPDFCatalog::IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const
+{
+    auto* dict = ObjectCast<CPDFDict>(const_cast<CPDFObject*>(&object), kDictionary);
+    if (!dict || !reference.IsValid())
+        return false;
+    CPDFObjRef outlineRef;
+    auto* outline = ObjectCast<CPDFDict>(GetObj(GetOwner(), "Outlines", &outlineRef), kDictionary);
+    if (!outline)
+        return false;
+    if (reference == outlineRef)
+        return true;
+    if (TypedCast<CPDFOutlineEntry>(dict))
+        return true;
+    if (!CPDFOutlineEntry::IsOutlineEntry(GetOwner(), *dict))
+        return false;
+    if (!outlineParts_)
+        outlineParts_ = std::make_unique<std::set<CPDFObjRef>>(CPDFOutlineEntry::ListItems(GetOwner(), *outline));
+    return outlineParts_->count(reference) != 0;
+}
+
 CPDFNameDict* CPDFCatalog::Get_Names(CPDFObjRef* reference) const
 {
-    CPDFObject* value = GetObj(GetOwner(), "Names", reference);
-    if (value && value->IsRaw()) {
-        CPDFTyping::Guard([&] {
-            CPDFTyping::TypeKey(const_cast<CPDFCatalog&>(*this), GetOwner(), "Names", kDictionary,
-                                CPDFTyping::Loaded<CPDFNameDict>());
-            return true;
-        });
-        value = GetObj(GetOwner(), "Names", reference);
-    }
-    return TypedCast<CPDFNameDict>(value);
+    return TypedOnRequest<CPDFNameDict>("Names", reference);
 }
 
 bool CPDFCatalog::Set_Names(std::unique_ptr<CPDFNameDict> names, bool indirect, CPDFObjRef* reference)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
@@ -16,10 +17,11 @@ class CPDFPages;
 class CPDFURI;
 class CPDFViewerPref;
 
-// Load types Dests, Outlines, Pages (required), Threads, AcroForm,
-// OpenAction (an explicit destination, or an action), URI, ViewerPreferences,
-// PageLabels (the number tree and its labels), Metadata and AA; Names is
-// typed when Get_Names first asks for it; every other key stays as read. The AcroForm entry is typed and reached in the
+// Load types Dests, Pages (required), Threads, AcroForm, OpenAction (an
+// explicit destination, or an action), URI, ViewerPreferences, PageLabels
+// (the number tree and its labels), Metadata and AA; Outlines and Names are
+// typed when Get_Outlines and Get_Names first ask for them; every other key
+// stays as read. The AcroForm entry is typed and reached in the
 // interactive layer (interactive/CPDFCatalogAcroForm.cpp), as are the
 // actions (interactive/CPDFCatalogActions.cpp).
 class CPDFCatalog : public CPDFDocStruct, public CPDFDict
@@ -54,6 +56,9 @@ public:
     bool Set_OpenAction(std::unique_ptr<CPDFObject> action, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFOutline* Get_Outlines(CPDFObjRef* reference = nullptr) const;
     bool Set_Outlines(std::unique_ptr<CPDFOutline> outline, bool indirect = false, CPDFObjRef* reference = nullptr);
+    // Whether object, found under reference, is the outline dictionary or one
+    // of its items (typed or still as read): a page copy takes none of them along.
+    bool IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const;
     CPDFNameDict* Get_Names(CPDFObjRef* reference = nullptr) const;
     bool Set_Names(std::unique_ptr<CPDFNameDict> names, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFURI* Get_URI(CPDFObjRef* reference = nullptr) const;
@@ -73,9 +78,14 @@ public:
 private:
     // The label tree's walk; false when a step fails.
     void TypePageLabels(CPDFDoc* doc);
+    template <class Child>
+    Child* TypedOnRequest(const char* key, CPDFObjRef* reference) const;
     // The make step of AcroForm: an interactive form dictionary becomes a CPDFAcroForm.
     static std::unique_ptr<CPDFObject> TypeAcroForm(CPDFDoc* doc, CPDFObject& parsed);
     // Make steps of OpenAction (a dictionary becomes an action) and AA.
     static std::unique_ptr<CPDFObject> TypeAction(CPDFDoc* doc, CPDFObject& parsed);
     static std::unique_ptr<CPDFObject> TypeAddActions(CPDFDoc* doc, CPDFObject& parsed);
+
+    // The references of the outline's items, listed when first needed.
+    mutable std::unique_ptr<std::set<CPDFObjRef>> outlineParts_;
 };

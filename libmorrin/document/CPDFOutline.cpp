@@ -110,6 +110,30 @@ void CPDFOutlineEntry::TypeItems(CPDFDict& holder, CPDFDoc* doc, const char* key
     }
 }
 
+std::set<CPDFObjRef> CPDFOutlineEntry::ListItems(CPDFDoc* doc, CPDFDict& root)
+{
+    std::set<CPDFObjRef> items;
+    std::vector<std::pair<CPDFDict*, const char*>> pending{{&root, "First"}};
+    while (!pending.empty() && items.size() < static_cast<size_t>(Limits::kOutlineItems)) {
+        auto [from, link] = pending.back();
+        pending.pop_back();
+        CPDFObjRef reference;
+        auto* item = ObjectCast<CPDFDict>(from->GetObj(doc, link, &reference), kDictionary);
+        if (!item)
+            continue;
+        // An item typed already, or one that its Load would type; the rest of a chain
+        // behind a link that is no item stays untyped.
+        bool typed = TypedCast<CPDFOutlineEntry>(item) != nullptr;
+        if (!typed && !(item->IsRaw() && IsOutlineEntry(doc, *item)))
+            continue;
+        if (reference.IsValid() && !items.insert(reference).second)
+            continue;
+        pending.emplace_back(item, "First");
+        pending.emplace_back(item, "Next");
+    }
+    return items;
+}
+
 CPDFText* CPDFOutlineEntry::Get_Title(CPDFObjRef* reference) const
 {
     return ObjectCast<CPDFText>(GetObj(GetOwner(), "Title", reference), kText);

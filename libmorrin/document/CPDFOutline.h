@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
@@ -56,6 +57,10 @@ public:
     // Types the items under First of holder and every item reachable from
     // them (Next chains included), at most budget of them; throws the failure.
     static void TypeItems(CPDFDict& holder, CPDFDoc* doc, const char* key, int& budget);
+    // The references of the items that the outline's Load types (or typed),
+    // found by the same walk from root without typing or changing anything;
+    // the walk ends after Limits::kOutlineItems items.
+    static std::set<CPDFObjRef> ListItems(CPDFDoc* doc, CPDFDict& root);
 
 private:
     // The item's own keys; Next and First are left to TypeItems.

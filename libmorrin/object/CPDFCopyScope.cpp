@@ -65,6 +65,11 @@ bool CPDFCopyScope::IsTooDeep() const
     return copyDepth > CPDFObject::kMaxNesting;
 }
 
+void CPDFCopyScope::ThrowTooDeep()
+{
+    ThrowFormat("CPDFObject", "Duplicate", "objects to copy nest more than %d levels deep", CPDFObject::kMaxNesting);
+}
+
 bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc,
                               CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out)
 {
@@ -74,13 +79,16 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     CPDFPageRefMap* pageMap = sourceDoc && sourceRef.IsValid() ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
     if (pageMap && (pageMap->count(sourceRef) || IsPageObject(sourceDoc, *object)))
         return CopyPageRef(sourceRef, *pageMap, out);
-    if (!object->IsCopyable()) {
+    // The outline is typed only when asked for; as read, its parts are still never copied.
+    const bool outlinePart =
+        sourceDoc && sourceRef.IsValid() && object->IsRaw() && HostOf(sourceDoc)->IsOutlinePart(sourceRef, *object);
+    if (!object->IsCopyable() || outlinePart) {
         if (!sourceRef.IsValid())
             return true;
         // Inside a page copy the source's numbers would name unrelated objects of the target:
         // an annotation the copy has a counterpart for is named by it, any other annotation
         // or document-level structure by nothing.
-        if (pageMap && (IsDocumentBound(*object) || IsAnnotation(*object)))
+        if (pageMap && (outlinePart || IsDocumentBound(*object) || IsAnnotation(*object)))
             return CopyPageRef(sourceRef, *pageMap, out);
         out = std::make_unique<CPDFObjRef>(sourceRef);
         return true;

@@ -22,13 +22,16 @@ public:
     ~CPDFCopyScope();
 
     // Runs copy(scope) as one level of a copy: false when the levels nest too
-    // deep or when anything but an allocation failure is thrown.
+    // deep (the failure then says so) or when anything but an allocation
+    // failure is thrown.
     template <class Copy>
     static bool Run(CPDFDoc* sourceDoc, Copy copy)
     {
         return FailSoft([&] {
             CPDFCopyScope scope(sourceDoc);
-            return !scope.IsTooDeep() && copy(scope);
+            if (scope.IsTooDeep())
+                ThrowTooDeep();
+            return copy(scope);
         });
     }
 
@@ -53,6 +56,7 @@ public:
     static void NotePageCopyNamed();
 
 private:
+    [[noreturn]] static void ThrowTooDeep();
     static bool CopyUndefined(const CPDFObjRef& sourceRef, CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out);
     static bool IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object);
     static bool CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,

@@ -60,6 +60,10 @@ public:
     virtual CPDFObjRefMap* GetDupMap() const = 0;
     virtual void SetDupMap(CPDFObjRefMap* map) = 0;
     virtual CPDFPageRefMap* GetPageRefMap() const = 0;
+    // Whether object, found under reference, belongs to the document's
+    // outline, also while the outline is not typed yet: copies treat it as
+    // the typed outline they never take along.
+    virtual bool IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const = 0;
 
 protected:
     ~CPDFDocHost() = default;

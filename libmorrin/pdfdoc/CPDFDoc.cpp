@@ -108,6 +108,13 @@ const CPDFDocHost* HostOf(const CPDFDoc* doc)
     return doc;
 }
 
+bool CPDFDoc::IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const
+{
+    CPDFTrailer* trailer = GetTrailer();
+    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    return catalog && catalog->IsOutlinePart(reference, object);
+}
+
 CPDFFileHost* FileHostOf(CPDFDoc* doc)
 {
     return doc;

@@ -247,6 +247,7 @@ public:
     // (see CPDFCopyScope); borrowed.
     CPDFPageRefMap* GetPageRefMap() const override { return pageRefMap_; }
     void SetPageRefMap(CPDFPageRefMap* map) { pageRefMap_ = map; }
+    bool IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const override;
 
     CPDFLib* GetLib() const { return lib_; }
     const TempString& GetSourcePath() const override { return sourcePath_; }

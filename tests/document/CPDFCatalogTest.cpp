@@ -196,22 +196,35 @@ TEST(CPDFCatalog, LoadTypesTheDocumentLevelEntriesAndLeavesOthersAsRead)
     }
 }
 
-// A template's name trees may hold millions of entries that a page copy never
-// reads: opening leaves them as read, and Get_Names types them.
-TEST(CPDFCatalog, NamesAreTypedWhenAskedForNotAtOpen)
+// A template's outline and name trees may hold millions of objects that a page
+// copy never reads: opening leaves them as read, and the accessors type them.
+TEST(CPDFCatalog, OutlineAndNamesAreTypedWhenAskedForNotAtOpen)
 {
-    OpenedDoc doc;
-    ASSERT_TRUE(doc.OpenBytes(PdfOf({
-        {1, "<< /Type /Catalog /Pages 2 0 R /Names 3 0 R >>"},
-        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
-        {3, "<< /Dests << /Kids [4 0 R] >> >>"},
-        {4, "<< /Limits [(a) (a)] /Names [(a) [2 0 R /Fit]] >>"},
-    })));
-    EXPECT_TRUE(doc.GetObj(CPDFObjRef(3, 0))->IsRaw());
-    EXPECT_TRUE(doc.GetObj(CPDFObjRef(4, 0))->IsRaw());
-    CPDFNameDict* names = doc.Catalog()->Get_Names();
-    ASSERT_TRUE(names);
-    EXPECT_EQ(doc.GetObj(CPDFObjRef(3, 0)), static_cast<CPDFObject*>(names));
-    EXPECT_FALSE(doc.GetObj(CPDFObjRef(4, 0))->IsRaw());
-    EXPECT_EQ(doc.Catalog()->Get_Names(), names);
+    struct Case
+    {
+        const char* entry;
+        const char* root;
+        CPDFObject* (*ask)(CPDFCatalog&);
+    } cases[] = {
+        {"/Outlines 3 0 R", "<< /Type /Outlines /First 4 0 R /Last 4 0 R /Count 1 >>",
+         [](CPDFCatalog& catalog) -> CPDFObject* { return catalog.Get_Outlines(); }},
+        {"/Names 3 0 R", "<< /Dests << /Kids [4 0 R] >> >>",
+         [](CPDFCatalog& catalog) -> CPDFObject* { return catalog.Get_Names(); }},
+    };
+    for (const Case& c : cases) {
+        OpenedDoc doc;
+        ASSERT_TRUE(doc.OpenBytes(PdfOf({
+            {1, std::string("<< /Type /Catalog /Pages 2 0 R ") + c.entry + " >>"},
+            {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+            {3, c.root},
+            {4, "<< /Title (One) /Parent 3 0 R /Limits [(a) (a)] /Names [(a) [2 0 R /Fit]] >>"},
+        }))) << c.entry;
+        EXPECT_TRUE(doc.GetObj(CPDFObjRef(3, 0))->IsRaw()) << c.entry;
+        EXPECT_TRUE(doc.GetObj(CPDFObjRef(4, 0))->IsRaw()) << c.entry;
+        CPDFObject* typed = c.ask(*doc.Catalog());
+        ASSERT_TRUE(typed) << c.entry;
+        EXPECT_EQ(doc.GetObj(CPDFObjRef(3, 0)), typed) << c.entry;
+        EXPECT_FALSE(doc.GetObj(CPDFObjRef(4, 0))->IsRaw()) << c.entry;
+        EXPECT_EQ(c.ask(*doc.Catalog()), typed) << c.entry;
+    }
 }

@@ -3,6 +3,8 @@
 // end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PageTreeTestSupport.h"
 #include "document/CPDFDestination.h"
 #include "document/CPDFInfo.h"
@@ -78,14 +80,29 @@ TEST(CPDFOutline, ChainsThatLoopEnd)
          {4, 5}},
         {"a child naming the outline", {{4, Item("a", "/First 5 0 R")}, {5, Item("b", "/Next 3 0 R /First 4 0 R")}},
          {4, 5}},
+        {"a link to no item ends its chain",
+         {{4, Item("a", "/Next 5 0 R /First 6 0 R")}, {5, "<< /Title (b) /Next 7 0 R >>"}, {6, Item("c", "")},
+          {7, Item("d", "")}},
+         {4, 6}},
     };
     for (const Case& c : cases) {
         std::map<int, std::string> objects = c.items;
         objects[3] = "<< /First 4 0 R >>";
+        objects[9] = Item("not linked", "");
         OpenedDoc doc;
         ASSERT_TRUE(doc.OpenBytes(WithCatalogEntry("/Outlines 3 0 R", objects))) << c.what;
-        for (int number : c.typed)
-            EXPECT_TRUE(IsItem(doc, number)) << c.what << " " << number;
+        // Before the outline is typed, the document tells its parts from the items that
+        // typing will reach.
+        for (int number = 3; number <= 9; ++number) {
+            CPDFObject* object = doc.GetObj(CPDFObjRef(number, 0));
+            bool typed = number == 3 || std::count(c.typed.begin(), c.typed.end(), number);
+            EXPECT_EQ(object && doc.IsOutlinePart(CPDFObjRef(number, 0), *object), typed) << c.what << " " << number;
+        }
+        ASSERT_TRUE(doc.Catalog()->Get_Outlines()) << c.what;
+        for (int number = 4; number <= 9; ++number) {
+            bool typed = std::count(c.typed.begin(), c.typed.end(), number);
+            EXPECT_EQ(IsItem(doc, number), typed) << c.what << " " << number;
+        }
     }
 }
 
@@ -100,6 +117,7 @@ TEST(CPDFOutline, AHundredThousandSiblingsLoadWithoutDeepeningTheStack)
     }
     OpenedDoc doc;
     ASSERT_TRUE(doc.OpenBytes(WithCatalogEntry("/Outlines 3 0 R", objects)));
+    ASSERT_TRUE(doc.Catalog()->Get_Outlines());
     EXPECT_TRUE(IsItem(doc, 4));
     EXPECT_TRUE(IsItem(doc, 3 + count));
 }

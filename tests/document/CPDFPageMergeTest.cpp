@@ -270,6 +270,26 @@ TEST(PageMergeFailure, ContentThatCannotBeLoadedFailsTheMergeUndefinedContentIsN
     }
 }
 
+// A page that reaches a chain of objects nested deeper than a copy follows
+// (an action's Next chain, say) is refused, and the failure says why.
+TEST(PageMergeFailure, ObjectsNestedTooDeepFailTheMergeNamingTheCause)
+{
+    const int chain = CPDFObject::kMaxNesting + 10;
+    std::map<int, std::string> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Chain 10 0 R >>"},
+    };
+    for (int i = 0; i < chain; ++i)
+        objects[10 + i] = "<< /Next " + std::to_string(11 + i) + " 0 R >>";
+    OpenedDoc source;
+    ASSERT_TRUE(source.OpenBytes(PdfOf(objects)));
+    CreatedDoc out;
+    EXPECT_FALSE(out.MergePage(&source, 0));
+    EXPECT_NE(out.GetError().Describe().find("nest more than 256 levels deep"), std::string::npos)
+        << out.GetError().Describe();
+}
+
 // ---- adding content and reading it back
 
 namespace {

@@ -215,7 +215,7 @@ TEST(PagePeriphery, ACopiedPageKeepsNoReferenceToTheTemplatesThreadsOrOutline)
         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /B [6 0 R] /Annots [4 0 R] >>"},
         {4, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /Thread /D 5 0 R /B 6 0 R >>"
-            " /Outline 8 0 R >>"},
+            " /Outline 8 0 R /OutlineRoot 7 0 R >>"},
         {5, "<< /Type /Thread /F 6 0 R >>"},
         {6, "<< /Type /Bead /T 5 0 R /N 6 0 R /V 6 0 R /P 3 0 R /R [0 0 50 50] >>"},
         {7, "<< /First 8 0 R /Last 8 0 R >>"},
@@ -238,7 +238,8 @@ TEST(PagePeriphery, ACopiedPageKeepsNoReferenceToTheTemplatesThreadsOrOutline)
     auto* action = ObjectCast<CPDFDict>(link->GetObj(&out, "A"), CPDFObject::kDictionary);
     ASSERT_TRUE(action);
     // A null is as good as no entry: the copy leaves them out.
-    for (CPDFAtom* atom : {action->GetAtom("D"), action->GetAtom("B"), link->GetAtom("Outline")})
+    for (CPDFAtom* atom :
+         {action->GetAtom("D"), action->GetAtom("B"), link->GetAtom("Outline"), link->GetAtom("OutlineRoot")})
         EXPECT_TRUE(!atom || !atom->IsRef()) << Write(*link);
     EXPECT_EQ(Write(*action), "<<\r\n/S /Thread\r\n>>");
     EXPECT_FALSE(page->GetAtom("B"));
