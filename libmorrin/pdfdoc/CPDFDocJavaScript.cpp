@@ -96,15 +96,19 @@ void CPDFDoc::MergeJavaScript(CPDFDoc& source)
     CPDFTrailer* sourceTrailer = source.GetTrailer();
     CPDFObjRef sourceRootRef;
     auto* sourceCatalog = sourceTrailer ? TypedCast<CPDFCatalog>(sourceTrailer->Get_Root(&sourceRootRef)) : nullptr;
-    CPDFNameDict* sourceNames = sourceCatalog ? sourceCatalog->Get_Names() : nullptr;
-    CPDFNameTreeNode* sourceTree = sourceNames ? sourceNames->Get_JavaScript() : nullptr;
     CPDFObjRefMap* copies = source.GetDupMap();
     CPDFObjRef rootRef;
     auto* catalog = GetTrailer() ? TypedCast<CPDFCatalog>(GetTrailer()->Get_Root(&rootRef)) : nullptr;
     // The template's catalog is never copied, so its number in the copy map marks a
-    // template whose scripts were carried already.
+    // template whose scripts were carried already: later copies look no further.
     CPDFObjRef carried;
-    if (!sourceTree || !copies || !catalog || !sourceRootRef.IsValid() || copies->Find(sourceRootRef, &carried))
+    if (!sourceCatalog || !copies || !catalog || !sourceRootRef.IsValid() || copies->Find(sourceRootRef, &carried))
+        return;
+    if (!copies->Insert(sourceRootRef, rootRef))
+        ThrowFailed("CPDFObjRefMap::Insert()");
+    CPDFNameDict* sourceNames = sourceCatalog->Get_Names();
+    CPDFNameTreeNode* sourceTree = sourceNames ? sourceNames->Get_JavaScript() : nullptr;
+    if (!sourceTree)
         return;
     std::vector<std::pair<std::string, std::pair<CPDFObject*, CPDFObjRef>>> pairs;
     std::set<const CPDFDict*> visited;
@@ -121,8 +125,6 @@ void CPDFDoc::MergeJavaScript(CPDFDoc& source)
         if (copy && !(copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(CPDFObject::kNull)))
             copied.emplace_back(pair.first, std::move(copy));
     }
-    if (!copies->Insert(sourceRootRef, rootRef))
-        ThrowFailed("CPDFObjRefMap::Insert()");
     if (copied.empty())
         return;
     CPDFArray* held = ScriptsOf(this, NamesOf(this, *catalog)).Get_Names();
