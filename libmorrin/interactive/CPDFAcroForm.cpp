@@ -135,6 +135,18 @@ bool CPDFAcroForm::Set_Fields(std::unique_ptr<CPDFArray> fields)
     return SetObj(GetOwner(), "Fields", std::move(fields));
 }
 
+CPDFArray* CPDFAcroForm::Get_CO(CPDFObjRef* reference) const
+{
+    return ObjectCast<CPDFArray>(GetObj(GetOwner(), "CO", reference), kArray);
+}
+
+CPDFArray* CPDFAcroForm::CalculationOrder()
+{
+    if (CPDFArray* order = Get_CO())
+        return order;
+    return SetObj(GetOwner(), "CO", std::make_unique<CPDFArray>()) ? Get_CO() : nullptr;
+}
+
 CPDFResDict* CPDFAcroForm::Get_DR(CPDFObjRef* reference) const
 {
     return TypedCast<CPDFResDict>(GetObj(GetOwner(), "DR", reference));

@@ -49,6 +49,10 @@ public:
 
     CPDFArray* Get_Fields(CPDFObjRef* reference = nullptr) const;
     bool Set_Fields(std::unique_ptr<CPDFArray> fields);
+    // The calculation order; CalculationOrder makes it empty and direct when there is none
+    // (null when that fails).
+    CPDFArray* Get_CO(CPDFObjRef* reference = nullptr) const;
+    CPDFArray* CalculationOrder();
     CPDFResDict* Get_DR(CPDFObjRef* reference = nullptr) const;
     bool Set_DR(std::unique_ptr<CPDFResDict> resources, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFObject* Get_DA(CPDFObjRef* reference = nullptr) const;

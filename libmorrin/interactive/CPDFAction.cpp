@@ -4,6 +4,7 @@
 
 #include "base/Limits.h"
 #include "document/CPDFFileSpec.h"
+#include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 
 namespace {
@@ -121,6 +122,20 @@ void CPDFAction::TypeInteger(CPDFDoc* doc, const char* key)
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFAction, CPDFObject, Next)
+
+void CPDFAction::DropNullNext(CPDFDict& copy, CPDFDoc* target)
+{
+    auto* next = ObjectCast<CPDFArray>(copy.GetObj(target, "Next"), kArray);
+    if (!next)
+        return;
+    for (int i = next->GetCount() - 1; i >= 0; --i) {
+        CPDFAtom* element = next->GetAtom(i);
+        if (element && element->IsObject() && static_cast<CPDFObject*>(element)->IsA(kNull))
+            next->TakeAtom(i);
+    }
+    if (next->GetCount() == 0)
+        copy.RemoveObj(target, "Next");
+}
 
 bool CPDFAction::Set_Type()
 {

@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "object/CPDFDict.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFDocStruct.h"
 
 class CPDFDestination;
 class CPDFRendition;
 class CPDFSound;
+class CPDFString;
 class CPDFWinLaunch;
 
 // An action is at the same time its dictionary. Its class fixes a kind bit
@@ -70,6 +72,23 @@ protected:
     // Flags (or another number key) as an integer.
     void TypeInteger(CPDFDoc* doc, const char* key);
     void TypeNext(CPDFDoc* doc);
+    // Duplicate's frame of every action class: a copy without the entries under excluded,
+    // whose Next keeps only the actions that were copied. An action that cannot be made
+    // valid in the target copies to the null object, and the entry or element that held
+    // it is left out.
+    template <class Self>
+    static std::unique_ptr<CPDFObject> CopyAction(const Self& self, CPDFDoc* target, CPDFDoc* source,
+                                                  std::initializer_list<const char*> excluded = {})
+    {
+        std::unique_ptr<CPDFObject> copy = CPDFTyping::DuplicateWithout(self, target, source, excluded);
+        if (copy)
+            DropNullNext(static_cast<CPDFDict&>(*copy), target);
+        return copy;
+    }
+    static void DropNullNext(CPDFDict& copy, CPDFDoc* target);
+    // CopyAction for a submit-form or reset-form action, whose Fields names the copies.
+    template <class Self>
+    static std::unique_ptr<CPDFObject> CopyWithFieldList(const Self& self, CPDFDoc* target, CPDFDoc* source);
 
 private:
 
@@ -196,6 +215,9 @@ public:
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     VESK_KEY_ACCESSORS(CPDFObject, T);
+
+private:
+    static bool NamesCopiedMovie(CPDFDoc* source, const CPDFPageRefMap& pageMap, const CPDFString& title);
 };
 
 // S SetState: T a string.

@@ -33,7 +33,7 @@ bool CPDFGoToAct::Load(CPDFDoc* doc, CPDFDict& parsed)
 
 std::unique_ptr<CPDFObject> CPDFGoToAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CPDFTyping::Duplicate(*this, target, source);
+    return CopyAction(*this, target, source);
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFGoToAct, CPDFObject, D)
@@ -60,7 +60,7 @@ bool CPDFGoToRAct::Load(CPDFDoc* doc, CPDFDict& parsed)
 
 std::unique_ptr<CPDFObject> CPDFGoToRAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CPDFTyping::Duplicate(*this, target, source);
+    return CopyAction(*this, target, source);
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFGoToRAct, CPDFDestination, D)
@@ -86,7 +86,7 @@ bool CPDFLaunchAct::Load(CPDFDoc* doc, CPDFDict& parsed)
 
 std::unique_ptr<CPDFObject> CPDFLaunchAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CPDFTyping::Duplicate(*this, target, source);
+    return CopyAction(*this, target, source);
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFLaunchAct, CPDFObject, F)
@@ -107,9 +107,17 @@ bool CPDFThreadAct::Load(CPDFDoc* doc, CPDFDict& parsed)
     return LoadAction(*this, doc, parsed, [&] { TypeFileSpec(doc, false); });
 }
 
+// Threads are not copied: only a thread of another file (F), named by its index or
+// title, can still be shown; an action on a thread of this file is left out.
 std::unique_ptr<CPDFObject> CPDFThreadAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CPDFTyping::DuplicateWithout(*this, target, source, {"D", "B"});
+    CPDFObject* thread = GetObj(source, "D");
+    if (!GetObj(source, "F") || !thread || !thread->IsA(kNumberTypes | kStringTypes))
+        return std::make_unique<CPDFNull>();
+    CPDFObject* bead = GetObj(source, "B");
+    if (bead && !bead->IsA(kNumberTypes))
+        return CopyAction(*this, target, source, {"B"});
+    return CopyAction(*this, target, source);
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFThreadAct, CPDFObject, F)
@@ -126,7 +134,7 @@ bool CPDFURIAct::IsURIAct(CPDFDoc* doc, const CPDFDict& dict)
 
 std::unique_ptr<CPDFObject> CPDFURIAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CPDFTyping::Duplicate(*this, target, source);
+    return CopyAction(*this, target, source);
 }
 
 // ---- Named
@@ -141,7 +149,7 @@ bool CPDFNamedAct::IsNamedAct(CPDFDoc* doc, const CPDFDict& dict)
 
 std::unique_ptr<CPDFObject> CPDFNamedAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CPDFTyping::Duplicate(*this, target, source);
+    return CopyAction(*this, target, source);
 }
 
 // ---- JavaScript
@@ -156,7 +164,7 @@ bool CPDFJavaScriptAct::IsJavaScriptAct(CPDFDoc* doc, const CPDFDict& dict)
 
 std::unique_ptr<CPDFObject> CPDFJavaScriptAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CPDFTyping::Duplicate(*this, target, source);
+    return CopyAction(*this, target, source);
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFJavaScriptAct, CPDFObject, JS)

@@ -2,6 +2,8 @@
 // into a parent field and the common part of the field copy.
 #include "CPDFField.h"
 
+#include "interactive/CPDFAction.h"
+
 #include "base/CodePage.h"
 #include "base/Load.h"
 #include "content/CPDFGraphObj.h"
@@ -11,6 +13,7 @@
 #include "file/CPDFFileHost.h"
 #include "file/CPDFFileStruct.h"
 #include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFAction.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFBtnField.h"
 #include "interactive/CPDFChField.h"
@@ -98,6 +101,8 @@ bool CPDFField::LoadFieldKeys(CPDFDict& field, CPDFDoc* doc)
         CPDFTyping::TypeKey(field, doc, "Q", kNumberTypes, CPDFTyping::IntFromNumber);
         CPDFTyping::TypeKey(field, doc, "OH", kNumberTypes, CPDFTyping::IntFromNumber);
         CPDFTyping::TypeKey(field, doc, "MK", kDictionary, CPDFTyping::Loaded<CPDFAppearChar>());
+        // A widget's action is typed as a link's is, so that its copy follows the copy rules of its kind.
+        CPDFTyping::TypeKey(field, doc, "A", kDictionary, CPDFAction::FromParsed);
         return true;
     });
 }
@@ -293,18 +298,7 @@ std::vector<const CPDFObject*> CPDFField::NameParts() const
 
 std::vector<uint16_t> CPDFField::FullUnicode() const
 {
-    std::vector<uint16_t> name;
-    for (const CPDFObject* t : NameParts()) {
-        const TempString* bytes = InteractiveTyping::TextOf(t);
-        std::vector<uint16_t> part = bytes ? TextStringUnicode(bytes->GetText(), bytes->GetLength())
-                                           : std::vector<uint16_t>();
-        if (!name.empty()) {
-            part.push_back('.');
-            part.insert(part.end(), name.begin(), name.end());
-        }
-        name.swap(part);
-    }
-    return name;
+    return InteractiveTyping::FullFieldName(GetOwner(), *this);
 }
 
 std::string CPDFField::GetFullText() const

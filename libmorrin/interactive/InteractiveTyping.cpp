@@ -63,4 +63,24 @@ bool MoveEntry(CPDFDict& from, CPDFDict& to, const char* key)
     return to.SetAtom(CPDFName(key), std::move(value));
 }
 
+std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node)
+{
+    std::vector<uint16_t> name;
+    auto prepend = [&](const CPDFDict& holder) {
+        const TempString* bytes = TextOf(holder.GetObj(doc, "T"));
+        if (!bytes)
+            return false;
+        std::vector<uint16_t> part = TextStringUnicode(bytes->GetText(), bytes->GetLength());
+        if (!name.empty()) {
+            part.push_back('.');
+            part.insert(part.end(), name.begin(), name.end());
+        }
+        name.swap(part);
+        return false;
+    };
+    prepend(node);
+    WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) { return prepend(parent); });
+    return name;
+}
+
 } // namespace InteractiveTyping

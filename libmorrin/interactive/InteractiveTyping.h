@@ -2,7 +2,9 @@
 // along Parent and the text comparison of values.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "object/CPDFDict.h"
 #include "object/CPDFObject.h"
@@ -57,6 +59,9 @@ const TempString* TextOf(const CPDFObject* value);
 bool SameText(const CPDFObject* a, const CPDFObject* b);
 // Both are numbers with the same integer reading.
 bool SameInt(const CPDFObject* a, const CPDFObject* b);
+// The fully qualified name of the field node: its T and those of its ancestors joined
+// by '.', in UTF-16; empty when none of them has one.
+std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node);
 
 // Moves the value under key of from (a reference stays the same reference)
 // into to, replacing to's value; false when from has none.

@@ -161,6 +161,14 @@ bool CPDFCopyScope::CopyIndirect(const CPDFObject* object, const CPDFObjRef& sou
     std::unique_ptr<CPDFObject> copy = object->Duplicate(targetDoc, sourceDoc);
     const bool namesPage = namedPageCopy;
     namedPageCopy = outerNamedPage || namesPage;
+    // An object that cannot be made valid in the target (an action whose target was not
+    // copied) copies to the null object: what held it leaves it out, so no number is kept.
+    if (copy && copy->IsA(CPDFObject::kNull)) {
+        HostOf(targetDoc)->DeleteObj(reserved);
+        map_->GetDict().EraseKey(sourceRef);
+        out = std::move(copy);
+        return true;
+    }
     if (!copy || !HostOf(targetDoc)->RegistObj(std::move(copy), &reserved)) {
         HostOf(targetDoc)->DeleteObj(reserved);
         map_->GetDict().EraseKey(sourceRef);

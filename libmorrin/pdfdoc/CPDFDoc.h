@@ -366,6 +366,10 @@ private:
     // groups of source that the copy reached and this document does not list yet join
     // its OCProperties, with source's default states, locks and order of them.
     void MergeOptionalContent(CPDFDoc& source);
+    // After a page copy from source (CPDFDocJavaScript.cpp): the first copy from a template
+    // carries its document scripts into this document's JavaScript name tree; a name this
+    // document holds already is numbered.
+    void MergeJavaScript(CPDFDoc& source);
     // Throws code 5 under method when the current revision lacks its body or
     // its table (or, with needTrailer, its trailer).
     void CheckCurrentRevision(const char* method, bool needTrailer) const;

@@ -4,6 +4,7 @@
 // form places the copied fields in its field tree.
 #include "CPDFDoc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "base/Limits.h"
 #include "base/ScopedValue.h"
 #include "document/CPDFCatalog.h"
@@ -23,6 +25,7 @@
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFSigField.h"
+#include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
@@ -164,6 +167,22 @@ private:
     // A reference under key of copy renumbered through annotMap_, or removed.
     void MapAnnotRef(CPDFDict& copy, const char* key);
     void MergeDefaultResources();
+    // The template form's calculation order, for the fields of this page: their copies
+    // join the output form's CO in the template's order.
+    void CarryCalculationOrder();
+    // The field node that holds the name of the copy of the template's field at
+    // sourceRef (a widget, or a field whose widgets are its kids); unset when the page
+    // holds none.
+    CPDFObjRef CopiedField(const CPDFObjRef& sourceRef);
+    CPDFObjRef FieldOfCopy(const CPDFObjRef& copyRef);
+    // The Fields lists of the submit-form and reset-form actions of the page's copy
+    // name the copy's fields by reference: a name of one of them, or a widget of a
+    // field with several, becomes the field node.
+    void NameListedFields();
+    void NameFieldsOf(CPDFObject* action, std::set<const CPDFObject*>& visited, int depth);
+    CPDFObjRef ListedField(CPDFArray& fields, int index);
+    // The copy's field nodes by their fully qualified names, made at the first use.
+    const std::map<std::string, CPDFObjRef>& CopiedFieldNames();
     void RemoveNewFields();
     void DeleteFieldTree(const CPDFObjRef& reference, int depth);
     void CopySeparationInfo();
@@ -186,6 +205,8 @@ private:
     int fieldStart_ = -1;
     std::vector<CPDFObjRef> namelessWidgets_;
     CPDFFieldNameSet fieldNames_;
+    std::map<std::string, CPDFObjRef> copiedFieldNames_;
+    bool namesListed_ = false;
 };
 
 void PageMerge::Run(int32_t position)
@@ -238,6 +259,7 @@ void PageMerge::Run(int32_t position)
     if (!newPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     RenumberDests();
+    NameListedFields();
 }
 
 void PageMerge::InsertNewPage()
@@ -431,8 +453,10 @@ void PageMerge::CopyAnnots()
             ThrowMissing("CPDFArray::PushObj()");
     }
     LinkAnnots(*copies);
-    if (form_)
-        MergeDefaultResources();
+    if (!form_)
+        return;
+    MergeDefaultResources();
+    CarryCalculationOrder();
 }
 
 // Each annotation the copy keeps gets its number before any is copied, so that an action
@@ -732,6 +756,144 @@ void PageMerge::MergeDefaultResources()
     }
 }
 
+void PageMerge::CarryCalculationOrder()
+{
+    CPDFAcroForm* sourceForm = Catalog(source_).Get_AcroForm();
+    CPDFArray* order = sourceForm ? sourceForm->Get_CO() : nullptr;
+    if (!order)
+        return;
+    std::vector<CPDFObjRef> calculated;
+    for (int i = 0; i < order->GetCount(); ++i) {
+        CPDFObjRef sourceRef;
+        order->GetRef(i, &sourceRef);
+        CPDFObjRef copy = CopiedField(sourceRef);
+        if (copy.IsValid() && std::find(calculated.begin(), calculated.end(), copy) == calculated.end())
+            calculated.push_back(copy);
+    }
+    if (calculated.empty())
+        return;
+    CPDFArray* list = form_->CalculationOrder();
+    for (const CPDFObjRef& copy : calculated) {
+        if (!list || !list->PushRef(copy))
+            ThrowFailed("CPDFArray::Push_Back()");
+    }
+}
+
+CPDFObjRef PageMerge::CopiedField(const CPDFObjRef& sourceRef)
+{
+    if (!sourceRef.IsValid())
+        return CPDFObjRef();
+    auto copied = annotMap_.find(sourceRef);
+    if (copied != annotMap_.end())
+        return FieldOfCopy(copied->second);
+    // A field with several widgets: the widgets without a name of their own are its kids.
+    auto* field = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
+    auto* kids = field ? ObjectCast<CPDFArray>(field->GetObj(&source_, "Kids"), CPDFObject::kArray) : nullptr;
+    for (int i = 0; kids && i < kids->GetCount(); ++i) {
+        CPDFObjRef kidRef;
+        kids->GetRef(i, &kidRef);
+        auto kidCopy = kidRef.IsValid() ? annotMap_.find(kidRef) : annotMap_.end();
+        auto* kid = kidCopy != annotMap_.end() ? ObjectCast<CPDFDict>(source_.GetObj(kidRef), CPDFObject::kDictionary)
+                                               : nullptr;
+        if (kid && !kid->HasKey("T"))
+            return FieldOfCopy(kidCopy->second);
+    }
+    return CPDFObjRef();
+}
+
+// A copied widget holds its field's name, or is a widget of the field node above it.
+CPDFObjRef PageMerge::FieldOfCopy(const CPDFObjRef& copyRef)
+{
+    auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
+    if (!copy)
+        return CPDFObjRef();
+    if (copy->HasKey("T"))
+        return copyRef;
+    return RefUnder(*copy, "Parent");
+}
+
+void PageMerge::NameListedFields()
+{
+    std::set<const CPDFObject*> visited;
+    auto* annots = ObjectCast<CPDFArray>(newPage_->GetObj(&target_, "Annots"), CPDFObject::kArray);
+    std::vector<CPDFDict*> holders = {newPage_};
+    for (int i = 0; annots && i < annots->GetCount(); ++i) {
+        if (auto* annot = ObjectCast<CPDFDict>(annots->GetObj(&target_, i), CPDFObject::kDictionary))
+            holders.push_back(annot);
+    }
+    for (CPDFDict* holder : holders) {
+        NameFieldsOf(holder->GetObj(&target_, "A"), visited, 0);
+        auto* additional = ObjectCast<CPDFDict>(holder->GetObj(&target_, "AA"), CPDFObject::kDictionary);
+        if (!additional)
+            continue;
+        for (const auto& entry : additional->GetEntries())
+            NameFieldsOf(additional->GetObj(&target_, entry.first), visited, 0);
+    }
+}
+
+void PageMerge::NameFieldsOf(CPDFObject* action, std::set<const CPDFObject*>& visited, int depth)
+{
+    auto* dict = ObjectCast<CPDFDict>(action, CPDFObject::kDictionary);
+    if (!dict || depth > Limits::kActionNesting || !visited.insert(dict).second)
+        return;
+    auto* kind = ObjectCast<CPDFName>(dict->GetObj(&target_, "S"), CPDFObject::kName);
+    auto* fields = ObjectCast<CPDFArray>(dict->GetObj(&target_, "Fields"), CPDFObject::kArray);
+    if (kind && (kind->Is("SubmitForm") || kind->Is("ResetForm")) && fields) {
+        for (int i = 0; i < fields->GetCount(); ++i) {
+            CPDFObjRef field = ListedField(*fields, i);
+            if (field.IsValid() && !fields->SetAtom(i, std::make_unique<CPDFObjRef>(field)))
+                ThrowFailed("CPDFArray::SetAtom()");
+        }
+    }
+    CPDFObject* next = dict->GetObj(&target_, "Next");
+    if (auto* chain = ObjectCast<CPDFArray>(next, CPDFObject::kArray)) {
+        for (int i = 0; i < chain->GetCount(); ++i)
+            NameFieldsOf(chain->GetObj(&target_, i), visited, depth + 1);
+        return;
+    }
+    NameFieldsOf(next, visited, depth + 1);
+}
+
+// The field node element index of a Fields list names; unset when it stays as it is.
+CPDFObjRef PageMerge::ListedField(CPDFArray& fields, int index)
+{
+    CPDFObjRef reference;
+    CPDFObject* element = target_.ResolveElement(fields, index, &reference);
+    if (reference.IsValid()) {
+        auto* widget = TypedCast<CPDFField>(element);
+        return widget && !widget->HasKey("T") ? RefUnder(*widget, "Parent") : CPDFObjRef();
+    }
+    auto* name = ObjectCast<CPDFString>(element, kTextTypes);
+    if (!name)
+        return CPDFObjRef();
+    const TempString& bytes = *name;
+    std::vector<uint16_t> units = TextStringUnicode(bytes.GetText(), bytes.GetLength());
+    const std::map<std::string, CPDFObjRef>& names = CopiedFieldNames();
+    auto found = names.find(UnicodeToUTF8(units.data(), units.size()));
+    return found != names.end() ? found->second : CPDFObjRef();
+}
+
+const std::map<std::string, CPDFObjRef>& PageMerge::CopiedFieldNames()
+{
+    if (namesListed_)
+        return copiedFieldNames_;
+    namesListed_ = true;
+    for (const auto& copied : annotMap_) {
+        CPDFObjRef nodeRef = copied.second;
+        CPDFDict* node = TypedCast<CPDFField>(target_.GetObj(nodeRef));
+        for (int depth = 0; node && depth <= InteractiveTyping::kMaxParentDepth; ++depth) {
+            if (node->HasKey("T")) {
+                std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&target_, *node);
+                if (!copiedFieldNames_.emplace(UnicodeToUTF8(name.data(), name.size()), nodeRef).second)
+                    break;
+            }
+            nodeRef = RefUnder(*node, "Parent");
+            node = nodeRef.IsValid() ? ObjectCast<CPDFDict>(target_.GetObj(nodeRef), CPDFObject::kDictionary) : nullptr;
+        }
+    }
+    return copiedFieldNames_;
+}
+
 // The fields this call added to the form leave it again with their nodes.
 void PageMerge::RemoveNewFields()
 {
@@ -892,6 +1054,7 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
         [&] {
             merge.Run(position);
             MergeOptionalContent(*source);
+            MergeJavaScript(*source);
             return true;
         },
         [&] {

@@ -164,6 +164,8 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
         mergeBefore_.count = xref->GetCount();
         mergeBefore_.firstFree = xref->GetFirstFree();
         mergeBefore_.fields = fields ? fields->GetCount() : -1;
+        CPDFArray* calculated = form ? form->Get_CO() : nullptr;
+        mergeBefore_.calculated = calculated ? calculated->GetCount() : 0;
     }
     if (!doc_->MergePage(templateDoc, position)) {
         FailWithRecord(doc_->GetError(), "cannot merge PDF Document: %s", NameWithCause(src, doc_->GetError()).c_str());

@@ -728,6 +728,16 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
         }
         prepared->tops_.push_back(index);
     }
+    // So does the calculation order, with the copy's calculated fields.
+    CPDFArray* calculated = form ? form->Get_CO() : nullptr;
+    for (int i = before.calculated; calculated && i < calculated->GetCount(); ++i) {
+        const int index = builder.IndexOf(calculated->GetAtom(i));
+        if (index < 0) {
+            builder.Fail("the form's calculation order changed beyond the copy's own");
+            return nullptr;
+        }
+        prepared->calculated_.push_back(index);
+    }
     if (!builder.Build())
         return nullptr;
     prepared->PutPageFirst();
@@ -754,8 +764,10 @@ void CPreparedPage::PutPageFirst()
         reordered[static_cast<size_t>(position[i])] = std::move(objects_[i]);
     }
     objects_ = std::move(reordered);
-    for (int& top : tops_)
-        top = position[static_cast<size_t>(top)];
+    for (std::vector<int>* listed : {&tops_, &calculated_}) {
+        for (int& index : *listed)
+            index = position[static_cast<size_t>(index)];
+    }
     page_ = 0;
 }
 
@@ -882,7 +894,7 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     CPDFArray* formFields = form ? form->Get_Fields(&fieldsRef) : nullptr;
     CPDFNumber* count = root ? root->Get_Count() : nullptr;
     const int32_t pageCount = count ? count->GetInt() : -1;
-    if (!root || rootRef != rootRef_ || (!formFields && !tops_.empty()) || pageCount < 0 || doc.GetEncryptKey() || !FillGroups(fields))
+    if (!root || rootRef != rootRef_ || (!formFields && (!tops_.empty() || !calculated_.empty())) || pageCount < 0 || doc.GetEncryptKey() || !FillGroups(fields))
         return kNotWritten;
 
     // The objects in the order the merge numbers them.
@@ -904,6 +916,13 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     for (int top : tops_) {
         if (!formFields->PushRef(CPDFObjRef(first.objNum + top, 0))) {
             doc.RecordError(CPDFException("CPDFDoc", "MergePage", kInternalError, "CPDFArray::PushObj()"));
+            return kFailed;
+        }
+    }
+    CPDFArray* calculated = calculated_.empty() ? nullptr : form->CalculationOrder();
+    for (int field : calculated_) {
+        if (!calculated || !calculated->PushRef(CPDFObjRef(first.objNum + field, 0))) {
+            doc.RecordError(CPDFException("CPDFDoc", "MergePage", kInternalError, "CPDFArray::Push_Back()"));
             return kFailed;
         }
     }

@@ -32,8 +32,9 @@ public:
         // The count of object numbers and the first free number of the table.
         int32_t count = 0;
         int32_t firstFree = 0;
-        // The count of the form's Fields (-1: no form).
+        // The count of the form's Fields (-1: no form) and of its calculation order.
         int fields = -1;
+        int calculated = 0;
     };
 
     // Prepares from page, the copy (reference pageRef) of the page at templatePosition
@@ -209,6 +210,8 @@ private:
     std::vector<Skeleton> objects_;
     int page_ = -1;
     std::vector<int> tops_;
+    // The copy's fields that the form's calculation order lists, in its order.
+    std::vector<int> calculated_;
     std::vector<Group> groups_;
     std::vector<Fill> fills_;
     // Whether the row being written gives any field looks.

@@ -235,12 +235,10 @@ TEST(PagePeriphery, ACopiedPageKeepsNoReferenceToTheTemplatesThreadsOrOutline)
     ASSERT_TRUE(annots);
     auto* link = ObjectCast<CPDFDict>(annots->GetObj(&out, 0), CPDFObject::kDictionary);
     ASSERT_TRUE(link);
-    auto* action = ObjectCast<CPDFDict>(link->GetObj(&out, "A"), CPDFObject::kDictionary);
-    ASSERT_TRUE(action);
+    // The thread action cannot name a thread of the output: the link is copied without it.
+    EXPECT_FALSE(link->GetAtom("A")) << Write(*link);
     // A null is as good as no entry: the copy leaves them out.
-    for (CPDFAtom* atom :
-         {action->GetAtom("D"), action->GetAtom("B"), link->GetAtom("Outline"), link->GetAtom("OutlineRoot")})
+    for (CPDFAtom* atom : {link->GetAtom("Outline"), link->GetAtom("OutlineRoot")})
         EXPECT_TRUE(!atom || !atom->IsRef()) << Write(*link);
-    EXPECT_EQ(Write(*action), "<<\r\n/S /Thread\r\n>>");
     EXPECT_FALSE(page->GetAtom("B"));
 }

@@ -127,7 +127,8 @@ TEST(ActionFiles, ACopyOfTheGhostscriptPageIsSoundAndHoldsTheSameActions)
     EXPECT_EQ(status, 0) << check;
     EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
     const std::string view = "/usr/bin/python3 " + std::string(VESK_TEST_TOOLS_SOURCE) + "/actionview.py ";
-    std::string expected = RunCommand(view + Quoted(source) + " AA --drop Movie:Annot");
+    // The movie action names a title no movie annotation of the page has: the copy leaves it out.
+    std::string expected = RunCommand(view + Quoted(source) + " AA --drop Movie:");
     ASSERT_NE(expected.find("/SubmitForm"), std::string::npos) << expected;
     EXPECT_EQ(RunCommand(view + Quoted(output) + " AA"), expected);
 }

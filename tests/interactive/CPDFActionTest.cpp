@@ -375,9 +375,10 @@ TEST(CPDF3DStream, StreamsViewsAndTheirPartsAreTypedByTheirRecognisers)
 }
 
 // A page whose actions point at fields, a thread, annotations and the page
-// itself: the copy leaves Fields, D and B of threads and Annot of movies
-// out, maps the page, and brings no field along.
-TEST(CPDFAction, APageCopyCarriesItsActionsWithoutWhatTheyExclude)
+// itself: the copy's field lists and movie name the copies of the page's
+// annotations, a name of no field stays, the page is mapped, and the action
+// on a thread of the template, which is not copied, leaves its chain.
+TEST(CPDFAction, APageCopyCarriesItsActionsAndLeavesOutThoseItCannotCarry)
 {
     if (!HasTool("qpdf"))
         return;
@@ -445,12 +446,19 @@ TEST(CPDFAction, APageCopyCarriesItsActionsWithoutWhatTheyExclude)
     EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
 
     const std::string view = "/usr/bin/python3 " + std::string(VESK_TEST_TOOLS_SOURCE) + "/actionview.py ";
-    const std::string drops = " --drop Rendition:AN SubmitForm:Fields ResetForm:Fields Thread:D Thread:B Movie:Annot";
+    // The thread action (threads are not copied) leaves the chain; the field lists and the
+    // movie's annotation name the copies.
+    const std::string drops = " --drop Rendition:AN Thread:";
     std::string expected = RunCommand(view + Quoted(source) + " AA" + drops);
-    std::string copied = RunCommand(view + Quoted(output) + " AA --drop Rendition:AN");
+    std::string copied = RunCommand(view + Quoted(output) + " AA" + drops);
     ASSERT_FALSE(expected.empty());
+    // A field of no copied page is named by its name.
+    const std::string elsewhere = "{\"/FT\": \"/Tx\", \"/T\": \"u:elsewhere\"}";
+    for (size_t at = expected.find(elsewhere); at != std::string::npos; at = expected.find(elsewhere, at))
+        expected.replace(at, elsewhere.size(), "\"u:elsewhere\"");
+    ASSERT_NE(expected.find("\"u:elsewhere\""), std::string::npos) << expected;
     EXPECT_EQ(copied, expected);
-    for (const char* excluded : {"/Annot ", "(elsewhere)", "/Bead"})
+    for (const char* excluded : {"/Thread", "/Bead"})
         EXPECT_EQ(RunCommand("qpdf --qdf --stream-data=uncompress " + Quoted(output) + " - | grep -ac -- '" +
                              excluded + "'"),
                   "0\n")

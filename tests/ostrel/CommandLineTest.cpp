@@ -584,4 +584,24 @@ TEST(OstrelCommandLine, AnswersEveryCommandLineWithoutADisplay)
     }
 }
 
+// A merge of a form whose fields calculate, reset and submit one another: every page's
+// fields, renamed "name-N", keep doing so for their own page (see formjudge.py).
+TEST(OstrelCommandLine, MergedPagesKeepWhatTheTemplateFormDoesForTheirFields)
+{
+    if (!testsupport::HaveTools({"qpdf", "/usr/bin/python3"}))
+        return;
+    ScratchFolder folder;
+    WriteFile(folder / "rows.csv", "a,double\n5,\n7,\n8,\n");
+    const std::string output = folder / "out.pdf";
+    const RunResult run =
+        RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/merge-form-level.pdf", folder / "rows.csv", output});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(IsSoundPDF(output));
+    int status = -1;
+    const std::string said = testsupport::RunCommand(
+        std::string(VESK_TEST_TOOLS_SOURCE) + "/formjudge.py " + Quote(output) + " 1,2,3 init 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_TRUE(HasLine(FieldValues(output), "3\ta\t8"));
+}
+
 }  // namespace

@@ -505,6 +505,28 @@ TEST(PageCopier, ActionsAndNamedLinksLeadToTheirOwnPagesCopies)
     }
 }
 
+// What the copies carry of their template's form: the calculation order lists every
+// copy's calculated fields, reset and submit actions list the fields of their own page,
+// movie actions name their own page's movie, the document scripts come once, and the
+// actions that cannot be carried (a thread, a movie of another page) are gone. MuPDF
+// draws the copy without a complaint.
+TEST(PageCopier, CarriesWhatTheTemplateFormDoesForItsFields)
+{
+    if (!testsupport::HaveTools({"qpdf", "mutool"}))
+        GTEST_SKIP() << "qpdf or mutool is missing";
+    const std::string output = TempPath("form-level-copies.pdf");
+    int status = -1;
+    std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " +
+                                      Quoted(Fixture("merge-form-level.pdf")) + " " + Quoted(output) + " 3 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << said;
+    said = RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/formjudge.py " + Quoted(output) + " 1,2,3 init 2>&1",
+                      &status);
+    EXPECT_EQ(status, 0) << said;
+    said = RunCommand("mutool draw -o /dev/null " + Quoted(output) + " 2>&1 | grep -v -e '^page ' -e 'ICC support'");
+    EXPECT_EQ(said, "");
+}
+
 // A copier stopped by a signal removes its unfinished output and ends by that signal.
 TEST(PageCopier, RemovesItsUnfinishedOutputWhenStopped)
 {

@@ -3,7 +3,8 @@
 # reference followed and its number dropped: pages become "PAGE", a reference
 # met again on its own path "CYCLE". Keys named after --drop (as S:Key, e.g.
 # SubmitForm:Fields) are left out of the dictionaries of actions with that S,
-# so that a template's view can be compared with its copy's.
+# and actions whose S is named with no key (Thread:) are left out whole, so
+# that a template's view can be compared with its copy's.
 import json
 import subprocess
 import sys
@@ -34,12 +35,17 @@ def main():
                 return "CYCLE"
             return walk(value_of(value), path | {value})
         if isinstance(value, list):
-            return [walk(v, path) for v in value]
+            return [walk(v, path) for v in value if not dropped(v)]
         if isinstance(value, dict):
             kind = value.get("/S", "")
             return {k: walk(v, path) for k, v in value.items()
-                    if kind[1:] + ":" + k[1:] not in drops}
+                    if kind[1:] + ":" + k[1:] not in drops and not dropped(v)}
         return value
+
+    def dropped(value):
+        if isinstance(value, str) and value.endswith(" R") and value.count(" ") == 2:
+            value = value_of(value)
+        return isinstance(value, dict) and isinstance(value.get("/S"), str) and value["/S"][1:] + ":" in drops
 
     print(json.dumps(walk(value_of(first["object"]).get("/" + key), {first["object"]}), sort_keys=True))
 

@@ -790,7 +790,38 @@ TEST(CMyPDFDriver, ActionsAndNamedLinksLeadToTheirOwnPagesCopies)
     }
 }
 
-TEST(CMyPDFDriver, NamesAndPageActionsGiveEmptyDictionariesAndDropTheirScripts)
+// A merge carries what each template's form does for its fields to every page (see
+// formjudge.py), and each template's document scripts once: a later template's script
+// of the same name is numbered.
+TEST(CMyPDFDriver, CarriesWhatEachTemplateFormDoesForItsFields)
+{
+    if (!testsupport::HaveTools({"qpdf", "mutool"}))
+        GTEST_SKIP() << "qpdf or mutool is missing";
+    const std::string output = OutputPath("form-level.pdf");
+    {
+        Driver driver;
+        ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+        for (const char* fixture : {"merge-form-level.pdf", "merge-form-level.pdf", "merge-doc-scripts.pdf",
+                                    "merge-form-level.pdf", "merge-doc-scripts.pdf"}) {
+            ASSERT_TRUE(driver->BeginPage(testsupport::Fixture(fixture).c_str(), 1, 0, 0))
+                << driver->GetLastError().GetText();
+            ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+        }
+        ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+    }
+    int status = -1;
+    std::string said = testsupport::RunCommand("qpdf --check '" + output + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
+    said = testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/formjudge.py '" + output +
+                                       "' 1,2,4 init 'init (2)' later 2>&1",
+                                   &status);
+    EXPECT_EQ(status, 0) << said;
+    said = testsupport::RunCommand("mutool draw -o /dev/null '" + output +
+                                   "' 2>&1 | grep -v -e '^page ' -e 'ICC support'");
+    EXPECT_EQ(said, "");
+}
+
+TEST(CMyPDFDriver, NamesAndPageActionsGiveEmptyDictionariesAndDropTheCallersScripts)
 {
     const std::string output = OutputPath("names-aa.pdf");
     const std::string withActions = testsupport::Fixture("actions-pdfmark.pdf");
@@ -830,7 +861,15 @@ TEST(CMyPDFDriver, NamesAndPageActionsGiveEmptyDictionariesAndDropTheirScripts)
     auto* names = dynamic_cast<CPDFDict*>(catalog->GetObj(doc, "Names", &namesRef));
     ASSERT_TRUE(names);
     EXPECT_TRUE(namesRef.IsValid()) << "the name dictionary is an indirect object";
-    EXPECT_EQ(names->GetCount(), 0) << "no script reaches the document";
+    // None of the caller's scripts (their files are missing) reaches the document; the
+    // template's own document script does, once.
+    ASSERT_EQ(names->GetCount(), 1);
+    auto* scripts = dynamic_cast<CPDFDict*>(names->GetObj(doc, "JavaScript"));
+    auto* pairs = scripts ? dynamic_cast<CPDFArray*>(scripts->GetObj(doc, "Names")) : nullptr;
+    ASSERT_TRUE(pairs);
+    ASSERT_EQ(pairs->GetCount(), 2);
+    auto* name = dynamic_cast<CPDFString*>(pairs->GetObj(doc, 0));
+    EXPECT_TRUE(name && name->ToString() == "init");
     CPDFObjRef actionsRef;
     auto* actions = dynamic_cast<CPDFDict*>(doc->GetPage(0)->GetObj(doc, "AA", &actionsRef));
     ASSERT_TRUE(actions);

@@ -411,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
                                          TemplateCase{"real/lo-form.pdf", true},
                                          TemplateCase{"real/lo-state-names.pdf", true},
                                          TemplateCase{"real/qpdf-lo-form.pdf", true},
-                                         TemplateCase{"real/pdfunite-reportlab-form.pdf", true}),
+                                         TemplateCase{"real/pdfunite-reportlab-form.pdf", true},
+                                         TemplateCase{"merge-form-level.pdf", true}),
                          [](const testing::TestParamInfo<TemplateCase>& info) {
                              return SafeName(info.param.fixture);
                          });

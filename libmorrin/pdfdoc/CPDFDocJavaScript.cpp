@@ -1,0 +1,148 @@
+// CPDFDoc's document scripts of copied pages: the JavaScript name tree of a template joins
+// this document's once, so that the scripts its fields call are defined in the output.
+#include "CPDFDoc.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Limits.h"
+#include "base/ScopedValue.h"
+#include "document/CPDFCatalog.h"
+#include "document/CPDFNameDict.h"
+#include "document/CPDFNameTreeNode.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFCopyScope.h"
+#include "object/CPDFString.h"
+
+namespace {
+
+constexpr uint32_t kTextTypes = CPDFObject::kString | CPDFObject::kText;
+
+// A tree's entries by the bytes of their names; the order of a name tree's keys.
+using Scripts = std::map<std::string, std::unique_ptr<CPDFAtom>>;
+
+[[noreturn]] void ThrowFailed(const char* failedCall)
+{
+    ThrowInternal("CPDFDoc", "MergePage", failedCall);
+}
+
+// Collects the pairs of the name tree below node: a name and the value with its reference.
+// A node met again is not walked twice; the depth is bounded.
+void CollectPairs(CPDFDoc* doc, CPDFDict& node, std::set<const CPDFDict*>& visited, int depth,
+                  std::vector<std::pair<std::string, std::pair<CPDFObject*, CPDFObjRef>>>& pairs)
+{
+    if (depth > Limits::kTreeDepth || !visited.insert(&node).second)
+        return;
+    if (auto* names = ObjectCast<CPDFArray>(node.GetObj(doc, "Names"), CPDFObject::kArray)) {
+        for (int i = 0; i + 1 < names->GetCount(); i += 2) {
+            auto* name = ObjectCast<CPDFString>(names->GetObj(doc, i), kTextTypes);
+            CPDFObjRef reference;
+            CPDFObject* value = names->GetObj(doc, i + 1, &reference);
+            if (name && value)
+                pairs.push_back({name->ToString(), {value, reference}});
+        }
+    }
+    auto* kids = ObjectCast<CPDFArray>(node.GetObj(doc, "Kids"), CPDFObject::kArray);
+    for (int i = 0; kids && i < kids->GetCount(); ++i) {
+        if (auto* kid = ObjectCast<CPDFDict>(kids->GetObj(doc, i), CPDFObject::kDictionary))
+            CollectPairs(doc, *kid, visited, depth + 1, pairs);
+    }
+}
+
+// name, or when scripts holds it already, name followed by " (2)", " (3)"... : the later
+// template's script keeps its place in the order without replacing the earlier one's.
+std::string FreeName(const Scripts& scripts, const std::string& name)
+{
+    if (!scripts.count(name))
+        return name;
+    for (int number = 2;; ++number) {
+        std::string numbered = name + " (" + std::to_string(number) + ")";
+        if (!scripts.count(numbered))
+            return numbered;
+    }
+}
+
+CPDFNameDict& NamesOf(CPDFDoc* doc, CPDFCatalog& catalog)
+{
+    if (CPDFNameDict* names = catalog.Get_Names())
+        return *names;
+    auto made = std::make_unique<CPDFNameDict>();
+    made->SetOwner(doc);
+    if (!catalog.Set_Names(std::move(made)) || !catalog.Get_Names())
+        ThrowFailed("CPDFCatalog::Set_Names()");
+    return *catalog.Get_Names();
+}
+
+CPDFNameTreeNode& ScriptsOf(CPDFDoc* doc, CPDFNameDict& names)
+{
+    if (CPDFNameTreeNode* tree = names.Get_JavaScript())
+        return *tree;
+    auto made = std::make_unique<CPDFNameTreeNode>();
+    made->SetOwner(doc);
+    if (!made->Set_Names(std::make_unique<CPDFArray>()) || !names.Set_JavaScript(std::move(made)) ||
+        !names.Get_JavaScript())
+        ThrowFailed("CPDFNameDict::Set_JavaScript()");
+    return *names.Get_JavaScript();
+}
+
+}  // namespace
+
+void CPDFDoc::MergeJavaScript(CPDFDoc& source)
+{
+    CPDFTrailer* sourceTrailer = source.GetTrailer();
+    CPDFObjRef sourceRootRef;
+    auto* sourceCatalog = sourceTrailer ? TypedCast<CPDFCatalog>(sourceTrailer->Get_Root(&sourceRootRef)) : nullptr;
+    CPDFObjRefMap* copies = source.GetDupMap();
+    CPDFObjRef rootRef;
+    auto* catalog = GetTrailer() ? TypedCast<CPDFCatalog>(GetTrailer()->Get_Root(&rootRef)) : nullptr;
+    // The template's catalog is never copied, so its number in the copy map marks a
+    // template whose scripts were carried already: later copies look no further.
+    CPDFObjRef carried;
+    if (!sourceCatalog || !copies || !catalog || !sourceRootRef.IsValid() || copies->Find(sourceRootRef, &carried))
+        return;
+    if (!copies->Insert(sourceRootRef, rootRef))
+        ThrowFailed("CPDFObjRefMap::Insert()");
+    CPDFNameDict* sourceNames = sourceCatalog->Get_Names();
+    CPDFNameTreeNode* sourceTree = sourceNames ? sourceNames->Get_JavaScript() : nullptr;
+    if (!sourceTree)
+        return;
+    std::vector<std::pair<std::string, std::pair<CPDFObject*, CPDFObjRef>>> pairs;
+    std::set<const CPDFDict*> visited;
+    CollectPairs(&source, *sourceTree, visited, 0, pairs);
+    // The scripts belong to the document, not to the page being copied.
+    ScopedValue<CPDFPageRefMap*> noPage(source.pageRefMap_, nullptr);
+    std::vector<std::pair<std::string, std::unique_ptr<CPDFAtom>>> copied;
+    for (auto& pair : pairs) {
+        std::unique_ptr<CPDFAtom> copy;
+        if (!CPDFCopyScope::Run(&source, [&](CPDFCopyScope& scope) {
+                return scope.CopyValue(pair.second.first, pair.second.second, this, &source, copy);
+            }))
+            ThrowFailed("CPDFObject::Duplicate()");
+        if (copy && !(copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(CPDFObject::kNull)))
+            copied.emplace_back(pair.first, std::move(copy));
+    }
+    if (copied.empty())
+        return;
+    CPDFArray* held = ScriptsOf(this, NamesOf(this, *catalog)).Get_Names();
+    if (!held)
+        ThrowFailed("CPDFNameTreeNode::Get_Names()");
+    Scripts scripts;
+    for (int i = 0; i + 1 < held->GetCount(); i += 2) {
+        auto* name = ObjectCast<CPDFString>(held->GetObj(this, i), kTextTypes);
+        if (name)
+            scripts.emplace(name->ToString(), held->TakeAtom(i + 1));
+    }
+    for (auto& script : copied)
+        scripts.emplace(FreeName(scripts, script.first), std::move(script.second));
+    held->RemoveAll();
+    for (auto& script : scripts) {
+        const std::string& name = script.first;
+        if (!held->PushObj(this, CPDFString::CreateFromTempString(name.data(), static_cast<long>(name.size()))) ||
+            !held->PushAtom(std::move(script.second)))
+            ThrowFailed("CPDFArray::PushObj()");
+    }
+}
