@@ -484,9 +484,10 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
 {
     CPDFObjRef srcAnnotRef;
     CPDFObject* element = source_.ResolveElement(annots, index, &srcAnnotRef);
-    // A null, or an annotation the file does not define, is no annotation. One named
-    // again is the same annotation: the page shows it once.
-    if (!element || (srcAnnotRef.IsValid() && annotMap_.count(srcAnnotRef)))
+    // A null, or an annotation the file does not define, is no annotation, nor is the page
+    // itself (it is copied already, as the page). One named again is the same
+    // annotation: the page shows it once.
+    if (!element || (srcAnnotRef.IsValid() && (annotMap_.count(srcAnnotRef) || srcAnnotRef == srcPageRef_)))
         return;
     auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
     if (!annot)

@@ -290,6 +290,31 @@ TEST(PageMergeFailure, ObjectsNestedTooDeepFailTheMergeNamingTheCause)
         << out.GetError().Describe();
 }
 
+// A page that names itself among its annotations keeps its copy whole: the entry is
+// no annotation and is left out.
+TEST(PageMergeFailure, APageNamedAmongItsOwnAnnotationsIsNoAnnotation)
+{
+    OpenedDoc source;
+    ASSERT_TRUE(source.OpenBytes(PdfOf({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 800] /Annots [3 0 R null 6 0 R] >>"},
+        {6, "<< /Type /Annot /Subtype /Square /Rect [50 590 370 670] /P 3 0 R >>"},
+    })));
+    CreatedDoc out;
+    ASSERT_TRUE(out.MergePage(&source, 0)) << pagetest::ErrorOf(out);
+    CPDFPage* page = out.GetPage(0);
+    ASSERT_TRUE(page);
+    auto* annots = ObjectCast<CPDFArray>(page->GetObj(&out, "Annots"), CPDFObject::kArray);
+    ASSERT_TRUE(annots);
+    ASSERT_EQ(annots->GetCount(), 1);
+    auto* square = ObjectCast<CPDFDict>(annots->GetObj(&out, 0), CPDFObject::kDictionary);
+    ASSERT_TRUE(square);
+    auto* subtype = ObjectCast<CPDFName>(square->GetObj(&out, "Subtype"), CPDFObject::kName);
+    ASSERT_TRUE(subtype);
+    EXPECT_TRUE(subtype->Is("Square"));
+}
+
 // ---- adding content and reading it back
 
 namespace {
