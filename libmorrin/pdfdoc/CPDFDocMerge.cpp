@@ -4,7 +4,6 @@
 // form places the copied fields in its field tree.
 #include "CPDFDoc.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -764,11 +763,12 @@ void PageMerge::CarryCalculationOrder()
     if (!order)
         return;
     std::vector<CPDFObjRef> calculated;
+    std::set<CPDFObjRef> listed;
     for (int i = 0; i < order->GetCount(); ++i) {
         CPDFObjRef sourceRef;
         order->GetRef(i, &sourceRef);
         CPDFObjRef copy = CopiedField(sourceRef);
-        if (copy.IsValid() && std::find(calculated.begin(), calculated.end(), copy) == calculated.end())
+        if (copy.IsValid() && listed.insert(copy).second)
             calculated.push_back(copy);
     }
     if (calculated.empty())
