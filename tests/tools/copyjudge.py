@@ -104,25 +104,7 @@ class Pdf:
 
     def lookup_tree(self, root, key):
         """The value KEY has in the name tree at ROOT, or None."""
-        todo, seen = [(root, 0)], set()
-        while todo:
-            node, depth = todo.pop()
-            if depth > TREE_DEPTH or (is_ref(node) and node in seen):
-                continue
-            if is_ref(node):
-                seen.add(node)
-            node = self.get(node)
-            if not isinstance(node, dict):
-                continue
-            names = self.get(node.get("/Names"))
-            if isinstance(names, list):
-                for i in range(0, len(names) - 1, 2):
-                    if text_of(self.get(names[i])) == key:
-                        return names[i + 1]
-            kids = self.get(node.get("/Kids"))
-            if isinstance(kids, list):
-                todo.extend((kid, depth + 1) for kid in kids)
-        return None
+        return next((value for name, value in self.tree_items(root) if name == key), None)
 
     def tree_items(self, root):
         items, todo, seen = [], [(root, 0)], set()
@@ -594,13 +576,16 @@ def main():
                               % (os.path.basename(partner_path), text))
             faults += [text for text in walk.lost if text not in faults]
             faults += row_faults(after, 2, rows[0], kinds)
+            # Both templates' scripts: those the page merged alone has, and the partner's own.
             have = [code for _, code in after.scripts()]
-            for name, code in alone.scripts():
-                if code in have:
-                    have.remove(code)
-                else:
-                    faults.append("after %s, the document script %s of the page merged alone is missing"
-                                  % (os.path.basename(partner_path), show(name)))
+            for source, scripts in (("the page merged alone", alone.scripts()),
+                                    (os.path.basename(partner_path), partner.scripts())):
+                for name, code in scripts:
+                    if code in have:
+                        have.remove(code)
+                    else:
+                        faults.append("after %s, the document script %s of %s is missing"
+                                      % (os.path.basename(partner_path), show(name), source))
             shown_after = render(after_path, 2, work, "after")
             shown_alone = render(alone_path, 1, work, "alone")
             for viewer in ("poppler", "MuPDF"):
