@@ -50,13 +50,17 @@ def text_of(value):
 class Pdf:
     def __init__(self, path, output=True):
         self.path = path
-        self.json = self.read(["--json-key=qpdf", "--json-key=pages"])
+        try:
+            self.json = self.read(["--json-key=qpdf", "--json-key=pages", "--json-key=acroform"])
+        except RuntimeError:
+            self.json = self.read(["--json-key=qpdf", "--json-key=pages"])
         self.objects = self.json["qpdf"][1]
         catalog = self.get(self.objects["trailer"]["value"].get("/Root"))
-        # qpdf lists the fields apart: it cannot list those of some damaged templates (which then
-        # give no row of values) nor widgets without a form; an output's form it must list.
+        # qpdf cannot list the fields of some damaged templates (which then give no row of
+        # values) nor widgets without a form; an output's form it must list.
         try:
-            self.json["acroform"] = self.read(["--json-key=acroform"])["acroform"]
+            if "acroform" not in self.json:
+                self.json["acroform"] = self.read(["--json-key=acroform"])["acroform"]
         except RuntimeError:
             if output and isinstance(catalog, dict) and "/AcroForm" in catalog:
                 raise
@@ -253,13 +257,13 @@ class Walk:
             ty = self.page_token(b, y) if is_ref(y) else None
             if (tx or ty) and (path != "" or tx != "page +0"):
                 if tx != ty:
-                    self.fault(path, "names %s, where page %d names %s" % (tx or "no page", b.page, ty or "no page"))
+                    self.fault(path, "names %s, where %s names %s" % (tx or "no page", b.label, ty or "no page"))
                 return
             if is_ref(x) and is_ref(y):
                 if x in self.pairs or y in self.back:
                     if self.pairs.get(x) != y or self.back.get(y) != x:
-                        self.fault(path, "%s, where page %d has %s; one of them stands elsewhere on the other page"
-                                   % (describe(a.pdf, x), b.page, describe(b.pdf, y)))
+                        self.fault(path, "%s, where %s has %s; one of them stands elsewhere on the other page"
+                                   % (describe(a.pdf, x), b.label, describe(b.pdf, y)))
                     return
                 self.pairs[x], self.back[y] = y, x
                 if self.same_file and x == y:
@@ -267,10 +271,10 @@ class Walk:
                 ex, ey = a.pdf.entry(x), b.pdf.entry(y)
                 if ex is None or ey is None:
                     if (ex is None) != (ey is None):
-                        self.fault(path, "missing object" + (" (%s)" % x if ex is None else " on page %d (%s)" % (b.page, y)))
+                        self.fault(path, "missing object (%s)" % (("%s of %s" % (x, a.label)) if ex is None else ("%s of %s" % (y, b.label))))
                     return
                 if ("stream" in ex) != ("stream" in ey):
-                    self.fault(path, "a stream on one page only")
+                    self.fault(path, "a stream in %s only" % (a.label if "stream" in ex else b.label))
                     return
                 if "stream" in ex:
                     sx, sy = ex["stream"], ey["stream"]
@@ -289,14 +293,14 @@ class Walk:
             self.compare_dicts(path, x, y, todo)
         elif isinstance(x, list) and isinstance(y, list):
             if len(x) != len(y):
-                self.fault(path, "%d entries, where page %d has %d" % (len(x), b.page, len(y)))
+                self.fault(path, "%d entries, where %s has %d" % (len(x), b.label, len(y)))
             for i in reversed(range(min(len(x), len(y)))):
                 todo.append(("%s[%d]" % (path, i), x[i], y[i]))
         elif isinstance(x, (int, float)) and isinstance(y, (int, float)) and not isinstance(x, bool):
             if abs(x - y) > 1e-6:
-                self.fault(path, "%s, where page %d has %s" % (x, b.page, y))
+                self.fault(path, "%s, where %s has %s" % (x, b.label, y))
         elif x != y:
-            self.fault(path, "%s, where page %d has %s" % (show(x), b.page, show(y)))
+            self.fault(path, "%s, where %s has %s" % (show(x), b.label, show(y)))
 
     def compare_dicts(self, path, x, y, todo, stream=False):
         a, b = self.a, self.b
@@ -345,9 +349,9 @@ class Walk:
                 self.faults += Walk(a, b).run(path + "/" + key, x[key], y[key])
                 continue
             if key not in y:
-                self.fault(path, "%s only on page %d" % (key, a.page))
+                self.fault(path, "%s only in %s" % (key, a.label))
             elif key not in x:
-                self.fault(path, "%s only on page %d" % (key, b.page))
+                self.fault(path, "%s only in %s" % (key, b.label))
             else:
                 todo.append((path + "/" + key.lstrip("/"), x[key], y[key]))
 
@@ -570,7 +574,7 @@ def main():
             faults.append("the merges after the partner and alone have %d and %d pages"
                           % (len(after.pages), len(alone.pages)))
         else:
-            walk = Walk(Side(after, 2, "after"), Side(alone, 1, "alone"), template)
+            walk = Walk(Side(after, 2, "the page merged after"), Side(alone, 1, "the page merged alone"), template)
             for text in walk.run():
                 faults.append("after %s, the page differs from the page merged alone at %s"
                               % (os.path.basename(partner_path), text))
