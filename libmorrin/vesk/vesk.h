@@ -16,14 +16,15 @@
  *   message of the last failure is copied out by VeskGetError into a buffer of VESK_ERROR_SIZE
  *   bytes. No function lets an exception or a signal of its own out.
  * - A handle is used by one thread at a time. Separate handles may be used from separate threads
- *   at once (each thread its own handle, its own output files); the library shares no state
- *   between handles that one of them could change under another.
+ *   at once, each with output files of its own: handles share nothing that one could change under
+ *   another (what the process loads once, fontconfig's configuration, is loaded before any use).
  * - Positions and lengths are points (1/72 inch). A blank page measures 3 to 14400 points each
  *   way, the sizes PDF viewers show; a size drawn on a page (a LABEL's SIZE, the WIDTH and HEIGHT
  *   that IMAGE, PLACE and BARCODE come to) is above 0 and at most 14400 points, no larger than the
- *   largest page. Other sizes are refused with the element's "invalid ... argument: %s". X and Y of LABEL, IMAGE, PLACE and BARCODE are
- *   measured from the lower-left corner of the page as a viewer shows it (after its Rotate and
- *   box), x to the right and y upwards. Angles and rotations are degrees counter-clockwise.
+ *   largest page. Other sizes are refused with the element's "invalid ... argument: %s".
+ *   X and Y of LABEL, IMAGE, PLACE and BARCODE are measured from the lower-left corner of the page
+ *   as a viewer shows it (after its Rotate and box), x to the right and y upwards. Angles and
+ *   rotations are degrees counter-clockwise.
  * - Keywords (SUBTYPE, ALIGN, QUADDING, colour names, ...) are compared exactly, upper case; an
  *   unknown keyword is no error unless its comment says so: the setting is simply left out.
  * - A Begin function that fails has not opened its element: do not call its End. A Begin that
@@ -106,8 +107,8 @@ int VeskGetError(VeskHandle handle, char* buffer);
  * are never flattened; the output asks viewers to draw the values (NeedAppearances).
  * Clears the last error text. Fails with "cannot create PDF Document", and with
  * "Root Element already exist" when VESK is open already: that document is then dropped, its
- * output never written (no file under its name; an earlier file of that name is left untouched),
- * and every element of it is closed; the handle can begin a new VESK. */
+ * output never written (no file under its name), and every element of it is closed; the handle
+ * can begin a new VESK. */
 int VeskBeginVesk(VeskHandle handle, const char* pdf, const char* version, int embedAP, int embedField);
 
 /* Opens SECURITY inside VESK: the output is encrypted (standard security handler, 40-bit RC4)
