@@ -101,7 +101,9 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
         {"template cut short, a title naming no field", "nmae,age\nTaro,20\n", {"{D}/cut.pdf", csv, out}, 7,
          Text(7) + ": cannot open PDF Document: {D}/cut.pdf: startxref not found\n", -1},
         {"template with a user password", kTwoRows.c_str(), {"{F}/encrypted-rc4-user-password.pdf", csv, out}, 7,
-         Text(7) + ": cannot open PDF Document: {F}/encrypted-rc4-user-password.pdf: incorrect password\n", -1},
+         Text(7) + ": cannot open PDF Document: {F}/encrypted-rc4-user-password.pdf: incorrect password; templates "
+                     "with a user password are not supported\n",
+         -1},
         {"template encrypted with aes", kTwoRows.c_str(), {"{F}/encrypted-aes.pdf", csv, out}, 7,
          Text(7) + ": cannot open PDF Document: {F}/encrypted-aes.pdf: invalid encrypt filter: *", -1},
         {"output folder missing", kTwoRows.c_str(), {t, csv, "{D}/no/out.pdf"}, 7,
