@@ -125,18 +125,7 @@ def states(data, count):
 
 
 def names(data, count, leaf=100):
-    kids = []
-    objects = {}
-    number = SAMPLE_SIZE + 1
-    for first in range(0, count, leaf):
-        last = min(first + leaf, count) - 1
-        pairs = " ".join("(n%07d) [%d 0 R /Fit]" % (index, PAGE) for index in range(first, last + 1))
-        objects[number] = "<< /Limits [(n%07d) (n%07d)] /Names [%s] >>" % (first, last, pairs)
-        kids.append("%d 0 R" % number)
-        number += 1
-    objects[SAMPLE_SIZE] = "<< /Kids [%s] >>" % " ".join(kids)
-    objects[CATALOG] = with_key(original_object(data, CATALOG), "Names", "<< /Dests %d 0 R >>" % SAMPLE_SIZE)
-    return objects
+    return name_tree(data, "Dests", count, leaf, lambda index: "[%d 0 R /Fit]" % PAGE)
 
 
 def annots(data, count):
@@ -313,8 +302,7 @@ def main():
         "oc-locked-20k": lambda: locked_groups(data, 20000),
         "labels-1m": lambda: page_labels(data, 1000000),
         "dests-1m": lambda: dests(data, 1000000),
-        "names-1000x1000": lambda: name_tree(data, "Dests", 1000000, 1000,
-                                             lambda index: "[%d 0 R /Fit]" % PAGE),
+        "names-1000x1000": lambda: names(data, 1000000, 1000),
         "thread-200k": lambda: thread(data, 200000),
         "links-100k": lambda: links(data, 100000, 1000000),
         "files-100k": lambda: name_tree(data, "EmbeddedFiles", 100000, 100,
