@@ -5,7 +5,8 @@
 # template. Everything runs on one core (taskset). Prints one line per input: the result
 # (0 or the failure's first line), seconds, peak resident memory.
 # Usage: bench/hostile-templates.sh BUILD_DIR [NAME...]   (targets Ostrel and drawn_rows;
-# NAME as make-hostile-templates.py takes it, all of them when none is given)
+# NAME as make-hostile-templates.py takes it, all of them when none is given). A run is
+# stopped after BENCH_TIMEOUT seconds (default 120) and reported as refused.
 set -eu
 build=${1:?usage: bench/hostile-templates.sh BUILD_DIR [NAME...]}
 shift
@@ -14,6 +15,7 @@ sample="$here/../ostrel/sample"
 program="$build/ostrel/Ostrel"
 drawn="$build/bench/drawn_rows"
 core=${BENCH_CORE:-1}
+limit=${BENCH_TIMEOUT:-120}
 [ -x "$program" ] || { echo "no $program: build the target Ostrel first" >&2; exit 1; }
 [ -x "$drawn" ] || { echo "no $drawn: build the target drawn_rows first" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/hostile-bench-XXXXXX")
@@ -27,7 +29,7 @@ head -n 4 "$sample/rows.csv" >"$work/rows.csv"
 measure() {
     label=$1
     shift
-    if taskset -c "$core" /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/errors"; then
+    if taskset -c "$core" /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" "$@" >/dev/null 2>"$work/errors"; then
         result=ok
     else
         result="refused: $(head -n 1 "$work/errors")"

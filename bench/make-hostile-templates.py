@@ -9,6 +9,17 @@
 #   annots-100k                 page 1's Annots naming one widget 100,000 times
 #   next-chain                  a text field whose action has a Next chain of 100,000
 #                               actions, and a combo box whose Opt holds 100,000 pairs
+#   oc-order-self               an optional-content Order array that names itself twice
+#   oc-order-doubling           30 Order arrays, each naming the next twice (no cycle)
+#   oc-locked-20k               20,000 optional-content groups the page reaches, all OFF and Locked
+#   labels-1m                   a PageLabels number tree of 1,000,000 entries
+#   dests-1m                    a catalog Dests dictionary of 1,000,000 entries
+#   names-1000x1000             a Dests name tree of 1,000 leaves of 1,000 entries each
+#   thread-200k                 an article thread of 200,000 beads
+#   links-100k                  100,000 links on page 1 naming destinations of a
+#                               catalog Dests of 1,000,000 entries
+#   files-100k                  an EmbeddedFiles name tree of 100,000 entries
+#   scripts-100k                a JavaScript name tree of 100,000 scripts
 #   inflate-300m.png            a 20000 x 5000 RGB PNG of zeros (300 MB of samples)
 #   chain-70k.tif               a TIFF with 70,000 one-pixel directories in one chain
 # Usage: /usr/bin/python3 bench/make-hostile-templates.py SAMPLE.pdf OUTDIR [NAME...]
@@ -114,18 +125,7 @@ def states(data, count):
 
 
 def names(data, count, leaf=100):
-    kids = []
-    objects = {}
-    number = SAMPLE_SIZE + 1
-    for first in range(0, count, leaf):
-        last = min(first + leaf, count) - 1
-        pairs = " ".join("(n%07d) [%d 0 R /Fit]" % (index, PAGE) for index in range(first, last + 1))
-        objects[number] = "<< /Limits [(n%07d) (n%07d)] /Names [%s] >>" % (first, last, pairs)
-        kids.append("%d 0 R" % number)
-        number += 1
-    objects[SAMPLE_SIZE] = "<< /Kids [%s] >>" % " ".join(kids)
-    objects[CATALOG] = with_key(original_object(data, CATALOG), "Names", "<< /Dests %d 0 R >>" % SAMPLE_SIZE)
-    return objects
+    return name_tree(data, "Dests", count, leaf, lambda index: "[%d 0 R /Fit]" % PAGE)
 
 
 def annots(data, count):
@@ -151,6 +151,106 @@ def next_chain(data, count):
         body = original_object(data, number)
         objects[number] = re.sub(r"(/(Annots|Fields) \[[^]]*)\]", r"\g<1>%d 0 R ]" % SAMPLE_SIZE, body)
         assert objects[number] != body
+    return objects
+
+
+def optional_content(data, groups, order):
+    """The text widget shown under GROUPS (OCG numbers, all OFF and Locked) through a
+    membership dictionary, and ORDER ({number: body} whose first number is the Order)."""
+    objects = dict(order)
+    refs = " ".join("%d 0 R" % number for number in groups)
+    for number in groups:
+        objects[number] = "<< /Type /OCG /Name (g%d) >>" % number
+    membership = max(list(groups) + list(order)) + 1
+    objects[membership] = "<< /Type /OCMD /OCGs [%s] >>" % refs
+    objects[TEXT_WIDGET] = with_key(original_object(data, TEXT_WIDGET), "OC", "%d 0 R" % membership)
+    config = "<< /OFF [%s] /Locked [%s] /Order %d 0 R >>" % (refs, refs, min(order))
+    objects[CATALOG] = with_key(original_object(data, CATALOG), "OCProperties",
+                                "<< /OCGs [%s] /D %s >>" % (refs, config))
+    return objects
+
+
+def order_self(data):
+    group = SAMPLE_SIZE + 1
+    return optional_content(data, [group], {SAMPLE_SIZE: "[%d 0 R %d 0 R %d 0 R]" % (SAMPLE_SIZE, SAMPLE_SIZE, group)})
+
+
+def order_doubling(data, count=30):
+    group = SAMPLE_SIZE + count
+    order = {}
+    for index in range(count):
+        number = SAMPLE_SIZE + index
+        inner = number + 1 if index < count - 1 else group
+        order[number] = "[%d 0 R %d 0 R]" % (inner, inner)
+    return optional_content(data, [group], order)
+
+
+def locked_groups(data, count):
+    groups = range(SAMPLE_SIZE + 1, SAMPLE_SIZE + 1 + count)
+    return optional_content(data, groups, {SAMPLE_SIZE: "[%s]" % " ".join("%d 0 R" % n for n in groups)})
+
+
+def page_labels(data, count, leaf=1000):
+    kids = []
+    objects = {}
+    number = SAMPLE_SIZE + 1
+    for first in range(0, count, leaf):
+        last = min(first + leaf, count) - 1
+        pairs = " ".join("%d << /S /D /St %d >>" % (index, index + 1) for index in range(first, last + 1))
+        objects[number] = "<< /Limits [%d %d] /Nums [%s] >>" % (first, last, pairs)
+        kids.append("%d 0 R" % number)
+        number += 1
+    objects[SAMPLE_SIZE] = "<< /Kids [%s] >>" % " ".join(kids)
+    objects[CATALOG] = with_key(original_object(data, CATALOG), "PageLabels", "%d 0 R" % SAMPLE_SIZE)
+    return objects
+
+
+def dests(data, count):
+    entries = " ".join("/n%07d [%d 0 R /XYZ 0 %d 0]" % (index, PAGE, index % 800) for index in range(count))
+    return {SAMPLE_SIZE: "<< %s >>" % entries,
+            CATALOG: with_key(original_object(data, CATALOG), "Dests", "%d 0 R" % SAMPLE_SIZE)}
+
+
+def links(data, count, destinations):
+    objects = dests(data, destinations)
+    first = SAMPLE_SIZE + 1
+    for index in range(count):
+        objects[first + index] = ("<< /Type /Annot /Subtype /Link /Rect [10 10 20 20] /Border [0 0 0]"
+                                  " /Dest /n%07d >>" % (index * 7 % destinations))
+    body = original_object(data, PAGE)
+    listed = " ".join("%d 0 R" % (first + index) for index in range(count))
+    objects[PAGE] = body.replace("/Annots [ ", "/Annots [ %s " % listed, 1)
+    assert objects[PAGE] != body
+    return objects
+
+
+def thread(data, count):
+    head = SAMPLE_SIZE + 1
+    objects = {SAMPLE_SIZE: "<< /Type /Thread /F %d 0 R /I << /Title (long) >> >>" % head}
+    for index in range(count):
+        number = head + index
+        following = head + (index + 1) % count
+        previous = head + (index - 1) % count
+        first = " /T %d 0 R" % SAMPLE_SIZE if index == 0 else ""
+        objects[number] = "<< /Type /Bead%s /N %d 0 R /V %d 0 R /P %d 0 R /R [0 0 10 10] >>" % (
+            first, following, previous, PAGE)
+    objects[CATALOG] = with_key(original_object(data, CATALOG), "Threads", "[%d 0 R]" % SAMPLE_SIZE)
+    return objects
+
+
+def name_tree(data, key, count, leaf, value):
+    """The name dictionary holding one tree under KEY of COUNT entries (value(index) each)."""
+    kids = []
+    objects = {}
+    number = SAMPLE_SIZE + 1
+    for first in range(0, count, leaf):
+        last = min(first + leaf, count) - 1
+        pairs = " ".join("(n%07d) %s" % (index, value(index)) for index in range(first, last + 1))
+        objects[number] = "<< /Limits [(n%07d) (n%07d)] /Names [%s] >>" % (first, last, pairs)
+        kids.append("%d 0 R" % number)
+        number += 1
+    objects[SAMPLE_SIZE] = "<< /Kids [%s] >>" % " ".join(kids)
+    objects[CATALOG] = with_key(original_object(data, CATALOG), "Names", "<< /%s %d 0 R >>" % (key, SAMPLE_SIZE))
     return objects
 
 
@@ -197,6 +297,18 @@ def main():
         "names-100k": lambda: names(data, 100000),
         "annots-100k": lambda: annots(data, 100000),
         "next-chain": lambda: next_chain(data, 100000),
+        "oc-order-self": lambda: order_self(data),
+        "oc-order-doubling": lambda: order_doubling(data),
+        "oc-locked-20k": lambda: locked_groups(data, 20000),
+        "labels-1m": lambda: page_labels(data, 1000000),
+        "dests-1m": lambda: dests(data, 1000000),
+        "names-1000x1000": lambda: names(data, 1000000, 1000),
+        "thread-200k": lambda: thread(data, 200000),
+        "links-100k": lambda: links(data, 100000, 1000000),
+        "files-100k": lambda: name_tree(data, "EmbeddedFiles", 100000, 100,
+                                        lambda index: "<< /Type /Filespec /F (f%d.txt) >>" % index),
+        "scripts-100k": lambda: name_tree(data, "JavaScript", 100000, 100,
+                                          lambda index: "<< /S /JavaScript /JS (var n%d = 1;) >>" % index),
     }
     images = {"inflate-300m": lambda path: png(path + ".png"), "chain-70k": lambda path: tiff(path + ".tif")}
     for name in wanted or list(templates) + list(images):

@@ -12,7 +12,9 @@
 #include "document/CPDFPages.h"
 #include "document/CPDFPlainDicts.h"
 #include "document/CPDFThread.h"
+#include "object/CPDFArray.h"
 #include "object/CPDFName.h"
+#include "object/CPDFString.h"
 
 CPDFCatalog::CPDFCatalog() : CPDFDocStruct(kStructId)
 {
@@ -45,29 +47,47 @@ bool CPDFCatalog::Create(CPDFDoc* doc)
 bool CPDFCatalog::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
-        CPDFTyping::TypeEntries(*this, doc, "Dests", kArray | kDictionary, CPDFNamedDest::TypeDestOrNamed,
-                                CPDFTyping::kSkipUnresolved);
         CPDFTyping::TypeKey(*this, doc, "Pages", kDictionary, CPDFTyping::Loaded<CPDFPages>(CPDFPages::IsPages), true);
-        CPDFTyping::TypeElements(*this, doc, "Threads", kDictionary, CPDFTyping::Loaded<CPDFThread>(CPDFThread::IsThread));
         CPDFTyping::TypeKey(*this, doc, "AcroForm", kDictionary, TypeAcroForm);
         CPDFTyping::TypeKey(*this, doc, "OpenAction", kArray,
                             CPDFTyping::Loaded<CPDFDestination, CPDFArray>(CPDFDestination::IsDestination));
         CPDFTyping::TypeKey(*this, doc, "OpenAction", kDictionary, TypeAction);
         CPDFTyping::TypeKey(*this, doc, "URI", kDictionary, CPDFTyping::Loaded<CPDFURI>(CPDFURI::IsURI));
         CPDFTyping::TypeKey(*this, doc, "ViewerPreferences", kDictionary, CPDFTyping::Loaded<CPDFViewerPref>());
-        TypePageLabels(doc);
         CPDFTyping::TypeKey(*this, doc, "Metadata", kStream,
                             CPDFTyping::Loaded<CPDFMetadataStream, CPDFStream>(CPDFMetadataStream::IsMetadataStream));
         CPDFTyping::TypeKey(*this, doc, "AA", kDictionary, TypeAddActions);
     });
 }
 
-void CPDFCatalog::TypePageLabels(CPDFDoc* doc)
+// Dests, Threads and PageLabels may hold millions of entries that a page copy
+// never reads: each is typed when it is first asked for, once. One that cannot
+// be typed stays as read, in part or in whole.
+void CPDFCatalog::TypeOnRequest(LazyEntry entry) const
 {
-    CPDFTyping::TypeKey(*this, doc, "PageLabels", kDictionary, TypeTreeRoot<CPDFNumTreeNode>);
-    CPDFNumTreeNode* labels = Get_PageLabels();
-    if (labels && !labels->EnumerateNodes(CPDFPageLabel::TypeLabels, doc))
-        CPDFTyping::ThrowFailed("CPDFCatalog", "Load");
+    if (typedEntries_ & entry)
+        return;
+    typedEntries_ |= entry;
+    auto& self = const_cast<CPDFCatalog&>(*this);
+    CPDFDoc* doc = GetOwner();
+    CPDFTyping::Guard([&] {
+        switch (entry) {
+        case kDestsEntry:
+            CPDFTyping::TypeEntries(self, doc, "Dests", kArray | kDictionary, CPDFNamedDest::TypeDestOrNamed,
+                                    CPDFTyping::kSkipUnresolved);
+            break;
+        case kThreadsEntry:
+            CPDFTyping::TypeElements(self, doc, "Threads", kDictionary,
+                                     CPDFTyping::Loaded<CPDFThread>(CPDFThread::IsThread));
+            break;
+        case kPageLabelsEntry:
+            CPDFTyping::TypeKey(self, doc, "PageLabels", kDictionary, TypeTreeRoot<CPDFNumTreeNode>);
+            if (CPDFNumTreeNode* labels = TypedCast<CPDFNumTreeNode>(GetObj(doc, "PageLabels")))
+                labels->EnumerateNodes(CPDFPageLabel::TypeLabels, doc);
+            break;
+        }
+        return true;
+    });
 }
 
 CPDFPages* CPDFCatalog::Get_Pages(CPDFObjRef* reference) const
@@ -82,12 +102,35 @@ bool CPDFCatalog::Set_Pages(std::unique_ptr<CPDFPages> pages, bool indirect, CPD
 
 CPDFObject* CPDFCatalog::Get_Dests() const
 {
+    TypeOnRequest(kDestsEntry);
     return GetObj(GetOwner(), "Dests");
 }
 
 CPDFObject* CPDFCatalog::Get_Threads() const
 {
+    TypeOnRequest(kThreadsEntry);
     return GetObj(GetOwner(), "Threads");
+}
+
+CPDFArray* CPDFCatalog::FindNamedDest(const CPDFObject& name) const
+{
+    CPDFDoc* doc = GetOwner();
+    CPDFObject* named = nullptr;
+    if (auto* text = ObjectCast<CPDFName>(const_cast<CPDFObject*>(&name), kName)) {
+        auto* dests = ObjectCast<CPDFDict>(GetObj(doc, "Dests"), kDictionary);
+        named = dests ? dests->GetObj(doc, text->GetText()) : nullptr;
+    } else if (auto* key = ObjectCast<CPDFString>(const_cast<CPDFObject*>(&name), kString | kText)) {
+        auto* names = ObjectCast<CPDFDict>(GetObj(doc, "Names"), kDictionary);
+        auto* tree = names ? ObjectCast<CPDFDict>(names->GetObj(doc, "Dests"), kDictionary) : nullptr;
+        if (tree) {
+            if (!destLookup_)
+                destLookup_ = std::make_unique<CPDFNameTreeLookup>();
+            named = destLookup_->Find(doc, *tree, key->ToString());
+        }
+    }
+    if (auto* dict = ObjectCast<CPDFDict>(named, kDictionary))
+        named = dict->GetObj(doc, "D");
+    return ObjectCast<CPDFArray>(named, kArray);
 }
 
 CPDFObject* CPDFCatalog::Get_OpenAction(CPDFObjRef* reference) const
@@ -163,6 +206,7 @@ CPDFNameDict* CPDFCatalog::Get_Names(CPDFObjRef* reference) const
 
 bool CPDFCatalog::Set_Names(std::unique_ptr<CPDFNameDict> names, bool indirect, CPDFObjRef* reference)
 {
+    destLookup_.reset();
     return SetObj(GetOwner(), "Names", std::move(names), indirect, reference);
 }
 
@@ -189,11 +233,13 @@ bool CPDFCatalog::Set_ViewerPreferences(std::unique_ptr<CPDFViewerPref> preferen
 
 CPDFNumTreeNode* CPDFCatalog::Get_PageLabels(CPDFObjRef* reference) const
 {
+    TypeOnRequest(kPageLabelsEntry);
     return TypedCast<CPDFNumTreeNode>(GetObj(GetOwner(), "PageLabels", reference));
 }
 
 bool CPDFCatalog::Set_PageLabels(std::unique_ptr<CPDFNumTreeNode> labels, bool indirect, CPDFObjRef* reference)
 {
+    typedEntries_ |= kPageLabelsEntry;
     return SetObj(GetOwner(), "PageLabels", std::move(labels), indirect, reference);
 }
 

@@ -10,17 +10,19 @@
 class CPDFAcroForm;
 class CPDFAddActDict;
 class CPDFMetadataStream;
+class CPDFArray;
 class CPDFNameDict;
+class CPDFNameTreeLookup;
 class CPDFNumTreeNode;
 class CPDFOutline;
 class CPDFPages;
 class CPDFURI;
 class CPDFViewerPref;
 
-// Load types Dests, Pages (required), Threads, AcroForm, OpenAction (an
-// explicit destination, or an action), URI, ViewerPreferences, PageLabels
-// (the number tree and its labels), Metadata and AA; Outlines and Names are
-// typed when Get_Outlines and Get_Names first ask for them; every other key
+// Load types Pages (required), AcroForm, OpenAction (an explicit
+// destination, or an action), URI, ViewerPreferences, Metadata and AA;
+// Dests, Threads, PageLabels (the number tree and its labels), Outlines and
+// Names are typed when their getters first ask for them; every other key
 // stays as read. The AcroForm entry is typed and reached in the
 // interactive layer (interactive/CPDFCatalogAcroForm.cpp), as are the
 // actions (interactive/CPDFCatalogActions.cpp).
@@ -51,6 +53,12 @@ public:
     bool Set_AcroForm(std::unique_ptr<CPDFAcroForm> form, bool indirect = false, CPDFObjRef* reference = nullptr);
     CPDFObject* Get_Dests() const;
     CPDFObject* Get_Threads() const;
+    // The explicit destination (an array) that a named destination stands for:
+    // a name is looked up in Dests, a string in the Names dictionary's Dests
+    // tree; a value that is a dictionary gives its D. Null when there is none.
+    // Types nothing: a look-up reads a few nodes of the tree (see
+    // CPDFNameTreeLookup), and the document keeps what it needs for the next.
+    CPDFArray* FindNamedDest(const CPDFObject& name) const;
     // A CPDFDestination, an action dictionary, or the value as read.
     CPDFObject* Get_OpenAction(CPDFObjRef* reference = nullptr) const;
     bool Set_OpenAction(std::unique_ptr<CPDFObject> action, bool indirect = false, CPDFObjRef* reference = nullptr);
@@ -76,8 +84,8 @@ public:
     bool Set_Type();
 
 private:
-    // The label tree's walk; false when a step fails.
-    void TypePageLabels(CPDFDoc* doc);
+    enum LazyEntry : unsigned { kDestsEntry = 1, kThreadsEntry = 2, kPageLabelsEntry = 4 };
+    void TypeOnRequest(LazyEntry entry) const;
     template <class Child>
     Child* TypedOnRequest(const char* key, CPDFObjRef* reference) const;
     // The make step of AcroForm: an interactive form dictionary becomes a CPDFAcroForm.
@@ -88,4 +96,8 @@ private:
 
     // The references of the outline's items, listed when first needed.
     mutable std::unique_ptr<std::set<CPDFObjRef>> outlineParts_;
+    // The look-ups in the Names dictionary's Dests tree.
+    mutable std::unique_ptr<CPDFNameTreeLookup> destLookup_;
+    // The LazyEntry bits of the entries typed already.
+    mutable unsigned typedEntries_ = 0;
 };

@@ -1,6 +1,9 @@
 // The name dictionary: loading its trees and typing their values, accessors.
 #include "CPDFNameDict.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "document/CPDFDestination.h"
 #include "document/CPDFFileSpec.h"
 #include "document/CPDFNameTreeNode.h"
@@ -38,25 +41,38 @@ CPDFNameDict::CPDFNameDict() : CPDFDocStruct(kStructId) {}
 
 CPDFNameDict::~CPDFNameDict() = default;
 
+// The known trees, and the step that types the values of each node (Pages: none).
+const CPDFNameDict::Tree CPDFNameDict::kTrees[] = {
+    {"Dests", TypeDests},         {"Pages", nullptr},      {"Templates", TypeTemplates},
+    {"URLS", KeepValues},         {"IDS", KeepValues},     {"JavaScript", TypeJavaScriptValues},
+    {"AP", TypeAppearanceValues}, {"Renditions", TypeRenditionValues}, {"EmbeddedFiles", TypeFileSpecs},
+};
+
 bool CPDFNameDict::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
-    const struct
-    {
-        const char* key;
-        bool (*step)(CPDFTreeNode&, CPDFDoc*);
-    } trees[] = {
-        {"Dests", TypeDests},         {"Pages", nullptr},      {"Templates", TypeTemplates},
-        {"URLS", KeepValues},         {"IDS", KeepValues},     {"JavaScript", TypeJavaScriptValues},
-        {"AP", TypeAppearanceValues}, {"Renditions", TypeRenditionValues}, {"EmbeddedFiles", TypeFileSpecs},
-    };
-    return CPDFTyping::Load(*this, doc, parsed, [&] {
-        for (const auto& tree : trees) {
-            CPDFTyping::TypeKey(*this, doc, tree.key, kDictionary, TypeTreeRoot<CPDFNameTreeNode>);
-            CPDFNameTreeNode* root = GetRoot(tree.key, nullptr);
-            if (root && tree.step && !root->EnumerateNodes(tree.step, doc))
-                CPDFTyping::ThrowFailed("CPDFNameDict", "Load");
-        }
-    });
+    return CPDFTyping::Load(*this, doc, parsed, [] {});
+}
+
+// A tree may hold millions of entries that nothing asks for: each is typed when it is
+// first asked for, once. One that cannot be typed stays as read, in part or in whole,
+// and its getter gives no root.
+void CPDFNameDict::TypeOnRequest(const char* key) const
+{
+    for (size_t index = 0; index < std::size(kTrees); ++index) {
+        const Tree& tree = kTrees[index];
+        if (std::strcmp(tree.key, key) != 0 || (typedTrees_ & (1u << index)))
+            continue;
+        typedTrees_ |= 1u << index;
+        CPDFDoc* doc = GetOwner();
+        const bool typed = CPDFTyping::Guard([&] {
+            CPDFTyping::TypeKey(const_cast<CPDFNameDict&>(*this), doc, key, kDictionary,
+                                TypeTreeRoot<CPDFNameTreeNode>);
+            CPDFNameTreeNode* root = TypedCast<CPDFNameTreeNode>(GetObj(doc, key));
+            return !root || !tree.step || root->EnumerateNodes(tree.step, doc);
+        });
+        if (!typed)
+            failedTrees_ |= 1u << index;
+    }
 }
 
 std::unique_ptr<CPDFObject> CPDFNameDict::Duplicate(CPDFDoc* target, CPDFDoc* source) const
@@ -66,12 +82,23 @@ std::unique_ptr<CPDFObject> CPDFNameDict::Duplicate(CPDFDoc* target, CPDFDoc* so
 
 CPDFNameTreeNode* CPDFNameDict::GetRoot(const char* key, CPDFObjRef* reference) const
 {
+    TypeOnRequest(key);
+    for (size_t index = 0; index < std::size(kTrees); ++index) {
+        if (std::strcmp(kTrees[index].key, key) == 0 && (failedTrees_ & (1u << index)))
+            return nullptr;
+    }
     return TypedCast<CPDFNameTreeNode>(GetObj(GetOwner(), key, reference));
 }
 
 bool CPDFNameDict::SetRoot(const char* key, std::unique_ptr<CPDFNameTreeNode> root, bool indirect,
                            CPDFObjRef* reference)
 {
+    for (size_t index = 0; index < std::size(kTrees); ++index) {
+        if (std::strcmp(kTrees[index].key, key) == 0) {
+            typedTrees_ |= 1u << index;
+            failedTrees_ &= ~(1u << index);
+        }
+    }
     return SetObj(GetOwner(), key, std::move(root), indirect, reference);
 }
 

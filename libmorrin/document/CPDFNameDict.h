@@ -9,10 +9,10 @@
 class CPDFNameTreeNode;
 class CPDFTreeNode;
 
-// Load types the root of every known tree as a CPDFNameTreeNode and walks
-// each (Pages excepted) typing its values: destinations, page templates,
-// scripts, appearances, renditions, and the file specifications of the
-// attachments (EmbeddedFiles). Scripts and renditions are actions and
+// The root of each known tree is typed as a CPDFNameTreeNode when its getter
+// first asks for it, and the tree walked (Pages excepted) typing its values:
+// destinations, page templates, scripts, appearances, renditions, and the file
+// specifications of the attachments (EmbeddedFiles). Scripts and renditions are actions and
 // media of the interactive layer, which types them (interactive/CPDFNameDictValues.cpp).
 class CPDFNameDict : public CPDFDocStruct, public CPDFDict
 {
@@ -22,11 +22,11 @@ public:
     CPDFNameDict();
     ~CPDFNameDict() override;
 
-    // False when a tree cannot be loaded or its walk fails (parsed then keeps what it held).
+    // Takes over the dictionary as read; its trees wait for their getters.
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 
-    // The tree roots; null when absent or not typed.
+    // The tree roots, typed when first asked for; null when absent or not typed.
     CPDFNameTreeNode* Get_Dests(CPDFObjRef* reference = nullptr) const;
     CPDFNameTreeNode* Get_Pages(CPDFObjRef* reference = nullptr) const;
     CPDFNameTreeNode* Get_Templates(CPDFObjRef* reference = nullptr) const;
@@ -51,6 +51,14 @@ public:
                            CPDFObjRef* reference = nullptr);
 
 private:
+    struct Tree
+    {
+        const char* key;
+        bool (*step)(CPDFTreeNode&, CPDFDoc*);
+    };
+    static const Tree kTrees[];
+
+    void TypeOnRequest(const char* key) const;
     CPDFNameTreeNode* GetRoot(const char* key, CPDFObjRef* reference) const;
     bool SetRoot(const char* key, std::unique_ptr<CPDFNameTreeNode> root, bool indirect, CPDFObjRef* reference);
 
@@ -58,4 +66,8 @@ private:
     static bool TypeJavaScriptValues(CPDFTreeNode& node, CPDFDoc* doc);
     static bool TypeAppearanceValues(CPDFTreeNode& node, CPDFDoc* doc);
     static bool TypeRenditionValues(CPDFTreeNode& node, CPDFDoc* doc);
+
+    // One bit per kTrees entry typed already, and per entry whose typing failed.
+    mutable unsigned typedTrees_ = 0;
+    mutable unsigned failedTrees_ = 0;
 };

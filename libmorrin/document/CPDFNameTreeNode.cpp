@@ -1,11 +1,12 @@
 // Name-tree and number-tree nodes: loading, the preorder walk, copying.
 #include "CPDFNameTreeNode.h"
 
-#include <unordered_set>
 #include <vector>
 
+#include "base/BoundedWalk.h"
 #include "base/Limits.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFString.h"
 
 CPDFTreeNode::CPDFTreeNode(int structId, const char* pairsKey) : CPDFDataStruct(structId), pairsKey_(pairsKey) {}
@@ -80,27 +81,18 @@ std::unique_ptr<CPDFObject> CPDFTreeNode::Duplicate(CPDFDoc* target, CPDFDoc* so
 
 bool CPDFTreeNode::EnumerateNodes(const NodeStep& step, CPDFDoc* doc)
 {
-    std::vector<CPDFTreeNode*> pending{this};
-    std::unordered_set<const CPDFTreeNode*> met{this};
-    while (!pending.empty()) {
-        CPDFTreeNode* node = pending.back();
-        pending.pop_back();
+    BoundedWalk<CPDFTreeNode*> walk({"the tree", Limits::kTreeDepth, static_cast<size_t>(Limits::kTreeNodes)});
+    return walk.Preorder(this, [&](CPDFTreeNode* node, int, BoundedWalk<CPDFTreeNode*>::Children& children) {
         if (!step(*node, doc))
             return false;
         CPDFArray* kids = node->Get_Kids();
-        if (!kids)
-            continue;
-        // Backwards onto the stack, so that the kids come off it in their order.
-        for (int index = kids->GetCount() - 1; index >= 0; --index) {
+        for (int index = 0; kids && index < kids->GetCount(); ++index) {
             auto* kid = dynamic_cast<CPDFTreeNode*>(kids->GetObj(node->GetOwner(), index));
-            if (!kid || kid->pairsKey_ != pairsKey_ || !met.insert(kid).second)
-                continue;
-            if (met.size() > static_cast<size_t>(Limits::kTreeNodes))
-                return false;
-            pending.push_back(kid);
+            if (kid && kid->pairsKey_ == pairsKey_)
+                children.Add(kid);
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 CPDFArray* CPDFTreeNode::Get_Kids() const
@@ -173,4 +165,182 @@ std::unique_ptr<CPDFObject> CPDFNumTreeNode::TypeKey(CPDFObject& parsed) const
     if (!parsed.IsA(kNumber))
         return nullptr;
     return CPDFTyping::IntFromNumber(nullptr, parsed);
+}
+
+// ---- finding a name
+
+namespace {
+
+constexpr uint32_t kKeyTypes = CPDFObject::kString | CPDFObject::kText;
+
+WalkBounds NameTreeBounds()
+{
+    return {"the name tree", Limits::kTreeDepth, static_cast<size_t>(Limits::kTreeNodes)};
+}
+
+CPDFArray* ArrayUnder(CPDFDoc* doc, const CPDFDict& node, const char* key)
+{
+    return ObjectCast<CPDFArray>(node.GetObj(doc, key), CPDFObject::kArray);
+}
+
+// The key of the pair at index of pairs; false when that is no string.
+bool KeyAt(CPDFDoc* doc, CPDFArray& pairs, int index, std::string& key)
+{
+    auto* text = ObjectCast<CPDFString>(pairs.GetObj(doc, index), kKeyTypes);
+    if (!text)
+        return false;
+    key = text->ToString();
+    return true;
+}
+
+// Where key lies against node's Limits: below (-1), within (0), above (1);
+// false when node has no usable Limits.
+bool CompareToLimits(CPDFDoc* doc, const CPDFDict& node, const std::string& key, int& side)
+{
+    CPDFArray* limits = ArrayUnder(doc, node, "Limits");
+    std::string least, greatest;
+    if (!limits || limits->GetCount() != 2 || !KeyAt(doc, *limits, 0, least) || !KeyAt(doc, *limits, 1, greatest) ||
+        greatest < least)
+        return false;
+    side = key < least ? -1 : (greatest < key ? 1 : 0);
+    return true;
+}
+
+// The index of key among the sorted keys of pairs, or -1.
+int SearchPairs(CPDFDoc* doc, CPDFArray& pairs, const std::string& key)
+{
+    int low = 0, high = pairs.GetCount() / 2;
+    std::string probe;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (!KeyAt(doc, pairs, 2 * middle, probe))
+            return -1;
+        if (probe == key)
+            return 2 * middle;
+        if (probe < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return -1;
+}
+
+// The kid of kids whose Limits hold key, by a binary search; null when none
+// does or a kid on the way has no usable Limits.
+CPDFDict* SearchKids(CPDFDoc* doc, CPDFArray& kids, const std::string& key)
+{
+    int low = 0, high = kids.GetCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        auto* kid = ObjectCast<CPDFDict>(kids.GetObj(doc, middle), CPDFObject::kDictionary);
+        int side = 0;
+        if (!kid || !CompareToLimits(doc, *kid, key, side))
+            return nullptr;
+        if (side == 0)
+            return kid;
+        if (side < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CPDFObject* CPDFNameTreeLookup::Find(CPDFDoc* doc, CPDFDict& root, const std::string& key)
+{
+    if (CPDFObject* found = FindByLimits(doc, root, key))
+        return found;
+    if (indexedRoot_ != &root || !index_)
+        BuildIndex(doc, root);
+    auto place = index_->find(key);
+    if (place == index_->end())
+        return nullptr;
+    auto* holder = place->second.holder.IsValid()
+                       ? ObjectCast<CPDFDict>(HostOf(doc)->GetObj(place->second.holder), CPDFObject::kDictionary)
+                       : &root;
+    if (!holder)
+        return nullptr;
+    CPDFArray* pairs = ArrayUnder(doc, *holder, "Names");
+    std::string stored;
+    if (pairs && KeyAt(doc, *pairs, place->second.pair, stored) && stored == key)
+        return pairs->GetObj(doc, place->second.pair + 1);
+    // A leaf held directly by its parent: searched below the holder.
+    return FindBelow(doc, *holder, key);
+}
+
+CPDFObject* CPDFNameTreeLookup::FindByLimits(CPDFDoc* doc, CPDFDict& root, const std::string& key)
+{
+    CPDFObject* found = nullptr;
+    BoundedWalk<CPDFDict*> walk(NameTreeBounds());
+    walk.Preorder(&root, [&](CPDFDict* node, int, BoundedWalk<CPDFDict*>::Children& kids) {
+        if (CPDFArray* pairs = ArrayUnder(doc, *node, "Names")) {
+            const int index = SearchPairs(doc, *pairs, key);
+            found = index >= 0 ? pairs->GetObj(doc, index + 1) : nullptr;
+            return false;
+        }
+        CPDFArray* array = ArrayUnder(doc, *node, "Kids");
+        if (CPDFDict* kid = array ? SearchKids(doc, *array, key) : nullptr)
+            kids.Add(kid);
+        return true;
+    });
+    return found;
+}
+
+CPDFObject* CPDFNameTreeLookup::FindBelow(CPDFDoc* doc, CPDFDict& node, const std::string& key)
+{
+    CPDFObject* found = nullptr;
+    BoundedWalk<CPDFDict*> walk(NameTreeBounds());
+    walk.Preorder(&node, [&](CPDFDict* at, int, BoundedWalk<CPDFDict*>::Children& kids) {
+        CPDFArray* pairs = ArrayUnder(doc, *at, "Names");
+        std::string stored;
+        for (int index = 0; pairs && index + 1 < pairs->GetCount(); index += 2) {
+            if (KeyAt(doc, *pairs, index, stored) && stored == key) {
+                found = pairs->GetObj(doc, index + 1);
+                return false;
+            }
+        }
+        CPDFArray* array = ArrayUnder(doc, *at, "Kids");
+        for (int index = 0; array && index < array->GetCount(); ++index) {
+            if (auto* kid = ObjectCast<CPDFDict>(array->GetObj(doc, index), CPDFObject::kDictionary))
+                kids.Add(kid);
+        }
+        return true;
+    });
+    return found;
+}
+
+void CPDFNameTreeLookup::BuildIndex(CPDFDoc* doc, CPDFDict& root)
+{
+    struct Node
+    {
+        CPDFDict* dict;
+        CPDFObjRef holder;
+        bool operator==(const Node& other) const { return dict == other.dict; }
+    };
+    struct NodeHash
+    {
+        size_t operator()(const Node& node) const { return std::hash<const CPDFDict*>()(node.dict); }
+    };
+    auto index = std::make_unique<std::unordered_map<std::string, Place>>();
+    BoundedWalk<Node, NodeHash> walk(NameTreeBounds());
+    walk.Preorder(Node{&root, CPDFObjRef()}, [&](const Node& node, int, BoundedWalk<Node, NodeHash>::Children& kids) {
+        CPDFArray* pairs = ArrayUnder(doc, *node.dict, "Names");
+        std::string stored;
+        for (int pair = 0; pairs && pair + 1 < pairs->GetCount(); pair += 2) {
+            if (KeyAt(doc, *pairs, pair, stored))
+                index->emplace(stored, Place{node.holder, pair});
+        }
+        CPDFArray* array = ArrayUnder(doc, *node.dict, "Kids");
+        for (int kid = 0; array && kid < array->GetCount(); ++kid) {
+            CPDFObjRef reference;
+            auto* dict = ObjectCast<CPDFDict>(array->GetObj(doc, kid, &reference), CPDFObject::kDictionary);
+            if (dict)
+                kids.Add(Node{dict, reference.IsValid() ? reference : node.holder});
+        }
+        return true;
+    });
+    index_ = std::move(index);
+    indexedRoot_ = &root;
 }

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
@@ -23,8 +25,8 @@ public:
 
     // Calls step on this node, then on every node below it in preorder; a
     // node met before, and a Kids element that is no node of this kind, is
-    // skipped. False at the first step that returns false, and for a tree of
-    // more than Limits::kTreeNodes nodes.
+    // skipped. False at the first step that returns false; throws for a tree
+    // of more than Limits::kTreeNodes nodes or Limits::kTreeDepth levels.
     using NodeStep = std::function<bool(CPDFTreeNode& node, CPDFDoc* doc)>;
     bool EnumerateNodes(const NodeStep& step, CPDFDoc* doc);
 
@@ -91,3 +93,32 @@ std::unique_ptr<CPDFObject> TypeTreeRoot(CPDFDoc* doc, CPDFObject& parsed)
 // without its value fails.
 void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types,
                     const std::function<std::unique_ptr<CPDFObject>(CPDFDoc*, CPDFObject&)>& make);
+
+// Finds names in one name tree, typed or still as read, without typing it: down
+// the kids whose Limits hold the name (a binary search at each level, then in the
+// leaf's sorted pairs). When that finds nothing (Limits missing or wrong, pairs out
+// of order, or no such name) an index of the whole tree, built on the first such
+// miss and kept, answers. Walks are bounded by Limits::kTreeDepth and kTreeNodes.
+class CPDFNameTreeLookup
+{
+public:
+    // The value stored under key in the tree below root, resolved; null when the
+    // tree holds no such name. Throws beyond the walk's bounds.
+    CPDFObject* Find(CPDFDoc* doc, CPDFDict& root, const std::string& key);
+
+private:
+    // Where a key was found: the pair's index in the Names of the nearest
+    // indirect node at or above its leaf (holder; invalid: the root).
+    struct Place
+    {
+        CPDFObjRef holder;
+        int pair;
+    };
+
+    static CPDFObject* FindByLimits(CPDFDoc* doc, CPDFDict& root, const std::string& key);
+    static CPDFObject* FindBelow(CPDFDoc* doc, CPDFDict& node, const std::string& key);
+    void BuildIndex(CPDFDoc* doc, CPDFDict& root);
+
+    const CPDFDict* indexedRoot_ = nullptr;
+    std::unique_ptr<std::unordered_map<std::string, Place>> index_;
+};

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/BoundedWalk.h"
 #include "base/Limits.h"
 #include "document/CPDFDestination.h"
 #include "object/CPDFString.h"
@@ -31,8 +32,7 @@ bool CPDFOutline::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         CPDFTyping::TypeKey(*this, doc, "Count", kNumber, CPDFTyping::IntFromNumber);
-        int budget = Limits::kOutlineItems;
-        CPDFOutlineEntry::TypeItems(*this, doc, "First", budget);
+        CPDFOutlineEntry::TypeItems(*this, doc, "First");
     });
 }
 
@@ -67,10 +67,9 @@ bool CPDFOutlineEntry::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
     return CPDFTyping::Load(*this, doc, parsed, [&] {
         TypeOwnKeys(doc);
-        int budget = Limits::kOutlineItems;
         // Next before First: the order the items' own loads would take.
-        TypeItems(*this, doc, "Next", budget);
-        TypeItems(*this, doc, "First", budget);
+        TypeItems(*this, doc, "Next");
+        TypeItems(*this, doc, "First");
     });
 }
 
@@ -83,54 +82,71 @@ void CPDFOutlineEntry::TypeOwnKeys(CPDFDoc* doc)
     CPDFTyping::TypeKey(*this, doc, "Count", kNumber, CPDFTyping::IntFromNumber);
 }
 
-void CPDFOutlineEntry::TypeItems(CPDFDict& holder, CPDFDoc* doc, const char* key, int& budget)
+namespace {
+
+// A link to follow in the outline: the key of the dictionary that holds it.
+using OutlineLink = std::pair<CPDFDict*, const char*>;
+
+struct OutlineLinkHash
 {
-    // Links still to follow; the last pushed is followed first.
-    std::vector<std::pair<CPDFDict*, const char*>> pending{{&holder, key}};
-    while (!pending.empty()) {
-        auto [from, link] = pending.back();
-        pending.pop_back();
+    size_t operator()(const OutlineLink& link) const
+    {
+        return std::hash<const void*>()(link.first) ^ std::hash<const void*>()(link.second);
+    }
+};
+
+using OutlineWalk = BoundedWalk<OutlineLink, OutlineLinkHash>;
+
+// The items are chained by Next and First: the walk's depth is bounded by the item budget only.
+WalkBounds OutlineBounds()
+{
+    return {"the outline", Limits::kOutlineItems, static_cast<size_t>(Limits::kOutlineItems) * 2};
+}
+
+} // namespace
+
+void CPDFOutlineEntry::TypeItems(CPDFDict& holder, CPDFDoc* doc, const char* key)
+{
+    OutlineWalk walk(OutlineBounds());
+    walk.Preorder({&holder, key}, [&](const OutlineLink& link, int, OutlineWalk::Children& links) {
         CPDFOutlineEntry* loaded = nullptr;
-        CPDFTyping::TypeKey(*from, doc, link, kDictionary, [&](CPDFDoc* owner, CPDFObject& value) {
+        CPDFTyping::TypeKey(*link.first, doc, link.second, kDictionary, [&](CPDFDoc* owner, CPDFObject& value) {
             auto& dict = static_cast<CPDFDict&>(value);
             if (!IsOutlineEntry(owner, dict))
                 return std::unique_ptr<CPDFObject>();
-            if (--budget < 0)
-                CPDFTyping::ThrowFailed("CPDFOutline", "Load");
             auto item = std::make_unique<CPDFOutlineEntry>();
             if (!CPDFTyping::Load(*item, owner, dict, [&] { item->TypeOwnKeys(owner); }))
                 CPDFTyping::ThrowEmpty();
             loaded = item.get();
             return std::unique_ptr<CPDFObject>(std::move(item));
         });
-        if (!loaded)
-            continue;
-        pending.emplace_back(loaded, "First");
-        pending.emplace_back(loaded, "Next");
-    }
+        if (loaded) {
+            links.Add({loaded, "Next"});
+            links.Add({loaded, "First"});
+        }
+        return true;
+    });
 }
 
 std::set<CPDFObjRef> CPDFOutlineEntry::ListItems(CPDFDoc* doc, CPDFDict& root)
 {
     std::set<CPDFObjRef> items;
-    std::vector<std::pair<CPDFDict*, const char*>> pending{{&root, "First"}};
-    while (!pending.empty() && items.size() < static_cast<size_t>(Limits::kOutlineItems)) {
-        auto [from, link] = pending.back();
-        pending.pop_back();
-        CPDFObjRef reference;
-        auto* item = ObjectCast<CPDFDict>(from->GetObj(doc, link, &reference), kDictionary);
-        if (!item)
-            continue;
-        // An item typed already, or one that its Load would type; the rest of a chain
-        // behind a link that is no item stays untyped.
-        bool typed = TypedCast<CPDFOutlineEntry>(item) != nullptr;
-        if (!typed && !(item->IsRaw() && IsOutlineEntry(doc, *item)))
-            continue;
-        if (reference.IsValid() && !items.insert(reference).second)
-            continue;
-        pending.emplace_back(item, "First");
-        pending.emplace_back(item, "Next");
-    }
+    OutlineWalk walk(OutlineBounds());
+    FailSoft([&] {
+        return walk.Preorder({&root, "First"}, [&](const OutlineLink& link, int, OutlineWalk::Children& links) {
+            CPDFObjRef reference;
+            auto* item = ObjectCast<CPDFDict>(link.first->GetObj(doc, link.second, &reference), kDictionary);
+            // An item typed already, or one that its Load would type; the rest of a chain
+            // behind a link that is no item stays untyped.
+            if (!item || (!TypedCast<CPDFOutlineEntry>(item) && !(item->IsRaw() && IsOutlineEntry(doc, *item))))
+                return true;
+            if (reference.IsValid() && !items.insert(reference).second)
+                return true;
+            links.Add({item, "First"});
+            links.Add({item, "Next"});
+            return true;
+        });
+    });
     return items;
 }
 

@@ -55,8 +55,8 @@ public:
     bool Set_Count(std::unique_ptr<CPDFObject> count, bool indirect = false, CPDFObjRef* reference = nullptr);
 
     // Types the items under First of holder and every item reachable from
-    // them (Next chains included), at most budget of them; throws the failure.
-    static void TypeItems(CPDFDict& holder, CPDFDoc* doc, const char* key, int& budget);
+    // them (Next chains included), at most Limits::kOutlineItems; throws the failure.
+    static void TypeItems(CPDFDict& holder, CPDFDoc* doc, const char* key);
     // The references of the items that the outline's Load types (or typed),
     // found by the same walk from root without typing or changing anything;
     // the walk ends after Limits::kOutlineItems items.

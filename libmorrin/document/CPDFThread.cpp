@@ -1,8 +1,7 @@
 // Article threads and beads: recognisers, loading with the bead-chain walk, accessors.
 #include "CPDFThread.h"
 
-#include <unordered_set>
-
+#include "base/BoundedWalk.h"
 #include "base/Limits.h"
 #include "document/CPDFInfo.h"
 #include "object/CPDFRect.h"
@@ -35,10 +34,9 @@ void CPDFThread::TypeBeads(CPDFDoc* doc)
         CPDFTyping::ThrowEmpty();
     CPDFTyping::TypeKey(*this, doc, "F", kDictionary, typeBead);
     CPDFBead* bead = TypedCast<CPDFBead>(GetObj(doc, "F"));
-    std::unordered_set<const CPDFBead*> met;
-    while (bead && met.insert(bead).second) {
-        if (met.size() > static_cast<size_t>(Limits::kThreadBeads))
-            CPDFTyping::ThrowFailed("CPDFThread", "Load");
+    // A chain, so its depth is bounded by the bead budget alone.
+    BoundedWalk<const CPDFBead*> walk({"the thread", Limits::kThreadBeads, static_cast<size_t>(Limits::kThreadBeads)});
+    while (bead && walk.Meet(bead)) {
         CPDFObjRef nextRef;
         CPDFObject* next = bead->GetObj(doc, "N", &nextRef);
         if (!next)

@@ -1,13 +1,17 @@
 // The per-level bookkeeping of copies between documents: depth, copy map, reserved numbers.
 #include "CPDFCopyScope.h"
 
+#include <cstdint>
+
 #include "CPDFDict.h"
 #include "CPDFDocStruct.h"
 #include "CPDFName.h"
 #include "CPDFObject.h"
+#include "base/Limits.h"
 
 namespace {
-thread_local int copyDepth = 0;
+// The levels of the copy in progress on this thread.
+thread_local WalkBudget copyWalk({"the copy", Limits::kObjectNesting, SIZE_MAX});
 // Set when the copy in progress named an object of the page being copied (its
 // page, an annotation, or an object that reaches one): the nearest indirect
 // object around it belongs to that page's copy.
@@ -41,9 +45,8 @@ bool IsAnnotation(const CPDFObject& object)
 
 } // namespace
 
-CPDFCopyScope::CPDFCopyScope(CPDFDoc* sourceDoc) : sourceDoc_(sourceDoc), map_(&ownMap_)
+CPDFCopyScope::CPDFCopyScope(CPDFDoc* sourceDoc) : level_(copyWalk), sourceDoc_(sourceDoc), map_(&ownMap_)
 {
-    ++copyDepth;
     if (!sourceDoc_)
         return;
     if (!HostOf(sourceDoc_)->GetDupMap()) {
@@ -55,19 +58,8 @@ CPDFCopyScope::CPDFCopyScope(CPDFDoc* sourceDoc) : sourceDoc_(sourceDoc), map_(&
 
 CPDFCopyScope::~CPDFCopyScope()
 {
-    --copyDepth;
     if (lent_)
         HostOf(sourceDoc_)->SetDupMap(nullptr);
-}
-
-bool CPDFCopyScope::IsTooDeep() const
-{
-    return copyDepth > CPDFObject::kMaxNesting;
-}
-
-void CPDFCopyScope::ThrowTooDeep()
-{
-    ThrowFormat("CPDFObject", "Duplicate", "objects to copy nest more than %d levels deep", CPDFObject::kMaxNesting);
 }
 
 bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc,

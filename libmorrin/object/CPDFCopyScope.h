@@ -4,12 +4,14 @@
 #include <memory>
 #include <new>
 
+#include "base/BoundedWalk.h"
 #include "object/CPDFDocHost.h"
 
 class CPDFAtom;
 class CPDFObject;
 
-// Counts the container copies nested on this thread and gives the copy map.
+// One level of the copy walk on this thread (its seen-set is the copy map)
+// and the copy map.
 // When the source document holds no map, the outermost level lends it one for
 // the whole copy, so that every object reached again (a reference cycle
 // included) is copied once.
@@ -21,22 +23,17 @@ public:
     CPDFCopyScope& operator=(const CPDFCopyScope&) = delete;
     ~CPDFCopyScope();
 
-    // Runs copy(scope) as one level of a copy: false when the levels nest too
-    // deep (the failure then says so) or when anything but an allocation
-    // failure is thrown.
+    // Runs copy(scope) as one level of a copy: false when the levels nest
+    // deeper than Limits::kObjectNesting (the failure then says so) or when
+    // anything but an allocation failure is thrown.
     template <class Copy>
     static bool Run(CPDFDoc* sourceDoc, Copy copy)
     {
         return FailSoft([&] {
             CPDFCopyScope scope(sourceDoc);
-            if (scope.IsTooDeep())
-                ThrowTooDeep();
             return copy(scope);
         });
     }
-
-    // True when copies nest deeper than CPDFObject::kMaxNesting.
-    bool IsTooDeep() const;
 
     // The copy of one container value: object as fetched from the source,
     // sourceRef valid when the value was a reference. out becomes the atom to
@@ -56,7 +53,6 @@ public:
     static void NotePageCopyNamed();
 
 private:
-    [[noreturn]] static void ThrowTooDeep();
     static bool CopyUndefined(const CPDFObjRef& sourceRef, CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out);
     static bool IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object);
     static bool CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,
@@ -66,6 +62,7 @@ private:
     bool CopyIndirect(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
                       std::unique_ptr<CPDFAtom>& out);
 
+    WalkBudget::Level level_;
     CPDFDoc* sourceDoc_;
     CPDFObjRefMap ownMap_;
     CPDFObjRefMap* map_;

@@ -158,8 +158,6 @@ private:
     static std::unique_ptr<CPDFObject> EmptyCopyOf(const CPDFDict& annot);
     CPDFDict* GoToAction(const CPDFDict& annot);
     CPDFArray* ExplicitDest(CPDFObject* value);
-    CPDFObject* FindNamed(CPDFDict& node, const std::string& key, std::set<const CPDFDict*>& visited, int depth);
-    bool MayHold(CPDFDict& node, const std::string& key);
     std::unique_ptr<CPDFObject> CopyDest(CPDFArray& dest);
     std::unique_ptr<CPDFObject> CopyGoTo(CPDFDict& action, CPDFArray& dest);
     void LinkAnnots(CPDFArray& copies);
@@ -621,54 +619,7 @@ CPDFArray* PageMerge::ExplicitDest(CPDFObject* value)
 {
     if (auto* array = ObjectCast<CPDFArray>(value, CPDFObject::kArray))
         return array;
-    CPDFObject* named = nullptr;
-    if (auto* name = ObjectCast<CPDFName>(value, CPDFObject::kName)) {
-        auto* dests = ObjectCast<CPDFDict>(Catalog(source_).Get_Dests(), CPDFObject::kDictionary);
-        named = dests ? dests->GetObj(&source_, name->GetText()) : nullptr;
-    } else if (auto* text = ObjectCast<CPDFString>(value, kTextTypes)) {
-        CPDFNameDict* names = Catalog(source_).Get_Names();
-        CPDFNameTreeNode* tree = names ? names->Get_Dests() : nullptr;
-        std::set<const CPDFDict*> visited;
-        named = tree ? FindNamed(*tree, text->ToString(), visited, 0) : nullptr;
-    }
-    // A named destination is an array, or a dictionary whose D is one.
-    if (auto* dict = ObjectCast<CPDFDict>(named, CPDFObject::kDictionary))
-        named = dict->GetObj(&source_, "D");
-    return ObjectCast<CPDFArray>(named, CPDFObject::kArray);
-}
-
-// The value under key in the name tree below node. A node's Limits keep the search out
-// of the kids that cannot hold key; a node met again is not searched twice.
-CPDFObject* PageMerge::FindNamed(CPDFDict& node, const std::string& key, std::set<const CPDFDict*>& visited,
-                                 int depth)
-{
-    if (depth > Limits::kTreeDepth || !visited.insert(&node).second)
-        return nullptr;
-    if (auto* pairs = ObjectCast<CPDFArray>(node.GetObj(&source_, "Names"), CPDFObject::kArray)) {
-        for (int i = 0; i + 1 < pairs->GetCount(); i += 2) {
-            auto* name = ObjectCast<CPDFString>(pairs->GetObj(&source_, i), kTextTypes);
-            if (name && name->ToString() == key)
-                return pairs->GetObj(&source_, i + 1);
-        }
-    }
-    auto* kids = ObjectCast<CPDFArray>(node.GetObj(&source_, "Kids"), CPDFObject::kArray);
-    for (int i = 0; kids && i < kids->GetCount(); ++i) {
-        auto* kid = ObjectCast<CPDFDict>(kids->GetObj(&source_, i), CPDFObject::kDictionary);
-        if (!kid || !MayHold(*kid, key))
-            continue;
-        if (CPDFObject* found = FindNamed(*kid, key, visited, depth + 1))
-            return found;
-    }
-    return nullptr;
-}
-
-// False when node's Limits (its least and greatest key) leave key out.
-bool PageMerge::MayHold(CPDFDict& node, const std::string& key)
-{
-    auto* limits = ObjectCast<CPDFArray>(node.GetObj(&source_, "Limits"), CPDFObject::kArray);
-    auto* least = limits ? ObjectCast<CPDFString>(limits->GetObj(&source_, 0), kTextTypes) : nullptr;
-    auto* greatest = limits ? ObjectCast<CPDFString>(limits->GetObj(&source_, 1), kTextTypes) : nullptr;
-    return !least || !greatest || (least->ToString() <= key && key <= greatest->ToString());
+    return value ? Catalog(source_).FindNamedDest(*value) : nullptr;
 }
 
 // A direct copy of a destination array whose first element, a page

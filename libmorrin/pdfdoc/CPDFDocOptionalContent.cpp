@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/BoundedWalk.h"
+#include "base/Limits.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
@@ -44,36 +46,54 @@ T& Under(CPDFDoc* doc, CPDFDict& dict, const char* key)
     return *ObjectCast<T>(dict.GetObj(doc, key), kind);
 }
 
-// Whether the array under key of config lists the group reference.
-bool Lists(CPDFDoc* doc, const CPDFDict& config, const char* key, const CPDFObjRef& group)
+// The group references the array under key of config lists.
+std::set<CPDFObjRef> Listed(CPDFDoc* doc, const CPDFDict& config, const char* key)
 {
+    std::set<CPDFObjRef> listed;
     CPDFArray* list = ArrayOf(config.GetObj(doc, key));
     for (int i = 0; list && i < list->GetCount(); ++i) {
-        CPDFObjRef listed;
-        if (list->GetRef(i, &listed) && listed == group)
-            return true;
+        CPDFObjRef group;
+        if (list->GetRef(i, &group))
+            listed.insert(group);
     }
-    return false;
+    return listed;
 }
 
-// Whether the source's default configuration shows the group: its BaseState, then ON, then OFF.
-bool IsOff(CPDFDoc* source, const CPDFDict& config, const CPDFObjRef& group)
+// The default states of the source's groups: its BaseState, then ON, then OFF, and its locks.
+class DefaultStates
 {
-    auto* base = ObjectCast<CPDFName>(config.GetObj(source, "BaseState"), CPDFObject::kName);
-    bool off = base && base->Is("OFF");
-    if (Lists(source, config, "ON", group))
-        off = false;
-    if (Lists(source, config, "OFF", group))
-        off = true;
-    return off;
-}
+public:
+    DefaultStates(CPDFDoc* source, const CPDFDict& config)
+        : on_(Listed(source, config, "ON")), off_(Listed(source, config, "OFF")),
+          locked_(Listed(source, config, "Locked"))
+    {
+        auto* base = ObjectCast<CPDFName>(config.GetObj(source, "BaseState"), CPDFObject::kName);
+        baseOff_ = base && base->Is("OFF");
+    }
+
+    bool IsOff(const CPDFObjRef& group) const
+    {
+        if (off_.count(group))
+            return true;
+        return baseOff_ && !on_.count(group);
+    }
+    bool IsLocked(const CPDFObjRef& group) const { return locked_.count(group) != 0; }
+
+private:
+    std::set<CPDFObjRef> on_, off_, locked_;
+    bool baseOff_ = false;
+};
+
+using OrderWalk = BoundedWalk<const CPDFArray*>;
 
 // Appends to kept the source's Order list cut down to the added groups (named by their
-// copies): labels stay, a nested list without any added group goes. Whether a group is left.
-bool CutOrder(CPDFDoc* target, CPDFDoc* source, const CPDFArray& order, const GroupCopies& added, int depth,
+// copies): labels stay, a nested list without any added group goes, and so does a list
+// met before (an order naming itself, or one list twice). Whether a group is left.
+bool CutOrder(CPDFDoc* target, CPDFDoc* source, const CPDFArray& order, const GroupCopies& added, OrderWalk& walk,
               CPDFArray& kept)
 {
-    if (depth > CPDFObject::kMaxNesting)
+    WalkBudget::Level level(walk);
+    if (!walk.Meet(&order))
         return false;
     bool named = false;
     for (int i = 0; i < order.GetCount(); ++i) {
@@ -86,7 +106,7 @@ bool CutOrder(CPDFDoc* target, CPDFDoc* source, const CPDFArray& order, const Gr
             named = true;
         } else if (CPDFArray* list = ArrayOf(item)) {
             auto nested = std::make_unique<CPDFArray>();
-            if (!CutOrder(target, source, *list, added, depth + 1, *nested))
+            if (!CutOrder(target, source, *list, added, walk, *nested))
                 continue;
             if (!kept.PushObj(target, std::move(nested)))
                 ThrowFailed("CPDFArray::PushObj()");
@@ -110,14 +130,8 @@ void CPDFDoc::MergeOptionalContent(CPDFDoc& source)
     if (!sourceGroups || !copies || !root)
         return;
     // The groups listed already: those of other templates, and this one's from earlier copies.
-    std::set<CPDFObjRef> listed;
     auto* properties = DictOf(root->GetObj(this, "OCProperties"));
-    CPDFArray* groups = properties ? ArrayOf(properties->GetObj(this, "OCGs")) : nullptr;
-    for (int i = 0; groups && i < groups->GetCount(); ++i) {
-        CPDFObjRef group;
-        if (groups->GetRef(i, &group))
-            listed.insert(group);
-    }
+    const std::set<CPDFObjRef> listed = properties ? Listed(this, *properties, "OCGs") : std::set<CPDFObjRef>();
     // A group is reached when the copy of a page or annotation copied it.
     GroupCopies added;
     std::vector<CPDFObjRef> addedInOrder;
@@ -130,22 +144,24 @@ void CPDFDoc::MergeOptionalContent(CPDFDoc& source)
     if (added.empty())
         return;
     properties = &Under<CPDFDict>(this, *root, "OCProperties");
-    groups = &Under<CPDFArray>(this, *properties, "OCGs");
+    CPDFArray* groups = &Under<CPDFArray>(this, *properties, "OCGs");
     CPDFDict& config = Under<CPDFDict>(this, *properties, "D");
     auto* sourceConfig = DictOf(sourceProperties->GetObj(&source, "D"));
     const CPDFDict noConfig;
     const CPDFDict& defaults = sourceConfig ? *sourceConfig : noConfig;
+    const DefaultStates states(&source, defaults);
     for (const CPDFObjRef& group : addedInOrder) {
         const CPDFObjRef& copy = added[group];
-        const char* state = IsOff(&source, defaults, group) ? "OFF" : "ON";
+        const char* state = states.IsOff(group) ? "OFF" : "ON";
         if (!groups->PushRef(copy) || !Under<CPDFArray>(this, config, state).PushRef(copy))
             ThrowFailed("CPDFArray::Push_Back()");
-        if (Lists(&source, defaults, "Locked", group) && !Under<CPDFArray>(this, config, "Locked").PushRef(copy))
+        if (states.IsLocked(group) && !Under<CPDFArray>(this, config, "Locked").PushRef(copy))
             ThrowFailed("CPDFArray::Push_Back()");
     }
     CPDFArray* order = ArrayOf(defaults.GetObj(&source, "Order"));
     CPDFArray cut;
-    if (!order || !CutOrder(this, &source, *order, added, 0, cut))
+    OrderWalk walk({"the optional-content order", Limits::kOrderNesting, Limits::kOrderLists});
+    if (!order || !CutOrder(this, &source, *order, added, walk, cut))
         return;
     CPDFArray& merged = Under<CPDFArray>(this, config, "Order");
     // Taken from the back, so that a long order moves each element once.

@@ -8,6 +8,13 @@
 #include "document/CPDFNameDict.h"
 #include "document/CPDFOutline.h"
 #include "document/CPDFPlainDicts.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 using objtest::CreatedDoc;
 using objtest::Parse;
@@ -196,20 +203,32 @@ TEST(CPDFCatalog, LoadTypesTheDocumentLevelEntriesAndLeavesOthersAsRead)
     }
 }
 
-// A template's outline and name trees may hold millions of objects that a page
-// copy never reads: opening leaves them as read, and the accessors type them.
-TEST(CPDFCatalog, OutlineAndNamesAreTypedWhenAskedForNotAtOpen)
+// A template's outline, named destinations, threads, page labels and name trees may hold
+// millions of objects that a page copy never reads: opening leaves them as read, and the
+// accessors type them.
+TEST(CPDFCatalog, DocumentLevelEntriesAreTypedWhenAskedForNotAtOpen)
 {
+    const char* item = "<< /Title (One) /Parent 3 0 R /Limits [(a) (a)] /Names [(a) [2 0 R /Fit]] >>";
     struct Case
     {
         const char* entry;
         const char* root;
+        const char* kid;
         CPDFObject* (*ask)(CPDFCatalog&);
     } cases[] = {
-        {"/Outlines 3 0 R", "<< /Type /Outlines /First 4 0 R /Last 4 0 R /Count 1 >>",
+        {"/Outlines 3 0 R", "<< /Type /Outlines /First 4 0 R /Last 4 0 R /Count 1 >>", item,
          [](CPDFCatalog& catalog) -> CPDFObject* { return catalog.Get_Outlines(); }},
-        {"/Names 3 0 R", "<< /Dests << /Kids [4 0 R] >> >>",
-         [](CPDFCatalog& catalog) -> CPDFObject* { return catalog.Get_Names(); }},
+        {"/Names 3 0 R", "<< /Dests << /Kids [4 0 R] >> >>", item,
+         [](CPDFCatalog& catalog) -> CPDFObject* {
+             CPDFNameDict* names = catalog.Get_Names();
+             return names && names->Get_Dests() ? names : nullptr;
+         }},
+        {"/Dests 3 0 R", "<< /a 4 0 R >>", "[2 0 R /Fit]",
+         [](CPDFCatalog& catalog) { return catalog.Get_Dests(); }},
+        {"/Threads 3 0 R", "[4 0 R]", "<< /Type /Thread /F << /T 4 0 R /N 5 0 R /V 5 0 R /P 2 0 R /R [0 0 1 1] >> >>",
+         [](CPDFCatalog& catalog) { return catalog.Get_Threads(); }},
+        {"/PageLabels 3 0 R", "<< /Kids [4 0 R] >>", "<< /Limits [0 0] /Nums [0 << /S /D >>] >>",
+         [](CPDFCatalog& catalog) -> CPDFObject* { return catalog.Get_PageLabels() ? catalog.GetObj(catalog.GetOwner(), "PageLabels") : nullptr; }},
     };
     for (const Case& c : cases) {
         OpenedDoc doc;
@@ -217,7 +236,7 @@ TEST(CPDFCatalog, OutlineAndNamesAreTypedWhenAskedForNotAtOpen)
             {1, std::string("<< /Type /Catalog /Pages 2 0 R ") + c.entry + " >>"},
             {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
             {3, c.root},
-            {4, "<< /Title (One) /Parent 3 0 R /Limits [(a) (a)] /Names [(a) [2 0 R /Fit]] >>"},
+            {4, c.kid},
         }))) << c.entry;
         EXPECT_TRUE(doc.GetObj(CPDFObjRef(3, 0))->IsRaw()) << c.entry;
         EXPECT_TRUE(doc.GetObj(CPDFObjRef(4, 0))->IsRaw()) << c.entry;
@@ -227,4 +246,66 @@ TEST(CPDFCatalog, OutlineAndNamesAreTypedWhenAskedForNotAtOpen)
         EXPECT_FALSE(doc.GetObj(CPDFObjRef(4, 0))->IsRaw()) << c.entry;
         EXPECT_EQ(c.ask(*doc.Catalog()), typed) << c.entry;
     }
+}
+
+// A named destination is found through a few nodes of its tree, guided by their Limits;
+// where Limits are missing or wrong, or the names out of order, it is found all the same,
+// and a tree that names itself ends. Nothing is typed on the way.
+TEST(CPDFCatalog, FindsNamedDestinationsWithoutTypingTheTree)
+{
+    // Each tree's destination for a name says which one it is by its top coordinate.
+    const std::string a = "[2 0 R /FitH 1]", m = "<< /D [2 0 R /FitH 2] >>", z = "[2 0 R /FitH 3]";
+    struct Case
+    {
+        const char* what;
+        std::map<int, std::string> tree;  // 3 is the Dests tree's root
+        std::vector<std::pair<std::string, int>> found;  // a name and its top, 0: none
+    } cases[] = {
+        {"Limits that guide",
+         {{3, "<< /Kids [4 0 R 5 0 R] >>"},
+          {4, "<< /Limits [(a) (m)] /Names [(a) " + a + " (m) " + m + "] >>"},
+          {5, "<< /Limits [(n) (z)] /Names [(z) " + z + "] >>"}},
+         {{"a", 1}, {"m", 2}, {"z", 3}, {"b", 0}, {"zz", 0}}},
+        {"Limits wrong and missing",
+         {{3, "<< /Kids [4 0 R 5 0 R] >>"},
+          {4, "<< /Limits [(x) (y)] /Names [(a) " + a + "] >>"},
+          {5, "<< /Names [(m) " + m + " (z) " + z + "] >>"}},
+         {{"a", 1}, {"m", 2}, {"z", 3}, {"q", 0}}},
+        {"names out of order, a leaf held directly",
+         {{3, "<< /Kids [<< /Names [(z) " + z + " (a) " + a + " (m) " + m + "] >>] >>"}},
+         {{"a", 1}, {"m", 2}, {"z", 3}}},
+        {"a kid naming the root",
+         {{3, "<< /Kids [3 0 R 4 0 R] >>"}, {4, "<< /Names [(m) " + m + "] >>"}},
+         {{"m", 2}, {"a", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, std::string> objects = c.tree;
+        objects[1] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 3 0 R >> /Dests << /a " + a + " /m 6 0 R >> >>";
+        objects[2] = "<< /Type /Pages /Kids [] /Count 0 >>";
+        objects[6] = m;
+        OpenedDoc doc;
+        ASSERT_TRUE(doc.OpenBytes(PdfOf(objects)));
+        CPDFCatalog& catalog = *doc.Catalog();
+        for (const auto& [name, top] : c.found) {
+            CPDFString key;
+            key.AssignCStr(name.c_str());
+            CPDFArray* dest = catalog.FindNamedDest(key);
+            auto* number = dest ? ObjectCast<CPDFNumber>(dest->GetObj(&doc, 2), CPDFObject::kNumber) : nullptr;
+            EXPECT_EQ(number ? number->GetInt() : 0, top) << name;
+        }
+        for (const auto& [number, text] : c.tree)
+            EXPECT_TRUE(doc.GetObj(CPDFObjRef(number, 0))->IsRaw()) << number;
+    }
+    OpenedDoc doc;
+    ASSERT_TRUE(doc.OpenBytes(PdfOf({{1, "<< /Type /Catalog /Pages 2 0 R /Dests << /a " + a + " /m 3 0 R >> >>"},
+                                     {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                     {3, m}})));
+    for (const auto& [name, top] : std::vector<std::pair<std::string, int>>{{"a", 1}, {"m", 2}, {"b", 0}}) {
+        std::unique_ptr<CPDFName> key = CPDFName::CreateFromText(name.c_str());
+        CPDFArray* dest = doc.Catalog()->FindNamedDest(*key);
+        auto* number = dest ? ObjectCast<CPDFNumber>(dest->GetObj(&doc, 2), CPDFObject::kNumber) : nullptr;
+        EXPECT_EQ(number ? number->GetInt() : 0, top) << name;
+    }
+    EXPECT_TRUE(doc.GetObj(CPDFObjRef(3, 0))->IsRaw());
 }

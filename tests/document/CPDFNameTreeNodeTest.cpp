@@ -33,6 +33,24 @@ CPDFNameDict* NamesOf(OpenedDoc& doc)
     return doc.Catalog() ? doc.Catalog()->Get_Names() : nullptr;
 }
 
+// Whether every tree the name dictionary holds is typed when asked for.
+bool TreesLoad(OpenedDoc& doc)
+{
+    CPDFNameDict* names = NamesOf(doc);
+    if (!names)
+        return false;
+    const std::pair<const char*, CPDFNameTreeNode* (CPDFNameDict::*)(CPDFObjRef*) const> trees[] = {
+        {"Dests", &CPDFNameDict::Get_Dests}, {"Pages", &CPDFNameDict::Get_Pages},
+        {"Templates", &CPDFNameDict::Get_Templates}, {"URLS", &CPDFNameDict::Get_URLS},
+        {"IDS", &CPDFNameDict::Get_IDS}, {"AP", &CPDFNameDict::Get_AP},
+    };
+    for (const auto& [key, get] : trees) {
+        if (names->HasKey(key) && !(names->*get)(nullptr))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(CPDFNameTreeNode, ATreeOfKidsTypesTheValuesOfEveryLeaf)
@@ -95,7 +113,7 @@ TEST(CPDFNameTreeNode, AKeyWithoutItsValueFailsOnlyTheTreesThatTypeValues)
         // The document opens either way: its names are typed when asked for.
         OpenedDoc doc;
         ASSERT_TRUE(doc.OpenBytes(WithNames(c.names, {{4, "<< /Type /Page >>"}, {5, "(x)"}}))) << c.names;
-        EXPECT_EQ(NamesOf(doc) != nullptr, c.loads) << c.names;
+        EXPECT_EQ(TreesLoad(doc), c.loads) << c.names;
     }
 }
 
@@ -132,7 +150,7 @@ TEST(CPDFNameTreeNode, ATreeDeeperThanTheLimitFailsTheLoad)
         objects[4 + depth] = "<< /Names [(a) (b)] >>";
         OpenedDoc doc;
         ASSERT_TRUE(doc.OpenBytes(WithNames("<< /IDS 4 0 R >>", objects))) << depth;
-        EXPECT_EQ(NamesOf(doc) != nullptr, depth < Limits::kTreeDepth) << depth;
+        EXPECT_EQ(TreesLoad(doc), depth < Limits::kTreeDepth) << depth;
     }
 }
 
@@ -185,8 +203,9 @@ TEST(CPDFNameTreeNode, PageLabelsBecomeTypedLabelsThroughTheNumberTree)
     EXPECT_EQ(doc.GetObj(CPDFObjRef(6, 0))->GetType(), CPDFObject::kText);
     EXPECT_FALSE(TypedCast<CPDFPageLabel>(nums->GetObj(&doc, 5)));
 
+    // A damaged tree waits until it is asked for: the open does not read it.
     CPDFDoc odd;
-    EXPECT_FALSE(odd.OpenFrom(nullptr, nullptr,
+    EXPECT_TRUE(odd.OpenFrom(nullptr, nullptr,
                               structtest::InputOf(PdfOf({{1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D >> 3] >> >>"},
                                                          {2, kPages}}))));
 }

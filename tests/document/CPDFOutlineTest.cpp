@@ -158,6 +158,7 @@ TEST(CPDFThread, BeadChainsAreTypedAlongNAndEnd)
         objects[3] = "<< /F 4 0 R /I << /Title (t) >> >>";
         OpenedDoc doc;
         ASSERT_TRUE(doc.OpenBytes(WithCatalogEntry("/Threads [3 0 R]", objects))) << c.what;
+        ASSERT_TRUE(doc.Catalog()->Get_Threads()) << c.what;
         auto* thread = TypedCast<CPDFThread>(doc.GetObj(CPDFObjRef(3, 0)));
         ASSERT_TRUE(thread) << c.what;
         EXPECT_TRUE(thread->Get_I()) << c.what;
@@ -168,11 +169,9 @@ TEST(CPDFThread, BeadChainsAreTypedAlongNAndEnd)
     }
 }
 
-// A load that fails after it typed a bead chain (here a catalog whose page labels, typed after
-// its threads, are damaged) gives every object back with all its entries. The chain is typed
-// holder first, so the first bead goes back before the beads typed inside it; those are never
-// reached again through the freed first bead.
-TEST(CPDFThread, ALoadFailingAfterABeadChainGivesEveryObjectBackWhole)
+// A catalog's load reads neither its threads nor its page labels (they are typed when asked
+// for): damaged labels fail nothing, and every bead and label stays as read, whole.
+TEST(CPDFThread, ACatalogLoadLeavesBeadChainsAndDamagedLabelsAsRead)
 {
     const std::string bead = "/T 3 0 R /P 2 0 R /R [0 0 10 10]";
     std::map<int, std::string> objects = {
@@ -194,14 +193,13 @@ TEST(CPDFThread, ALoadFailingAfterABeadChainGivesEveryObjectBackWhole)
     ASSERT_TRUE(parsed);
 
     CPDFCatalog catalog;
-    EXPECT_FALSE(catalog.Load(&doc, *parsed));
+    EXPECT_TRUE(catalog.Load(&doc, *parsed));
 
-    EXPECT_TRUE(parsed->IsRaw());
-    EXPECT_EQ(catalog.GetCount(), 0);
-    auto* threads = ObjectCast<CPDFArray>(parsed->GetObj(&doc, "Threads"), CPDFObject::kArray);
+    auto* threads = ObjectCast<CPDFArray>(catalog.GetObj(&doc, "Threads"), CPDFObject::kArray);
     ASSERT_TRUE(threads);
     EXPECT_FALSE(TypedCast<CPDFThread>(threads->GetObj(&doc, 0)));
     EXPECT_FALSE(TypedCast<CPDFBead>(doc.GetObj(CPDFObjRef(4, 0))));
+    before.erase(7);
     for (const auto& [number, text] : before) {
         CPDFObject* object = doc.GetObj(CPDFObjRef(number, 0));
         ASSERT_TRUE(object) << number;

@@ -286,7 +286,7 @@ TEST(PageMergeFailure, ObjectsNestedTooDeepFailTheMergeNamingTheCause)
     ASSERT_TRUE(source.OpenBytes(PdfOf(objects)));
     CreatedDoc out;
     EXPECT_FALSE(out.MergePage(&source, 0));
-    EXPECT_NE(out.GetError().Describe().find("nest more than 256 levels deep"), std::string::npos)
+    EXPECT_NE(out.GetError().Describe().find("the copy nests more than 256 levels deep"), std::string::npos)
         << out.GetError().Describe();
 }
 

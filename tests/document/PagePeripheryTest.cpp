@@ -221,6 +221,7 @@ TEST(PagePeriphery, ACopiedPageKeepsNoReferenceToTheTemplatesThreadsOrOutline)
         {7, "<< /First 8 0 R /Last 8 0 R >>"},
         {8, "<< /Title (a) /Parent 7 0 R /Dest [3 0 R /Fit] >>"},
     })));
+    ASSERT_TRUE(source.Catalog()->Get_Threads());
     ASSERT_TRUE(TypedCast<CPDFThread>(source.GetObj(CPDFObjRef(5, 0))));
     CreatedDoc out;
     // Objects the output holds under the template's numbers.

@@ -296,6 +296,87 @@ TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
     EXPECT_FALSE(node->HasKey("FT"));
 }
 
+// The shape of an optional-content Order as written: groups as g, labels as their text,
+// lists in brackets.
+std::string OrderShape(CPDFDoc& doc, CPDFArray& order, int depth = 0)
+{
+    std::string shape;
+    for (int i = 0; i < order.GetCount() && depth < 100; ++i) {
+        CPDFObject* item = order.GetObj(&doc, i);
+        if (!shape.empty())
+            shape += " ";
+        if (auto* list = ObjectCast<CPDFArray>(item, CPDFObject::kArray))
+            shape += "[" + OrderShape(doc, *list, depth + 1) + "]";
+        else if (auto* text = ObjectCast<CPDFString>(item, CPDFObject::kString | CPDFObject::kText))
+            shape += text->ToString();
+        else
+            shape += ObjectCast<CPDFDict>(item, CPDFObject::kDictionary) ? "g" : "?";
+    }
+    return shape;
+}
+
+TEST(CPDFDocMerge, OptionalContentOrderListsMetAgainAreCutOnceAndTooDeepOnesRefused)
+{
+    // Object 6 is the Order; the page shows group 5, off and locked.
+    auto nested = [](int count, const std::string& innermost, bool twice) {
+        std::vector<std::string> lists;
+        for (int index = 0; index < count; ++index) {
+            const std::string next = std::to_string(7 + index) + " 0 R";
+            lists.push_back(index + 1 < count ? "[" + next + (twice ? " " + next : "") + "]" : innermost);
+        }
+        return lists;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> order;
+        std::string shape;    // of the merged Order, when merged
+        const char* refused;  // the failure, when refused
+    } cases[] = {
+        {"order naming itself", {"[5 0 R (label) 6 0 R 6 0 R]"}, "g label", nullptr},
+        {"thirty lists each naming the next twice", nested(30, "[5 0 R]", true),
+         std::string(29, '[') + "g" + std::string(29, ']'), nullptr},
+        {"lists as deep as allowed", nested(64, "[5 0 R]", false),
+         std::string(63, '[') + "g" + std::string(63, ']'), nullptr},
+        {"lists too deep", nested(70, "[5 0 R]", false), "",
+         "the optional-content order nests more than 64 levels deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R]"
+            " /D << /OFF [5 0 R] /Locked [5 0 R] /Order 6 0 R >> >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Properties << /oc 5 0 R >> >>"
+            " /Contents 4 0 R >>",
+            "<< /Length 0 >>\nstream\n\nendstream",
+            "<< /Type /OCG /Name (g) >>",
+        };
+        objects.insert(objects.end(), c.order.begin(), c.order.end());
+        Merge merge(WritePdf("order.pdf", objects));
+        const bool merged = merge.target.MergePage(&merge.source, 0);
+        if (c.refused) {
+            EXPECT_FALSE(merged);
+            EXPECT_NE(merge.target.GetError().Describe().find(c.refused), std::string::npos)
+                << merge.target.GetError().Describe();
+            continue;
+        }
+        ASSERT_TRUE(merged) << testsupport::MethodErrorOf(merge.target);
+        CPDFDict* root = merge.target.GetTrailer()->Get_Root();
+        auto* properties = ObjectCast<CPDFDict>(root->GetObj(&merge.target, "OCProperties"), CPDFObject::kDictionary);
+        ASSERT_NE(properties, nullptr);
+        auto* config = ObjectCast<CPDFDict>(properties->GetObj(&merge.target, "D"), CPDFObject::kDictionary);
+        ASSERT_NE(config, nullptr);
+        for (const char* key : {"OFF", "Locked"}) {
+            auto* list = ObjectCast<CPDFArray>(config->GetObj(&merge.target, key), CPDFObject::kArray);
+            EXPECT_TRUE(list && list->GetCount() == 1) << key;
+        }
+        auto* order = ObjectCast<CPDFArray>(config->GetObj(&merge.target, "Order"), CPDFObject::kArray);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(OrderShape(merge.target, *order), c.shape);
+    }
+}
+
 // ---- the page copier, judged by outside tools
 
 
