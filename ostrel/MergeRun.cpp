@@ -30,16 +30,18 @@ using OwnedHandle = std::unique_ptr<VeskDriver, HandleDeleter>;
 // A signal that asks the program to end during a merge ends it by the signal's default
 // action once nothing of the merge is left behind. Where the output is a file without a
 // name, which the system drops with the process, that is at once, whatever the merge is
-// doing (one long page copy among it). Elsewhere the handler only notes the signal, the
-// row loop stops between rows, and deleting the handle removes the named temporary
-// output before the signal takes its course.
+// doing (one long page copy among it). Elsewhere, and for a signal that had a handler or
+// was ignored before the merge, the handler only notes the signal, the row loop stops
+// between rows, and deleting the handle removes the unfinished output before the signal
+// goes to its earlier handler.
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t stopSignal = 0;
+// One bit (1 << signal) for each stop signal that ends the program at once.
 volatile std::sig_atomic_t endAtOnce = 0;
 
 extern "C" void NoteStopSignal(int signal)
 {
-    if (!endAtOnce) {
+    if ((endAtOnce & (1 << signal)) == 0) {
         stopSignal = signal;
         return;
     }
@@ -71,12 +73,15 @@ public:
     explicit StopSignals(bool atOnce)
     {
         stopSignal = 0;
-        endAtOnce = atOnce;
         struct sigaction action = {};
         action.sa_handler = NoteStopSignal;
         sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < std::size(kStopSignals); ++i)
-            sigaction(kStopSignals[i], &action, &earlier_[i]);
+        for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+            sigaction(kStopSignals[i], nullptr, &earlier_[i]);
+            if (atOnce && earlier_[i].sa_handler == SIG_DFL)
+                endAtOnce = endAtOnce | (1 << kStopSignals[i]);
+            sigaction(kStopSignals[i], &action, nullptr);
+        }
     }
     ~StopSignals()
     {

@@ -530,6 +530,25 @@ TEST(OstrelCommandLine, AStopSignalDuringAMergeRemovesTheUnfinishedOutput)
     }
 }
 
+// A stop signal that the program was started to ignore (nohup) cancels the merge between
+// rows instead of ending the program, and leaves no output.
+TEST(OstrelCommandLine, AStopSignalIgnoredBeforeCancelsTheMerge)
+{
+    ScratchFolder folder;
+    WriteFile(folder / "rows.csv", ManyRows(200000));
+    const auto earlier = signal(SIGHUP, SIG_IGN);
+    const pid_t child = StartOstrel(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv",
+                                    folder / "out.pdf");
+    signal(SIGHUP, earlier);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(WaitForOutput(child, folder.Path(), 1));
+    kill(child, SIGHUP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"rows.csv"});
+}
+
 // A stop signal is answered in the middle of one long page copy too, not only between
 // rows, and leaves nothing beside an earlier output.
 TEST(OstrelCommandLine, AStopSignalEndsALongPageCopyAtOnce)
