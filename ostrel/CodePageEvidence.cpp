@@ -44,6 +44,10 @@ constexpr unsigned char kHalfWidthKanaFirst = 0xA1;
 constexpr unsigned char kHalfWidthKanaLast = 0xDF;
 // Lead bytes of the second level of kanji and beyond (extensions, user-defined area).
 constexpr unsigned char kRareLeadFirst = 0xE0;
+// The Greek, Cyrillic, Armenian, Hebrew and Arabic blocks: the letters that UTF-8 makes
+// of a pair of half-width katakana (ﾐｷ is D0 B7, "з" in UTF-8).
+constexpr char32_t kOtherScriptsFirst = 0x0370;
+constexpr char32_t kOtherScriptsLast = 0x06FF;
 
 bool IsHalfWidthKana(unsigned char byte)
 {
@@ -84,7 +88,15 @@ InsetCodePage CodePageEvidence::CodePage() const
 {
     if (ascii_ || !validUTF8_)
         return InsetCodePage::ShiftJIS;
-    return !validShiftJIS_ || oddShiftJIS_ > oddUTF8_ ? InsetCodePage::UTF8 : InsetCodePage::ShiftJIS;
+    if (!validShiftJIS_)
+        return InsetCodePage::UTF8;
+    // Half-width katakana is all the Shift-JIS reading holds beyond ASCII: Greek or
+    // Cyrillic letters made of its pairs are the less plausible reading, however they sit
+    // among Latin letters. Real Greek and Cyrillic text has capitals and letters whose
+    // bytes are no katakana (Р-Я, р-я, Α-Ο, π-ω), which the Shift-JIS reading makes kanji.
+    if (!doubleByteShiftJIS_ && otherScriptUTF8_)
+        return InsetCodePage::ShiftJIS;
+    return oddShiftJIS_ > oddUTF8_ ? InsetCodePage::UTF8 : InsetCodePage::ShiftJIS;
 }
 
 // A character outside Japanese text (Armenian, Greek beyond the basic letters, emoji) is
@@ -102,6 +114,8 @@ bool CodePageEvidence::WeighUTF8(std::string_view line)
             return false;
         if (!IsJapaneseTextChar(code))
             ++oddUTF8_;
+        if (code >= kOtherScriptsFirst && code <= kOtherScriptsLast)
+            otherScriptUTF8_ = true;
     }
     return true;
 }
@@ -122,6 +136,7 @@ void CodePageEvidence::WeighShiftJIS(std::string_view line)
         ShiftJISKind kind = ShiftJISKind::Other;
         if (length == 2) {
             kind = ShiftJISKind::DoubleByte;
+            doubleByteShiftJIS_ = true;
             oddShiftJIS_ += byte >= kRareLeadFirst ? 1 : 0;
         } else if (IsHalfWidthKana(byte)) {
             kind = ShiftJISKind::HalfWidthKana;

@@ -29,6 +29,10 @@ private:
     // Characters of each reading that a Japanese CSV file hardly ever holds.
     size_t oddUTF8_ = 0;
     size_t oddShiftJIS_ = 0;
+    // The UTF-8 reading holds a Greek, Cyrillic, Armenian, Hebrew or Arabic character.
+    bool otherScriptUTF8_ = false;
+    // The Shift-JIS reading holds a double-byte character (not only half-width katakana).
+    bool doubleByteShiftJIS_ = false;
 };
 
 // True for a character that Japanese CSV files carry: kana, kanji, full-width and

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "FileNames.h"
 #include "InsetFile.h"
 #include "TemplateFields.h"
+#include "base/FileUtil.h"
 #include "vesk.h"
 
 namespace ostrel {
@@ -25,15 +27,42 @@ struct HandleDeleter
 };
 using OwnedHandle = std::unique_ptr<VeskDriver, HandleDeleter>;
 
-// A signal that asks the program to end during a merge: the handler only notes
-// it, the row loop stops between rows, and deleting the handle removes the
-// unfinished output before the signal takes its course.
+// A signal that asks the program to end during a merge ends it by the signal's default
+// action once nothing of the merge is left behind. Where the output is a file without a
+// name, which the system drops with the process, that is at once, whatever the merge is
+// doing (one long page copy among it). Elsewhere, and for a signal that had a handler or
+// was ignored before the merge, the handler only notes the signal, the row loop stops
+// between rows, and deleting the handle removes the unfinished output before the signal
+// goes to its earlier handler.
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t stopSignal = 0;
+// One bit (1 << signal) for each stop signal that ends the program at once.
+volatile std::sig_atomic_t endAtOnce = 0;
 
 extern "C" void NoteStopSignal(int signal)
 {
-    stopSignal = signal;
+    if ((endAtOnce & (1 << signal)) == 0) {
+        stopSignal = signal;
+        return;
+    }
+    // Only calls that are safe in a signal handler: the signal, sent again with its
+    // default action, ends the program as soon as this returns.
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    sigaction(signal, &defaults, nullptr);
+    raise(signal);
+}
+
+// Whether the output beside outputPath can be written as a file without a name, as the
+// library writes it where it can.
+bool OutputLeavesNothing(const std::string& outputPath)
+{
+    const int probe = OpenUnnamedFileBeside(outputPath.c_str(), S_IRUSR | S_IWUSR);
+    if (probe < 0)
+        return false;
+    close(probe);
+    return true;
 }
 
 // Catches the stop signals for the length of a merge and puts the earlier
@@ -41,19 +70,24 @@ extern "C" void NoteStopSignal(int signal)
 class StopSignals
 {
 public:
-    StopSignals()
+    explicit StopSignals(bool atOnce)
     {
         stopSignal = 0;
         struct sigaction action = {};
         action.sa_handler = NoteStopSignal;
         sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < std::size(kStopSignals); ++i)
-            sigaction(kStopSignals[i], &action, &earlier_[i]);
+        for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+            sigaction(kStopSignals[i], nullptr, &earlier_[i]);
+            if (atOnce && earlier_[i].sa_handler == SIG_DFL)
+                endAtOnce = endAtOnce | (1 << kStopSignals[i]);
+            sigaction(kStopSignals[i], &action, nullptr);
+        }
     }
     ~StopSignals()
     {
         for (size_t i = 0; i < std::size(kStopSignals); ++i)
             sigaction(kStopSignals[i], &earlier_[i], nullptr);
+        endAtOnce = 0;
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -96,7 +130,7 @@ MergeResult LibraryFailure(VeskHandle handle)
     std::vector<char> buffer(VESK_ERROR_SIZE, '\0');
     if (handle && VeskGetError(handle, buffer.data()))
         result.detail = buffer.data();
-    return result;
+    return result.detail == VESK_OUT_OF_MEMORY ? OutOfMemoryResult() : result;
 }
 
 constexpr const char* kNoRowsText = "データ行が見つかりません (カンマのない行は読み飛ばします)";
@@ -266,7 +300,7 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
         return LibraryFailure(nullptr);
     MergeResult result;
     {
-        StopSignals stops;
+        StopSignals stops(OutputLeavesNothing(outputPath));
         OwnedHandle handle(VeskCreate(nullptr, nullptr));
         if (!handle)
             return LibraryFailure(nullptr);

@@ -98,6 +98,9 @@ int RunProgram(int argc, char** argv)
 // never ends by an uncaught exception.
 int main(int argc, char** argv)
 {
+    // A file-size limit (ulimit -f) then fails the write that meets it, with its text,
+    // instead of killing the program in the middle of the output.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return RunProgram(argc, argv);
     } catch (const std::bad_alloc&) {

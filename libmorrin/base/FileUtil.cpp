@@ -13,6 +13,9 @@
 #include <fontconfig/fontconfig.h>
 #include <memory>
 #include <mutex>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -310,6 +313,92 @@ bool MakeTempPath(TempString* path, TempString* nameTemplate)
         // Nobody would know the file's name: it goes again.
         unlink(buffer.data());
         throw;
+    }
+    return true;
+}
+
+namespace {
+
+// The name under which /proc shows the file of handle; linkat follows it to the file.
+std::string HandlePath(int handle)
+{
+    return "/proc/self/fd/" + std::to_string(handle);
+}
+
+bool LinkHandle(int handle, const char* path)
+{
+    return linkat(AT_FDCWD, HandlePath(handle).c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Holds off every signal that can be held for its scope, and keeps errno.
+class SignalsHeld
+{
+public:
+    SignalsHeld()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &earlier_);
+    }
+    ~SignalsHeld()
+    {
+        const int error = errno;
+        pthread_sigmask(SIG_SETMASK, &earlier_, nullptr);
+        errno = error;
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t earlier_;
+};
+
+} // namespace
+
+int OpenUnnamedFileBeside(const char* path, mode_t mode)
+{
+    TempString folder;
+    if (!path || !*path || !GetDirectoryPart(path, &folder)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int file = open(folder.IsEmpty() ? "." : folder.GetText(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (file < 0)
+        return -1;
+    // Naming the file goes through /proc: without it the file could never get its name.
+    if (access(HandlePath(file).c_str(), F_OK) != 0) {
+        close(file);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return file;
+}
+
+bool LinkUnnamedFile(int handle, const char* path, TempString* nameTemplate)
+{
+    if (handle < 0 || !path || !*path || !nameTemplate) {
+        errno = EINVAL;
+        return false;
+    }
+    if (LinkHandle(handle, path))
+        return true;
+    if (errno != EEXIST)
+        return false;
+    // The temporary name lives only while the signals wait: a signal that would end the
+    // program cannot leave it behind.
+    SignalsHeld held;
+    TempString temporary = TempString::CreateFromCStr(path);
+    if (!MakeTempPath(&temporary, nameTemplate))
+        return false;
+    // The empty file only reserved the name.
+    unlink(temporary.GetText());
+    if (!LinkHandle(handle, temporary.GetText()))
+        return false;
+    if (rename(temporary.GetText(), path) != 0) {
+        const int error = errno;
+        unlink(temporary.GetText());
+        errno = error;
+        return false;
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include <sys/types.h>
+
 #include "TempList.h"
 #include "TempString.h"
 
@@ -45,6 +47,16 @@ bool MakeTempFileName(const char* directory, const char* prefix, TempString* out
 // in, and nameTemplate updated. The file is created, empty, and stays: the
 // caller renames over it. The current directory is never changed.
 bool MakeTempPath(TempString* path, TempString* nameTemplate);
+// Opens a new file without a name in the folder of path, for writing (O_TMPFILE), with
+// mode less the umask: it vanishes with its last handle, also when the process is
+// killed, unless LinkUnnamedFile names it. -1 (errno set) where the file system or the
+// system cannot make such a file or name it later.
+int OpenUnnamedFileBeside(const char* path, mode_t mode);
+// Names the unnamed file of handle path: at once when no file has that name, else
+// under a new temporary name beside it (made from nameTemplate as MakeTempPath makes
+// it) that is then renamed over path, so that an earlier file is replaced in one
+// step. False with errno set; nothing new has a name then.
+bool LinkUnnamedFile(int handle, const char* path, TempString* nameTemplate);
 
 // stat of path after one trailing '/' is removed (the root "/" stays).
 bool StatFile(const char* path, struct stat* status);

@@ -253,6 +253,26 @@ bool FileStore::Open(const char* path, const char* mode, int bufferSize)
         RecordError();
         return false;
     }
+    return Begin(path, mode, bufferSize);
+}
+
+bool FileStore::OpenHandle(int handle, const char* path, int bufferSize)
+{
+    FileStore::Close();
+    if (handle < 0)
+        return false;
+    errno = 0;
+    file_ = path ? fdopen(handle, "wb") : nullptr;
+    if (!file_) {
+        RecordError();
+        close(handle);
+        return false;
+    }
+    return Begin(path, "wb", bufferSize);
+}
+
+bool FileStore::Begin(const char* path, const char* mode, int bufferSize)
+{
     AllocateBuffer(bufferSize > 0 ? bufferSize : kBufferSize);
     // The buffering switch must come before any other operation on the file.
     if (bufferSize == 0 && setvbuf(file_, nullptr, _IONBF, 0) != 0) {

@@ -128,6 +128,9 @@ public:
     // its end. bufferSize: the store's buffer (not positive: 4096); 0 also
     // switches off the C runtime's buffering, so every flush reaches the file.
     bool Open(const char* path, const char* mode, int bufferSize);
+    // As Open with mode "wb", on the open handle of a file, which the store owns from
+    // then on (also when this fails); path only names it.
+    bool OpenHandle(int handle, const char* path, int bufferSize);
     // A duplicate of the standard error handle, unbuffered.
     bool OpenStdErr();
     void Close() override;
@@ -149,6 +152,8 @@ public:
     void SetWriteBehind(bool on) { writeBehind_ = on; }
 
 private:
+    // The setup shared by Open and OpenHandle, once file_ is open.
+    bool Begin(const char* path, const char* mode, int bufferSize);
     void RecordError();
     void CloseFile();
     // Counts bytes that reached the file at the position kept.

@@ -1,10 +1,16 @@
 // The TIFF importer: libtiff reads one image (directory) of the file and
 // decodes its rows; the samples are encoded again with the PDF filter that
 // matches the file's compression.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <tiffio.h>
 
+#include "base/FileUtil.h"
 #include "base/Limits.h"
 #include "content/CPDFImageXObj.h"
 #include "content/ImageImport.h"
@@ -207,6 +213,19 @@ void ReadDirectory(TIFF* tiff, TIFFSilence& silence, TIFFImage& image, const cha
         Fail(kTIFF, kInvalidFormat, "cannot read image data");
 }
 
+// libtiff fails alike on a file it cannot open and on a header it cannot read: the
+// system is asked again which one it was.
+[[noreturn]] void FailToOpen(const char* path)
+{
+    const int file = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (file < 0) {
+        const std::string cause = GetSystemErrorText(errno).GetText();
+        Fail(kTIFF, kInvalidFormat, "cannot open file: %s: %s", PathText(path), cause.c_str());
+    }
+    close(file);
+    Fail(kTIFF, kInvalidFormat, "cannot open file: %s: its TIFF header is damaged", PathText(path));
+}
+
 // Opens the file, selects the directory of position and reads it. libtiff
 // is silenced meanwhile and its handlers are back, the file closed, when
 // this returns (before the encoders, which take libtiff's lock themselves).
@@ -215,7 +234,7 @@ void ReadTIFF(const char* path, long position, TIFFImage& image)
     TIFFSilence silence;
     TIFFFile tiff(TIFFOpen(path, "r"));
     if (!tiff.Get())
-        Fail(kTIFF, kInvalidFormat, "cannot open file: %s", PathText(path));
+        FailToOpen(path);
     // Directories are counted only as far as the one asked for: reading every
     // directory of a long chain costs seconds and tells nothing more.
     long count = 1;

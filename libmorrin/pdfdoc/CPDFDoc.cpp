@@ -764,7 +764,7 @@ Store& CPDFDoc::BeginEarlyObject(const CPDFObjRef& reference, int64_t* position)
 
 void CPDFDoc::ThrowOutputError(Store& out) const
 {
-    std::string message = std::string(outputPath_.GetText()) + ": " + out.GetErrorText();
+    std::string message = std::string(OutputName()) + ": " + out.GetErrorText();
     throw CPDFException("CPDFDoc", "StoreObj", kRuntimeLibraryError, message.c_str());
 }
 

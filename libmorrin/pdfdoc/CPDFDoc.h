@@ -3,6 +3,8 @@
 // declare (CPDFDocHost, CPDFFileHost) and hands its context to fonts (CPDFFontHost).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -169,8 +171,10 @@ public:
     // Opens the output for path (null or empty: the path given before),
     // merges every revision into the current one and writes the header; from
     // then on released objects are written at once. The output is written
-    // under a temporary name in path's folder; path itself is not touched
-    // before Flush succeeds. On failure (method "Save") no output is left.
+    // to a temporary file in path's folder, without a name where the file
+    // system allows it (a killed program then leaves nothing), else under a
+    // hidden one; path itself is not touched before Flush succeeds. On failure
+    // (method "Save") no output is left.
     bool Save(const char* path);
     // Finishes the output: ID, Info, a null object for every unused number,
     // the objects not yet written, the table and the trailer, then moves it
@@ -188,8 +192,9 @@ public:
     // Save ran and Flush has not finished.
     bool IsStreaming() const { return streaming_; }
     // The temporary file the output is being written to until Flush moves it
-    // over the target; empty when none exists. A program that is stopped by a
-    // signal may remove this file (and nothing else) before it ends.
+    // over the target; empty when none exists, also while the output is a file
+    // without a name, which nothing needs to remove. A program that is stopped by
+    // a signal may remove this file (and nothing else) before it ends.
     const TempString& GetOutputPath() const { return outputPath_; }
 
     // ---- security (CPDFDocSecurity.cpp)
@@ -353,9 +358,12 @@ private:
     int encryptKeyBits_ = 0;
     bool streaming_ = false;
     bool flushing_ = false;
-    // The output file exists on disk; releasing the output removes it.
+    // The output file exists on disk under outputPath_; releasing the output removes it.
     bool outputCreated_ = false;
     TempString outputPath_;
+    // The output being written as a file without a name (-1: none): it gets the
+    // target's name when it is finished, and vanishes with this handle otherwise.
+    int unnamedOutput_ = -1;
     // Where the finished output goes.
     TempString targetPath_;
 
@@ -385,6 +393,11 @@ private:
     CPDFObject* ResolveTarget(const CPDFObjRef& target, CPDFObjRef* reference);
     // Code 1: writing the output failed; the message names the file.
     [[noreturn]] void ThrowOutputError(Store& out) const;
+    // The output's name in failure texts: its temporary file's, else the target's.
+    const char* OutputName() const;
+    // Opens the output as a file without a name beside the target; false where the
+    // file system cannot make one.
+    bool OpenUnnamedOutput(mode_t mode);
     // GetObj's steps for one revision; false to go on with the next older one.
     bool GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result);
     CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);

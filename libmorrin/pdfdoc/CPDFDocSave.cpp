@@ -186,9 +186,10 @@ bool CPDFDoc::Save(const char* path)
         [&] { ReleaseOutput(); });
 }
 
-// The output is always written under a temporary name in the target's
-// folder: the target, which may be the file still being read, is replaced
-// only by the rename at the end of Flush.
+// The output is always written to a temporary file in the target's folder:
+// the target, which may be the file still being read, is replaced only at the
+// end of Flush. The file has no name where the file system allows it, so that
+// a program killed meanwhile leaves nothing; else it has a hidden one.
 void CPDFDoc::OpenOutput(const char* path)
 {
     if (path && *path)
@@ -198,6 +199,9 @@ void CPDFDoc::OpenOutput(const char* path)
     struct stat existing = {};
     bool exists = false;
     CheckTarget(targetPath_.GetText(), existing, exists);
+    const mode_t mode = OutputMode(exists ? &existing : nullptr);
+    if (OpenUnnamedOutput(mode))
+        return;
     TempString nameTemplate = TempNameTemplate(targetPath_);
     outputPath_ = targetPath_;
     // The file exists as soon as the call returns: it is owned (and removed
@@ -208,7 +212,7 @@ void CPDFDoc::OpenOutput(const char* path)
     }
     outputCreated_ = true;
     // Permissions only: a failure leaves the file private, which is no reason to stop.
-    chmod(outputPath_.GetText(), OutputMode(exists ? &existing : nullptr));
+    chmod(outputPath_.GetText(), mode);
     auto store = std::make_unique<FileStore>();
     if (!store->Open(outputPath_.GetText(), "wb", Store::kLargeBufferSize))
         ThrowSystem("Save", outputPath_.GetText());
@@ -216,6 +220,25 @@ void CPDFDoc::OpenOutput(const char* path)
     // as it grows leaves that sync little to wait for.
     store->SetWriteBehind(true);
     output_ = std::move(store);
+}
+
+bool CPDFDoc::OpenUnnamedOutput(mode_t mode)
+{
+    unnamedOutput_ = OpenUnnamedFileBeside(targetPath_.GetText(), mode);
+    if (unnamedOutput_ < 0)
+        return false;
+    // The mode of an earlier file is kept whatever the umask.
+    fchmod(unnamedOutput_, mode);
+    // The store writes through a handle of its own: this one names the file at the end.
+    const int handle = fcntl(unnamedOutput_, F_DUPFD_CLOEXEC, 0);
+    if (handle < 0)
+        ThrowSystem("Save", targetPath_.GetText());
+    auto store = std::make_unique<FileStore>();
+    if (!store->OpenHandle(handle, targetPath_.GetText(), Store::kLargeBufferSize))
+        ThrowSystem("Save", targetPath_.GetText());
+    store->SetWriteBehind(true);
+    output_ = std::move(store);
+    return true;
 }
 
 // The current revision takes over the newest entry of every number that only
@@ -416,20 +439,36 @@ void CPDFDoc::CloseOutput()
 {
     output_->Flush();
     if (output_->HasError())
-        ThrowWrite("Flush", outputPath_.GetText(), output_->GetErrorText());
+        ThrowWrite("Flush", OutputName(), output_->GetErrorText());
     output_->Close();
     if (output_->HasError())
-        ThrowWrite("Flush", outputPath_.GetText(), output_->GetErrorText());
+        ThrowWrite("Flush", OutputName(), output_->GetErrorText());
     output_.reset();
-    SyncFile(outputPath_.GetText());
+    if (unnamedOutput_ < 0) {
+        SyncFile(outputPath_.GetText());
+    } else if (fsync(unnamedOutput_) != 0) {
+        ThrowSystem("Flush", targetPath_.GetText());
+    }
 }
 
 void CPDFDoc::MoveOutputIntoPlace()
 {
-    if (rename(outputPath_.GetText(), targetPath_.GetText()) != 0)
+    if (unnamedOutput_ >= 0) {
+        TempString nameTemplate = TempNameTemplate(targetPath_);
+        if (!LinkUnnamedFile(unnamedOutput_, targetPath_.GetText(), &nameTemplate))
+            ThrowSystem("Flush", targetPath_.GetText());
+        close(unnamedOutput_);
+        unnamedOutput_ = -1;
+    } else if (rename(outputPath_.GetText(), targetPath_.GetText()) != 0) {
         ThrowSystem("Flush", targetPath_.GetText());
+    }
     outputCreated_ = false;
     sourcePath_ = targetPath_;
+}
+
+const char* CPDFDoc::OutputName() const
+{
+    return outputPath_.IsEmpty() ? targetPath_.GetText() : outputPath_.GetText();
 }
 
 void CPDFDoc::ReleaseOutput()
@@ -438,6 +477,9 @@ void CPDFDoc::ReleaseOutput()
         output_->Close();
     output_.reset();
     SetEncryptKey(nullptr, 0);
+    if (unnamedOutput_ >= 0)
+        close(unnamedOutput_);
+    unnamedOutput_ = -1;
     if (outputCreated_)
         remove(outputPath_.GetText());
     streaming_ = false;

@@ -317,8 +317,11 @@ bool CMyPDFDriver::WritePage()
 {
     if (pendingPrepared_ && doc_) {
         CPDFDoc* doc = doc_.get();
+        // Counted before the write: counting reads the page tree, which clears the
+        // document's record of a failure the message must carry.
+        const long pageNumber = static_cast<long>(doc->GetPageCount()) + 1;
         if (drawing_.IsStarted() && !drawing_.Finish()) {
-            FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(doc->GetPageCount() + 1), 1L);
+            FailWithDocRecord("cannot release PDF Page: %ld %ld", pageNumber, 1L);
             return false;
         }
         switch (pendingPrepared_->page->Write(*doc, fieldCache_, drawing_.IsStarted() ? &drawing_ : nullptr)) {
@@ -328,14 +331,14 @@ bool CMyPDFDriver::WritePage()
             const bool released = drawing_.Release();
             drawing_.Clear();
             if (!released) {
-                FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(doc->GetPageCount()), 1L);
+                FailWithDocRecord("cannot release PDF Page: %ld %ld", pageNumber, 1L);
                 return false;
             }
             return true;
         }
         case CPreparedPage::kFailed:
             pendingPrepared_ = nullptr;
-            FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(doc->GetPageCount() + 1), 1L);
+            FailWithDocRecord("cannot release PDF Page: %ld %ld", pageNumber, 1L);
             return false;
         case CPreparedPage::kNotWritten:
             break;

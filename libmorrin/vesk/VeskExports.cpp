@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "base/Log.h"
 #include "vesk/CMyPDFDriver.h"
@@ -52,6 +53,8 @@ int Call(VeskHandle handle, Handler handler)
         return 0;
     try {
         return handler(*handle->driver) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        RecordEscaped(handle, VESK_OUT_OF_MEMORY);
     } catch (const std::exception& error) {
         RecordEscaped(handle, error.what());
     } catch (...) {

@@ -74,6 +74,8 @@ typedef struct VeskDriver* VeskHandle;
 
 /* The buffer given to VeskGetError must hold this many bytes (message of at most 4095 bytes + NUL). */
 #define VESK_ERROR_SIZE 4096
+/* The whole text VeskGetError returns after a call failed because memory ran out. */
+#define VESK_OUT_OF_MEMORY "out of memory"
 
 /* ---- Handle management ---- */
 

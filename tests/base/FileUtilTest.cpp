@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -259,6 +260,45 @@ TEST_F(FileUtilTest, MakeTempPathRefusesAShortTemplate)
     EXPECT_EQ(CurrentDirectory(), before);
     EXPECT_FALSE(MakeTempPath(nullptr, &nameTemplate));
     EXPECT_FALSE(MakeTempPath(&path, nullptr));
+}
+
+// A file without a name gets its name only when linked: beside nothing, over an earlier
+// file (replaced whole, no temporary name left) and, failing, over a folder.
+TEST_F(FileUtilTest, AnUnnamedFileGetsItsNameOnlyWhenLinked)
+{
+    struct Case
+    {
+        const char* what;
+        const char* earlier;  // "": none, "/": a folder
+        bool linked;
+    };
+    const Case cases[] = {
+        {"a new name", "", true},
+        {"over an earlier file", "earlier contents", true},
+        {"over a folder", "/", false},
+    };
+    for (const Case& item : cases) {
+        const std::string target = directory_ + "/out.pdf";
+        std::filesystem::remove_all(target);
+        if (std::string(item.earlier) == "/")
+            std::filesystem::create_directories(target + "/inside");
+        else if (*item.earlier)
+            Write("out.pdf", item.earlier);
+        const int file = OpenUnnamedFileBeside(target.c_str(), 0644);
+        ASSERT_GE(file, 0) << item.what << ": " << std::strerror(errno);
+        ASSERT_EQ(write(file, "new", 3), 3);
+        const size_t before = std::distance(std::filesystem::directory_iterator(directory_), {});
+        TempString nameTemplate = TempString::CreateFromCStr(".out.XXXXXX");
+        EXPECT_EQ(LinkUnnamedFile(file, target.c_str(), &nameTemplate), item.linked) << item.what;
+        close(file);
+        EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(directory_), {})),
+                  before + (*item.earlier ? 0 : 1)) << item.what;
+        if (item.linked)
+            EXPECT_EQ((std::ostringstream() << std::ifstream(target).rdbuf()).str(), "new") << item.what;
+        else
+            EXPECT_TRUE(std::filesystem::is_directory(target + "/inside")) << item.what;
+    }
+    EXPECT_EQ(OpenUnnamedFileBeside((directory_ + "/missing/out.pdf").c_str(), 0644), -1);
 }
 
 TEST_F(FileUtilTest, MakeTempFileNameCreatesAnEmptyFile)

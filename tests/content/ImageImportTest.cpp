@@ -397,7 +397,7 @@ TEST(ImageImport, FailuresAreRecordedWithTheImportersMessages)
         {Image("bad-png-rgba.png"), 0, "CPDFPNGImageXObj/CreateFromPNG/4/invalid type of colorspace: 6: PNG transparency (an alpha channel) is not taken"},
         {Image("bad-png-cut.png"), 0, "CPDFPNGImageXObj/CreateFromPNG/4/Read Error"},
         {Image("bad-jpeg-cut.jpg"), 0, "CPDFJPEGImageXObj/CreateFromJPEG/4/JPEG datastream contains no image"},
-        {Image("bad-tiff-cut.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/cannot open file: " + Image("bad-tiff-cut.tif")},
+        {Image("bad-tiff-cut.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/cannot open file: " + Image("bad-tiff-cut.tif") + ": its TIFF header is damaged"},
         {Image("bad-tiff-lzw.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/LZW compression support is not configured"},
         {Image("bad-tiff-ycbcr-jpeg.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported photometric interpretation 6 (YCbCr) in " + Image("bad-tiff-ycbcr-jpeg.tif")},
         {Image("bad-tiff-rgba.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported image in " + Image("bad-tiff-rgba.tif") + ": 4 samples per pixel for photometric interpretation 2"},

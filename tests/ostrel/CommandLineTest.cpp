@@ -2,8 +2,10 @@
 // status, standard error, and the pages of the output.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -407,28 +409,121 @@ TEST(OstrelCommandLine, LeavesAnEarlierOutputUntouchedOnAFailure)
     EXPECT_EQ(PageCount(folder / "out.pdf"), 2);
 }
 
+// The size of the file that the child process writes in folder (its output, with a name
+// or without one), found through its open handles; -1 while it has none open.
+long long UnfinishedOutputSize(pid_t child, const std::string& folder)
+{
+    const std::string handles = "/proc/" + std::to_string(child) + "/fd";
+    for (const std::string& handle : FolderEntries(handles)) {
+        char target[4096];
+        const ssize_t length = readlink((handles + "/" + handle).c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        const std::string path(target, static_cast<size_t>(length));
+        struct stat status;
+        if (path.rfind(folder + "/", 0) == 0 && path != folder + "/rows.csv" &&
+            stat((handles + "/" + handle).c_str(), &status) == 0)
+            return static_cast<long long>(status.st_size);
+    }
+    return -1;
+}
+
+// Starts the program on a merge, its standard error written to errors when given; the
+// child's id.
+pid_t StartOstrel(const std::string& form, const std::string& rows, const std::string& output,
+                  const std::string& errors = "")
+{
+    const char* argv[] = {OSTREL_PROGRAM, form.c_str(), rows.c_str(), output.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, OSTREL_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
+// Waits until the child has written at least bytes of its output; false when it never does.
+bool WaitForOutput(pid_t child, const std::string& folder, long long bytes)
+{
+    for (int wait = 0; wait < 3000; ++wait) {
+        if (UnfinishedOutputSize(child, folder) >= bytes)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// Waits for the child at most seconds; SIGKILL ends it after that. Its wait status, and
+// whether it ended in time.
+bool WaitAtMost(pid_t child, int seconds, int* status)
+{
+    for (int wait = 0; wait < seconds * 100; ++wait) {
+        if (waitpid(child, status, WNOHANG) == child)
+            return true;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, status, 0);
+    return false;
+}
+
+std::string ManyRows(int count)
+{
+    std::string csv = "name,age\n";
+    for (int row = 0; row < count; ++row)
+        csv += "n" + std::to_string(row) + "," + std::to_string(row % 90) + "\n";
+    return csv;
+}
+
+// A one-page template whose page draws one form XObject that names count others: the
+// page opens fast, and its copy takes long.
+void WriteLongCopyTemplate(const std::string& path, int count, const std::string& formEntries = "")
+{
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "",
+        "<< /Length 2 >>\nstream\nq\nendstream",
+    };
+    std::string names;
+    for (int i = 0; i < count; ++i) {
+        names += " /X" + std::to_string(i) + " " + std::to_string(6 + i) + " 0 R";
+        objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 " + std::to_string(i + 1) + " 1]" + formEntries +
+                          " /Length 0 >>\nstream\n\nendstream");
+    }
+    objects[3] = "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject <<" + names +
+                 " >> >> /Length 0 >>\nstream\n\nendstream";
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    WriteFile(path, pdf);
+}
+
 TEST(OstrelCommandLine, AStopSignalDuringAMergeRemovesTheUnfinishedOutput)
 {
     for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
         ScratchFolder folder;
-        std::string csv = "name,age\n";
-        for (int row = 0; row < 200000; ++row)
-            csv += "n" + std::to_string(row) + "," + std::to_string(row % 90) + "\n";
-        WriteFile(folder / "rows.csv", csv);
-        const std::string form = std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf";
-        const std::string rows = folder / "rows.csv";
-        const std::string output = folder / "out.pdf";
-        const char* argv[] = {OSTREL_PROGRAM, form.c_str(), rows.c_str(), output.c_str(), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, OSTREL_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        // Stopped once the unfinished output exists beside the target.
-        bool writing = false;
-        for (int wait = 0; wait < 1000 && !writing; ++wait) {
-            for (const std::string& name : FolderEntries(folder.Path()))
-                writing = writing || name.rfind(".out.", 0) == 0;
-            usleep(10000);
-        }
-        EXPECT_TRUE(writing) << stop;
+        WriteFile(folder / "rows.csv", ManyRows(200000));
+        const pid_t child = StartOstrel(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf",
+                                        folder / "rows.csv", folder / "out.pdf");
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(WaitForOutput(child, folder.Path(), 1)) << stop;
         kill(child, stop);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -437,8 +532,87 @@ TEST(OstrelCommandLine, AStopSignalDuringAMergeRemovesTheUnfinishedOutput)
     }
 }
 
+// A stop signal that the program was started to ignore (nohup) cancels the merge between
+// rows instead of ending the program, and leaves no output.
+TEST(OstrelCommandLine, AStopSignalIgnoredBeforeCancelsTheMerge)
+{
+    ScratchFolder folder;
+    WriteFile(folder / "rows.csv", ManyRows(200000));
+    const auto earlier = signal(SIGHUP, SIG_IGN);
+    const pid_t child = StartOstrel(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv",
+                                    folder / "out.pdf");
+    signal(SIGHUP, earlier);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(WaitForOutput(child, folder.Path(), 1));
+    kill(child, SIGHUP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"rows.csv"});
+}
+
+// A stop signal is answered in the middle of one long page copy too, not only between
+// rows, and leaves nothing beside an earlier output.
+TEST(OstrelCommandLine, AStopSignalEndsALongPageCopyAtOnce)
+{
+    ScratchFolder folder;
+    WriteLongCopyTemplate(folder / "long.pdf", 100000);
+    WriteFile(folder / "rows.csv", ManyRows(3));
+    WriteFile(folder / "out.pdf", "earlier output");
+    const pid_t child = StartOstrel(folder / "long.pdf", folder / "rows.csv", folder / "out.pdf", folder / "stderr.txt");
+    ASSERT_GT(child, 0);
+    // The warnings of the title row come just before the merge begins.
+    bool merging = false;
+    for (int wait = 0; wait < 6000 && !merging; ++wait) {
+        merging = ReadFile(folder / "stderr.txt").find("\"age\"") != std::string::npos;
+        usleep(10000);
+    }
+    ASSERT_TRUE(merging);
+    sleep(1);
+    kill(child, SIGTERM);
+    int status = 0;
+    // A bound far above what an answer takes and far below what the copy takes.
+    EXPECT_TRUE(WaitAtMost(child, 5, &status)) << "still copying the page";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"long.pdf", "out.pdf", "rows.csv", "stderr.txt"}));
+    EXPECT_EQ(ReadFile(folder / "out.pdf"), "earlier output");
+}
+
+// A merge killed outright, or stopped by a limit on the size of the files it writes,
+// leaves nothing beside an earlier output; the limit fails the merge with its text.
+TEST(OstrelCommandLine, AKilledOrFullRunLeavesNothingBesideTheOutput)
+{
+    const std::string form = std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf";
+    {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", ManyRows(200000));
+        WriteFile(folder / "out.pdf", "earlier output");
+        const pid_t child = StartOstrel(form, folder / "rows.csv", folder / "out.pdf");
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(WaitForOutput(child, folder.Path(), 1 << 20));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"out.pdf", "rows.csv"}));
+        EXPECT_EQ(ReadFile(folder / "out.pdf"), "earlier output");
+    }
+    {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", ManyRows(20000));
+        WriteFile(folder / "out.pdf", "earlier output");
+        const RunResult run = RunOstrel(folder, {form, folder / "rows.csv", folder / "out.pdf"},
+                                        "ulimit -f 1024 && ");
+        EXPECT_EQ(run.status, 7);
+        EXPECT_EQ(run.errors.rfind(Text(7) + ": ", 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find("File too large"), std::string::npos) << run.errors;
+        EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"out.pdf", "rows.csv", "stderr.txt"}));
+        EXPECT_EQ(ReadFile(folder / "out.pdf"), "earlier output");
+    }
+}
+
 // Under a limit on its address space: a row of millions of empty values past the last
-// title merges in little memory, and titles that do not fit end with code 7 and a message.
+// title merges in little memory, and titles that do not fit, or a page copy that does not
+// fit, end with code 7 and a message.
 TEST(OstrelCommandLine, KeepsTheMemoryOfARowBoundedAndReportsMemoryRunningOut)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -452,7 +626,12 @@ TEST(OstrelCommandLine, KeepsTheMemoryOfARowBoundedAndReportsMemoryRunningOut)
         std::string csv;
         int status;
         std::string errors;
+        bool largeCopy = false;  // the template: one whose page copy needs much memory
     };
+    std::string largeEntries;
+    for (int entry = 0; entry < 50; ++entry)
+        largeEntries += " /K" + std::to_string(entry) + " [" + std::to_string(entry) + " 1 2]";
+    const std::string noField = "\" に一致するフィールドがテンプレートにありません\n";
     const MemoryCase cases[] = {
         {"millions of values past the last title", "name,age\nTaro,20" + std::string(kCommas, ',') + "\nHanako,31\n", 0, ""},
         {"millions of titles", [] {
@@ -462,22 +641,28 @@ TEST(OstrelCommandLine, KeepsTheMemoryOfARowBoundedAndReportsMemoryRunningOut)
              return titles + "name\nTaro,20\n";
          }(),
          7, Text(7) + ": メモリが足りません\n"},
+        {"a page copy", "name,age\nTaro,20\n", 7,
+         "差込ファイルの列名 \"name" + noField + "差込ファイルの列名 \"age" + noField + Text(7) + ": メモリが足りません\n", true},
     };
     for (const MemoryCase& item : cases) {
         ScratchFolder folder;
         WriteFile(folder / "rows.csv", item.csv);
+        const std::string form = item.largeCopy ? folder / "large.pdf"
+                                                : std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf";
+        if (item.largeCopy)
+            WriteLongCopyTemplate(form, 10000, largeEntries);
         const std::string command = "prlimit --as=" + std::to_string(kLimitMiB << 20) + " env -u DISPLAY XDG_RUNTIME_DIR=" +
                                     Quote(folder.Path()) + " " + Quote(OSTREL_PROGRAM) + " " +
-                                    Quote(std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf") + " " +
-                                    Quote(folder / "rows.csv") + " " + Quote(folder / "out.pdf") + " 2>" +
-                                    Quote(folder / "stderr.txt");
+                                    Quote(form) + " " + Quote(folder / "rows.csv") + " " + Quote(folder / "out.pdf") +
+                                    " 2>" + Quote(folder / "stderr.txt");
         int status = -1;
         testsupport::RunCommand(command, &status);
         EXPECT_EQ(status, item.status) << item.what;
         EXPECT_EQ(ReadFile(folder / "stderr.txt"), item.errors) << item.what;
-        const std::vector<std::string> expected =
-            item.status == 0 ? std::vector<std::string>{"out.pdf", "rows.csv", "stderr.txt"}
-                             : std::vector<std::string>{"rows.csv", "stderr.txt"};
+        std::vector<std::string> expected = item.status == 0 ? std::vector<std::string>{"out.pdf", "rows.csv", "stderr.txt"}
+                                                             : std::vector<std::string>{"rows.csv", "stderr.txt"};
+        if (item.largeCopy)
+            expected.insert(expected.begin(), "large.pdf");
         EXPECT_EQ(FolderEntries(folder.Path()), expected) << item.what;
     }
 #endif

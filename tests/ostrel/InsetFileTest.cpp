@@ -3,6 +3,7 @@
 #include "InsetFile.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 #include <vector>
@@ -182,6 +183,101 @@ TEST(InsetFile, ChoosesTheCodePageOfTheFile)
         EXPECT_EQ(inset.CodePage(), item.codePage) << item.what;
         EXPECT_EQ(inset.Titles(), item.titles) << item.what;
         EXPECT_EQ(FirstRow(inset), item.firstRow) << item.what;
+    }
+}
+
+// text (UTF-8) in code page 932, converted by the C library, not by the program's tables.
+std::string ToShiftJIS(const std::string& text)
+{
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return "";
+    std::string out(text.size() * 2, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* next = out.data();
+    size_t outLeft = out.size();
+    const size_t converted = iconv(converter, &in, &inLeft, &next, &outLeft);
+    iconv_close(converter);
+    if (converted == static_cast<size_t>(-1) || inLeft != 0)
+        return "";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The data rows of text split at its commas (no quotes, no escapes), the title row skipped.
+std::vector<Values> PlainRows(const std::string& text)
+{
+    std::vector<Values> rows;
+    size_t start = text.find('\n') + 1;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        Values values;
+        for (size_t from = 0;;) {
+            const size_t comma = line.find(',', from);
+            values.push_back(line.substr(from, comma - from));
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+        rows.push_back(values);
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return rows;
+}
+
+// Five thousand ASCII rows with one value that is not ASCII in the middle.
+std::string OneValueAmongASCIIRows(const std::string& value)
+{
+    std::string text = "id,name\n";
+    for (int row = 0; row < 5000; ++row)
+        text += std::to_string(row) + "," + (row == 2500 ? value : "name" + std::to_string(row)) + "\n";
+    return text;
+}
+
+struct RealFileCase
+{
+    const char* what;
+    std::string text;  // UTF-8; written in the code page of the case
+    InsetCodePage codePage;
+};
+
+// Files as Japanese and other users write them, each read in its own code page with the
+// values it holds. Short half-width katakana values are well-formed UTF-8 too, which reads
+// them as Cyrillic or Greek letters.
+TEST(InsetFile, ReadsRealFilesInTheirCodePage)
+{
+    const auto sjis = InsetCodePage::ShiftJIS;
+    const auto utf8 = InsetCodePage::UTF8;
+    const RealFileCase cases[] = {
+        {"half-width katakana after a latin letter", "name,kana\nAﾐｷ,ﾐｶ\n", sjis},
+        {"bank account names", "account,holder\nABCﾐｶ,ﾐｷ\nXYZﾐｷ,ﾐｶ\n", sjis},
+        {"half-width katakana before a latin letter", "code,kana\nﾐｷA1,ﾐｶB\n", sjis},
+        {"a lone half-width katakana pair", "id,kana\n1,ﾐｶ\n", sjis},
+        {"a company name in half-width katakana", "account,holder\nABCｼｮｳｼﾞ,ｶ)ﾐｶ\n", sjis},
+        {"names and addresses", "氏名,住所\n山田 太郎,東京都千代田区丸の内１－１－１\n鈴木 花子,大阪府大阪市北区梅田２－４－９\n", sjis},
+        {"full-width forms and signs", "品名,備考\nＡＢＣ１２３,①～③\n㈱ミカ商事,１０：００～１８：００\n", sjis},
+        {"one japanese value among ascii rows", OneValueAmongASCIIRows("株式会社ミカ"), sjis},
+        {"one half-width value among ascii rows", OneValueAmongASCIIRows("Aﾐｷ"), sjis},
+        {"names and addresses", "氏名,住所\n山田 太郎,東京都千代田区丸の内１－１－１\n鈴木 花子,大阪府大阪市北区梅田２－４－９\n", utf8},
+        {"full-width forms and signs", "品名,備考\nＡＢＣ１２３,①～③\n㈱ミカ商事,１０：００～１８：００\n", utf8},
+        {"one japanese value among ascii rows", OneValueAmongASCIIRows("株式会社ミカ"), utf8},
+        {"a russian name list", "Фамилия,Имя,Город\nИванов,Иван,Москва\nПетрова,Анна,Санкт-Петербург\nСидоров,Олег,Казань\n", utf8},
+        {"russian addresses", "name,address\nИванов,г. Москва ул. Тверская д. 7 кв. 12\nОльга,г. Казань\n", utf8},
+        {"a russian name among ascii rows", OneValueAmongASCIIRows("Иванов"), utf8},
+        {"greek names and towns", "name,town\nΓιώργος,Αθήνα\nΜαρία,Θεσσαλονίκη\n", utf8},
+        {"accented latin letters", "name,city\nMüller,Zürich\nJosé,São Paulo\nZoë,Besançon\ncafé,crème brûlée\n", utf8},
+    };
+    for (const RealFileCase& item : cases) {
+        const bool shiftJIS = item.codePage == sjis;
+        const std::string data = shiftJIS ? ToShiftJIS(item.text) : item.text;
+        const std::string what = std::string(item.what) + (shiftJIS ? " in shift-jis" : " in utf-8");
+        ASSERT_FALSE(data.empty()) << what;
+        InsetFile inset;
+        ASSERT_TRUE(inset.Parse(data)) << what << ": " << inset.Error();
+        EXPECT_EQ(inset.CodePage(), item.codePage) << what;
+        EXPECT_EQ(AllRows(inset), PlainRows(data)) << what;
     }
 }
 

@@ -608,7 +608,8 @@ TEST(PageCopier, CarriesWhatTheTemplateFormDoesForItsFields)
     EXPECT_EQ(said, "");
 }
 
-// A copier stopped by a signal removes its unfinished output and ends by that signal.
+// A copier stopped by a signal leaves no unfinished output (it has no name, or the
+// copier removes it) and ends by that signal.
 TEST(PageCopier, RemovesItsUnfinishedOutputWhenStopped)
 {
     const std::pair<const char*, int> signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
@@ -619,15 +620,16 @@ TEST(PageCopier, RemovesItsUnfinishedOutputWhenStopped)
         fs::create_directories(folder);
         std::string script = "d=" + Quoted(folder.string()) + "; " + VESK_TEST_TOOLS + "/pagecopy " +
                              Quoted(Fixture("object-text.pdf")) + " \"$d/out.pdf\" 1000000 2>/dev/null & pid=$!; " +
-                             "i=0; while [ -z \"$(ls -A \"$d\")\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); " +
-                             "done; ls -A \"$d\"; kill -" + signalName + " $pid; wait $pid; echo \"status $?\"; ls -A \"$d\"";
+                             "i=0; until ls -l /proc/$pid/fd 2>/dev/null | grep -q \"$d/\" || [ $i -ge 1000 ]; do " +
+                             "sleep 0.01; i=$((i+1)); done; [ $i -lt 1000 ] && echo writing; kill -" + signalName +
+                             " $pid; wait $pid; echo \"status $?\"; ls -A \"$d\"";
         std::string said = RunCommand("sh -c " + Quoted(script) + " 2>/dev/null");
         std::istringstream lines(said);
         std::string before;
         std::string status;
         std::getline(lines, before);
         std::getline(lines, status);
-        EXPECT_EQ(before.compare(0, 5, ".out."), 0) << said;
+        EXPECT_EQ(before, "writing") << said;
         EXPECT_EQ(status, "status " + std::to_string(128 + signalNumber)) << said;
         std::string rest;
         EXPECT_FALSE(std::getline(lines, rest)) << "left behind: " << rest;

@@ -102,6 +102,7 @@ public:
     ~Folder() { fs::remove_all(path_); }
 
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string Path() const { return path_.string(); }
     // The names in the folder that the output's temporary files take.
     std::vector<std::string> TempFiles() const
     {
@@ -124,6 +125,19 @@ public:
 private:
     fs::path path_;
 };
+
+// Whether this process holds a file without a name in folder open (as /proc shows
+// one: "FOLDER/#INODE (deleted)").
+bool HoldsUnnamedFileIn(const std::string& folder)
+{
+    for (const auto& item : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(item.path(), error).string();
+        if (!error && target.rfind(folder + "/#", 0) == 0)
+            return true;
+    }
+    return false;
+}
 
 std::string Text(const CPDFObject& object)
 {
@@ -735,13 +749,12 @@ TEST(CPDFDocSave, TheTargetAppearsOnlyWhenFlushSucceeds)
     ASSERT_TRUE(doc.CreatePage()) << ErrorOf(doc);
     ASSERT_TRUE(doc.ReleasePage(0)) << ErrorOf(doc);
     EXPECT_FALSE(fs::exists(target));
-    std::vector<std::string> temps = folder.TempFiles();
-    ASSERT_EQ(temps.size(), 1u);
-    EXPECT_EQ(doc.GetOutputPath().ToString(), folder / temps[0]);
-    EXPECT_EQ(temps[0].size(), 16u) << "a dot, the target's name, six characters and its extension";
-    EXPECT_EQ(temps[0].substr(0, 6), ".late.");
-    EXPECT_EQ(temps[0].substr(12), ".pdf");
+    // The unfinished output has no name: a program killed now leaves nothing.
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(doc.GetOutputPath().IsEmpty());
+    EXPECT_TRUE(HoldsUnnamedFileIn(folder.Path()));
     ASSERT_TRUE(doc.Flush()) << ErrorOf(doc);
+    EXPECT_FALSE(HoldsUnnamedFileIn(folder.Path()));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"late.pdf"});
     ExpectSound(target, 1);
 }
@@ -877,7 +890,8 @@ TEST(CPDFDocSave, SavingOverTheSourceReplacesItOnlyAtTheEnd)
     // Objects still come from the source while the output is being written.
     ASSERT_TRUE(doc.GetTrailer()->Get_Root()) << ErrorOf(doc);
     EXPECT_EQ(ReadFile(path), before);
-    EXPECT_EQ(folder.TempFiles().size(), 1u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"source.pdf"});
+    EXPECT_TRUE(HoldsUnnamedFileIn(folder.Path()));
     ASSERT_TRUE(doc.Flush()) << ErrorOf(doc);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"source.pdf"});
     EXPECT_NE(ReadFile(path), before);

@@ -28,6 +28,30 @@ static int FolderEntries(const char* path)
     return count;
 }
 
+/* 1 when this process holds a file without a name in the folder path open (as /proc shows
+ * one: "PATH/#INODE (deleted)"), else 0. */
+static int HoldsUnnamedFileIn(const char* path)
+{
+    DIR* handles = opendir("/proc/self/fd");
+    if (!handles)
+        return 0;
+    char prefix[2048];
+    snprintf(prefix, sizeof prefix, "%s/#", path);
+    int found = 0;
+    for (struct dirent* entry = readdir(handles); entry && !found; entry = readdir(handles)) {
+        char link[300];
+        char target[2048];
+        snprintf(link, sizeof link, "/proc/self/fd/%s", entry->d_name);
+        const ssize_t length = readlink(link, target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        target[length] = 0;
+        found = strncmp(target, prefix, strlen(prefix)) == 0;
+    }
+    closedir(handles);
+    return found;
+}
+
 /* Makes path an empty folder (removing the files an earlier run left). */
 static void MakeEmptyFolder(const char* path)
 {
@@ -437,8 +461,8 @@ static void TestFailedPagesKeepTheGoodOnes(void)
     }
 }
 
-/* What failing calls leave behind. The output is written under a temporary name in its folder and
- * renamed at the end, so each case has a folder of its own whose files are counted. */
+/* What failing calls leave behind. The output is written as a file without a name in its folder and
+ * named at the end, so each case has a folder of its own whose files are counted. */
 static void TestFailureState(void)
 {
     const char* folder = WorkPath("state");
@@ -450,12 +474,14 @@ static void TestFailureState(void)
     CHECK(FolderEntries(folder) == 0);
     /* The first PAGE opens the output before it looks at its template. */
     CHECK(VeskBeginPage(handle, WorkPath("no-such-template.pdf"), 1, 0, 0) == 0);
-    CHECK(FolderEntries(folder) == 1);
+    CHECK(FolderEntries(folder) == 0);
+    CHECK(HoldsUnnamedFileIn(folder));
     /* End VESK with a PAGE open fails and leaves no output file and no document. */
     CHECK(VeskBeginPage(handle, NULL, 1, 100, 100) == 1);
     CHECK(VeskEndVesk(handle) == 0);
     CheckText(LastError(handle), "invalid Element: PAGE (VESK)", "End VESK with PAGE open", __LINE__);
     CHECK(FolderEntries(folder) == 0);
+    CHECK(!HoldsUnnamedFileIn(folder));
     /* The elements stay open, the document is gone; a new Begin VESK needs them closed, and empties the error. */
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 0);
@@ -474,9 +500,11 @@ static void TestFailureState(void)
     handle = VeskCreate(NULL, NULL);
     CHECK(VeskBeginVesk(handle, dropped, NULL, 0, 0) == 1);
     CHECK(VeskBeginPage(handle, NULL, 1, 100, 100) == 1);
-    CHECK(FolderEntries(droppedFolder) == 1);
+    CHECK(FolderEntries(droppedFolder) == 0);
+    CHECK(HoldsUnnamedFileIn(droppedFolder));
     CHECK(VeskDelete(handle) == 1);
     CHECK(FolderEntries(droppedFolder) == 0);
+    CHECK(!HoldsUnnamedFileIn(droppedFolder));
 
     /* A message longer than the buffer is cut to 4095 bytes and a NUL. */
     static char longPath[5001];
