@@ -2,14 +2,67 @@
 // URI, named and JavaScript actions.
 #include "CPDFAction.h"
 
+#include <set>
+#include <string>
+
+#include "base/Limits.h"
 #include "content/GraphicsTyping.h"
+#include "document/CPDFCatalog.h"
 #include "document/CPDFDestination.h"
+#include "document/CPDFNameDict.h"
+#include "document/CPDFNameTreeNode.h"
 #include "document/CPDFPlainDicts.h"
+#include "file/CPDFFileHost.h"
+#include "file/CPDFFileStruct.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFCopyScope.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
 
 namespace {
 
 constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 constexpr uint32_t kStringTypes = CPDFObject::kString | CPDFObject::kText;
+
+CPDFCatalog* CatalogOf(CPDFDoc* doc)
+{
+    CPDFTrailer* trailer = doc ? FileHostOf(doc)->GetTrailer() : nullptr;
+    return trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+}
+
+// False when node's Limits (its least and greatest key) leave key out.
+bool MayHold(CPDFDoc* doc, CPDFDict& node, const std::string& key)
+{
+    auto* limits = ObjectCast<CPDFArray>(node.GetObj(doc, "Limits"), CPDFObject::kArray);
+    auto* least = limits ? ObjectCast<CPDFString>(limits->GetObj(doc, 0), kStringTypes) : nullptr;
+    auto* greatest = limits ? ObjectCast<CPDFString>(limits->GetObj(doc, 1), kStringTypes) : nullptr;
+    return !least || !greatest || (least->ToString() <= key && key <= greatest->ToString());
+}
+
+// The value under key in the name tree below node. A node's Limits keep the search out
+// of the kids that cannot hold key; a node met again is not searched twice.
+CPDFObject* FindNamed(CPDFDoc* doc, CPDFDict& node, const std::string& key, std::set<const CPDFDict*>& visited,
+                      int depth)
+{
+    if (depth > Limits::kTreeDepth || !visited.insert(&node).second)
+        return nullptr;
+    if (auto* pairs = ObjectCast<CPDFArray>(node.GetObj(doc, "Names"), CPDFObject::kArray)) {
+        for (int i = 0; i + 1 < pairs->GetCount(); i += 2) {
+            auto* name = ObjectCast<CPDFString>(pairs->GetObj(doc, i), kStringTypes);
+            if (name && name->ToString() == key)
+                return pairs->GetObj(doc, i + 1);
+        }
+    }
+    auto* kids = ObjectCast<CPDFArray>(node.GetObj(doc, "Kids"), CPDFObject::kArray);
+    for (int i = 0; kids && i < kids->GetCount(); ++i) {
+        auto* kid = ObjectCast<CPDFDict>(kids->GetObj(doc, i), CPDFObject::kDictionary);
+        if (!kid || !MayHold(doc, *kid, key))
+            continue;
+        if (CPDFObject* found = FindNamed(doc, *kid, key, visited, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -34,6 +87,63 @@ bool CPDFGoToAct::Load(CPDFDoc* doc, CPDFDict& parsed)
 std::unique_ptr<CPDFObject> CPDFGoToAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     return CopyAction(*this, target, source);
+}
+
+// The output defines none of the template's names: a go-to action by name becomes one to
+// the destination the name stands for in the template; one whose name the template does
+// not define goes nowhere and is left out.
+std::unique_ptr<CPDFObject> CPDFGoToAct::CopyNamedForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                          const CPDFPageRefMap& pageMap)
+{
+    CPDFObject* dest = action.GetObj(source, "D");
+    if (!dest || dest->IsA(kArray))
+        return CopyUntyped(action, target, source, {});
+    CPDFArray* named = ExplicitDest(source, dest);
+    if (!named)
+        return std::make_unique<CPDFNull>();
+    std::unique_ptr<CPDFObject> copy = CopyUntyped(action, target, source, {"D"});
+    std::unique_ptr<CPDFObject> destCopy = DestForPage(*named, target, source, pageMap);
+    if (!copy || !destCopy || !static_cast<CPDFDict&>(*copy).SetObj(target, "D", std::move(destCopy)))
+        return nullptr;
+    return copy;
+}
+
+std::unique_ptr<CPDFObject> CPDFGoToAct::DestForPage(CPDFArray& dest, CPDFDoc* target, CPDFDoc* source,
+                                                    const CPDFPageRefMap& pageMap)
+{
+    CPDFAtom* first = dest.GetAtom(0);
+    if (!first || !first->IsRef())
+        return dest.Duplicate(target, source);
+    // The placeholder at 0 keeps the page out of the copy of the other elements.
+    auto copy = std::make_unique<CPDFArray>();
+    if (!copy->PushAtom(std::make_unique<CPDFNull>()) || !dest.DuplicateTo(*copy, target, source, false))
+        return nullptr;
+    auto mapped = pageMap.find(*static_cast<CPDFObjRef*>(first));
+    if (mapped == pageMap.end())
+        return copy;
+    CPDFCopyScope::NotePageCopyNamed();
+    return copy->SetAtom(0, std::make_unique<CPDFObjRef>(mapped->second)) ? std::move(copy) : nullptr;
+}
+
+CPDFArray* CPDFGoToAct::ExplicitDest(CPDFDoc* doc, CPDFObject* value)
+{
+    if (auto* array = ObjectCast<CPDFArray>(value, kArray))
+        return array;
+    CPDFCatalog* catalog = CatalogOf(doc);
+    CPDFObject* named = nullptr;
+    if (auto* name = ObjectCast<CPDFName>(value, kName); name && catalog) {
+        auto* dests = ObjectCast<CPDFDict>(catalog->Get_Dests(), kDictionary);
+        named = dests ? dests->GetObj(doc, name->GetText()) : nullptr;
+    } else if (auto* text = ObjectCast<CPDFString>(value, kStringTypes); text && catalog) {
+        CPDFNameDict* names = catalog->Get_Names();
+        CPDFNameTreeNode* tree = names ? names->Get_Dests() : nullptr;
+        std::set<const CPDFDict*> visited;
+        named = tree ? FindNamed(doc, *tree, text->ToString(), visited, 0) : nullptr;
+    }
+    // A named destination is an array, or a dictionary whose D is one.
+    if (auto* dict = ObjectCast<CPDFDict>(named, kDictionary))
+        named = dict->GetObj(doc, "D");
+    return ObjectCast<CPDFArray>(named, kArray);
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFGoToAct, CPDFObject, D)
