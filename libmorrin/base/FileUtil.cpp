@@ -12,6 +12,7 @@
 #include <fnmatch.h>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -471,9 +472,23 @@ const char* SkipBlanks(const char* text)
     return *text ? text : nullptr;
 }
 
+bool InitFontconfig()
+{
+    // Handles made on several threads at once would otherwise each build the default
+    // configuration, and the lock fontconfig makes on first use, and race to install them.
+    static std::once_flag once;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        loaded = FcInit() == FcTrue;
+        std::unique_ptr<FcConfig, FcConfigDeleter> config(FcConfigReference(nullptr));
+        loaded = loaded && config;
+    });
+    return loaded;
+}
+
 bool GetFontsFolders(TempList<TempString>* out)
 {
-    if (!out)
+    if (!out || !InitFontconfig())
         return false;
     // A reference of our own keeps the configuration alive should another
     // thread replace the current one meanwhile.

@@ -70,5 +70,8 @@ bool IsASCIIText(const char* text);
 uint8_t* ReverseBytes(uint8_t* bytes, int n);
 const char* SkipBlanks(const char* text);
 
+// Loads fontconfig's configuration once for the process, whatever thread asks first; false
+// when it cannot be loaded. Call it before any other use of fontconfig.
+bool InitFontconfig();
 // The folders that hold the installed fonts (fontconfig's font directories).
 bool GetFontsFolders(TempList<TempString>* out);

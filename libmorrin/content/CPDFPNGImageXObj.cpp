@@ -144,6 +144,9 @@ std::unique_ptr<CPDFImageXObj> ReadPNG(CPDFDoc* doc, FILE* file, PngReader& read
     if (!ReadInfo(reader, file, header))
         FailPng(reader);
     // Refused before anything is allocated for the samples.
+    if (header.colorType & PNG_COLOR_MASK_ALPHA)
+        Fail(kPNG, kInvalidFormat, "invalid type of colorspace: %d: PNG transparency (an alpha channel) is not taken",
+             header.colorType);
     if (header.colorType != PNG_COLOR_TYPE_GRAY && header.colorType != PNG_COLOR_TYPE_RGB &&
         header.colorType != PNG_COLOR_TYPE_PALETTE)
         Fail(kPNG, kInvalidFormat, "invalid type of colorspace: %d", header.colorType);

@@ -224,7 +224,7 @@ void ReadTIFF(const char* path, long position, TIFFImage& image)
     if (!TIFFSetDirectory(tiff.Get(), 0))
         Fail(kTIFF, kInvalidFormat, "cannot set directory");
     if (position < 0 || position > count - 1)
-        Fail(kTIFF, kUserError, "Page position is out of range: %ld", position);
+        FailPosition(kTIFF, position, count, count < Limits::kTIFFDirectories);
     if (!TIFFSetDirectory(tiff.Get(), static_cast<tdir_t>(position)))
         Fail(kTIFF, kInvalidFormat, "cannot set directory: %ld", position);
     ReadDirectory(tiff.Get(), silence, image, path);

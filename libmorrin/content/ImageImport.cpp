@@ -123,10 +123,19 @@ int64_t CFile::GetSize() const
     return static_cast<int64_t>(status.st_size);
 }
 
+void FailPosition(const Importer& importer, long position, long held, bool allCounted)
+{
+    if (position < 0)
+        Fail(importer, kUserError, "Page position is out of range: %ld: image %ld asked for, images count from 1",
+             position, position + 1);
+    Fail(importer, kUserError, "Page position is out of range: %ld: image %ld asked for, the file holds %s%ld", position,
+         position + 1, allCounted ? "" : "at least ", held);
+}
+
 void OpenSingleImage(const Importer& importer, const char* path, long position, CFile& file)
 {
     if (position != 0)
-        Fail(importer, kUserError, "Page position is out of range: %ld", position);
+        FailPosition(importer, position, 1);
     CheckFound(importer, path);
     file.Open(importer, path);
 }

@@ -85,6 +85,10 @@ private:
 // The first steps of the formats with only one image: a position other than 0
 // fails with code 3, then path must exist and is opened into file.
 void OpenSingleImage(const Importer& importer, const char* path, long position, CFile& file);
+// Code 3 for an image position (from 0) the file has no image at, saying which image (from 1)
+// was asked for and how many the file holds (held; at least that many when not all were
+// counted).
+[[noreturn]] void FailPosition(const Importer& importer, long position, long held, bool allCounted = true);
 
 // rows x rowBytes, both from the file's header, in 64-bit arithmetic: code 4
 // naming path when either is not positive or the product exceeds the limit

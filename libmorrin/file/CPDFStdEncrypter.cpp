@@ -309,7 +309,7 @@ void CPDFStdEncrypter::CheckEncryptDict(CPDFEncrypt& encrypt, const CPDFString* 
         Refuse("encrypted document");
     } else if (!ownerMatches(given)) {
         if (!CPDFSecurityEndec::CheckUserPassword(encrypt, given, firstID, userKey, bits))
-            Refuse("incorrect password");
+            Refuse(kIncorrectPasswordMessage);
         ownerSatisfied = ownerMatches("");
     }
     keyBits = encrypt.GetKeyLength();

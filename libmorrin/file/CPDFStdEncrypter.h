@@ -38,6 +38,9 @@ protected:
 // failure out: they return false with the failure in the document's error
 // record (when that is still empty) and in GetError. Passwords never appear
 // in an error record.
+// The message of a refused password, which callers that cannot ask for another tell apart.
+constexpr const char* kIncorrectPasswordMessage = "incorrect password";
+
 class CPDFStdEncrypter : public CPDFEncrypter
 {
 public:

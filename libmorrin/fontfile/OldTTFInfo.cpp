@@ -59,6 +59,8 @@ std::string UTF8ToHostText(const char* text)
 std::vector<Face> FontconfigFaces()
 {
     std::vector<Face> faces;
+    if (!InitFontconfig())
+        return faces;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_OUTLINE, nullptr);
     FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;

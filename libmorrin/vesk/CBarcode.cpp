@@ -80,6 +80,17 @@ const char* CBarcode::FindInvalidArgument(TempString& found) const
     return nullptr;
 }
 
+const char* CBarcode::FindOversize(TempString& found) const
+{
+    if (drawnWidth_ > kLargestPageSize)
+        FormatOversize("WIDTH", width_.GetText(), drawnWidth_, found);
+    else if (drawnHeight_ > kLargestPageSize)
+        FormatOversize("HEIGHT", height_.GetText(), drawnHeight_, found);
+    else
+        return nullptr;
+    return found.GetText();
+}
+
 BrcdParamData* CBarcode::GetParam()
 {
     if (param_ || kind_ < 0)
@@ -158,6 +169,12 @@ bool CBarcode::Draw(CPDFGraphObjs& content, const char* stateName, CPDFFont* fon
     symbol->GetSize(size, data, length);
     CPDFMatrix matrix;
     GetMatrix(PointsOf(size.width), PointsOf(size.height), matrix);
+    float scaleX = 1;
+    float scaleY = 1;
+    ScaleOf(width_, &scaleX);
+    ScaleOf(height_, &scaleY);
+    drawnWidth_ = PointsOf(size.width) * scaleX;
+    drawnHeight_ = PointsOf(size.height) * scaleY;
     content.Add_q();
     content.Add_cmFromMatrix(matrix);
     content.Add_gs(stateName);

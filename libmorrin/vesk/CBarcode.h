@@ -37,6 +37,9 @@ public:
 
     // False, error filled, when the symbology refuses data; draws on a scratch list only.
     bool Check(const char* data, long length, CBrcdException* error);
+    // After Check or Draw: the scale text that makes the symbol larger than the largest
+    // page as "KEY=value: size"; null when it fits.
+    const char* FindOversize(TempString& found) const;
     // Appends q, cm with the barcode matrix, gs with stateName, the symbol drawn with
     // font (null: no text) and Q; nothing for an unknown symbology. False, error
     // filled, when the symbol refuses the data or fails (content is then unfinished).
@@ -59,6 +62,9 @@ private:
     bool embedFont_ = false;
     CBrcdFontMetrics* fontMetrics_;
     std::unique_ptr<BrcdParamData> param_;
+    // The symbol's size as last drawn, scaled, in points.
+    float drawnWidth_ = 0;
+    float drawnHeight_ = 0;
 };
 
 // The non-embedded OCR-B TrueType font of fixed metrics, bound to doc; null on failure.

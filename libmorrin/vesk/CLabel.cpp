@@ -12,6 +12,7 @@
 #include "font/CPDFFont.h"
 #include "font/CPDFFontDesc.h"
 #include "object/PDFLexical.h"
+#include "vesk/CPlace.h"
 
 namespace {
 
@@ -78,7 +79,9 @@ const char* CLabel::FindInvalidNumber(TempString& found) const
     };
     const Argument arguments[] = {{"SIZE", size_}, {"X", x_}, {"Y", y_}, {"ANGLE", angle_}};
     for (const Argument& argument : arguments) {
-        bool valid = std::isfinite(argument.value) && (std::strcmp(argument.key, "SIZE") != 0 || argument.value > 0);
+        // A font size is drawn like any other size: above 0 and no larger than a page.
+        bool valid = std::isfinite(argument.value) && (std::strcmp(argument.key, "SIZE") != 0 ||
+                                                       (argument.value > 0 && argument.value <= kLargestPageSize));
         if (!valid) {
             found.Format("%s=%f", argument.key, static_cast<double>(argument.value));
             return found.GetText();

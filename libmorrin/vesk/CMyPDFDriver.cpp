@@ -11,6 +11,7 @@
 #include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAcroForm.h"
 #include "file/CPDFFileStruct.h"
+#include "file/CPDFStdEncrypter.h"
 #include "object/CPDFRect.h"
 #include "vesk/CBarcode.h"
 #include "vesk/CMyPDFDriverFrame.h"
@@ -23,7 +24,27 @@ constexpr size_t kMaxMessage = 4095;
 // The elements that collect character data.
 constexpr const char* kTextElements[] = {"JSTREEITEM", "AAACTION", "LABEL", "BARCODE"};
 
+// The failure is a refused password; no call of this interface gives a template one.
+bool IsRefusedPassword(const ErrorRecord& record)
+{
+    const ErrorRecord& innermost = record.cause ? *record.cause : record;
+    return innermost.code == kUserError && std::strcmp(innermost.message.GetText(), kIncorrectPasswordMessage) == 0;
+}
+
 }  // namespace
+
+std::string NameWithCause(const char* path, const ErrorRecord& record)
+{
+    const std::string name = path ? path : "";
+    std::string cause = record.code != 0 ? record.Describe(path) : "";
+    if (cause.empty())
+        return name;
+    if (IsRefusedPassword(record))
+        cause += "; templates with a user password are not supported";
+    if (!name.empty() && cause.compare(0, name.size(), name) == 0)
+        return cause;
+    return name + ": " + cause;
+}
 
 std::unique_ptr<CMyPDFDriver> CMyPDFDriver::Create(Log* log, const char* tempDir)
 {

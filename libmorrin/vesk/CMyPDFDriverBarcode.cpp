@@ -1,6 +1,7 @@
 // CMyPDFDriver: the BARCODE and BRCDPARAM elements, which draw one linear barcode of
 // the collected text with its text font and the document's barcode graphics state.
 #include <cstring>
+#include <string>
 
 #include "content/CPDFExtGState.h"
 #include "content/CPDFGraphObj.h"
@@ -12,6 +13,7 @@
 #include "vesk/CBarcode.h"
 #include "vesk/CMyPDFDriver.h"
 #include "vesk/CMyPDFDriverFrame.h"
+#include "vesk/barcode/BarcodeTables.h"
 #include "vesk/barcode/CBrcdException.h"
 
 namespace {
@@ -19,6 +21,18 @@ namespace {
 // The barcode text font: its resource name and its font-cache entry.
 constexpr const char* kBarcodeFont = "OCRB";
 constexpr const char* kBarcodeFontKind = "TRUETYPE";
+
+// The symbology names a TYPE may take, as "JAN, Postal, ... or CODE128".
+std::string AcceptedTypes()
+{
+    std::string names;
+    for (int kind = 0; kind < BarcodeTables::kKinds; ++kind) {
+        if (kind > 0)
+            names += kind + 1 < BarcodeTables::kKinds ? ", " : " or ";
+        names += BarcodeTables::kKindNames[kind];
+    }
+    return names;
+}
 
 }  // namespace
 
@@ -30,6 +44,12 @@ bool CMyPDFDriver::BeginBarcode(const char* type, float x, float y, const char* 
     if (RefuseMissing("BARCODE", {{"TYPE", type}}))
         return false;
     return RunBegin("PAGE", "BARCODE", [&] {
+        // A barcode of no symbology would draw nothing while every call succeeds.
+        if (GetBrcdType(type) < 0) {
+            const CBrcdException unknown("CBarcode", "CBarcode", kBrcdUnknownSymbolType);
+            Fail("%s: %s (%s)", unknown.GetTypeName(), type, AcceptedTypes().c_str());
+            return false;
+        }
         auto barcode = std::make_unique<CBarcode>(type, x, y, width, height, rotate, &barcodeFontMetrics_);
         TempString invalid;
         if (barcode->FindInvalidArgument(invalid)) {
@@ -77,6 +97,11 @@ bool CMyPDFDriver::DrawBarcode(CBarcode& barcode, const TempString& data)
     CBrcdException refused;
     if (!barcode.Check(data.GetText(), data.GetLength(), &refused)) {
         Fail("%s", refused.GetTypeName());
+        return false;
+    }
+    TempString oversize;
+    if (barcode.FindOversize(oversize)) {
+        Fail("invalid BARCODE argument: %s", oversize.GetText());
         return false;
     }
     if (!PreparePageForDrawing() || !DefineBarcodeFont(barcode))

@@ -2,6 +2,8 @@
 // records turned into the last error, the element removed on failure.
 #pragma once
 
+#include <string>
+
 #include "base/Exception.h"
 #include "base/ScopeGuard.h"
 #include "vesk/CMyPDFDriver.h"
@@ -17,6 +19,10 @@ inline const char* Flag(bool value)
 {
     return value ? "TRUE" : "FALSE";
 }
+
+// A file's name followed by why it failed (a cause that names the file already stands
+// alone), so that a user sees which file is at fault and what to do about it.
+std::string NameWithCause(const char* path, const ErrorRecord& record);
 
 template <class Work>
 bool CMyPDFDriver::Attempt(Work work)

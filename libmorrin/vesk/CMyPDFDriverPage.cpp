@@ -16,6 +16,7 @@
 #include "object/CPDFRect.h"
 #include "vesk/CMyPDFDriver.h"
 #include "vesk/CMyPDFDriverFrame.h"
+#include "vesk/CPlace.h"
 
 namespace {
 
@@ -28,25 +29,12 @@ bool IsQuarterTurn(int rotation)
     return rotation == 90 || rotation == 270;
 }
 
-// A file's name followed by why it failed (a cause that names the file already stands
-// alone), so that a user sees which file is at fault and what to do about it.
-std::string NameWithCause(const char* path, const ErrorRecord& record)
-{
-    const std::string name = path ? path : "";
-    const std::string cause = record.code != 0 ? record.Describe(path) : "";
-    if (cause.empty())
-        return name;
-    if (!name.empty() && cause.compare(0, name.size(), name) == 0)
-        return cause;
-    return name + ": " + cause;
-}
-
-// Finds a blank page's size that no page can have (not a finite number above 0)
-// and gives it as "KEY=value".
+// Finds a blank page's size that no viewer shows (not a number from kSmallestPageSize
+// to kLargestPageSize) and gives it as "KEY=value".
 bool FindInvalidPageSize(float width, float height, TempString& found)
 {
     for (const auto& [key, value] : {std::pair<const char*, float>{"WIDTH", width}, {"HEIGHT", height}}) {
-        if (!std::isfinite(value) || !(value > 0)) {
+        if (!(value >= kSmallestPageSize && value <= kLargestPageSize)) {
             found.Format("%s=%f", key, static_cast<double>(value));
             return true;
         }
@@ -252,8 +240,7 @@ void CMyPDFDriver::CloseTemplates()
 
 bool CMyPDFDriver::CreateBlankPage(float width, float height)
 {
-    // Refused before the page is made: a page needs an area, and a box of numbers
-    // that are not finite could never be written.
+    // Refused before the page is made: a page no viewer shows is no page.
     TempString invalid;
     if (FindInvalidPageSize(width, height, invalid)) {
         Fail("invalid PAGE argument: %s", invalid.GetText());

@@ -99,13 +99,20 @@ bool CMyPDFDriver::CreatePlacedForm(const char* src, const CPlace& place, int32_
     Exception error;
     std::unique_ptr<CPDFDoc> source = lib_->OpenDoc(src, &error);
     if (!source) {
-        FailWithRecord(error, "cannot open PDF Document: %s", src);
+        FailWithRecord(error, "cannot open PDF Document: %s", NameWithCause(src, error).c_str());
         return false;
     }
     ScopeGuard closeSource([&] { lib_->CloseDoc(std::move(source)); });
+    const int32_t pageCount = source->GetPageCount();
+    if (pageCount >= 0 && pos > pageCount) {
+        Fail("cannot get PDF Page: %ld: page %ld asked for, %s holds %ld", static_cast<long>(pos),
+             static_cast<long>(pos), src, static_cast<long>(pageCount));
+        return false;
+    }
     CPDFPage* page = source->GetPage(pos - 1);
     if (!page) {
-        FailWithRecord(source->GetError(), "cannot get PDF Page: %ld", static_cast<long>(pos));
+        FailWithRecord(source->GetError(), "cannot get PDF Page: %ld: %s", static_cast<long>(pos),
+                       NameWithCause(src, source->GetError()).c_str());
         return false;
     }
     std::unique_ptr<CPDFFormXObj> form = CPDFFormXObj::CreateFromPage(doc_.get(), *page);
@@ -123,7 +130,7 @@ bool CMyPDFDriver::CreatePlacedForm(const char* src, const CPlace& place, int32_
     CPDFException encodeError;
     CPDFRect* box = form->Get_BBox();
     if (!box || !form->EncodeFlate(false, &encodeError)) {
-        FailWithRecord(encodeError, "cannot create PDF FormXObject: %s", src);
+        FailWithRecord(encodeError, "cannot create PDF FormXObject: %s", NameWithCause(src, encodeError).c_str());
         return false;
     }
     box->GetCoords(made.box);

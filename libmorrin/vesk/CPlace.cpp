@@ -29,6 +29,20 @@ float Extent(float from, float to)
     return std::fabs(to - from);
 }
 
+// "KEY=text" of a size that cannot be drawn, with the size it comes to when that is
+// too large (the text alone may not show it: a natural size, a share of one).
+bool FindInvalidSize(const char* key, const char* text, float natural, TempString& found)
+{
+    float size = 0;
+    if (SizeFromText(text, natural, &size))
+        return false;
+    if (std::isfinite(size) && size > kLargestPageSize)
+        FormatOversize(key, text, size, found);
+    else
+        found.Format("%s=%s", key, text);
+    return true;
+}
+
 }  // namespace
 
 bool SizeFromText(const char* text, float natural, float* size)
@@ -42,7 +56,13 @@ bool SizeFromText(const char* text, float natural, float* size)
         const bool percent = text[std::strlen(text) - 1] == '%';
         *size = percent ? number / 100 * natural : number;
     }
-    return std::isfinite(*size) && *size > 0;
+    return std::isfinite(*size) && *size > 0 && *size <= kLargestPageSize;
+}
+
+void FormatOversize(const char* key, const char* text, float size, TempString& found)
+{
+    found.Format("%s=%s: %g points, above %g", key, text, static_cast<double>(size),
+                 static_cast<double>(kLargestPageSize));
 }
 
 void TurnOffset(int32_t rotation, float w, float h, float* tx, float* ty)
@@ -62,19 +82,12 @@ void TurnOffset(int32_t rotation, float w, float h, float* tx, float* ty)
 const char* FindInvalidPlacement(float x, float y, const char* width, const char* height, float naturalWidth,
                                  float naturalHeight, TempString& found)
 {
-    float size = 0;
     if (!std::isfinite(x) || !std::isfinite(y)) {
         found.Format("%s=%f", std::isfinite(x) ? "Y" : "X", static_cast<double>(std::isfinite(x) ? y : x));
         return found.GetText();
     }
-    if (!SizeFromText(width, naturalWidth, &size)) {
-        found.Format("WIDTH=%s", width);
+    if (FindInvalidSize("WIDTH", width, naturalWidth, found) || FindInvalidSize("HEIGHT", height, naturalHeight, found))
         return found.GetText();
-    }
-    if (!SizeFromText(height, naturalHeight, &size)) {
-        found.Format("HEIGHT=%s", height);
-        return found.GetText();
-    }
     return nullptr;
 }
 

@@ -9,11 +9,19 @@
 class CPDFGraphObjs;
 class CPDFMatrix;
 
+// The page sizes that PDF viewers show, in points. A blank page keeps within them,
+// and nothing drawn is larger than the largest page: a size beyond it could never be
+// seen whole, and one far beyond it is no number a viewer computes with.
+constexpr float kSmallestPageSize = 3;
+constexpr float kLargestPageSize = 14400;
+
 // The size that a WIDTH or HEIGHT text asks for, in points: the natural size for a
 // NULL or empty text, the leading number / 100 x natural for a text ending in "%",
 // else the leading number. False when the text holds no number or the size is not
-// a finite number above 0 (nothing could be drawn with it).
+// a number above 0 and at most kLargestPageSize (nothing could be drawn with it).
 bool SizeFromText(const char* text, float natural, float* size);
+// "KEY=text: N points, above kLargestPageSize" in found, for a size text that comes to size.
+void FormatOversize(const char* key, const char* text, float size, TempString& found);
 // The first of X, Y, WIDTH and HEIGHT that cannot place content of the natural size
 // as "KEY=value" in found; null when all can.
 const char* FindInvalidPlacement(float x, float y, const char* width, const char* height, float naturalWidth,

@@ -15,15 +15,22 @@
  * - Every Begin/End/character-data/trace function returns 1 on success and 0 on failure; the
  *   message of the last failure is copied out by VeskGetError into a buffer of VESK_ERROR_SIZE
  *   bytes. No function lets an exception or a signal of its own out.
- * - A handle is used by one thread at a time.
- * - Positions and lengths are points (1/72 inch). X and Y of LABEL, IMAGE, PLACE and BARCODE are
- *   measured from the lower-left corner of the page as a viewer shows it (after its Rotate and
- *   box), x to the right and y upwards. Angles and rotations are degrees counter-clockwise.
+ * - A handle is used by one thread at a time. Separate handles may be used from separate threads
+ *   at once, each with output files of its own: handles share nothing that one could change under
+ *   another (what the process loads once, fontconfig's configuration, is loaded before any use).
+ * - Positions and lengths are points (1/72 inch). A blank page measures 3 to 14400 points each
+ *   way, the sizes PDF viewers show; a size drawn on a page (a LABEL's SIZE, the WIDTH and HEIGHT
+ *   that IMAGE, PLACE and BARCODE come to) is above 0 and at most 14400 points, no larger than the
+ *   largest page. Other sizes are refused with the element's "invalid ... argument: %s".
+ *   X and Y of LABEL, IMAGE, PLACE and BARCODE are measured from the lower-left corner of the page
+ *   as a viewer shows it (after its Rotate and box), x to the right and y upwards. Angles and
+ *   rotations are degrees counter-clockwise.
  * - Keywords (SUBTYPE, ALIGN, QUADDING, colour names, ...) are compared exactly, upper case; an
  *   unknown keyword is no error unless its comment says so: the setting is simply left out.
  * - A Begin function that fails has not opened its element: do not call its End. A Begin that
- *   returns 0 because a required argument is missing sets no error text, so VeskGetError then
- *   still shows the text of an earlier failure.
+ *   returns 0 because a required argument is missing (NULL, or "" where a text is needed) sets
+ *   "invalid ELEMENT argument: KEY=(null)" (KEY= followed by nothing for ""), e.g.
+ *   "invalid FIELD argument: TITLE=(null)".
  *
  * Order of calls (each element may be opened only directly inside its parent):
  *
@@ -98,8 +105,10 @@ int VeskGetError(VeskHandle handle, char* buffer);
  * version: "1.2" to "1.7"; NULL, "" or any other text gives 1.7.
  * embedAP, embedField: only written to the call log. Filled fields get no appearance streams and
  * are never flattened; the output asks viewers to draw the values (NeedAppearances).
- * Clears the last error text. Fails with "Root Element already exist" when VESK is open already,
- * "cannot create PDF Document". */
+ * Clears the last error text. Fails with "cannot create PDF Document", and with
+ * "Root Element already exist" when VESK is open already: that document is then dropped, its
+ * output never written (no file under its name), and every element of it is closed; the handle
+ * can begin a new VESK. */
 int VeskBeginVesk(VeskHandle handle, const char* pdf, const char* version, int embedAP, int embedField);
 
 /* Opens SECURITY inside VESK: the output is encrypted (standard security handler, 40-bit RC4)
@@ -132,8 +141,9 @@ int VeskBeginJSTreeItem(VeskHandle handle, const char* name, const char* src);
  * src: a PDF file, whose page pos (counted from 1) is copied with its contents, resources, form
  * fields and annotations; objects earlier pages took from the same file are shared, not copied
  * again. NULL or "": a blank page of width x height points instead (width and height are only used
- * for a blank page). Fails with "file not found: %s", "invalid format: %s" (not a PDF),
- * "cannot open PDF Document: %s" (damaged, or needs a password), "cannot merge PDF Document: %s"
+ * for a blank page, 3 to 14400 each, else "invalid PAGE argument: %s"). Fails with
+ * "file not found: %s", "invalid format: %s" (not a PDF), "cannot open PDF Document: %s" (damaged,
+ * or needs a user password: no call gives a template one), "cannot merge PDF Document: %s"
  * (pos 0 or past the last page). A failure leaves no page open. */
 int VeskBeginPage(VeskHandle handle, const char* src, int pos, float width, float height);
 
@@ -184,8 +194,16 @@ int VeskBeginFont(VeskHandle handle, const char* subtype, const char* baseFont, 
 /* Opens LABEL inside PAGE: one line of text, given by VeskLabel calls and drawn at VeskEndLabel.
  * font: a font resource name of the page (from VeskBeginFont, or the template page's own); required
  * (else 0 and no element); VeskEndLabel fails with "font not found: %s" when the page has none.
- * size: font size in points (> 0). x, y: the anchor. The text is written in the font's own codes,
- * unconverted: ASCII/Latin-1 for standard fonts, Shift-JIS for the Japanese ones.
+ * size: font size in points (above 0, at most 14400). x, y: the anchor. The text is written in the
+ * font's own codes, unconverted, so its bytes mean what the font's encoding says:
+ *   - TYPE1 standard Latin fonts (Helvetica, Times, Courier): StandardEncoding, which is not
+ *     Latin-1: ASCII but 0x27 (a right quote) and 0x60 (a left quote), and above 0x7F a few
+ *     signs and letters (0xA3 pound, 0xE1 AE, 0xF1 ae, 0xFB germandbls, ...) but no accented
+ *     letter: the 0xE9 of "caf\xe9" draws Oslash. Symbol and ZapfDingbats: their own encodings.
+ *   - TYPE1 Japanese fonts (HeiseiMin-W3, ...): Shift-JIS (Microsoft code page 932, CMap
+ *     90ms-RKSJ-H), half-width katakana as the single bytes 0xA1 to 0xDF.
+ *   - TRUETYPE: by the code pages the font declares: Shift-JIS for a Japanese font (IPAGothic),
+ *     Windows-1252 (WinAnsiEncoding) for a Latin one (DejaVuSans: "caf\xe9" is "caf\u00e9").
  * align: LEFT (default), CENTER or MIDDLE, RIGHT: where the anchor is on the line.
  * valign: BASELINE (default), BOTTOM (descent), CENTER or MIDDLE, TOP (ascent).
  * angle: degrees counter-clockwise about the anchor.
@@ -206,7 +224,8 @@ int VeskBeginLabel(VeskHandle handle, const char* font, float size, float x, flo
  * several; else 1). transparent: a black-and-white image becomes a stencil, its white parts
  * letting the page show through.
  * Fails with "file not found: %s", "cannot create PDF ImageXObject: %s" (unsupported or damaged
- * file, or pos out of range), "invalid IMAGE argument: %s" (a non-finite number or a size <= 0). */
+ * file, or pos out of range), "invalid IMAGE argument: %s" (a non-finite number, or a size that is
+ * not above 0 and at most 14400 points). */
 int VeskBeginImage(VeskHandle handle, const char* src, float x, float y, const char* width, const char* height,
                    int rotate, int pos, int transparent);
 
@@ -225,9 +244,11 @@ int VeskBeginPlace(VeskHandle handle, const char* src, float x, float y, const c
  * type: "JAN" (EAN-13/EAN-8: 12 or 13, 7 or 8 digits; a leading letter is printed before the
  * symbol), "UPC" (UPC-A/UPC-E: 11 or 12, 7 or 8 digits), "ITF" (digits), "NW7" (Codabar, with its
  * start and stop letters A-D), "CODE39", "CODE128", "Postal" (Japanese customer barcode); exact
- * case; any other text draws nothing. Required (else 0 and no element).
+ * case. Required (else 0 and no element); any other text fails with
+ * "Unknown Symbol Type: %s (JAN, Postal, UPC, ITF, NW7, CODE39 or CODE128)", no element.
  * x, y: the lower-left corner. width, height: "200%" scales the symbol; anything else keeps the
- * size its symbology gives. rotate: as IMAGE. The human-readable text uses the font "OCRB"
+ * size its symbology gives (a scaled symbol larger than 14400 points fails at VeskEndBarcode
+ * with "invalid BARCODE argument: %s"). rotate: as IMAGE. The human-readable text uses the font "OCRB"
  * (installed, or a built-in metric set). VeskEndBarcode fails with "Invalid Data" or
  * "Incorrect Check Digit" for data the symbology refuses, drawing nothing. */
 int VeskBeginBarcode(VeskHandle handle, const char* type, float x, float y, const char* width, const char* height,

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the C program that the README shows: the README's block is the file's text, and the
-# program, run on the bundled sample, fills the field and draws a label, an image and a barcode.
+# program, run on the bundled sample, fills the field and draws a label, an image (at the size its
+# comment says) and a barcode.
 # Usage: check-readme-example.sh README SOURCE PROGRAM TEMPLATE IMAGE WORKDIR
 set -eu
 readme=$1
@@ -38,5 +39,7 @@ pdftotext "$output" - | grep -q "Paid with thanks" || fail "the label is not in 
 pdftoppm -r 300 -png -singlefile "$output" "$work/page"
 symbols=$(zbarimg -q "$work/page.png" || true)
 [ "$symbols" = "EAN-13:4901234567894" ] || fail "the barcode reads \"$symbols\", not EAN-13:4901234567894"
-pdfimages -list "$output" | awk 'NR > 2' | grep -q . || fail "no image drawn"
+# The image is drawn at half its natural size each way (one point a pixel: 144 pixels an inch).
+images=$(pdfimages -list "$output" | awk 'NR > 2 { print $13 "x" $14 }')
+[ "$images" = "144x144" ] || fail "the image is not drawn once at half its size in proportion: $images pixels per inch"
 exit $failed

@@ -21,8 +21,9 @@ int main(int argc, char** argv)
              VeskBeginFont(vesk, "TYPE1", "Helvetica", "Lbl") && VeskEndFont(vesk) &&
              VeskBeginLabel(vesk, "Lbl", 10, 30, 40, "LEFT", "BASELINE", 0, "#A73F3F", NULL, NULL) &&
              VeskLabel(vesk, "Paid with thanks") && VeskEndLabel(vesk) &&
-             /* the image, 60 points wide and in proportion, its lower-left corner at (330, 30) */
-             VeskBeginImage(vesk, argv[2], 330, 30, "60", "", 0, 1, 0) && VeskEndImage(vesk) &&
+             /* the image at half its natural size each way, so in proportion (a width alone
+                would keep the natural height), its lower-left corner at (330, 30) */
+             VeskBeginImage(vesk, argv[2], 330, 30, "50%", "50%", 0, 1, 0) && VeskEndImage(vesk) &&
              /* an EAN-13 barcode; the check digit 4 is added to the twelve digits */
              VeskBeginBarcode(vesk, "JAN", 180, 20, NULL, NULL, 0) &&
              VeskBeginBrcdParam(vesk, 1, 1, 0, 0) && VeskEndBrcdParam(vesk) &&

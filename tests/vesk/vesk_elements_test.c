@@ -610,9 +610,24 @@ static void TestSecurityRefusals(void)
 
 static void TestRefusals(void)
 {
-    static char missingPath[1024], missing[1100];
+    static char missingPath[1024], missing[1100], beyond[1200], passwordPath[1024], password[1200];
+    static char damagedPath[1024], damaged[1200];
     snprintf(missingPath, sizeof missingPath, "%s", WorkPath("no-such-source.pdf"));
     snprintf(missing, sizeof missing, "file not found: %s", missingPath);
+    snprintf(beyond, sizeof beyond, "cannot get PDF Page: 2: page 2 asked for, %s holds 1",
+             FixturePath("vesk-place-source.pdf"));
+    snprintf(passwordPath, sizeof passwordPath, "%s", FixturePath("encrypted-rc4-user-password.pdf"));
+    snprintf(password, sizeof password,
+             "cannot open PDF Document: %s: incorrect password; templates with a user password are not supported",
+             passwordPath);
+    /* A file that ends before its cross-reference: the cause follows the file's name. */
+    snprintf(damagedPath, sizeof damagedPath, "%s", WorkPath("cut-source.pdf"));
+    FILE* cut = fopen(damagedPath, "wb");
+    if (cut) {
+        fputs("%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n", cut);
+        fclose(cut);
+    }
+    snprintf(damaged, sizeof damaged, "cannot open PDF Document: %s: startxref not found", damagedPath);
     const struct RefusalCase cases[] = {
         {"SUBTYPE in lower case", 'F', {"type1", "Helvetica"}, {0}, 0, 0,
          "unknown font SUBTYPE: type1 (TYPE1 or TRUETYPE)"},
@@ -622,13 +637,21 @@ static void TestRefusals(void)
          "invalid BASEFONT: C:\\Windows\\Fonts\\msgothic (a font name, not a path)"},
         {"unknown font", 'F', {"TYPE1", "NoSuchFont"}, {0}, 0, 0, "cannot create PDF Type1Font: NoSuchFont: AFM file not found: NoSuchFont"},
         {"SIZE 0", 'L', {NULL}, {0, 10}, 0, 0, "invalid LABEL argument: SIZE=0.000000"},
+        {"SIZE above a page", 'L', {NULL}, {14401, 10}, 0, 0, "invalid LABEL argument: SIZE=14401.000000"},
+        {"SIZE 1e30", 'L', {NULL}, {1e30f, 10}, 0, 0,
+         "invalid LABEL argument: SIZE=1000000015047466219876688855040.000000"},
         {"X not a number", 'L', {NULL}, {10, NAN}, 0, 0, "invalid LABEL argument: X=nan"},
         {"WIDTH not a number", 'P', {NULL, "wide"}, {0}, 1, 0, "invalid PLACE argument: WIDTH=wide"},
         {"HEIGHT 0%", 'P', {NULL, NULL, "0%"}, {0}, 1, 0, "invalid PLACE argument: HEIGHT=0%"},
         {"ALPHA 150", 'P', {NULL}, {150}, 1, 1, "invalid PLACE argument: ALPHA=150.000000"},
         {"POS 0", 'P', {NULL}, {0}, 0, 0, "cannot get PDF Page: 0"},
-        {"POS beyond", 'P', {NULL}, {0}, 2, 0, "cannot get PDF Page: 2"},
+        {"POS beyond", 'P', {NULL}, {0}, 2, 0, beyond},
         {"missing source", 'P', {missingPath}, {0}, 1, 0, missing},
+        {"source with a user password", 'P', {passwordPath}, {0}, 1, 0, password},
+        {"damaged source", 'P', {damagedPath}, {0}, 1, 0, damaged},
+        {"WIDTH 1e30", 'P', {NULL, "1e30"}, {0}, 1, 0, "invalid PLACE argument: WIDTH=1e30: 1e+30 points, above 14400"},
+        {"HEIGHT a share above a page", 'P', {NULL, NULL, "100000%"}, {0}, 1, 0,
+         "invalid PLACE argument: HEIGHT=100000%: 50000 points, above 14400"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         VeskHandle handle = VeskCreate(NULL, NULL);

@@ -163,9 +163,24 @@ static void TestImagePositionsAndRefusals(void)
     CHECK(Image(handle, FixturePath("images/tiff-g4-3pages.tif"), 10, 10, NULL, NULL, 0, 2, 0) == 1);
     char expected[2048];
     const char* jpeg = FixturePath("images/jpeg-baseline.jpg");
-    snprintf(expected, sizeof expected, "cannot create PDF ImageXObject: %s: Page position is out of range: 1", jpeg);
+    snprintf(expected, sizeof expected,
+             "cannot create PDF ImageXObject: %s: Page position is out of range: 1: image 2 asked for, the file holds 1",
+             jpeg);
     CHECK(Image(handle, jpeg, 10, 10, NULL, NULL, 0, 2, 0) == 0);
     CheckText(LastError(handle), expected, "POS 2 of a JPEG", __LINE__);
+    const char* tiff = FixturePath("images/tiff-g4-3pages.tif");
+    snprintf(expected, sizeof expected,
+             "cannot create PDF ImageXObject: %s: Page position is out of range: 8: image 9 asked for, the file holds 3",
+             tiff);
+    CHECK(Image(handle, tiff, 10, 10, NULL, NULL, 0, 9, 0) == 0);
+    CheckText(LastError(handle), expected, "POS 9 of a three-page TIFF", __LINE__);
+    const char* rgba = FixturePath("images/bad-png-rgba.png");
+    snprintf(expected, sizeof expected,
+             "cannot create PDF ImageXObject: %s: invalid type of colorspace: 6: PNG transparency (an alpha channel) is "
+             "not taken",
+             rgba);
+    CHECK(Image(handle, rgba, 10, 10, NULL, NULL, 0, 1, 0) == 0);
+    CheckText(LastError(handle), expected, "a PNG with an alpha channel", __LINE__);
     const char* cut = FixturePath("images/bad-png-cut.png");
     snprintf(expected, sizeof expected, "cannot create PDF ImageXObject: %s: Read Error", cut);
     CHECK(Image(handle, cut, 10, 10, NULL, NULL, 0, 1, 0) == 0);
@@ -178,6 +193,15 @@ static void TestImagePositionsAndRefusals(void)
     CheckText(LastError(handle), "invalid IMAGE argument: WIDTH=abc", "a WIDTH without a number", __LINE__);
     CHECK(Image(handle, FixturePath("images/png-rgb8.png"), 10, 10, NULL, "0%", 0, 1, 0) == 0);
     CheckText(LastError(handle), "invalid IMAGE argument: HEIGHT=0%", "a HEIGHT of nothing", __LINE__);
+    /* No size larger than the largest page a viewer shows. */
+    CHECK(Image(handle, FixturePath("images/png-rgb8.png"), 10, 10, "1e30", NULL, 0, 1, 0) == 0);
+    CheckText(LastError(handle), "invalid IMAGE argument: WIDTH=1e30: 1e+30 points, above 14400", "a WIDTH of 1e30",
+              __LINE__);
+    CHECK(Image(handle, FixturePath("images/png-rgb8.png"), 10, 10, NULL, "inf", 0, 1, 0) == 0);
+    CheckText(LastError(handle), "invalid IMAGE argument: HEIGHT=inf", "a HEIGHT not finite", __LINE__);
+    CHECK(Image(handle, FixturePath("images/jpeg-1200x600-72dpi.jpg"), 10, 10, "1201%", NULL, 0, 1, 0) == 0);
+    CheckText(LastError(handle), "invalid IMAGE argument: WIDTH=1201%: 14412 points, above 14400",
+              "a share of the natural size above a page", __LINE__);
     CHECK(Image(handle, "", 10, 10, NULL, NULL, 0, 1, 0) == 0);
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 1);
@@ -331,6 +355,21 @@ static void TestBarcodeRefusals(void)
     CheckText(LastError(handle), "Invalid Data", "CODE39 in small letters", __LINE__);
     CHECK(VeskBeginBarcode(handle, "CODE39", 40, 60, "abc%", NULL, 0) == 0);
     CheckText(LastError(handle), "invalid BARCODE argument: WIDTH=abc%", "a WIDTH scale without a number", __LINE__);
+    CHECK(VeskBeginBarcode(handle, "CODE39", 40, 60, NULL, "1e30%", 0) == 0);
+    CheckText(LastError(handle), "invalid BARCODE argument: HEIGHT=1e30%", "a HEIGHT scale of 1e30", __LINE__);
+    /* A scale that passes alone but makes this symbol wider than a page. */
+    CHECK(Barcode(handle, "CODE39", 40, 60, "50000%", 0, -1, 0, 0, "ABC") == 0);
+    CHECK(strncmp(LastError(handle), "invalid BARCODE argument: WIDTH=50000%: ", 40) == 0);
+    /* A TYPE that names no symbology is refused at Begin with the names that are taken. */
+    const char* const unknownTypes[] = {"Code128", "code39", "POSTAL", "QR", "JAN "};
+    for (size_t i = 0; i < sizeof unknownTypes / sizeof unknownTypes[0]; ++i) {
+        char expected[256];
+        snprintf(expected, sizeof expected,
+                 "Unknown Symbol Type: %s (JAN, Postal, UPC, ITF, NW7, CODE39 or CODE128)", unknownTypes[i]);
+        CHECK(VeskBeginBarcode(handle, unknownTypes[i], 40, 60, NULL, NULL, 0) == 0);
+        CheckText(LastError(handle), expected, "a TYPE of no symbology", __LINE__);
+        CHECK(VeskEndBarcode(handle) == 0);
+    }
     /* BARCODE closed while BRCDPARAM is open: refused, the barcode dropped. */
     CHECK(VeskBeginBarcode(handle, "CODE39", 40, 60, NULL, NULL, 0) == 1);
     CHECK(VeskBeginBrcdParam(handle, 2, 2, 0, 0) == 1);
@@ -349,8 +388,7 @@ static void TestBarcodeRefusals(void)
 }
 
 /* Two documents on one handle: the second makes its own image, graphics state and font
- * objects (nothing refers to the first document's). A TYPE that names no symbology draws
- * nothing and still succeeds. */
+ * objects (nothing refers to the first document's). */
 static void TestDocumentsOnOneHandle(void)
 {
     VeskHandle handle = VeskCreate(NULL, NULL);
@@ -362,7 +400,6 @@ static void TestDocumentsOnOneHandle(void)
             CHECK(VeskBeginPage(handle, NULL, 1, 300, 200) == 1);
             CHECK(Barcode(handle, "CODE39", 40, 60, NULL, 0, -1, 0, 0, "DOC") == 1);
             CHECK(Image(handle, FixturePath("images/png-rgb8.png"), 200, 60, NULL, NULL, 0, 1, 0) == 1);
-            CHECK(Barcode(handle, "code39", 40, 150, NULL, 0, -1, 0, 0, "NONE") == 1);
             CHECK(VeskEndPage(handle) == 1);
         }
         CHECK(VeskEndVesk(handle) == 1);

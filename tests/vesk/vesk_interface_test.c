@@ -251,6 +251,12 @@ static int PagePositionBeyond(VeskHandle handle)
     return VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 2, 0, 0);
 }
 
+static int TemplateWithUserPassword(VeskHandle handle)
+{
+    VeskBeginVesk(handle, WorkPath("password.pdf"), NULL, 0, 0);
+    return VeskBeginPage(handle, FixturePath("encrypted-rc4-user-password.pdf"), 1, 0, 0);
+}
+
 static int UnwritableOutput(VeskHandle handle)
 {
     VeskBeginVesk(handle, WorkPath("no-such-folder/out.pdf"), NULL, 0, 0);
@@ -267,13 +273,16 @@ static int LabelWithoutFont(VeskHandle handle)
 
 static void TestFailures(void)
 {
-    static char missing[1200], notPdf[1200], unwritable[1200], position[1200];
+    static char missing[1200], notPdf[1200], unwritable[1200], position[1200], password[1200];
     snprintf(missing, sizeof missing, "file not found: %s", WorkPath("no-such-template.pdf"));
     snprintf(notPdf, sizeof notPdf, "invalid format: %s", WorkPath("picture.jpg"));
     snprintf(unwritable, sizeof unwritable, "cannot save PDF Document: %s: No such file or directory",
              WorkPath("no-such-folder/out.pdf"));
     snprintf(position, sizeof position, "cannot merge PDF Document: %s: Source page position is out of range.",
              FixturePath("vesk-form.pdf"));
+    snprintf(password, sizeof password,
+             "cannot open PDF Document: %s: incorrect password; templates with a user password are not supported",
+             FixturePath("encrypted-rc4-user-password.pdf"));
     const struct FailureCase cases[] = {
         {"End VESK without Begin", EndVeskWithoutBegin, "Element not found: VESK"},
         {"second VESK", SecondVesk, "Root Element already exist"},
@@ -286,6 +295,7 @@ static void TestFailures(void)
         {"template not a PDF", NotAPdf, notPdf},
         {"page position 0", PagePositionZero, position},
         {"page position beyond", PagePositionBeyond, position},
+        {"template with a user password", TemplateWithUserPassword, password},
         {"unwritable output", UnwritableOutput, unwritable},
         {"LABEL without its font", LabelWithoutFont, "font not found: F1"},
     };
@@ -343,6 +353,50 @@ static void TestMissingArguments(void)
     }
 }
 
+/* The sizes at the ends of the range make pages of that size. */
+static void TestLargestAndSmallestPages(void)
+{
+    const char* output = WorkPath("extreme-pages.pdf");
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, NULL, 1, 3, 14400) == 1);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    VeskDelete(handle);
+    CHECK(QpdfCheckClean(output));
+    char boxes[64];
+    Run(boxes, sizeof boxes,
+        "qpdf --qdf --object-streams=disable '%s' - | tr -s ' \\n' '  ' | grep -a -c -F '/MediaBox [ 0 0 3 14400 ]'",
+        output);
+    CHECK(atoi(boxes) == 1);
+}
+
+/* A second Begin VESK while one is open is refused and drops the open document: its output is
+ * never written, and the handle begins the next one. */
+static void TestSecondVeskDropsTheFirst(void)
+{
+    const char* first = WorkPath("dropped-by-second.pdf");
+    const char* next = WorkPath("after-dropped.pdf");
+    remove(first);
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, first, NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, NULL, 1, 200, 200) == 1);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskBeginVesk(handle, WorkPath("never.pdf"), NULL, 0, 0) == 0);
+    CheckText(LastError(handle), "Root Element already exist", "a second VESK", __LINE__);
+    CHECK(VeskEndVesk(handle) == 0);
+    CheckText(LastError(handle), "Element not found: VESK", "End VESK after the second VESK", __LINE__);
+    CHECK(!FileExists(first));
+    CHECK(!FileExists(WorkPath("never.pdf")));
+    CHECK(VeskBeginVesk(handle, next, NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, NULL, 1, 200, 200) == 1);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    VeskDelete(handle);
+    CHECK(QpdfCheckClean(next) && PageCount(next) == 1);
+    CHECK(!FileExists(first));
+}
+
 /* A page that fails costs the document nothing: the good pages after it, and End VESK, succeed. */
 static void TestFailedPagesKeepTheGoodOnes(void)
 {
@@ -359,6 +413,10 @@ static void TestFailedPagesKeepTheGoodOnes(void)
         {NULL, 100, INFINITY, "invalid PAGE argument: HEIGHT=inf"},
         {"", 0, 100, "invalid PAGE argument: WIDTH=0.000000"},
         {NULL, 100, -842, "invalid PAGE argument: HEIGHT=-842.000000"},
+        /* Viewers show pages of 3 to 14400 points each way. */
+        {NULL, 1e9f, 1e9f, "invalid PAGE argument: WIDTH=1000000000.000000"},
+        {NULL, 2.5f, 100, "invalid PAGE argument: WIDTH=2.500000"},
+        {NULL, 100, 14401, "invalid PAGE argument: HEIGHT=14401.000000"},
         {WorkPath("no-such-template.pdf"), 100, 100, missing},
     };
     const char* output = WorkPath("failed-pages.pdf");
@@ -651,6 +709,8 @@ int main(int argc, char** argv)
     TestFailures();
     TestMissingArguments();
     TestFailedPagesKeepTheGoodOnes();
+    TestLargestAndSmallestPages();
+    TestSecondVeskDropsTheFirst();
     TestFailureState();
     TestCallLog();
     TestErrorRecordLines();
