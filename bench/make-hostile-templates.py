@@ -20,6 +20,11 @@
 #                               catalog Dests of 1,000,000 entries
 #   files-100k                  an EmbeddedFiles name tree of 100,000 entries
 #   scripts-100k                a JavaScript name tree of 100,000 scripts
+#   co-kids-20k                 a text field with 20,000 widgets (its kids, all on page 1)
+#                               that the form's calculation order lists 20,000 times
+#   scripts-30k                 30,000 document scripts, all named "init"
+#   movies-8k                   8,000 movie annotations on page 1, and a text field whose
+#                               action's Next names each of them by title
 #   inflate-300m.png            a 20000 x 5000 RGB PNG of zeros (300 MB of samples)
 #   chain-70k.tif               a TIFF with 70,000 one-pixel directories in one chain
 # Usage: /usr/bin/python3 bench/make-hostile-templates.py SAMPLE.pdf OUTDIR [NAME...]
@@ -251,6 +256,45 @@ def name_tree(data, key, count, leaf, value):
         number += 1
     objects[SAMPLE_SIZE] = "<< /Kids [%s] >>" % " ".join(kids)
     objects[CATALOG] = with_key(original_object(data, CATALOG), "Names", "<< /%s %d 0 R >>" % (key, SAMPLE_SIZE))
+def add_to_list(data, number, key, added):
+    """Object NUMBER of the sample with ADDED appended to its array under KEY."""
+    body = original_object(data, number)
+    changed = re.sub(r"(/%s \[[^]]*)\]" % key, lambda m: "%s %s ]" % (m.group(1), added), body, count=1)
+    assert changed != body
+    return changed
+
+
+def co_kids(data, count):
+    node = SAMPLE_SIZE
+    kids = ["%d 0 R" % (node + 1 + index) for index in range(count)]
+    objects = {node: "<< /FT /Tx /T (calculated) /DA (/HeiKakuGo 11 Tf 0 g) /Kids [ %s ]"
+                     " /AA << /C << /S /JavaScript /JS (event.value = 1;) >> >> >>" % " ".join(kids)}
+    for index in range(count):
+        objects[node + 1 + index] = ("<< /Type /Annot /Subtype /Widget /Parent %d 0 R /P %d 0 R"
+                                     " /Rect [ 20 20 30 30 ] /F 4 >>" % (node, PAGE))
+    objects[PAGE] = add_to_list(data, PAGE, "Annots", " ".join(kids))
+    form = add_to_list(data, ACROFORM, "Fields", "%d 0 R" % node)
+    objects[ACROFORM] = with_key(form, "CO", "[ %s ]" % " ".join(["%d 0 R" % node] * count))
+    return objects
+
+
+def scripts(data, count):
+    pairs = " ".join("(init) << /S /JavaScript /JS (var a%d = 1;) >>" % index for index in range(count))
+    tree = "<< /Names [ %s ] >>" % pairs
+    return {SAMPLE_SIZE: tree,
+            CATALOG: with_key(original_object(data, CATALOG), "Names", "<< /JavaScript %d 0 R >>" % SAMPLE_SIZE)}
+
+
+def movies(data, count):
+    first = SAMPLE_SIZE + 1
+    objects = {}
+    for index in range(count):
+        objects[first + index] = ("<< /Type /Annot /Subtype /Movie /P %d 0 R /Rect [ 20 20 30 30 ] /T (m%d)"
+                                  " /Movie << /F (m%d.mov) >> >>" % (PAGE, index, index))
+    plays = " ".join("<< /S /Movie /T (m%d) >>" % index for index in range(count))
+    objects[SAMPLE_SIZE] = "<< /S /JavaScript /JS (var a = 1;) /Next [ %s ] >>" % plays
+    objects[TEXT_WIDGET] = with_key(original_object(data, TEXT_WIDGET), "A", "%d 0 R" % SAMPLE_SIZE)
+    objects[PAGE] = add_to_list(data, PAGE, "Annots", " ".join("%d 0 R" % (first + i) for i in range(count)))
     return objects
 
 
@@ -309,6 +353,9 @@ def main():
                                         lambda index: "<< /Type /Filespec /F (f%d.txt) >>" % index),
         "scripts-100k": lambda: name_tree(data, "JavaScript", 100000, 100,
                                           lambda index: "<< /S /JavaScript /JS (var n%d = 1;) >>" % index),
+        "co-kids-20k": lambda: co_kids(data, 20000),
+        "scripts-30k": lambda: scripts(data, 30000),
+        "movies-8k": lambda: movies(data, 8000),
     }
     images = {"inflate-300m": lambda path: png(path + ".png"), "chain-70k": lambda path: tiff(path + ".tif")}
     for name in wanted or list(templates) + list(images):

@@ -88,6 +88,43 @@ bool CPDFAction::IsAction(CPDFDoc* doc, const CPDFDict& dict)
     return name && name->Is("Action");
 }
 
+std::unique_ptr<CPDFObject> CPDFAction::CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFDoc* source)
+{
+    const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
+    auto* kind = ObjectCast<CPDFName>(dict.GetObj(source, "S"), kName);
+    const bool ownCopy = kind && (kind->Is("GoTo") || kind->Is("Hide") || kind->Is("Movie") || kind->Is("Rendition"));
+    // Any other action is copied as a dictionary, but for the actions its Next leaves out.
+    if (!pageMap || !kind || (!ownCopy && !dict.HasKey("Next")))
+        return nullptr;
+    if (!IsAction(source, dict))
+        return nullptr;
+    if (kind->Is("GoTo"))
+        return CPDFGoToAct::CopyNamedForPage(dict, target, source, *pageMap);
+    if (kind->Is("Hide"))
+        return CPDFHideAct::CopyForPage(dict, target, source, *pageMap);
+    if (kind->Is("Movie"))
+        return CPDFMovieAct::CopyForPage(dict, target, source, *pageMap);
+    if (kind->Is("Rendition"))
+        return CPDFRenditionAct::CopyForPage(dict, target, source, *pageMap);
+    return CopyUntyped(dict, target, source, {});
+}
+
+std::unique_ptr<CPDFObject> CPDFAction::CopyUntyped(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                    std::initializer_list<const char*> excluded)
+{
+    auto copy = std::make_unique<CPDFDict>();
+    for (const char* key : excluded) {
+        if (action.HasKey(key) && !copy->SetObj(target, key, std::make_unique<CPDFNull>()))
+            return nullptr;
+    }
+    if (!action.DuplicateTo(*copy, target, source, false))
+        return nullptr;
+    for (const char* key : excluded)
+        copy->TakeAtom(key);
+    DropNullNext(*copy, target);
+    return copy;
+}
+
 bool CPDFAction::IsActionOf(CPDFDoc* doc, const CPDFDict& dict, const char* sName)
 {
     if (!IsAction(doc, dict))

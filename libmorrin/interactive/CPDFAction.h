@@ -11,6 +11,7 @@
 #include "object/CPDFDocHost.h"
 #include "object/CPDFDocStruct.h"
 
+class CPDFArray;
 class CPDFDestination;
 class CPDFRendition;
 class CPDFSound;
@@ -41,6 +42,11 @@ public:
     static std::unique_ptr<CPDFObject> FromParsed(CPDFDoc* doc, CPDFObject& parsed);
     // Type absent or the name Action.
     static bool IsAction(CPDFDoc* doc, const CPDFDict& dict);
+    // Inside a page copy of source: the copy of dict, an action that no class typed (one
+    // in the Next of another left as read, a go-to by name, a hide of an annotation), made
+    // as the action classes copy theirs for a page (the null object for an action the copy
+    // leaves out); null to copy it as any dictionary.
+    static std::unique_ptr<CPDFObject> CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFDoc* source);
 
     // Takes over parsed's entries and types the actions under Next (one, or
     // each of an array); false when an element of Next cannot be fetched or
@@ -86,6 +92,9 @@ protected:
         return copy;
     }
     static void DropNullNext(CPDFDict& copy, CPDFDoc* target);
+    // CopyAction for an action dictionary that no class typed: a plain dictionary.
+    static std::unique_ptr<CPDFObject> CopyUntyped(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                   std::initializer_list<const char*> excluded);
     // CopyAction for a submit-form or reset-form action, whose Fields names the copies.
     template <class Self>
     static std::unique_ptr<CPDFObject> CopyWithFieldList(const Self& self, CPDFDoc* target, CPDFDoc* source);
@@ -109,6 +118,17 @@ public:
     static bool IsGoToAct(CPDFDoc* doc, const CPDFDict& dict);
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+    // The explicit destination that value gives in doc: value itself, or the one a name
+    // stands for (a name in the catalog's Dests, a string in the Names tree's Dests);
+    // null when there is none.
+    static CPDFArray* ExplicitDest(CPDFDoc* doc, CPDFObject* value);
+    // A copy of dest for the page copy in progress: a page it goes to is named by its copy
+    // when the copy holds one, else by nothing (the view is kept).
+    static std::unique_ptr<CPDFObject> DestForPage(CPDFArray& dest, CPDFDoc* target, CPDFDoc* source,
+                                                   const CPDFPageRefMap& pageMap);
+    // The page copy's copy of action, a go-to action left as read (its D no array).
+    static std::unique_ptr<CPDFObject> CopyNamedForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                        const CPDFPageRefMap& pageMap);
     // D as found: a CPDFDestination after loading, else what was read.
     VESK_KEY_ACCESSORS(CPDFObject, D);
 };
@@ -215,9 +235,12 @@ public:
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     VESK_KEY_ACCESSORS(CPDFObject, T);
+    // The page copy's copy of action, a movie action typed or left as read.
+    static std::unique_ptr<CPDFObject> CopyForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                   const CPDFPageRefMap& pageMap);
 
 private:
-    static bool NamesCopiedMovie(CPDFDoc* source, const CPDFPageRefMap& pageMap, const CPDFString& title);
+    static bool NamesCopiedMovie(const CPDFPageRefMap& pageMap, const CPDFString& title);
 };
 
 // S SetState: T a string.
@@ -240,6 +263,17 @@ public:
     ~CPDFHideAct() override;
     static bool IsHideAct(CPDFDoc* doc, const CPDFDict& dict);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
+
+    // The page copy's copy of action, a hide action typed or left as read (its T an
+    // annotation or an array).
+    static std::unique_ptr<CPDFObject> CopyForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                   const CPDFPageRefMap& pageMap);
+
+private:
+    // Appends to list what a page copy's hide action names for hidden (found under
+    // reference): nothing when the copy does not hold it; false when it cannot be stored.
+    static bool PushHidden(CPDFArray& list, CPDFDoc* source, const CPDFPageRefMap& pageMap, CPDFObject* hidden,
+                           const CPDFObjRef& reference);
 };
 
 // S NOP.
@@ -307,4 +341,7 @@ public:
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     VESK_KEY_ACCESSORS(CPDFRendition, R);
     VESK_KEY_ACCESSORS(CPDFObject, OP);
+    // The page copy's copy of action, a rendition action typed or left as read.
+    static std::unique_ptr<CPDFObject> CopyForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                   const CPDFPageRefMap& pageMap);
 };

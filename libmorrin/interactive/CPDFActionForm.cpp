@@ -2,6 +2,8 @@
 // submit-form, reset-form, import-data and rendition actions.
 #include "CPDFAction.h"
 
+#include <functional>
+
 #include "content/GraphicsTyping.h"
 #include "interactive/CPDFRendition.h"
 #include "interactive/CPDFSound.h"
@@ -49,6 +51,41 @@ std::unique_ptr<CPDFArray> CopyFieldList(const CPDFArray& fields, CPDFDoc* sourc
             return nullptr;
     }
     return copy;
+}
+
+// Copies the action being copied without the entries excluded: the action class's copy
+// for a typed action, a plain dictionary's for one left as read.
+using CopyWithout = std::function<std::unique_ptr<CPDFObject>(std::initializer_list<const char*> excluded)>;
+
+std::unique_ptr<CPDFObject> MovieForPage(const CPDFDict& action, CPDFDoc* source, const CPDFPageRefMap& pageMap,
+                                         bool (*namesCopiedMovie)(const CPDFPageRefMap&, const CPDFString&),
+                                         const CopyWithout& copyWithout)
+{
+    std::unique_ptr<CPDFObject> copy = copyWithout({"Annot"});
+    auto* dict = ObjectCast<CPDFDict>(copy.get(), CPDFObject::kDictionary);
+    if (!dict)
+        return copy;
+    CPDFAtom* annot = action.GetAtom("Annot");
+    auto mapped = annot && annot->IsRef() ? pageMap.find(*static_cast<CPDFObjRef*>(annot)) : pageMap.end();
+    if (mapped != pageMap.end()) {
+        CPDFCopyScope::NotePageCopyNamed();
+        return dict->SetRef("Annot", mapped->second) ? std::move(copy) : nullptr;
+    }
+    auto* title = ObjectCast<CPDFString>(action.GetObj(source, "T"), kStringTypes);
+    if (!title || !namesCopiedMovie(pageMap, *title))
+        return std::make_unique<CPDFNull>();
+    return copy;
+}
+
+// An action that plays an annotation the copy does not hold (one of another page) is left
+// out: the annotation is not copied onto no page.
+std::unique_ptr<CPDFObject> RenditionForPage(const CPDFDict& action, CPDFDoc* source, const CPDFPageRefMap& pageMap,
+                                             const CopyWithout& copyWithout)
+{
+    CPDFObjRef reference;
+    if (action.GetObj(source, "AN", &reference) && !pageMap.count(reference))
+        return std::make_unique<CPDFNull>();
+    return copyWithout({});
 }
 
 } // namespace
@@ -120,36 +157,26 @@ std::unique_ptr<CPDFObject> CPDFMovieAct::Duplicate(CPDFDoc* target, CPDFDoc* so
     const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
     if (!pageMap)
         return CopyAction(*this, target, source);
-    std::unique_ptr<CPDFObject> copy = CopyAction(*this, target, source, {"Annot"});
-    auto* dict = ObjectCast<CPDFDict>(copy.get(), kDictionary);
-    if (!dict)
-        return copy;
-    CPDFAtom* annot = GetAtom("Annot");
-    auto mapped = annot && annot->IsRef() ? pageMap->find(*static_cast<CPDFObjRef*>(annot)) : pageMap->end();
-    if (mapped != pageMap->end()) {
-        CPDFCopyScope::NotePageCopyNamed();
-        return dict->SetRef("Annot", mapped->second) ? std::move(copy) : nullptr;
-    }
-    auto* title = ObjectCast<CPDFString>(GetObj(source, "T"), kStringTypes);
-    if (!title || !NamesCopiedMovie(source, *pageMap, *title))
-        return std::make_unique<CPDFNull>();
-    return copy;
+    return MovieForPage(*this, source, *pageMap, NamesCopiedMovie,
+                        [&](std::initializer_list<const char*> excluded) {
+                            return CopyAction(*this, target, source, excluded);
+                        });
+}
+
+std::unique_ptr<CPDFObject> CPDFMovieAct::CopyForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                      const CPDFPageRefMap& pageMap)
+{
+    return MovieForPage(action, source, pageMap, NamesCopiedMovie,
+                        [&](std::initializer_list<const char*> excluded) {
+                            return CopyUntyped(action, target, source, excluded);
+                        });
 }
 
 // Whether title is the title of a movie annotation of the page being copied, which the
 // copy holds with the same title.
-bool CPDFMovieAct::NamesCopiedMovie(CPDFDoc* source, const CPDFPageRefMap& pageMap, const CPDFString& title)
+bool CPDFMovieAct::NamesCopiedMovie(const CPDFPageRefMap& pageMap, const CPDFString& title)
 {
-    for (const auto& mapped : pageMap) {
-        auto* annot = ObjectCast<CPDFDict>(HostOf(source)->GetObj(mapped.first), kDictionary);
-        auto* subtype = annot ? ObjectCast<CPDFName>(annot->GetObj(source, "Subtype"), kName) : nullptr;
-        auto* annotTitle = subtype && subtype->Is("Movie")
-                               ? ObjectCast<CPDFString>(annot->GetObj(source, "T"), kStringTypes)
-                               : nullptr;
-        if (annotTitle && annotTitle->ToString() == title.ToString())
-            return true;
-    }
-    return false;
+    return pageMap.movieTitles.count(title.ToString()) != 0;
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFMovieAct, CPDFObject, T)
@@ -177,9 +204,58 @@ bool CPDFHideAct::IsHideAct(CPDFDoc* doc, const CPDFDict& dict)
     return IsActionOf(doc, dict, "Hide") && graphicstyping::Has(dict, doc, "T", kStringTypes);
 }
 
+// Inside a page copy the field T names is named by its copy once the page's fields are
+// placed: the copy belongs to this page alone.
 std::unique_ptr<CPDFObject> CPDFHideAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CopyAction(*this, target, source);
+    const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
+    std::unique_ptr<CPDFObject> copy = CopyAction(*this, target, source);
+    if (pageMap && copy)
+        CPDFCopyScope::NotePageCopyNamed();
+    return copy;
+}
+
+// The copy hides only what the copy of the page holds: an annotation of the page by its
+// copy, a field by its name (which the page copy turns into its copy once the page's
+// fields are placed). An annotation of another page is left out, not copied onto no
+// page; an action left with nothing to hide is left out too.
+std::unique_ptr<CPDFObject> CPDFHideAct::CopyForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                     const CPDFPageRefMap& pageMap)
+{
+    std::unique_ptr<CPDFObject> copy = CopyUntyped(action, target, source, {"T"});
+    auto* dict = ObjectCast<CPDFDict>(copy.get(), kDictionary);
+    if (!dict)
+        return copy;
+    CPDFObjRef reference;
+    CPDFObject* hidden = action.GetObj(source, "T", &reference);
+    auto* array = ObjectCast<CPDFArray>(hidden, kArray);
+    auto list = std::make_unique<CPDFArray>();
+    for (int i = 0; i < (array ? array->GetCount() : 1); ++i) {
+        if (array)
+            hidden = HostOf(source)->ResolveElement(*array, i, &reference);
+        if (!PushHidden(*list, source, pageMap, hidden, reference))
+            return nullptr;
+    }
+    if (list->GetCount() == 0)
+        return std::make_unique<CPDFNull>();
+    CPDFCopyScope::NotePageCopyNamed();
+    bool stored = array ? dict->SetObj(target, "T", std::move(list)) : dict->SetAtom(CPDFName("T"), list->TakeAtom(0));
+    return stored ? std::move(copy) : nullptr;
+}
+
+bool CPDFHideAct::PushHidden(CPDFArray& list, CPDFDoc* source, const CPDFPageRefMap& pageMap, CPDFObject* hidden,
+                             const CPDFObjRef& reference)
+{
+    auto mapped = reference.IsValid() ? pageMap.find(reference) : pageMap.end();
+    if (mapped != pageMap.end())
+        return list.PushRef(mapped->second);
+    if (auto* name = ObjectCast<CPDFString>(hidden, kStringTypes))
+        return list.PushObj(nullptr, CPDFString::CreateFromString(*name));
+    auto* node = ObjectCast<CPDFDict>(hidden, kDictionary);
+    // An annotation the copy does not hold is on another page.
+    if (!node || node->HasKey("Subtype") || node->HasKey("Rect"))
+        return true;
+    return PushFullName(list, source, *node);
 }
 
 CPDFNOPAct::CPDFNOPAct() : CPDFAction(kKind, "NOP") {}
@@ -281,7 +357,20 @@ bool CPDFRenditionAct::Load(CPDFDoc* doc, CPDFDict& parsed)
 
 std::unique_ptr<CPDFObject> CPDFRenditionAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CopyAction(*this, target, source);
+    const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
+    if (!pageMap)
+        return CopyAction(*this, target, source);
+    return RenditionForPage(*this, source, *pageMap, [&](std::initializer_list<const char*> excluded) {
+        return CopyAction(*this, target, source, excluded);
+    });
+}
+
+std::unique_ptr<CPDFObject> CPDFRenditionAct::CopyForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                          const CPDFPageRefMap& pageMap)
+{
+    return RenditionForPage(action, source, pageMap, [&](std::initializer_list<const char*> excluded) {
+        return CopyUntyped(action, target, source, excluded);
+    });
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFRenditionAct, CPDFRendition, R)

@@ -2,14 +2,29 @@
 // URI, named and JavaScript actions.
 #include "CPDFAction.h"
 
+#include <string>
+
 #include "content/GraphicsTyping.h"
+#include "document/CPDFCatalog.h"
 #include "document/CPDFDestination.h"
 #include "document/CPDFPlainDicts.h"
+#include "file/CPDFFileHost.h"
+#include "file/CPDFFileStruct.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFCopyScope.h"
+#include "object/CPDFName.h"
+#include "object/CPDFString.h"
 
 namespace {
 
 constexpr uint32_t kNumberTypes = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 constexpr uint32_t kStringTypes = CPDFObject::kString | CPDFObject::kText;
+
+CPDFCatalog* CatalogOf(CPDFDoc* doc)
+{
+    CPDFTrailer* trailer = doc ? FileHostOf(doc)->GetTrailer() : nullptr;
+    return trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+}
 
 } // namespace
 
@@ -34,6 +49,50 @@ bool CPDFGoToAct::Load(CPDFDoc* doc, CPDFDict& parsed)
 std::unique_ptr<CPDFObject> CPDFGoToAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     return CopyAction(*this, target, source);
+}
+
+// The output defines none of the template's names: a go-to action by name becomes one to
+// the destination the name stands for in the template; one whose name the template does
+// not define goes nowhere and is left out.
+std::unique_ptr<CPDFObject> CPDFGoToAct::CopyNamedForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                          const CPDFPageRefMap& pageMap)
+{
+    CPDFObject* dest = action.GetObj(source, "D");
+    if (!dest || dest->IsA(kArray))
+        return CopyUntyped(action, target, source, {});
+    CPDFArray* named = ExplicitDest(source, dest);
+    if (!named)
+        return std::make_unique<CPDFNull>();
+    std::unique_ptr<CPDFObject> copy = CopyUntyped(action, target, source, {"D"});
+    std::unique_ptr<CPDFObject> destCopy = DestForPage(*named, target, source, pageMap);
+    if (!copy || !destCopy || !static_cast<CPDFDict&>(*copy).SetObj(target, "D", std::move(destCopy)))
+        return nullptr;
+    return copy;
+}
+
+std::unique_ptr<CPDFObject> CPDFGoToAct::DestForPage(CPDFArray& dest, CPDFDoc* target, CPDFDoc* source,
+                                                    const CPDFPageRefMap& pageMap)
+{
+    CPDFAtom* first = dest.GetAtom(0);
+    if (!first || !first->IsRef())
+        return dest.Duplicate(target, source);
+    // The placeholder at 0 keeps the page out of the copy of the other elements.
+    auto copy = std::make_unique<CPDFArray>();
+    if (!copy->PushAtom(std::make_unique<CPDFNull>()) || !dest.DuplicateTo(*copy, target, source, false))
+        return nullptr;
+    auto mapped = pageMap.find(*static_cast<CPDFObjRef*>(first));
+    if (mapped == pageMap.end())
+        return copy;
+    CPDFCopyScope::NotePageCopyNamed();
+    return copy->SetAtom(0, std::make_unique<CPDFObjRef>(mapped->second)) ? std::move(copy) : nullptr;
+}
+
+CPDFArray* CPDFGoToAct::ExplicitDest(CPDFDoc* doc, CPDFObject* value)
+{
+    if (auto* array = ObjectCast<CPDFArray>(value, kArray))
+        return array;
+    CPDFCatalog* catalog = CatalogOf(doc);
+    return value && catalog ? catalog->FindNamedDest(*value) : nullptr;
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFGoToAct, CPDFObject, D)

@@ -94,11 +94,22 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
         if (targetDoc)
             return CopyIndirect(object, sourceRef, targetDoc, sourceDoc, out);
     }
-    std::unique_ptr<CPDFObject> copy = object->Duplicate(targetDoc, sourceDoc);
+    std::unique_ptr<CPDFObject> copy = CopyObject(*object, targetDoc, sourceDoc);
     if (!copy)
         return false;
     out = std::move(copy);
     return true;
+}
+
+std::unique_ptr<CPDFObject> CPDFCopyScope::CopyObject(const CPDFObject& object, CPDFDoc* targetDoc, CPDFDoc* sourceDoc)
+{
+    auto* dict = object.IsRaw() && object.IsA(CPDFObject::kDictionary) ? dynamic_cast<const CPDFDict*>(&object)
+                                                                        : nullptr;
+    if (dict && sourceDoc && HostOf(sourceDoc)->GetPageRefMap()) {
+        if (std::unique_ptr<CPDFObject> copy = HostOf(sourceDoc)->CopyForPage(*dict, targetDoc))
+            return copy;
+    }
+    return object.Duplicate(targetDoc, sourceDoc);
 }
 
 // A reference that resolved to nothing: the null object when the source
@@ -150,7 +161,7 @@ bool CPDFCopyScope::CopyIndirect(const CPDFObject* object, const CPDFObjRef& sou
     }
     const bool outerNamedPage = namedPageCopy;
     namedPageCopy = false;
-    std::unique_ptr<CPDFObject> copy = object->Duplicate(targetDoc, sourceDoc);
+    std::unique_ptr<CPDFObject> copy = CopyObject(*object, targetDoc, sourceDoc);
     const bool namesPage = namedPageCopy;
     namedPageCopy = outerNamedPage || namesPage;
     // An object that cannot be made valid in the target (an action whose target was not

@@ -57,6 +57,8 @@ private:
     static bool IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object);
     static bool CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,
                             std::unique_ptr<CPDFAtom>& out);
+    // object's Duplicate, or inside a page copy the copy the page copy makes of it.
+    static std::unique_ptr<CPDFObject> CopyObject(const CPDFObject& object, CPDFDoc* targetDoc, CPDFDoc* sourceDoc);
     // Copies a referenced object into targetDoc under a number reserved
     // before the copy starts, so that references back to it meet the map.
     bool CopyIndirect(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,

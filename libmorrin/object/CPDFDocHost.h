@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
+#include <string>
 
 #include "base/Cache.h"
 #include "object/CPDFException.h"
@@ -19,7 +21,14 @@ class TempString;
 using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
 // What a page copy names by its own objects: a source page or annotation, or an
 // object that reaches one of them, to its copy for that page in the target.
-using CPDFPageRefMap = std::map<CPDFObjRef, CPDFObjRef>;
+struct CPDFPageRefMap : std::map<CPDFObjRef, CPDFObjRef>
+{
+    using std::map<CPDFObjRef, CPDFObjRef>::map;
+
+    // The titles (bytes as read) of the movie annotations the copy holds, which a
+    // movie action may name them by.
+    std::set<std::string> movieTitles;
+};
 
 // Objects, typed structures and copies reach their document only through
 // these operations; CPDFDoc implements them (see CPDFDoc for their rules).
@@ -60,6 +69,10 @@ public:
     virtual CPDFObjRefMap* GetDupMap() const = 0;
     virtual void SetDupMap(CPDFObjRefMap* map) = 0;
     virtual CPDFPageRefMap* GetPageRefMap() const = 0;
+    // Inside a page copy: the copy of dict, a dictionary left as read, when the page copy
+    // makes it itself (an action that no action class typed); null to copy it as any
+    // dictionary.
+    virtual std::unique_ptr<CPDFObject> CopyForPage(const CPDFDict& dict, CPDFDoc* target) = 0;
     // Whether object, found under reference, belongs to the document's
     // outline, also while the outline is not typed yet: copies treat it as
     // the typed outline they never take along.

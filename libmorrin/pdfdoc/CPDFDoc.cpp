@@ -25,6 +25,7 @@
 #include "file/CPDFSecurityEndec.h"
 #include "file/CPDFStdEncrypter.h"
 #include "file/CPDFXRefStream.h"
+#include "interactive/CPDFAction.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
@@ -106,6 +107,11 @@ CPDFDocHost* HostOf(CPDFDoc* doc)
 const CPDFDocHost* HostOf(const CPDFDoc* doc)
 {
     return doc;
+}
+
+std::unique_ptr<CPDFObject> CPDFDoc::CopyForPage(const CPDFDict& dict, CPDFDoc* target)
+{
+    return pageRefMap_ ? CPDFAction::CopyUntypedForPage(dict, target, this) : nullptr;
 }
 
 bool CPDFDoc::IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const

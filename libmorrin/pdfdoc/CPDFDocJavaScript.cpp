@@ -53,16 +53,41 @@ void CollectPairs(CPDFDoc* doc, CPDFDict& node, std::set<const CPDFDict*>& visit
     }
 }
 
-// name, or when scripts holds it already, name followed by " (2)", " (3)"... : the later
+// name followed by " (number)", written in the name's own encoding: a UTF-16 name (its
+// byte order mark first) takes two bytes for each character.
+std::string Numbered(const std::string& name, int number)
+{
+    const std::string suffix = " (" + std::to_string(number) + ")";
+    const bool bigEndian = name.size() >= 2 && name[0] == '\xFE' && name[1] == '\xFF';
+    const bool littleEndian = name.size() >= 2 && name[0] == '\xFF' && name[1] == '\xFE';
+    if (!bigEndian && !littleEndian)
+        return name + suffix;
+    std::string numbered = name;
+    for (char character : suffix) {
+        if (bigEndian)
+            numbered += '\0';
+        numbered += character;
+        if (littleEndian)
+            numbered += '\0';
+    }
+    return numbered;
+}
+
+// name, or when scripts holds it already, name numbered " (2)", " (3)"... : the later
 // template's script keeps its place in the order without replacing the earlier one's.
-std::string FreeName(const Scripts& scripts, const std::string& name)
+// next keeps the number to try first for each name, so that many scripts of one name
+// are numbered in one pass.
+std::string FreeName(const Scripts& scripts, std::map<std::string, int>& next, const std::string& name)
 {
     if (!scripts.count(name))
         return name;
-    for (int number = 2;; ++number) {
-        std::string numbered = name + " (" + std::to_string(number) + ")";
-        if (!scripts.count(numbered))
+    int& number = next.try_emplace(name, 2).first->second;
+    for (;; ++number) {
+        std::string numbered = Numbered(name, number);
+        if (!scripts.count(numbered)) {
+            ++number;
             return numbered;
+        }
     }
 }
 
@@ -130,14 +155,18 @@ void CPDFDoc::MergeJavaScript(CPDFDoc& source)
     CPDFArray* held = ScriptsOf(this, NamesOf(this, *catalog)).Get_Names();
     if (!held)
         ThrowFailed("CPDFNameTreeNode::Get_Names()");
+    // Taken from the end, so that no element is moved while the list empties.
     Scripts scripts;
-    for (int i = 0; i + 1 < held->GetCount(); i += 2) {
+    for (int i = (held->GetCount() & ~1) - 2; i >= 0; i -= 2) {
+        std::unique_ptr<CPDFAtom> value = held->TakeAtom(i + 1);
         auto* name = ObjectCast<CPDFString>(held->GetObj(this, i), kTextTypes);
-        if (name)
-            scripts.emplace(name->ToString(), held->TakeAtom(i + 1));
+        if (name && value)
+            scripts.emplace(name->ToString(), std::move(value));
+        held->TakeAtom(i);
     }
+    std::map<std::string, int> next;
     for (auto& script : copied)
-        scripts.emplace(FreeName(scripts, script.first), std::move(script.second));
+        scripts.emplace(FreeName(scripts, next, script.first), std::move(script.second));
     held->RemoveAll();
     for (auto& script : scripts) {
         const std::string& name = script.first;

@@ -16,12 +16,11 @@
 #include "base/Limits.h"
 #include "base/ScopedValue.h"
 #include "document/CPDFCatalog.h"
-#include "document/CPDFNameDict.h"
-#include "document/CPDFNameTreeNode.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
 #include "document/CPDFResDict.h"
 #include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFAction.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFSigField.h"
 #include "interactive/InteractiveTyping.h"
@@ -156,10 +155,6 @@ private:
     void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef);
     std::unique_ptr<CPDFObject> DuplicateAnnot(CPDFDict& annot);
     static std::unique_ptr<CPDFObject> EmptyCopyOf(const CPDFDict& annot);
-    CPDFDict* GoToAction(const CPDFDict& annot);
-    CPDFArray* ExplicitDest(CPDFObject* value);
-    std::unique_ptr<CPDFObject> CopyDest(CPDFArray& dest);
-    std::unique_ptr<CPDFObject> CopyGoTo(CPDFDict& action, CPDFArray& dest);
     void LinkAnnots(CPDFArray& copies);
     // A reference under key of copy renumbered through annotMap_, or removed.
     void MapAnnotRef(CPDFDict& copy, const char* key);
@@ -171,19 +166,24 @@ private:
     // sourceRef (a widget, or a field whose widgets are its kids); unset when the page
     // holds none.
     CPDFObjRef CopiedField(const CPDFObjRef& sourceRef);
+    // The copies' field nodes by the template's widgets and the field nodes above the
+    // widgets without a name of their own, made at the first use.
+    const std::map<CPDFObjRef, CPDFObjRef>& CopiedFields();
     CPDFObjRef FieldOfCopy(const CPDFObjRef& copyRef);
     // The Fields lists of the submit-form and reset-form actions of the page's copy
     // name the copy's fields by reference: a name of one of them, or a widget of a
-    // field with several, becomes the field node.
+    // field with several, becomes the field node. So does a name a hide action hides.
     void NameListedFields();
     void NameFieldsOf(CPDFObject* action, std::set<const CPDFObject*>& visited, int depth);
+    void NameHiddenFields(CPDFDict& action);
     CPDFObjRef ListedField(CPDFArray& fields, int index);
+    // The field node of the copy that element, a field's name, names; unset when it names none.
+    CPDFObjRef NamedField(CPDFObject* element);
     // The copy's field nodes by their fully qualified names, made at the first use.
     const std::map<std::string, CPDFObjRef>& CopiedFieldNames();
     void RemoveNewFields();
     void DeleteFieldTree(const CPDFObjRef& reference, int depth);
     void CopySeparationInfo();
-    void RenumberDests();
 
     CPDFDoc& target_;
     CPDFDoc& source_;
@@ -204,6 +204,8 @@ private:
     CPDFFieldNameSet fieldNames_;
     std::map<std::string, CPDFObjRef> copiedFieldNames_;
     bool namesListed_ = false;
+    std::map<CPDFObjRef, CPDFObjRef> copiedFields_;
+    bool fieldsMapped_ = false;
 };
 
 void PageMerge::Run(int32_t position)
@@ -255,7 +257,6 @@ void PageMerge::Run(int32_t position)
     newPage_ = target_.GetPage(dstCount);
     if (!newPage_)
         ThrowMissing("CPDFDoc::GetPage()");
-    RenumberDests();
     NameListedFields();
 }
 
@@ -474,6 +475,11 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
             ThrowFailed("CPDFDoc::RegistObj()");
         reservedAnnots_.push_back(reserved);
         pageMap_[srcAnnotRef] = reserved;
+        auto* subtype = ObjectCast<CPDFName>(annot->GetObj(&source_, "Subtype"), CPDFObject::kName);
+        auto* title = subtype && subtype->Is("Movie") ? ObjectCast<CPDFString>(annot->GetObj(&source_, "T"), kTextTypes)
+                                                      : nullptr;
+        if (title)
+            pageMap_.movieTitles.insert(title->ToString());
     }
 }
 
@@ -481,14 +487,14 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
 {
     CPDFObjRef srcAnnotRef;
     CPDFObject* element = source_.ResolveElement(annots, index, &srcAnnotRef);
-    // A null, or an annotation the file does not define, is no annotation, nor is the page
-    // itself (it is copied already, as the page). One named again is the same
-    // annotation: the page shows it once.
+    // A null, or an annotation the file does not define, is no annotation, nor is any
+    // other value than a dictionary, nor the page itself (it is copied already, as the
+    // page). One named again is the same annotation: the page shows it once.
     if (!element || (srcAnnotRef.IsValid() && (annotMap_.count(srcAnnotRef) || srcAnnotRef == srcPageRef_)))
         return;
     auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
     if (!annot)
-        ThrowMissing("CPDFArray::GetObj()");
+        return;
     auto* field = TypedCast<CPDFField>(annot);
     if (field && IsSigned(*field))
         return;
@@ -570,25 +576,21 @@ CPDFAcroForm& PageMerge::Form()
 
 std::unique_ptr<CPDFObject> PageMerge::DuplicateAnnot(CPDFDict& annot)
 {
-    CPDFArray* dest = ExplicitDest(annot.GetObj(&source_, "Dest"));
-    CPDFDict* action = GoToAction(annot);
-    auto* actionDest = action ? ExplicitDest(action->GetObj(&source_, "D")) : nullptr;
+    // A link's destination, explicit or the one its name stands for: the output defines
+    // none of the template's names. Its actions go by name as every action the copy carries.
+    CPDFArray* dest = CPDFGoToAct::ExplicitDest(&source_, annot.GetObj(&source_, "Dest"));
     // Entries that name objects outside the copy are set by the caller;
-    // explicit destinations are copied apart below.
+    // the explicit destination is copied apart below.
     std::vector<const char*> skipped = {"P", "Popup", "Parent", "IRT", "Kids"};
     if (dest)
         skipped.push_back("Dest");
-    if (actionDest)
-        skipped.push_back("A");
     std::unique_ptr<CPDFObject> copy = EmptyCopyOf(annot);
     auto* dict = static_cast<CPDFDict*>(copy.get());
     if (auto* typed = TypedCast<CPDFAnnotation>(dict))
         typed->SetOwner(&target_);
     if (!CopyWithout(&target_, &source_, annot, *dict, skipped))
         ThrowFailed("CPDFAnnotation::Duplicate()");
-    if (dest && !dict->SetObj(&target_, "Dest", CopyDest(*dest)))
-        ThrowFailed("CPDFAnnotation::Duplicate()");
-    if (actionDest && !dict->SetObj(&target_, "A", CopyGoTo(*action, *actionDest)))
+    if (dest && !dict->SetObj(&target_, "Dest", CPDFGoToAct::DestForPage(*dest, &target_, &source_, pageMap_)))
         ThrowFailed("CPDFAnnotation::Duplicate()");
     return copy;
 }
@@ -603,49 +605,6 @@ std::unique_ptr<CPDFObject> PageMerge::EmptyCopyOf(const CPDFDict& annot)
     if (std::unique_ptr<CPDFAnnotation> empty = CPDFAnnotation::CreateEmpty(typed->GetKind()))
         return empty;
     return std::make_unique<CPDFDict>();
-}
-
-CPDFDict* PageMerge::GoToAction(const CPDFDict& annot)
-{
-    auto* action = ObjectCast<CPDFDict>(annot.GetObj(&source_, "A"), CPDFObject::kDictionary);
-    auto* kind = action ? ObjectCast<CPDFName>(action->GetObj(&source_, "S"), CPDFObject::kName) : nullptr;
-    return kind && kind->Is("GoTo") ? action : nullptr;
-}
-
-// The explicit destination that value gives: value itself, or the one a named
-// destination stands for in the source (the output holds no names of the template's);
-// null when there is none.
-CPDFArray* PageMerge::ExplicitDest(CPDFObject* value)
-{
-    if (auto* array = ObjectCast<CPDFArray>(value, CPDFObject::kArray))
-        return array;
-    return value ? Catalog(source_).FindNamedDest(*value) : nullptr;
-}
-
-// A direct copy of a destination array whose first element, a page
-// reference, keeps the source numbers for RenumberDests.
-std::unique_ptr<CPDFObject> PageMerge::CopyDest(CPDFArray& dest)
-{
-    CPDFAtom* first = dest.GetAtom(0);
-    if (!first || !first->IsRef())
-        return dest.Duplicate(&target_, &source_);
-    // The placeholder at 0 keeps the page out of the copy of the other elements.
-    auto copy = std::make_unique<CPDFArray>();
-    if (!copy->PushAtom(std::make_unique<CPDFNull>()) || !dest.DuplicateTo(*copy, &target_, &source_, false) ||
-        !copy->SetAtom(0, std::make_unique<CPDFObjRef>(*static_cast<CPDFObjRef*>(first))))
-        return nullptr;
-    return copy;
-}
-
-// A direct copy of a GoTo action whose D is an explicit destination.
-std::unique_ptr<CPDFObject> PageMerge::CopyGoTo(CPDFDict& action, CPDFArray& dest)
-{
-    auto copy = std::make_unique<CPDFDict>();
-    std::unique_ptr<CPDFObject> destCopy = CopyDest(dest);
-    if (!CopyWithout(&target_, &source_, action, *copy, {"D"}) || !destCopy ||
-        !copy->SetObj(&target_, "D", std::move(destCopy)))
-        return nullptr;
-    return copy;
 }
 
 void PageMerge::LinkAnnots(CPDFArray& copies)
@@ -733,24 +692,28 @@ void PageMerge::CarryCalculationOrder()
 
 CPDFObjRef PageMerge::CopiedField(const CPDFObjRef& sourceRef)
 {
-    if (!sourceRef.IsValid())
-        return CPDFObjRef();
-    auto copied = annotMap_.find(sourceRef);
-    if (copied != annotMap_.end())
-        return FieldOfCopy(copied->second);
-    // A field with several widgets: the widgets without a name of their own are its kids.
-    auto* field = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
-    auto* kids = field ? ObjectCast<CPDFArray>(field->GetObj(&source_, "Kids"), CPDFObject::kArray) : nullptr;
-    for (int i = 0; kids && i < kids->GetCount(); ++i) {
-        CPDFObjRef kidRef;
-        kids->GetRef(i, &kidRef);
-        auto kidCopy = kidRef.IsValid() ? annotMap_.find(kidRef) : annotMap_.end();
-        auto* kid = kidCopy != annotMap_.end() ? ObjectCast<CPDFDict>(source_.GetObj(kidRef), CPDFObject::kDictionary)
-                                               : nullptr;
-        if (kid && !kid->HasKey("T"))
-            return FieldOfCopy(kidCopy->second);
+    const std::map<CPDFObjRef, CPDFObjRef>& fields = CopiedFields();
+    auto found = sourceRef.IsValid() ? fields.find(sourceRef) : fields.end();
+    return found != fields.end() ? found->second : CPDFObjRef();
+}
+
+const std::map<CPDFObjRef, CPDFObjRef>& PageMerge::CopiedFields()
+{
+    if (fieldsMapped_)
+        return copiedFields_;
+    fieldsMapped_ = true;
+    for (const auto& [sourceRef, copyRef] : annotMap_) {
+        CPDFObjRef field = FieldOfCopy(copyRef);
+        if (!field.IsValid())
+            continue;
+        copiedFields_.emplace(sourceRef, field);
+        // A field with several widgets: the widgets without a name of their own are its kids.
+        auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
+        CPDFObjRef parent = widget && !widget->HasKey("T") ? RefUnder(*widget, "Parent") : CPDFObjRef();
+        if (parent.IsValid())
+            copiedFields_.emplace(parent, field);
     }
-    return CPDFObjRef();
+    return copiedFields_;
 }
 
 // A copied widget holds its field's name, or is a widget of the field node above it.
@@ -797,6 +760,8 @@ void PageMerge::NameFieldsOf(CPDFObject* action, std::set<const CPDFObject*>& vi
                 ThrowFailed("CPDFArray::SetAtom()");
         }
     }
+    if (kind && kind->Is("Hide"))
+        NameHiddenFields(*dict);
     CPDFObject* next = dict->GetObj(&target_, "Next");
     if (auto* chain = ObjectCast<CPDFArray>(next, CPDFObject::kArray)) {
         for (int i = 0; i < chain->GetCount(); ++i)
@@ -804,6 +769,26 @@ void PageMerge::NameFieldsOf(CPDFObject* action, std::set<const CPDFObject*>& vi
         return;
     }
     NameFieldsOf(next, visited, depth + 1);
+}
+
+// A hide action's names of fields of the copy become references to them; references
+// stay, since a hide action hides the very annotation it names.
+void PageMerge::NameHiddenFields(CPDFDict& action)
+{
+    CPDFObject* hidden = action.GetObj(&target_, "T");
+    if (auto* list = ObjectCast<CPDFArray>(hidden, CPDFObject::kArray)) {
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CPDFObjRef reference;
+            CPDFObject* element = target_.ResolveElement(*list, i, &reference);
+            CPDFObjRef field = reference.IsValid() ? CPDFObjRef() : NamedField(element);
+            if (field.IsValid() && !list->SetAtom(i, std::make_unique<CPDFObjRef>(field)))
+                ThrowFailed("CPDFArray::SetAtom()");
+        }
+        return;
+    }
+    CPDFObjRef field = RefUnder(action, "T").IsValid() ? CPDFObjRef() : NamedField(hidden);
+    if (field.IsValid() && !action.SetRef("T", field))
+        ThrowFailed("CPDFHideAct::SetRef()");
 }
 
 // The field node element index of a Fields list names; unset when it stays as it is.
@@ -815,6 +800,11 @@ CPDFObjRef PageMerge::ListedField(CPDFArray& fields, int index)
         auto* widget = TypedCast<CPDFField>(element);
         return widget && !widget->HasKey("T") ? RefUnder(*widget, "Parent") : CPDFObjRef();
     }
+    return NamedField(element);
+}
+
+CPDFObjRef PageMerge::NamedField(CPDFObject* element)
+{
     auto* name = ObjectCast<CPDFString>(element, kTextTypes);
     if (!name)
         return CPDFObjRef();
@@ -904,30 +894,6 @@ void PageMerge::CopySeparationInfo()
         ThrowMissing("CPDFSepInfo::Set_Pages()");
     if (!newPage_->SetObj(&target_, "SeparationInfo", std::move(copy), sepInfoRef.IsValid()))
         ThrowMissing("CPDFPage::SetObj()");
-}
-
-void PageMerge::RenumberDests()
-{
-    auto* annots = ObjectCast<CPDFArray>(newPage_->GetObj(&target_, "Annots"), CPDFObject::kArray);
-    if (!annots)
-        return;
-    for (int i = 0; i < annots->GetCount(); ++i) {
-        auto* annot = ObjectCast<CPDFDict>(annots->GetObj(&target_, i), CPDFObject::kDictionary);
-        if (!annot)
-            ThrowMissing("CPDFArray::GetObj()");
-        CPDFArray* dest = target_.GetLinkDestArray(annot);
-        CPDFAtom* first = dest ? dest->GetAtom(0) : nullptr;
-        if (!first || !first->IsRef())
-            continue;
-        auto mapped = pageMap_.find(*static_cast<CPDFObjRef*>(first));
-        if (mapped != pageMap_.end()) {
-            dest->SetAtom(0, std::make_unique<CPDFObjRef>(mapped->second));
-            continue;
-        }
-        dest->TakeAtom(0);
-        if (!dest->PushObj(&target_, std::make_unique<CPDFNull>(), false, nullptr, false))
-            ThrowMissing("CPDFArray::PushObj()");
-    }
 }
 
 void PageMerge::RemoveNewPage()

@@ -128,7 +128,11 @@ TEST(ActionFiles, ACopyOfTheGhostscriptPageIsSoundAndHoldsTheSameActions)
     EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
     const std::string view = "/usr/bin/python3 " + std::string(VESK_TEST_TOOLS_SOURCE) + "/actionview.py ";
     // The movie action names a title no movie annotation of the page has: the copy leaves it out.
-    std::string expected = RunCommand(view + Quoted(source) + " AA --drop Movie:");
+    std::string expected = RunCommand(view + Quoted(source) + " AA --drop Movie: Hide:T");
     ASSERT_NE(expected.find("/SubmitForm"), std::string::npos) << expected;
-    EXPECT_EQ(RunCommand(view + Quoted(output) + " AA"), expected);
+    EXPECT_EQ(RunCommand(view + Quoted(output) + " AA --drop Hide:T"), expected);
+    // The hide action names the field of the page by its name: the copy names the field's copy.
+    const std::string copied = RunCommand(view + Quoted(output) + " AA");
+    EXPECT_NE(copied.find("\"/S\": \"/Hide\", \"/T\": {"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("\"/T\": \"u:name\", \"/Type\": \"/Annot\""), std::string::npos) << copied;
 }

@@ -438,6 +438,12 @@ TEST(CPDFAction, APageCopyCarriesItsActionsAndLeavesOutThoseItCannotCarry)
         CPDFAtom* named = play->GetAtom("AN");
         ASSERT_TRUE(named && named->IsRef());
         EXPECT_EQ(*static_cast<CPDFObjRef*>(named), widgetCopy);
+        // So does the hide action that names the widget's field by its name.
+        auto* hide = TypedCast<CPDFHideAct>(target.GetPage(0)->Get_AA()->Get_PO());
+        ASSERT_TRUE(hide);
+        CPDFAtom* hidden = hide->GetAtom("T");
+        ASSERT_TRUE(hidden && hidden->IsRef());
+        EXPECT_EQ(*static_cast<CPDFObjRef*>(hidden), widgetCopy);
         ASSERT_TRUE(target.Flush()) << testsupport::ErrorText(target.GetError());
     }
     int status = -1;
@@ -448,7 +454,7 @@ TEST(CPDFAction, APageCopyCarriesItsActionsAndLeavesOutThoseItCannotCarry)
     const std::string view = "/usr/bin/python3 " + std::string(VESK_TEST_TOOLS_SOURCE) + "/actionview.py ";
     // The thread action (threads are not copied) leaves the chain; the field lists and the
     // movie's annotation name the copies.
-    const std::string drops = " --drop Rendition:AN Thread:";
+    const std::string drops = " --drop Rendition:AN Hide:T Thread:";
     std::string expected = RunCommand(view + Quoted(source) + " AA" + drops);
     std::string copied = RunCommand(view + Quoted(output) + " AA" + drops);
     ASSERT_FALSE(expected.empty());

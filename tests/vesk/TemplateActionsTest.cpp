@@ -1,0 +1,128 @@
+// Merged copies of a template page carry the actions of the page and the template's
+// document scripts: each copy's actions act on that copy, nothing of another page of
+// the template comes along, and no script of an earlier template is lost; judged on
+// the finished file by qpdf, on either merge path.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../TestSupport.h"
+#include "base/Log.h"
+#include "vesk/CMyPDFDriver.h"
+
+namespace {
+
+std::string OutputPath(const std::string& name)
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder ? folder : "/tmp") + "/vesk-template-actions-" + name;
+}
+
+// Merges a copy of page 1 of each template into output, unfilled; the failure text, or "".
+std::string Merge(const std::string& output, const std::vector<std::string>& templates)
+{
+    CPDFLog log;
+    std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
+    if (!driver || !driver->BeginVesk(output.c_str(), nullptr, false, false))
+        return "BeginVesk";
+    for (const std::string& path : templates) {
+        if (!driver->BeginPage(path.c_str(), 1, 0, 0) || !driver->EndPage())
+            return driver->GetLastError().GetText();
+    }
+    return driver->EndVesk() ? "" : driver->GetLastError().GetText();
+}
+
+// qpdf finds the file sound; the failure text, or "".
+std::string Unsound(const std::string& path)
+{
+    int status = -1;
+    std::string said = testsupport::RunCommand("qpdf --check '" + path + "' 2>&1", &status);
+    return status == 0 && said.find("WARNING") == std::string::npos ? "" : said;
+}
+
+}  // namespace
+
+// Hide actions name the copy's own field by reference once Ostrel has renamed it, go-to
+// actions by name (a widget's, in a Next chain, the page's own) go to their own page, and
+// an action on an annotation of page 2 (a widget holding a value, a screen, a movie in a
+// Next chain) is left out instead of bringing the annotation along (see actionjudge.py).
+TEST(TemplateActions, EveryCopyActsOnItsOwnPageAndNothingOfAnotherPageComes)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    const std::string output = OutputPath("targets.pdf");
+    const std::string fixture = testsupport::Fixture("merge-action-targets.pdf");
+    ASSERT_EQ(Merge(output, {fixture, fixture, fixture}), "");
+    ASSERT_EQ(Unsound(output), "");
+    int status = -1;
+    const std::string said = testsupport::RunCommand(
+        std::string(VESK_TEST_TOOLS_SOURCE) + "/actionjudge.py '" + output + "' 3 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+}
+
+// Two templates whose scripts have the same names, one of them in UTF-16: every script
+// of both is kept, the later one numbered in its name's own encoding.
+TEST(TemplateActions, KeepEveryScriptOfEachTemplateNumberedInItsNamesEncoding)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    const std::string output = OutputPath("scripts.pdf");
+    ASSERT_EQ(Merge(output, {testsupport::Fixture("merge-scripts-e.pdf"), testsupport::Fixture("merge-scripts-b.pdf"),
+                             testsupport::Fixture("merge-scripts-e.pdf")}),
+              "");
+    ASSERT_EQ(Unsound(output), "");
+    const std::string said =
+        testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/scriptnames.py '" + output + "' 2>&1");
+    EXPECT_EQ(said,
+              "init\tvar initE = 1;\n"
+              "init (2)\tvar initB = 1;\n"
+              "other\tvar otherE = 2;\n"
+              "other (2)\tvar otherB = 2;\n"
+              "\u65e5\u672c\tvar nihonE = 3;\n"
+              "\u65e5\u672c (2)\tvar nihonB = 3;\n");
+}
+
+// An Annots entry that is no dictionary is no annotation: the page merges without it,
+// with its widget, on every copy.
+TEST(TemplateActions, AnAnnotsEntryThatIsNoDictionaryIsLeftOut)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    struct Case
+    {
+        const char* kind;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"number", "7"},         {"real", "2.5"},      {"name", "/Widget"},      {"array", "[4 0 R]"},
+        {"string", "(note)"},    {"boolean", "true"},  {"stream", "6 0 R"},      {"indirect-number", "7 0 R"},
+        {"indirect-array", "8 0 R"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string fixture = testsupport::WritePdf(
+            OutputPath(std::string("odd-annots-") + c.kind + "-template.pdf"),
+            {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Annots [") +
+                 c.entry + " 4 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (kept) /V (1) /Rect [10 10 90 30] /P 3 0 R"
+             " /DA (/Helv 10 Tf 0 g) >>",
+             "<< /Length 19 >>\nstream\n0 0 1 rg 0 0 9 9 re\nendstream",
+             "<< /Length 1 >>\nstream\nq\nendstream", "11", "[4 0 R 4 0 R]"});
+        const std::string output = OutputPath(std::string("odd-annots-") + c.kind + ".pdf");
+        const std::string failed = Merge(output, {fixture, fixture});
+        EXPECT_EQ(failed, "");
+        if (!failed.empty())
+            continue;
+        EXPECT_EQ(Unsound(output), "");
+        // The number of annotations of each page, as qpdf reads them.
+        const std::string said = testsupport::RunCommand(
+            "qpdf --json '" + output + "' | /usr/bin/python3 -c 'import json, sys; d = json.load(sys.stdin); "
+            "o = d[\"qpdf\"][1]; print([len(o[\"obj:\" + p[\"object\"]][\"value\"].get(\"/Annots\", [])) "
+            "for p in d[\"pages\"]])'");
+        EXPECT_EQ(said, "[1, 1]\n");
+    }
+}
