@@ -141,18 +141,32 @@ bool IsSameFile(const std::string& first, const std::string& second)
     return ResolvePath(first) == ResolvePath(second);
 }
 
-int CheckFileNames(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath)
+int CheckTemplateName(const std::string& templatePath)
 {
     if (UpperCaseASCII(ExtractFileExt(templatePath)) != ".PDF")
         return kResultTemplateNotPDF;
     if (!IsExistingFile(templatePath))
         return kResultTemplateMissing;
-    if (UpperCaseASCII(ExtractFileExt(outputPath)) != ".PDF")
-        return kResultOutputNotPDF;
+    return kResultSuccess;
+}
+
+int CheckInsetName(const std::string& insetPath)
+{
     if (UpperCaseASCII(ExtractFileExt(insetPath)) != ".CSV")
         return kResultInsetNotCSV;
     if (!IsExistingFile(insetPath))
         return kResultInsetMissing;
+    return kResultSuccess;
+}
+
+int CheckFileNames(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath)
+{
+    if (const int templateChecked = CheckTemplateName(templatePath))
+        return templateChecked;
+    if (UpperCaseASCII(ExtractFileExt(outputPath)) != ".PDF")
+        return kResultOutputNotPDF;
+    if (const int insetChecked = CheckInsetName(insetPath))
+        return insetChecked;
     if (IsSameFile(outputPath, templatePath) || IsSameFile(outputPath, insetPath))
         return kResultOutputIsInput;
     return kResultSuccess;

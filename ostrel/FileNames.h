@@ -20,6 +20,10 @@ bool IsExistingFile(const std::string& path);
 // same resolved path.
 bool IsSameFile(const std::string& first, const std::string& second);
 
+// The name checks of the template alone (codes 1 and 2) and of the inset file alone
+// (codes 4 and 5); 0 when they pass.
+int CheckTemplateName(const std::string& templatePath);
+int CheckInsetName(const std::string& insetPath);
 // The name checks of a merge, in order; 0 when all pass, else the first failing code.
 int CheckFileNames(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath);
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdlib>
+#include <system_error>
 
 #include "FileNames.h"
 
@@ -13,12 +14,27 @@ extern char** environ;
 
 namespace ostrel {
 
-std::string GetUsersGuidePath()
+namespace {
+
+const char* const kGuideName = "ユーザーズガイド.pdf";
+
+std::string ErrorText(int error)
 {
-    return GetProgramFolder() + "ユーザーズガイド.pdf";
+    return std::generic_category().message(error);
 }
 
-bool OpenWithViewer(const std::string& path)
+}  // namespace
+
+std::string GetUsersGuidePath()
+{
+    const std::string besideProgram = GetProgramFolder() + kGuideName;
+    if (IsExistingFile(besideProgram))
+        return besideProgram;
+    const std::string installed = GetProgramFolder() + OSTREL_GUIDE_FOLDER + "/" + kGuideName;
+    return IsExistingFile(installed) ? installed : besideProgram;
+}
+
+bool OpenWithViewer(const std::string& path, std::string* failure)
 {
     const char* opener = getenv("OSTREL_OPENER");
     std::string program = opener && opener[0] ? opener : "xdg-open";
@@ -27,17 +43,21 @@ bool OpenWithViewer(const std::string& path)
     // The window ignores SIGCHLD so that the system reaps the viewer; the viewer (often a
     // shell script that waits for its own children) gets the default back.
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0)
+    if (const int error = posix_spawnattr_init(&attributes)) {
+        *failure = ErrorText(error);
         return false;
+    }
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGCHLD);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    const bool started = posix_spawnp(&child, program.c_str(), nullptr, &attributes, argv, environ) == 0;
+    const int error = posix_spawnp(&child, program.c_str(), nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
-    return started;
+    if (error)
+        *failure = program + ": " + ErrorText(error);
+    return error == 0;
 }
 
 }  // namespace ostrel

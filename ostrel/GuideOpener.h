@@ -5,11 +5,14 @@
 
 namespace ostrel {
 
-// The user's guide beside the program.
+// The user's guide beside the program (as in the build folder), else in the folder an
+// install puts it (OSTREL_GUIDE_FOLDER, relative to the program's folder); the path beside
+// the program when neither holds it.
 std::string GetUsersGuidePath();
 
 // Starts $OSTREL_OPENER (else xdg-open) with path, without a shell; the started process
-// is neither waited for nor ended. False when it could not be started.
-bool OpenWithViewer(const std::string& path);
+// is neither waited for nor ended. False when it could not be started, with the program
+// and the system's reason in failure.
+bool OpenWithViewer(const std::string& path, std::string* failure);
 
 }  // namespace ostrel

@@ -1,4 +1,5 @@
-// ImageButton: a picture used as a button, drawn by the program in one of four looks.
+// ImageButton: a picture used as a button, drawn by the program in one of four looks;
+// the mouse, or Space and Enter when Tab has given it the focus, press it.
 #pragma once
 
 #include <FL/Fl_Widget.H>
@@ -8,6 +9,10 @@
 namespace ostrel {
 
 enum ImageButtonLook { kLookPlain = 0, kLookHover = 1, kLookBusy = 2, kLookPressed = 3, kLookCount = 4 };
+
+// The key event is one that presses the button with the focus: Space or Enter (also the
+// keypad's), without Shift, Ctrl, Alt or Meta.
+bool IsPressKeyEvent();
 
 class ImageButton : public Fl_Widget
 {
@@ -24,6 +29,8 @@ protected:
     int handle(int event) override;
 
 private:
+    void Click();
+
     int look_ = kLookPlain;
     std::function<void()> onClick_;
 };

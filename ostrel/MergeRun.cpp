@@ -102,6 +102,17 @@ MergeResult LibraryFailure(VeskHandle handle)
 constexpr const char* kNoRowsText = "データ行が見つかりません (カンマのない行は読み飛ばします)";
 constexpr const char* kTemplateChangedText = "処理中にテンプレートファイルが変更されたか読み込めません: ";
 
+// A failed name check; a file that is missing is named, so the user sees which path to
+// put right.
+MergeResult NameCheckFailure(int code, const std::string& templatePath, const std::string& insetPath)
+{
+    if (code == kResultTemplateMissing)
+        return MergeResult{code, templatePath};
+    if (code == kResultInsetMissing)
+        return MergeResult{code, insetPath};
+    return MergeResult{code, ""};
+}
+
 MergeResult InsetFailure(const InsetFile& inset)
 {
     return MergeResult{kResultInsetReadError, inset.Error()};
@@ -240,7 +251,7 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
 {
     const int checked = CheckFileNames(templatePath, outputPath, insetPath);
     if (checked != kResultSuccess)
-        return MergeResult{checked, ""};
+        return NameCheckFailure(checked, templatePath, insetPath);
     const TemplateGuard templateFile(templatePath);
     InsetFile inset;
     if (!inset.Read(insetPath))
@@ -266,6 +277,14 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
 }
 
 }  // namespace
+
+MergeResult CheckInputNames(const std::string& templatePath, const std::string& insetPath)
+{
+    int checked = CheckTemplateName(templatePath);
+    if (checked == kResultSuccess)
+        checked = CheckInsetName(insetPath);
+    return NameCheckFailure(checked, templatePath, insetPath);
+}
 
 // Memory that runs out anywhere in the merge ends it like any failure: the handle,
 // deleted on the way out, removes the unfinished output.

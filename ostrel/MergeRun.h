@@ -29,12 +29,17 @@ public:
 using TitleWarningReport = std::function<void(const std::string& text)>;
 constexpr size_t kMaxTitleWarnings = 10;
 
+// The name checks of the template and the inset file, which need no output name: the
+// window makes them before it asks for one. A missing file's path is the detail.
+MergeResult CheckInputNames(const std::string& templatePath, const std::string& insetPath);
+
 // Runs one merge and returns its result. Codes 1 to 6 and 8 arise before the library is
-// called and leave no output; 7 (a library call failed, its error text as the detail),
-// and 6 when the inset file changes or cannot be read during the merge, leave any earlier
-// output file untouched; 10 leaves a finished output with the pages written before the
-// cancel. With reportTitles, the titles that name no field or are repeated are told to it;
-// a template whose fields cannot be read is left to the merge to report.
+// called and leave no output (2 and 5 name the missing file); 7 (a library call failed,
+// its error text as the detail), and 6 when the inset file changes or cannot be read
+// during the merge, leave any earlier output file untouched; 10 leaves a finished output
+// with the pages written before the cancel. With reportTitles, the titles that name no
+// field or are repeated are told to it; a template whose fields cannot be read is left to
+// the merge to report.
 MergeResult Merge(const std::string& templatePath, const std::string& outputPath, const std::string& insetPath,
                   MergeObserver* observer, const TitleWarningReport& reportTitles = nullptr);
 

@@ -34,6 +34,8 @@ public:
         MessageLabel.labelsize(15);
         MessageLabel.align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         Button1.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
+        // Space presses the button as it has the focus; Enter does too, as in a dialog.
+        Button1.shortcut(FL_Enter);
         BottomPanel.box(FL_FLAT_BOX);
         BottomPanel.color(kBrandColour);
         end();

@@ -36,6 +36,7 @@ const char* const kTemplateKey = "TEMPLATE";
 const char* const kInsetKey = "INSET_CSV";
 const char* const kOutputKey = "OUTPUT_DIR";
 const char* const kSettingsFile = "Ostrel.ini";
+constexpr int kRunShortcut = FL_CTRL + 'r';
 
 // Runs a handler; a failure inside it is shown and the window goes on.
 void Guarded(Fl_Window* owner, const std::function<void()>& handler)
@@ -62,6 +63,23 @@ public:
         fl_draw("差込CSVファイル", x() + 36, y() + 88, 230, 20, FL_ALIGN_LEFT);
         fl_line(x() + 36, y() + 40, x() + 628, y() + 40);
         fl_line(x() + 36, y() + 108, x() + 628, y() + 108);
+    }
+};
+
+// The cancel button: Space presses it when it has the focus, as any button, and so does
+// Enter, as on the image buttons.
+class CancelSpeedButton : public Fl_Button
+{
+public:
+    CancelSpeedButton(int x, int y, int w, int h, const char* caption) : Fl_Button(x, y, w, h, caption) {}
+
+    int handle(int event) override
+    {
+        if (event == FL_KEYBOARD && Fl::focus() == this && IsPressKeyEvent()) {
+            do_callback();
+            return 1;
+        }
+        return Fl_Button::handle(event);
     }
 };
 
@@ -123,6 +141,11 @@ void TOstrelMainForm::BuildMenu()
 {
     MainMenu1 = new Fl_Menu_Bar(0, 0, kClientWidth, kMenuHeight);
     MainMenu1->box(FL_FLAT_BOX);
+    // The run button's action from the keyboard too.
+    MainMenu1->add("ファイル(&F)/PDF作成(&P)...", kRunShortcut, [](Fl_Widget*, void* data) {
+        auto* form = static_cast<TOstrelMainForm*>(data);
+        Guarded(form->window_.get(), [form] { form->PDFSaveImageClick(); });
+    }, this, FL_MENU_DIVIDER);
     MainMenu1->add("ファイル(&F)/終了(&X)", 0, [](Fl_Widget*, void* data) {
         static_cast<TOstrelMainForm*>(data)->FormClose();
     }, this);
@@ -134,14 +157,12 @@ void TOstrelMainForm::BuildMenu()
     }, this);
 }
 
+// The controls are made in the order Tab goes through them: each file box, then its open
+// button, then the run button, the cancel button (while a merge runs) and the quit button.
 void TOstrelMainForm::BuildControls()
 {
     const int top = kMenuHeight;
     new BackGroundImage(0, top, kClientWidth, kClientHeight - kFooterHeight);
-    PDFFileOpenImage = new ImageButton(586, top + 41, 42, 26, "開く");
-    CSVFileOpenImage = new ImageButton(586, top + 109, 42, 26, "開く");
-    PDFSaveImage = new ImageButton(360, top + 184, 105, 29, "PDF作成");
-    QuitImage = new ImageButton(500, top + 184, 105, 29, "終了");
     PDFLabel = new Fl_Box(272, top + 20, 340, 18, "    ");
     CSVLabel = new Fl_Box(272, top + 88, 340, 18, "    ");
     for (Fl_Box* label : {PDFLabel, CSVLabel}) {
@@ -150,13 +171,17 @@ void TOstrelMainForm::BuildControls()
         label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     }
     PDFFileEdit = new Fl_Input(36, top + 44, 541, 23);
+    PDFFileOpenImage = new ImageButton(586, top + 41, 42, 26, "開く");
     CSVFileEdit = new Fl_Input(36, top + 112, 541, 23);
+    CSVFileOpenImage = new ImageButton(586, top + 109, 42, 26, "開く");
     ExecProgressBar = new Fl_Progress(36, top + 152, 541, 13);
     ExecProgressBar->selection_color(kBrandColour);
     ExecProgressBar->hide();
-    CancelButton = new Fl_Button(276, top + 168, 61, 22, "ｷｬﾝｾﾙ");
+    PDFSaveImage = new ImageButton(360, top + 184, 105, 29, "PDF作成");
+    CancelButton = new CancelSpeedButton(276, top + 168, 61, 22, "ｷｬﾝｾﾙ");
     CancelButton->labelsize(12);
     CancelButton->hide();
+    QuitImage = new ImageButton(500, top + 184, 105, 29, "終了");
     MessageLabel = new Fl_Box(40, top + 188, 310, 20, "－");
     MessageLabel->box(FL_NO_BOX);
     MessageLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
@@ -277,6 +302,13 @@ void TOstrelMainForm::PDFSaveImageClick()
         PDFSaveImage->SetLook(kLookPlain);
         return;
     }
+    // A template or inset file that cannot be merged is said before an output is asked for.
+    const MergeResult inputs = CheckInputNames(PDFFileEdit->value(), CSVFileEdit->value());
+    if (inputs.code != kResultSuccess) {
+        ShowMessageBox(inputs.Text());
+        PDFSaveImage->SetLook(kLookPlain);
+        return;
+    }
     FileDialogRequest request{"PDFファイル保存", "PDFファイル(*.pdf)\t*.pdf\n全てのファイル(*.*)\t*", outputFolder_, "pdf",
                               true};
     std::string outputPath;
@@ -319,7 +351,10 @@ void TOstrelMainForm::CancelButtonClick()
 void TOstrelMainForm::UsersGuideMenuClick()
 {
     // The viewer runs on its own: the window neither waits for it nor ends it.
-    OpenWithViewer(GetUsersGuidePath());
+    const std::string guide = GetUsersGuidePath();
+    std::string failure;
+    if (!OpenWithViewer(guide, &failure))
+        ShowMessageBox("ユーザーズガイドを開けません: " + guide + ": " + failure);
 }
 
 void TOstrelMainForm::VersionMenuClick()
@@ -368,6 +403,9 @@ bool TOstrelMainForm::RowDone(size_t row)
 void TOstrelMainForm::MergeEnded()
 {
     cancel_ = false;
+    // The keyboard's place goes back to the run button, not nowhere.
+    if (Fl::focus() == CancelButton)
+        PDFSaveImage->take_focus();
     ExecProgressBar->hide();
     CancelButton->hide();
     for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, QuitImage})

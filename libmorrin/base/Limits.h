@@ -1,5 +1,6 @@
 // Limits: the depth, size and count limits against hostile input, and the
-// sizes of the library's fixed buffers, named in one place.
+// sizes of the library's fixed buffers, named in one place. A walk of outside
+// data takes its budget from here (base/BoundedWalk.h).
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,10 @@ constexpr int kTreeDepth = 64;
 constexpr int kTreeNodes = 1 << 20;
 constexpr int kOutlineItems = 1 << 20;
 constexpr int kThreadBeads = 1 << 20;
+// How deep the optional-content order may nest its lists, and how many lists
+// it may hold.
+constexpr int kOrderNesting = 64;
+constexpr int kOrderLists = 1 << 16;
 // How many Parent links a page's inherited attributes are looked up through.
 constexpr int kParentChain = 256;
 // How deep actions may be typed inside one another (the Next chains and

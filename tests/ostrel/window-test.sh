@@ -21,8 +21,7 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/window-support.sh"
 
 export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch" HOME="$scratch"
 export OSTREL_FILE_ANSWERS="$scratch/answers" OSTREL_OPENER="$scratch/opener"
@@ -44,20 +43,6 @@ printf 'name,age,note\nTaro,20,a\nHanako,31,b\nJiro,40,c\n' >"$scratch/rows.csv"
     >"$scratch/answers"
 
 menu=25   # the menu bar above the client area
-# The visible windows named exactly $1 (xdotool's own name search misses UTF-8 names).
-find_windows() {
-    found=1
-    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id" && found=0
-    done
-    return $found
-}
-count_windows() { [ "$(find_windows "$1" | wc -l)" -eq "$2" ]; }
-wait_for() {  # wait_for CONDITION...: up to 10 s
-    i=0
-    while [ $i -lt 100 ]; do "$@" && return 0; sleep 0.1; i=$((i + 1)); done
-    return 1
-}
 click() { xdotool mousemove --window "$window" "$1" "$(($2 + menu))" click 1; sleep 0.3; }
 pixel() { import -window "$window" "$scratch/shot.png" && convert "$scratch/shot.png" -format "%[pixel:p{$1,$(($2 + menu))}]" info:; }
 

@@ -1,0 +1,152 @@
+// BoundedWalk: the one walk of outside data (trees, chains, arrays naming arrays,
+// objects to copy), with a seen-set and a depth and node budget.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "Exception.h"
+
+// The budget of one walk: what is walked, named for the failure text ("the
+// optional-content order" nests more than 64 levels deep, holds more than N
+// nodes), and the most levels and nodes it may take. The numbers come from
+// Limits.h.
+struct WalkBounds
+{
+    const char* what;
+    int depth;
+    size_t nodes;
+};
+
+// The depth and node count of a walk without a seen-set of its own: the
+// recursive copy, whose copy map already holds what it met. A recursive walk
+// enters one Level per step down; a level deeper than the budget, and a node
+// beyond it, throw Exception (code 4) with a text naming the limit.
+class WalkBudget
+{
+public:
+    explicit WalkBudget(const WalkBounds& bounds) : bounds_(bounds) {}
+    WalkBudget(const WalkBudget&) = delete;
+    WalkBudget& operator=(const WalkBudget&) = delete;
+
+    // One level deeper for the guard's lifetime; throws when that is deeper
+    // than the budget (the level is then not entered).
+    class Level
+    {
+    public:
+        explicit Level(WalkBudget& walk) : walk_(walk) { walk_.Descend(); }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        ~Level() { --walk_.depth_; }
+
+    private:
+        WalkBudget& walk_;
+    };
+
+    // Levels entered now: 0 outside any Level.
+    int Depth() const { return depth_; }
+    size_t Nodes() const { return nodes_; }
+    const WalkBounds& Bounds() const { return bounds_; }
+
+    // Counts one more node; throws when that is beyond the budget.
+    void CountNode()
+    {
+        if (nodes_ >= bounds_.nodes)
+            Fail(std::string(bounds_.what) + " holds more than " + std::to_string(bounds_.nodes) + " nodes");
+        ++nodes_;
+    }
+
+protected:
+    // Throws when a node at depth would lie deeper than the budget.
+    void CheckDepth(int depth) const
+    {
+        if (depth > bounds_.depth)
+            Fail(std::string(bounds_.what) + " nests more than " + std::to_string(bounds_.depth) + " levels deep");
+    }
+
+private:
+    void Descend()
+    {
+        CheckDepth(depth_ + 1);
+        ++depth_;
+    }
+
+    [[noreturn]] static void Fail(const std::string& text)
+    {
+        throw Exception("BoundedWalk", "Walk", kInvalidFormat, text.c_str());
+    }
+
+    WalkBounds bounds_;
+    int depth_ = 0;
+    size_t nodes_ = 0;
+};
+
+// A walk over nodes of any type that remembers each node met: a node met
+// again is never expanded again, so a cycle ends and a shared node costs one
+// visit. Each first meeting counts against the node budget.
+template <class Node, class Hash = std::hash<Node>, class Equal = std::equal_to<Node>>
+class BoundedWalk : public WalkBudget
+{
+public:
+    explicit BoundedWalk(const WalkBounds& bounds) : WalkBudget(bounds) {}
+
+    // True when node is met for the first time (it is counted and kept);
+    // false when it was met before. Throws beyond the node budget.
+    bool Meet(const Node& node)
+    {
+        if (seen_.count(node))
+            return false;
+        CountNode();
+        seen_.insert(node);
+        return true;
+    }
+    bool WasMet(const Node& node) const { return seen_.count(node) != 0; }
+
+    // Where a step of Preorder puts the children of its node, in their order.
+    class Children
+    {
+    public:
+        void Add(const Node& child) { added_.push_back(child); }
+
+    private:
+        friend class BoundedWalk;
+        std::vector<Node> added_;
+    };
+
+    // Walks from root in preorder without recursion: step(node, depth,
+    // children) is called once for each node met first (root at depth 0) and
+    // adds the children to go on with; a child met before is skipped. False
+    // as soon as a step returns false, true when the walk ran out of nodes
+    // (root met before: nothing is walked). Throws beyond the budget.
+    template <class Step>
+    bool Preorder(const Node& root, Step step)
+    {
+        if (!Meet(root))
+            return true;
+        std::vector<std::pair<Node, int>> pending{{root, 0}};
+        Children children;
+        while (!pending.empty()) {
+            auto [node, depth] = std::move(pending.back());
+            pending.pop_back();
+            children.added_.clear();
+            if (!step(node, depth, children))
+                return false;
+            // Backwards onto the stack, so that the children come off it in their order.
+            for (auto child = children.added_.rbegin(); child != children.added_.rend(); ++child) {
+                if (WasMet(*child))
+                    continue;
+                CheckDepth(depth + 1);
+                Meet(*child);
+                pending.emplace_back(std::move(*child), depth + 1);
+            }
+        }
+        return true;
+    }
+
+private:
+    std::unordered_set<Node, Hash, Equal> seen_;
+};

@@ -1,0 +1,614 @@
+#!/usr/bin/python3
+# copyjudge: holds the two equalities every merged copy keeps, on one template.
+#
+# Copy N equals copy 1: page 1 of TEMPLATE is merged ROWS times (a different row of values each
+# time) and what page N reaches is compared with what page 1 reaches, object by object through a
+# walk from the page dictionary along references, after renumbering. Objects the pages share are
+# equal; objects of their own may differ only in the row's values (V), the look's state (AS) and
+# the "-N" a merge adds to partial names. Each copy must also show its own row: V as given, and
+# every check box and radio widget in the state that value names.
+#
+# B after A equals B alone: an output holding page 1 of PARTNER then page 1 of TEMPLATE, and an
+# output holding TEMPLATE alone (the same values): TEMPLATE's page must be the same in both
+# (the same walk), have the same document scripts beside it, and render the same in poppler and
+# MuPDF.
+#
+# The walk also follows what a viewer looks up by name: the font a field's DA names (in the
+# widget's DR, else the form's), and a named destination (catalog Dests, or the Names tree); a
+# reference to a page stands for its place relative to the walked page. Merges are made by
+# FORMMERGE (tests/tools/formmerge.c); every PDF is read by qpdf --json.
+# Prints "ok TEMPLATE" or each fault, and exits 1 on a fault.
+# Usage: copyjudge.py FORMMERGE WORKDIR TEMPLATE [PARTNER]
+import base64
+import json
+import os
+import re
+import subprocess
+import sys
+
+ROWS = 3
+SHOWN_FAULTS = 8
+TREE_DEPTH = 64
+
+
+def is_ref(value):
+    return isinstance(value, str) and value.endswith(" R") and value[:1].isdigit()
+
+
+def text_of(value):
+    """A PDF string as qpdf --json=2 writes it ("u:..." or "b:hex"), as text."""
+    if isinstance(value, str) and value.startswith("u:"):
+        return value[2:]
+    if isinstance(value, str) and value.startswith("b:"):
+        raw = bytes.fromhex(value[2:])
+        if raw[:2] == b"\xfe\xff":
+            return raw[2:].decode("utf-16-be", "replace")
+        return raw.decode("latin-1")
+    return value
+
+
+class Pdf:
+    def __init__(self, path, output=True):
+        self.path = path
+        try:
+            self.json = self.read(["--json-key=qpdf", "--json-key=pages", "--json-key=acroform"])
+        except RuntimeError:
+            self.json = self.read(["--json-key=qpdf", "--json-key=pages"])
+        self.objects = self.json["qpdf"][1]
+        catalog = self.get(self.objects["trailer"]["value"].get("/Root"))
+        # qpdf cannot list the fields of some damaged templates (which then give no row of
+        # values) nor widgets without a form; an output's form it must list.
+        try:
+            if "acroform" not in self.json:
+                self.json["acroform"] = self.read(["--json-key=acroform"])["acroform"]
+        except RuntimeError:
+            if output and isinstance(catalog, dict) and "/AcroForm" in catalog:
+                raise
+            self.json["acroform"] = {}
+        self.objects = self.json["qpdf"][1]
+        self.pages = [page["object"] for page in self.json["pages"]]
+        self.page_index = {ref: i for i, ref in enumerate(self.pages)}
+        self.catalog = self.get(self.objects["trailer"]["value"].get("/Root"))
+        self.form = self.get(self.catalog.get("/AcroForm")) if isinstance(self.catalog, dict) else None
+
+    def read(self, keys):
+        run = subprocess.run(["qpdf", "--json=2", "--json-stream-data=inline", "--decode-level=generalized"] + keys
+                             + [self.path], capture_output=True, text=True)
+        if run.returncode not in (0, 3):
+            raise RuntimeError("qpdf cannot read %s: %s" % (self.path, run.stderr.strip()))
+        return json.loads(run.stdout)
+
+    def field_names(self):
+        if not hasattr(self, "names"):
+            self.names = {field["fullname"] for field in self.json.get("acroform", {}).get("fields", [])}
+        return self.names
+
+    def on_a_page(self, ref):
+        if not hasattr(self, "annots"):
+            self.annots = set()
+            for page in self.pages:
+                annots = self.get(self.get(page).get("/Annots"))
+                self.annots |= set(annots) if isinstance(annots, list) else set()
+        return ref in self.annots
+
+    def entry(self, ref):
+        return self.objects.get("obj:" + ref)
+
+    def get(self, value):
+        """The value itself; for a reference, the dictionary or other value it names (a stream's
+        dictionary for a stream), None for a missing object."""
+        if is_ref(value):
+            entry = self.entry(value)
+            if entry is None:
+                return None
+            if "stream" in entry:
+                return entry["stream"]["dict"]
+            return entry.get("value")
+        return value
+
+    def lookup_tree(self, root, key):
+        """The value KEY has in the name tree at ROOT, or None."""
+        return next((value for name, value in self.tree_items(root) if name == key), None)
+
+    def tree_items(self, root):
+        items, todo, seen = [], [(root, 0)], set()
+        while todo:
+            node, depth = todo.pop()
+            if depth > TREE_DEPTH or (is_ref(node) and node in seen):
+                continue
+            if is_ref(node):
+                seen.add(node)
+            node = self.get(node)
+            if not isinstance(node, dict):
+                continue
+            names = self.get(node.get("/Names"))
+            if isinstance(names, list):
+                items.extend((text_of(self.get(names[i])), names[i + 1]) for i in range(0, len(names) - 1, 2))
+            kids = self.get(node.get("/Kids"))
+            if isinstance(kids, list):
+                todo.extend((kid, depth + 1) for kid in reversed(kids))
+        return items
+
+    def named_destination(self, name):
+        if isinstance(name, str) and name.startswith("/"):
+            dests = self.get(self.catalog.get("/Dests"))
+            return dests.get(name) if isinstance(dests, dict) else None
+        names = self.get(self.catalog.get("/Names"))
+        if not isinstance(names, dict) or "/Dests" not in names:
+            return None
+        return self.lookup_tree(names["/Dests"], text_of(name))
+
+    def scripts(self):
+        """The document scripts: (name, code) in the order of the catalog's name tree."""
+        names = self.get(self.catalog.get("/Names"))
+        if not isinstance(names, dict) or "/JavaScript" not in names:
+            return []
+        found = []
+        for name, action in self.tree_items(names["/JavaScript"]):
+            action = self.get(action)
+            code = action.get("/JS") if isinstance(action, dict) else None
+            if is_ref(code) and "stream" in (self.entry(code) or {}):
+                code = base64.b64decode(self.entry(code)["stream"].get("data") or "").decode("latin-1")
+            found.append((name, text_of(self.get(code))))
+        return found
+
+    def inherited(self, node, key, limit=TREE_DEPTH):
+        seen = set()
+        while isinstance(node, dict) and limit > 0:
+            if key in node:
+                return node[key]
+            parent = node.get("/Parent")
+            if not is_ref(parent) or parent in seen:
+                return None
+            seen.add(parent)
+            node = self.get(parent)
+            limit -= 1
+        return None
+
+    def da_font(self, widget):
+        """The font a widget's (inherited) DA names, looked up as a viewer does; "(none)" when its
+        DA names no font, "(missing /NAME)" when no DR holds it."""
+        da = self.inherited(widget, "/DA")
+        if da is None and isinstance(self.form, dict):
+            da = self.form.get("/DA")
+        match = re.search(r"/([^\s/\[\]()<>{}%]+)\s+[-+.\d]+\s+Tf", text_of(self.get(da)) or "")
+        if not match:
+            return "(none)"
+        name = "/" + match.group(1)
+        for holder in (self.inherited(widget, "/DR"), self.form.get("/DR") if isinstance(self.form, dict) else None):
+            fonts = self.get(self.get(holder).get("/Font")) if isinstance(self.get(holder), dict) else None
+            if isinstance(fonts, dict) and name in fonts:
+                return fonts[name]
+        return "(missing %s)" % name
+
+
+def normalize_name(text, page):
+    """A field name with the "-N" of output page PAGE written "-#" wherever a partial name ends."""
+    return re.sub(r"-%d(?=\.|$)" % page, "-#", text)
+
+
+def normalize_da(text):
+    return re.sub(r"/[^\s/\[\]()<>{}%]+(\s+[-+.\d]+\s+Tf)", r"/(font)\1", text)
+
+
+class Side:
+    def __init__(self, pdf, page_number, label):
+        self.pdf = pdf
+        self.page = page_number
+        self.root = pdf.pages[page_number - 1]
+        self.label = label
+
+
+def is_field_like(value):
+    return isinstance(value, dict) and ("/FT" in value or "/T" in value or value.get("/Subtype") == "/Widget"
+                                        or ("/Parent" in value and value.get("/Type") != "/Page"))
+
+
+class Walk:
+    """Walks two pages side by side and collects where they differ."""
+
+    def __init__(self, a, b, template=None):
+        self.a, self.b = a, b
+        self.template = template
+        self.lost = []
+        self.pairs, self.back = {}, {}
+        self.faults = []
+        self.same_file = a.pdf is b.pdf
+
+    def fault(self, path, text):
+        self.faults.append("%s: %s" % (path or "(page)", text))
+
+    def lose(self, side, path, text):
+        """Something a page reaches that the output does not carry, whatever the other page does."""
+        self.lost.append("%s page %d at %s: %s" % (os.path.basename(side.pdf.path), side.page, path or "(page)", text))
+
+    def check_names(self, path, side, names):
+        """A field the template's action names by name must be named so in the output too."""
+        if not self.template:
+            return
+        for name in names if isinstance(names, list) else [names]:
+            if not (isinstance(name, str) and name[:2] in ("u:", "b:")):
+                continue
+            name = text_of(name)
+            if name in self.template.field_names() and name not in side.pdf.field_names():
+                self.lose(side, path, "the action names the field %s, which the output does not hold" % show(name))
+
+    def page_token(self, side, ref):
+        entry = side.pdf.get(ref)
+        if isinstance(entry, dict) and entry.get("/Type") == "/Page":
+            if ref in side.pdf.page_index:
+                return "page %+d" % (side.pdf.page_index[ref] - (side.page - 1))
+            return "a page outside the page tree"
+        if isinstance(entry, dict) and entry.get("/Type") in ("/Pages", "/Catalog"):
+            return entry.get("/Type")
+        return None
+
+    def run(self, path="", x=None, y=None):
+        todo = [(path, x or self.a.root, y or self.b.root)]
+        while todo and len(self.faults) < SHOWN_FAULTS:
+            path, x, y = todo.pop()
+            self.compare(path, x, y, todo)
+        return self.faults
+
+    def compare(self, path, x, y, todo):
+        a, b = self.a, self.b
+        if is_ref(x) or is_ref(y):
+            tx = self.page_token(a, x) if is_ref(x) else None
+            ty = self.page_token(b, y) if is_ref(y) else None
+            if (tx or ty) and (path != "" or tx != "page +0"):
+                if tx != ty:
+                    self.fault(path, "names %s, where %s names %s" % (tx or "no page", b.label, ty or "no page"))
+                return
+            if is_ref(x) and is_ref(y):
+                if x in self.pairs or y in self.back:
+                    if self.pairs.get(x) != y or self.back.get(y) != x:
+                        self.fault(path, "%s, where %s has %s; one of them stands elsewhere on the other page"
+                                   % (describe(a.pdf, x), b.label, describe(b.pdf, y)))
+                    return
+                self.pairs[x], self.back[y] = y, x
+                if self.same_file and x == y:
+                    return
+                ex, ey = a.pdf.entry(x), b.pdf.entry(y)
+                if ex is None or ey is None:
+                    if (ex is None) != (ey is None):
+                        self.fault(path, "missing object (%s)" % (("%s of %s" % (x, a.label)) if ex is None else ("%s of %s" % (y, b.label))))
+                    return
+                if ("stream" in ex) != ("stream" in ey):
+                    self.fault(path, "a stream in %s only" % (a.label if "stream" in ex else b.label))
+                    return
+                if "stream" in ex:
+                    sx, sy = ex["stream"], ey["stream"]
+                    if sx.get("data") != sy.get("data"):
+                        self.fault(path, "stream data differ (%d and %d bytes)"
+                                   % (len(base64.b64decode(sx.get("data") or "")),
+                                      len(base64.b64decode(sy.get("data") or ""))))
+                    self.compare_dicts(path, sx["dict"], sy["dict"], todo, stream=True)
+                    return
+                x, y = ex.get("value"), ey.get("value")
+            else:
+                # One side direct, the other indirect: their contents are compared.
+                x = a.pdf.get(x) if is_ref(x) else x
+                y = b.pdf.get(y) if is_ref(y) else y
+        if isinstance(x, dict) and isinstance(y, dict):
+            self.compare_dicts(path, x, y, todo)
+        elif isinstance(x, list) and isinstance(y, list):
+            if len(x) != len(y):
+                self.fault(path, "%d entries, where %s has %d" % (len(x), b.label, len(y)))
+            for i in reversed(range(min(len(x), len(y)))):
+                todo.append(("%s[%d]" % (path, i), x[i], y[i]))
+        elif isinstance(x, (int, float)) and isinstance(y, (int, float)) and not isinstance(x, bool):
+            if abs(x - y) > 1e-6:
+                self.fault(path, "%s, where %s has %s" % (x, b.label, y))
+        elif x != y:
+            self.fault(path, "%s, where %s has %s" % (show(x), b.label, show(y)))
+
+    def compare_dicts(self, path, x, y, todo, stream=False):
+        a, b = self.a, self.b
+        x, y = dict(x), dict(y)
+        skipped = {"/Length"} if stream else set()
+        if x.get("/Type") == "/Page":
+            skipped |= {"/Parent"}
+        if is_field_like(x) or is_field_like(y):
+            skipped |= {"/V", "/AS"}
+            for side, d in ((a, x), (b, y)):
+                if isinstance(d.get("/T"), str):
+                    d["/T"] = normalize_name(text_of(d["/T"]), side.page)
+            if x.get("/Subtype") == "/Widget" and a.pdf.inherited(x, "/FT") is not None:
+                x["(font of its DA)"] = a.pdf.da_font(x)
+                y["(font of its DA)"] = b.pdf.da_font(y)
+        for side, d in ((a, x), (b, y)):
+            if isinstance(d.get("/DA"), str):
+                d["/DA"] = normalize_da(text_of(d["/DA"]))
+            # An action or link that names a destination: the destination the name stands for.
+            for key in ("/D", "/Dest"):
+                if isinstance(d.get(key), str) and (d[key].startswith("/") or d[key][:2] in ("u:", "b:")) \
+                        and (key == "/Dest" or d.get("/S") == "/GoTo"):
+                    target = side.pdf.named_destination(d[key])
+                    if target is None and self.template and self.template.named_destination(d[key]) is not None:
+                        self.lose(side, path, "the destination %s is gone from the output"
+                                  % show(text_of(d[key])))
+                    d[key] = "(a named destination)"
+                    d["(destination named)"] = target if target is not None else "(no such destination)"
+            # Names of fields in actions (Hide, reset, submit) carry the page's "-N" as the fields do.
+            for action, key in (("/Hide", "/T"), ("/ResetForm", "/Fields"), ("/SubmitForm", "/Fields")):
+                if d.get("/S") == action and key in d:
+                    self.check_names(path, side, d[key])
+                    d[key] = names_normalized(d[key], side.page)
+            # An action naming an annotation: a viewer finds it only on a page.
+            for key in ("/T", "/Annotation", "/AN"):
+                if d.get("/S") in ("/Hide", "/Movie", "/Rendition") and key in d:
+                    for ref in d[key] if isinstance(d[key], list) else [d[key]]:
+                        if is_ref(ref) and not side.pdf.on_a_page(ref):
+                            self.lose(side, path, "the action names %s, which no page of the output holds"
+                                      % describe(side.pdf, ref))
+        for key in sorted(set(x) | set(y)):
+            if key in skipped:
+                continue
+            if key == "(font of its DA)" and key in x and key in y:
+                # The same font drawn may be a font object shared with another template.
+                self.faults += Walk(a, b).run(path + "/" + key, x[key], y[key])
+                continue
+            if key not in y:
+                self.fault(path, "%s only in %s" % (key, a.label))
+            elif key not in x:
+                self.fault(path, "%s only in %s" % (key, b.label))
+            else:
+                todo.append((path + "/" + key.lstrip("/"), x[key], y[key]))
+
+
+def names_normalized(value, page):
+    if isinstance(value, list):
+        return [names_normalized(item, page) for item in value]
+    if isinstance(value, str) and value[:2] in ("u:", "b:"):
+        return "u:" + normalize_name(text_of(value), page)
+    return value
+
+
+def describe(pdf, ref):
+    """An object as a reader knows it: a font by its name, a field by its name, else its number."""
+    value = pdf.get(ref)
+    if isinstance(value, dict):
+        for key in ("/BaseFont", "/T"):
+            if key in value:
+                return "%s (%s %s)" % (ref, key[1:], show(text_of(pdf.get(value[key]))))
+        if "/Subtype" in value:
+            return "%s (%s)" % (ref, value["/Subtype"])
+    return ref
+
+
+def show(value):
+    text = json.dumps(value, ensure_ascii=False)
+    return text if len(text) < 80 else text[:77] + "..."
+
+
+# ---- Rows of values ----
+
+def on_states(pdf, widget_ref):
+    widget = pdf.get(widget_ref)
+    ap = pdf.get(widget.get("/AP")) if isinstance(widget, dict) else None
+    normal = pdf.get(ap.get("/N")) if isinstance(ap, dict) else None
+    return [key for key in normal if key != "/Off"] if isinstance(normal, dict) else []
+
+
+def choices(pdf, field):
+    """The export values of a list or combo box."""
+    options = pdf.get(pdf.inherited(pdf.get(field["object"]), "/Opt"))
+    found = []
+    for option in options if isinstance(options, list) else []:
+        option = pdf.get(option)
+        if isinstance(option, list) and option:
+            option = pdf.get(option[0])
+        if isinstance(option, str) and option[:2] in ("u:", "b:"):
+            found.append(text_of(option))
+    return found
+
+
+def rows_for(template):
+    """ROWS rows of values for the fields on page 1 of TEMPLATE: {full name: value}, and how each
+    field is judged: {full name: (kind, [widget full names' states])}."""
+    fields = {}
+    for field in template.json.get("acroform", {}).get("fields", []):
+        if field.get("pageposfrom1") != 1 or not field.get("fullname"):
+            continue
+        widget = field["annotation"]["object"]
+        if widget != field["object"] and (template.get(widget) or {}).get("/Parent") != field["object"]:
+            continue  # a widget that does not name the field is none of its widgets
+        info = fields.setdefault(field["fullname"], {"field": field, "states": []})
+        for state in on_states(template, field["annotation"]["object"]):
+            if state not in info["states"]:
+                info["states"].append(state)
+    rows = [dict() for _ in range(ROWS)]
+    kinds = {}
+    for name, info in fields.items():
+        field = info["field"]
+        flags = field.get("fieldflags", 0)
+        if field.get("istext"):
+            kinds[name] = "text"
+            values = ["R%d" % (r + 1) for r in range(ROWS)]
+        elif field.get("ischeckbox") and info["states"]:
+            kinds[name] = "state"
+            values = [info["states"][0][1:] if r % 2 == 0 else "Off" for r in range(ROWS)]
+        elif field.get("isradiobutton") and info["states"]:
+            kinds[name] = "state"
+            values = [info["states"][r % len(info["states"])][1:] for r in range(ROWS)]
+        elif field.get("ischoice") and choices(template, field) and not flags & (1 << 21):
+            kinds[name] = "choice"
+            options = choices(template, field)
+            values = [options[r % len(options)] for r in range(ROWS)]
+        else:
+            continue
+        try:
+            name.encode("cp932")
+            for value in values:
+                value.encode("cp932")
+        except UnicodeEncodeError:
+            del kinds[name]
+            continue
+        for r in range(ROWS):
+            rows[r][name] = values[r]
+    return rows, kinds
+
+
+def merge(formmerge, output, pages):
+    """PAGES: [(template, row)]; writes OUTPUT."""
+    command = [formmerge, output]
+    for template, row in pages:
+        command += ["-p", template]
+        for name, value in row.items():
+            command += ["-f", name.encode("cp932"), value.encode("cp932")]
+    run = subprocess.run(command, capture_output=True)
+    if run.returncode != 0:
+        raise RuntimeError("the merge failed: %s" % run.stderr.decode("utf-8", "replace").strip())
+
+
+def renamed(name, page):
+    return "%s-%d" % (name, page)
+
+
+def row_faults(pdf, page, row, kinds):
+    """Where output page PAGE does not show ROW: a field's value, or a widget's state."""
+    faults = []
+    widgets = {}
+    for field in pdf.json.get("acroform", {}).get("fields", []):
+        if field.get("pageposfrom1") == page:
+            widgets.setdefault(field["fullname"], []).append(field)
+    for name, value in row.items():
+        full = renamed(name, page)
+        found = widgets.get(full)
+        if not found:
+            faults.append("page %d: no field %s" % (page, full))
+            continue
+        kind = kinds[name]
+        for widget in found:
+            got = widget.get("value")
+            got = got[1:] if kind == "state" and isinstance(got, str) and got.startswith("/") else text_of(got)
+            if kind != "state" or value != "Off":
+                if got != value:
+                    faults.append("page %d: %s has the value %s, not %s" % (page, full, show(got), show(value)))
+                    break
+            elif got not in (None, "Off", ""):
+                faults.append("page %d: %s has the value %s, not Off" % (page, full, show(got)))
+                break
+            if kind == "state":
+                states = on_states(pdf, widget["annotation"]["object"])
+                want = "/" + value if "/" + value in states else "/Off"
+                state = widget["annotation"].get("appearancestate") or "(none)"
+                if state != want:
+                    faults.append("page %d: a widget of %s shows %s, not %s (the value is %s)"
+                                  % (page, full, state, want, show(got)))
+                    break
+    return faults
+
+
+def render(path, page, work, name):
+    """The page rendered at 72 dpi by poppler and by MuPDF, as PPM bytes."""
+    poppler = os.path.join(work, name + "-poppler")
+    subprocess.run(["pdftoppm", "-r", "72", "-f", str(page), "-l", str(page), "-singlefile", path, poppler],
+                   check=True, capture_output=True)
+    mupdf = os.path.join(work, name + "-mupdf.ppm")
+    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", mupdf, path, str(page)], check=True,
+                   capture_output=True)
+    with open(poppler + ".ppm", "rb") as a, open(mupdf, "rb") as b:
+        return {"poppler": a.read(), "MuPDF": b.read()}
+
+
+def ppm_difference(x, y):
+    def parse(data):
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            start = at
+            while not data[at:at + 1].isspace():
+                at += 1
+            fields.append(data[start:at])
+        return int(fields[1]), int(fields[2]), data[at + 1:]
+    wx, hx, px = parse(x)
+    wy, hy, py = parse(y)
+    if (wx, hx) != (wy, hy):
+        return "%dx%d pixels, not %dx%d" % (wx, hx, wy, hy)
+    changed = [i // 3 for i in range(0, len(px), 3) if px[i:i + 3] != py[i:i + 3]]
+    if not changed:
+        return None
+    xs = [i % wx for i in changed]
+    ys = [i // wx for i in changed]
+    return "%d pixels differ, within x %d-%d, y %d-%d" % (len(changed), min(xs), max(xs), min(ys), max(ys))
+
+
+def main():
+    if len(sys.argv) not in (4, 5):
+        sys.stderr.write("usage: copyjudge.py FORMMERGE WORKDIR TEMPLATE [PARTNER]\n")
+        return 2
+    formmerge, work, template_path = sys.argv[1:4]
+    partner_path = sys.argv[4] if len(sys.argv) == 5 else None
+    os.makedirs(work, exist_ok=True)
+    faults = []
+    template = Pdf(template_path, output=False)
+    rows, kinds = rows_for(template)
+
+    # Copy N equals copy 1.
+    copies = os.path.join(work, "copies.pdf")
+    merge(formmerge, copies, [(template_path, row) for row in rows])
+    pdf = Pdf(copies)
+    if len(pdf.pages) != ROWS:
+        faults.append("the merge of %d rows has %d pages" % (ROWS, len(pdf.pages)))
+    else:
+        first = Side(pdf, 1, "copy 1")
+        for n in range(2, ROWS + 1):
+            walk = Walk(Side(pdf, n, "copy %d" % n), first, template)
+            for text in walk.run():
+                faults.append("copy %d differs from copy 1 at %s" % (n, text))
+            faults += [text for text in walk.lost if text not in faults]
+        for n in range(1, ROWS + 1):
+            faults += row_faults(pdf, n, rows[n - 1], kinds)
+
+    # B after A equals B alone.
+    if partner_path:
+        partner = Pdf(partner_path, output=False)
+        partner_rows, _ = rows_for(partner)
+        after_path, alone_path = os.path.join(work, "after.pdf"), os.path.join(work, "alone.pdf")
+        merge(formmerge, after_path, [(partner_path, partner_rows[0]), (template_path, rows[0])])
+        merge(formmerge, alone_path, [(template_path, rows[0])])
+        after, alone = Pdf(after_path), Pdf(alone_path)
+        if len(after.pages) != 2 or len(alone.pages) != 1:
+            faults.append("the merges after the partner and alone have %d and %d pages"
+                          % (len(after.pages), len(alone.pages)))
+        else:
+            walk = Walk(Side(after, 2, "the page merged after"), Side(alone, 1, "the page merged alone"), template)
+            for text in walk.run():
+                faults.append("after %s, the page differs from the page merged alone at %s"
+                              % (os.path.basename(partner_path), text))
+            faults += [text for text in walk.lost if text not in faults]
+            faults += row_faults(after, 2, rows[0], kinds)
+            # Both templates' scripts: those the page merged alone has, and the partner's own.
+            have = [code for _, code in after.scripts()]
+            for source, scripts in (("the page merged alone", alone.scripts()),
+                                    (os.path.basename(partner_path), partner.scripts())):
+                for name, code in scripts:
+                    if code in have:
+                        have.remove(code)
+                    else:
+                        faults.append("after %s, the document script %s of %s is missing"
+                                      % (os.path.basename(partner_path), show(name), source))
+            shown_after = render(after_path, 2, work, "after")
+            shown_alone = render(alone_path, 1, work, "alone")
+            for viewer in ("poppler", "MuPDF"):
+                difference = ppm_difference(shown_after[viewer], shown_alone[viewer])
+                if difference:
+                    faults.append("after %s, %s draws the page otherwise than merged alone: %s"
+                                  % (os.path.basename(partner_path), viewer, difference))
+
+    if faults:
+        for text in faults:
+            print("fault %s: %s" % (template_path, text))
+        return 1
+    print("ok %s" % template_path)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except (RuntimeError, subprocess.CalledProcessError) as error:
+        print("fault %s: %s" % (sys.argv[3] if len(sys.argv) > 3 else "", error))
+        sys.exit(1)
