@@ -5,6 +5,7 @@
 #include "CPDFDoc.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/BoundedWalk.h"
 #include "base/CodePage.h"
 #include "base/Limits.h"
 #include "base/ScopedValue.h"
@@ -34,6 +36,14 @@
 namespace {
 
 const char kMethod[] = "MergePage";
+
+struct ObjRefHash
+{
+    size_t operator()(const CPDFObjRef& reference) const
+    {
+        return std::hash<int64_t>()((static_cast<int64_t>(reference.objNum) << 16) ^ reference.genNum);
+    }
+};
 
 // A string as read or typed as text: a name tree's keys and a link's destination name.
 constexpr uint32_t kTextTypes = CPDFObject::kString | CPDFObject::kText;
@@ -610,29 +620,25 @@ void PageMerge::IndexFieldKids()
 {
     CPDFAcroForm* form = Catalog(source_).Get_AcroForm();
     CPDFArray* fields = form ? form->Get_Fields() : nullptr;
-    // Nodes to visit with their depth; a node met again is not visited again.
-    std::vector<std::pair<CPDFObjRef, int>> pending;
-    std::set<CPDFObjRef> seen;
-    for (int i = 0; fields && i < fields->GetCount(); ++i) {
-        CPDFObjRef top;
-        if (fields->GetRef(i, &top) && seen.insert(top).second)
-            pending.emplace_back(top, 0);
-    }
-    while (!pending.empty() && seen.size() <= static_cast<size_t>(Limits::kTreeNodes)) {
-        const auto [nodeRef, depth] = pending.back();
-        pending.pop_back();
+    if (!fields)
+        return;
+    BoundedWalk<CPDFObjRef, ObjRefHash> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
+    auto step = [&](const CPDFObjRef& nodeRef, int, BoundedWalk<CPDFObjRef, ObjRefHash>::Children& kids) {
         auto* node = ObjectCast<CPDFDict>(source_.GetObj(nodeRef), CPDFObject::kDictionary);
-        auto* kids = node ? ObjectCast<CPDFArray>(node->GetObj(&source_, "Kids"), CPDFObject::kArray) : nullptr;
-        if (!kids || depth >= InteractiveTyping::kMaxParentDepth)
-            continue;
-        for (int i = 0; i < kids->GetCount(); ++i) {
+        auto* array = node ? ObjectCast<CPDFArray>(node->GetObj(&source_, "Kids"), CPDFObject::kArray) : nullptr;
+        for (int i = 0; array && i < array->GetCount(); ++i) {
             CPDFObjRef kidRef;
-            if (!kids->GetRef(i, &kidRef))
+            if (!array->GetRef(i, &kidRef))
                 continue;
             listingFields_.emplace(kidRef, nodeRef);
-            if (seen.insert(kidRef).second)
-                pending.emplace_back(kidRef, depth + 1);
+            kids.Add(kidRef);
         }
+        return true;
+    };
+    for (int i = 0; i < fields->GetCount(); ++i) {
+        CPDFObjRef top;
+        if (fields->GetRef(i, &top))
+            walk.Preorder(top, step);
     }
 }
 
@@ -944,7 +950,19 @@ bool PageMerge::SameFont(CPDFAtom& held, CPDFDict& sourceFonts, const CPDFName& 
         if (!InteractiveTyping::SameText(heldFont->GetObj(&target_, key), font->GetObj(&source_, key)))
             return false;
     }
-    return true;
+    // A named encoding (or none) is the same only as itself; encodings of their own
+    // (a form's PDFDocEncoding differences) count as alike.
+    auto named = [](CPDFAtom* encoding) {
+        return !encoding || (encoding->IsObject() && static_cast<CPDFObject*>(encoding)->IsA(CPDFObject::kName));
+    };
+    CPDFAtom* heldEncoding = heldFont->GetAtom("Encoding");
+    CPDFAtom* encoding = font->GetAtom("Encoding");
+    if (!named(heldEncoding) && !named(encoding))
+        return true;
+    return named(heldEncoding) && named(encoding) &&
+           (heldEncoding == encoding ||
+            (heldEncoding && encoding &&
+             InteractiveTyping::SameText(static_cast<CPDFObject*>(heldEncoding), static_cast<CPDFObject*>(encoding))));
 }
 
 void PageMerge::RenameFieldFonts()
