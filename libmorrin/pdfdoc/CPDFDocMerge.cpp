@@ -950,19 +950,17 @@ bool PageMerge::SameFont(CPDFAtom& held, CPDFDict& sourceFonts, const CPDFName& 
         if (!InteractiveTyping::SameText(heldFont->GetObj(&target_, key), font->GetObj(&source_, key)))
             return false;
     }
-    // A named encoding (or none) is the same only as itself; encodings of their own
+    // A named encoding is the same only as itself; no encoding and encodings of their own
     // (a form's PDFDocEncoding differences) count as alike.
     auto named = [](CPDFAtom* encoding) {
-        return !encoding || (encoding->IsObject() && static_cast<CPDFObject*>(encoding)->IsA(CPDFObject::kName));
+        return encoding && encoding->IsObject() && static_cast<CPDFObject*>(encoding)->IsA(CPDFObject::kName);
     };
     CPDFAtom* heldEncoding = heldFont->GetAtom("Encoding");
     CPDFAtom* encoding = font->GetAtom("Encoding");
     if (!named(heldEncoding) && !named(encoding))
         return true;
     return named(heldEncoding) && named(encoding) &&
-           (heldEncoding == encoding ||
-            (heldEncoding && encoding &&
-             InteractiveTyping::SameText(static_cast<CPDFObject*>(heldEncoding), static_cast<CPDFObject*>(encoding))));
+           InteractiveTyping::SameText(static_cast<CPDFObject*>(heldEncoding), static_cast<CPDFObject*>(encoding));
 }
 
 void PageMerge::RenameFieldFonts()
