@@ -60,6 +60,10 @@ constexpr int kThreadBeads = 1 << 20;
 // it may hold.
 constexpr int kOrderNesting = 64;
 constexpr int kOrderLists = 1 << 16;
+// How deep a form's field tree may nest, and how many nodes it may hold, where a
+// copy walks it down from the form's Fields.
+constexpr int kFieldTreeDepth = kObjectNesting;
+constexpr int kFieldTreeNodes = 1 << 20;
 // How many Parent links a page's inherited attributes are looked up through.
 constexpr int kParentChain = 256;
 // How deep actions may be typed inside one another (the Next chains and

@@ -6,6 +6,7 @@
 
 #include "base/CodePage.h"
 #include "base/Load.h"
+#include "base/Store.h"
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFTextOp.h"
 #include "document/CPDFCatalog.h"
@@ -251,6 +252,40 @@ std::string CPDFField::FindDAFontName() const
             name = font->GetText();
     }
     return name;
+}
+
+bool CPDFField::RenameDAFonts(CPDFDoc* doc, CPDFString& da, const std::map<std::string, std::string>& renamed)
+{
+    StrLoad input;
+    CPDFGraphObjs operators;
+    if (!input.Open(da.GetText(), da.GetLength()) ||
+        !CPDFTyping::Guard([&] { return operators.Parse(input, doc); }))
+        return true;
+    bool changed = false;
+    for (auto* node = operators.GetHead(); node; node = node->GetNext()) {
+        CPDFGraphObj* element = node->GetValue();
+        auto* op = element->GetKind() == CPDFGraphObj::kTextOp ? static_cast<CPDFGraphOp*>(element) : nullptr;
+        auto* font = op && op->GetCode() == CPDFTextOp::k_Tf ? ObjectCast<CPDFName>(op->GetOperand(0), kName) : nullptr;
+        auto found = font ? renamed.find(font->GetText()) : renamed.end();
+        if (found == renamed.end())
+            continue;
+        op->SetOperand(0, CPDFName::CreateFromText(found->second.c_str()));
+        changed = true;
+    }
+    return !changed || StoreDA(operators, da);
+}
+
+bool CPDFField::StoreDA(CPDFGraphObjs& operators, CPDFString& da)
+{
+    StrStore output;
+    if (!output.Open())
+        return false;
+    operators.Serialize(output);
+    const char* text = output.GetBuffer();
+    if (!text || output.HasError())
+        return false;
+    da.Assign(text, static_cast<long>(output.GetSize()));
+    return true;
 }
 
 // ---- names

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 class CPDFAppearChar;
 class CPDFCatalog;
+class CPDFGraphObjs;
 class CPDFName;
 class CPDFResDict;
 class CPDFString;
@@ -64,6 +66,12 @@ public:
     CPDFObject* FindDA() const;
     // The resource name of the font that FindDA sets with Tf; empty when it names none.
     std::string FindDAFontName() const;
+    // Sets each font that a DA text names by Tf to its new name under renamed (old name
+    // to new); a DA that cannot be parsed, or names none of them, stays as it is. False
+    // when the new text cannot be made.
+    static bool RenameDAFonts(CPDFDoc* doc, CPDFString& da, const std::map<std::string, std::string>& renamed);
+    // Writes operators as the text of da; false when they cannot be written.
+    static bool StoreDA(CPDFGraphObjs& operators, CPDFString& da);
 
     // The dotted name of the T of the field and its ancestors, in host text; empty
     // when a character of it has no Shift-JIS code, as no caller's title names it then.

@@ -5,6 +5,7 @@
 #include "CPDFDoc.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/BoundedWalk.h"
 #include "base/CodePage.h"
 #include "base/Limits.h"
 #include "base/ScopedValue.h"
@@ -33,6 +35,14 @@
 namespace {
 
 const char kMethod[] = "MergePage";
+
+struct ObjRefHash
+{
+    size_t operator()(const CPDFObjRef& reference) const
+    {
+        return std::hash<int64_t>()((static_cast<int64_t>(reference.objNum) << 16) ^ reference.genNum);
+    }
+};
 
 // A string as read or typed as text: a name tree's keys and a link's destination name.
 constexpr uint32_t kTextTypes = CPDFObject::kString | CPDFObject::kText;
@@ -113,6 +123,40 @@ CPDFCatalog& Catalog(const CPDFDoc& doc)
     return *catalog;
 }
 
+// A widget that names no Parent seen as a widget of the field whose Kids name it: its
+// entries are lent, with that Parent, to a field of its kind while the view lives, and
+// given back as they were when it goes.
+class LentField
+{
+public:
+    LentField(CPDFDoc& doc, CPDFDict& widget, const CPDFObjRef& parentRef) : widget_(widget), wasRaw_(widget.IsRaw())
+    {
+        if (!widget.SetRef("Parent", parentRef))
+            return;
+        parented_ = true;
+        field_ = CPDFField::CreateField(&doc, widget);
+    }
+    ~LentField()
+    {
+        if (field_)
+            widget_.Swap(*field_);
+        if (parented_)
+            widget_.TakeAtom("Parent");
+        widget_.SetRaw(wasRaw_);
+    }
+    LentField(const LentField&) = delete;
+    LentField& operator=(const LentField&) = delete;
+
+    // The field; null when the widget is none of any field's kind.
+    CPDFField* Get() const { return field_.get(); }
+
+private:
+    CPDFDict& widget_;
+    const bool wasRaw_;
+    bool parented_ = false;
+    std::unique_ptr<CPDFField> field_;
+};
+
 // One call of MergePage: the copy of one page and what it must undo when it fails.
 class PageMerge
 {
@@ -146,6 +190,10 @@ private:
     void CopyAnnots();
     void ReserveAnnots(CPDFArray& annots);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
+    // The field whose Kids name the widget at widgetRef; unset when none does. The
+    // template's field tree is walked once per copy, at the first widget that needs it.
+    CPDFObjRef ListingField(const CPDFObjRef& widgetRef);
+    void IndexFieldKids();
     // A signature field whose V, own or inherited, is found: left out.
     static bool IsSigned(const CPDFField& field);
     // The output's form, made at the first field; the start index of this page's fields.
@@ -159,6 +207,17 @@ private:
     // A reference under key of copy renumbered through annotMap_, or removed.
     void MapAnnotRef(CPDFDict& copy, const char* key);
     void MergeDefaultResources();
+    // The template form's fonts join the output form's under their names; a name that the
+    // output's form holds for another font gives this one a name of its own (renamed_).
+    void MergeDefaultFonts(CPDFResDict& targetDR, CPDFDict& sourceFonts, CPDFDict& targetFonts);
+    // True when the font the output's form holds and the template's under name draw
+    // alike: the template's copy, or the same standard font.
+    bool SameFont(CPDFAtom& held, CPDFDict& sourceFonts, const CPDFName& name);
+    // The DA of the page's fields and of the field nodes above them names each renamed
+    // font by its new name.
+    void RenameFieldFonts();
+    // A button's looks that are objects of their own stay in memory.
+    void KeepButtonLooks(CPDFDict& copy);
     // The template form's calculation order, for the fields of this page: their copies
     // join the output form's CO in the template's order.
     void CarryCalculationOrder();
@@ -201,6 +260,12 @@ private:
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
     std::vector<CPDFObjRef> namelessWidgets_;
+    // The template's field nodes by the kids they list (ListingField).
+    std::map<CPDFObjRef, CPDFObjRef> listingFields_;
+    bool fieldKidsIndexed_ = false;
+    // The template form's font names that the output form holds for other fonts, and
+    // the names their fonts were given instead.
+    std::map<std::string, std::string> renamed_;
     CPDFFieldNameSet fieldNames_;
     std::map<std::string, CPDFObjRef> copiedFieldNames_;
     bool namesListed_ = false;
@@ -496,6 +561,17 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (!annot)
         return;
     auto* field = TypedCast<CPDFField>(annot);
+    // A widget that names no Parent nor a name of its own but is a kid of a field is a
+    // widget of that field.
+    std::unique_ptr<LentField> lent;
+    if ((!field || field->GetFullText().empty()) && srcAnnotRef.IsValid() && !annot->HasKey("Parent") &&
+        CPDFField::IsWidget(&source_, *annot)) {
+        if (CPDFObjRef listing = ListingField(srcAnnotRef); listing.IsValid()) {
+            lent = std::make_unique<LentField>(source_, *annot, listing);
+            if (lent->Get())
+                annot = field = lent->Get();
+        }
+    }
     if (field && IsSigned(*field))
         return;
     // A widget with no name of its own nor above it (a rewriting tool dropped its parent
@@ -521,6 +597,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // The number ReserveAnnots gave it.
     auto reserved = srcAnnotRef.IsValid() ? pageMap_.find(srcAnnotRef) : pageMap_.end();
     CPDFObjRef copyRef = reserved != pageMap_.end() ? reserved->second : CPDFObjRef();
+    if (field && field->GetFieldKind() == CPDFField::kButtonField)
+        KeepButtonLooks(copyDict);
     if (field)
         AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef);
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
@@ -530,6 +608,42 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         namelessWidgets_.push_back(copyRef);
     if (srcAnnotRef.IsValid())
         annotMap_[srcAnnotRef] = copyRef;
+}
+
+CPDFObjRef PageMerge::ListingField(const CPDFObjRef& widgetRef)
+{
+    if (!fieldKidsIndexed_) {
+        fieldKidsIndexed_ = true;
+        IndexFieldKids();
+    }
+    auto found = listingFields_.find(widgetRef);
+    return found != listingFields_.end() ? found->second : CPDFObjRef();
+}
+
+void PageMerge::IndexFieldKids()
+{
+    CPDFAcroForm* form = Catalog(source_).Get_AcroForm();
+    CPDFArray* fields = form ? form->Get_Fields() : nullptr;
+    if (!fields)
+        return;
+    BoundedWalk<CPDFObjRef, ObjRefHash> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
+    auto step = [&](const CPDFObjRef& nodeRef, int, BoundedWalk<CPDFObjRef, ObjRefHash>::Children& kids) {
+        auto* node = ObjectCast<CPDFDict>(source_.GetObj(nodeRef), CPDFObject::kDictionary);
+        auto* array = node ? ObjectCast<CPDFArray>(node->GetObj(&source_, "Kids"), CPDFObject::kArray) : nullptr;
+        for (int i = 0; array && i < array->GetCount(); ++i) {
+            CPDFObjRef kidRef;
+            if (!array->GetRef(i, &kidRef))
+                continue;
+            listingFields_.emplace(kidRef, nodeRef);
+            kids.Add(kidRef);
+        }
+        return true;
+    };
+    for (int i = 0; i < fields->GetCount(); ++i) {
+        CPDFObjRef top;
+        if (fields->GetRef(i, &top))
+            walk.Preorder(top, step);
+    }
 }
 
 bool PageMerge::IsSigned(const CPDFField& field)
@@ -660,10 +774,146 @@ void PageMerge::MergeDefaultResources()
             continue;
         }
         auto* sourceCategory = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
-        auto* targetCategory = ObjectCast<CPDFDict>(targetDR->GetObj(&target_, entry.first), CPDFObject::kDictionary);
-        if (sourceCategory && targetCategory && !sourceCategory->DuplicateTo(*targetCategory, &target_, &source_, false))
+        CPDFObjRef categoryRef;
+        auto* targetCategory =
+            ObjectCast<CPDFDict>(targetDR->GetObj(&target_, entry.first, &categoryRef), CPDFObject::kDictionary);
+        if (!sourceCategory || !targetCategory)
+            continue;
+        if (entry.first.Is("Font"))
+            MergeDefaultFonts(*targetDR, *sourceCategory, *targetCategory);
+        else if (!sourceCategory->DuplicateTo(*targetCategory, &target_, &source_, false))
             ThrowMissing("CPDFDict::Duplicate()");
+        if (categoryRef.IsValid() && !target_.UpdateObj(categoryRef))
+            ThrowFailed("CPDFDoc::UpdateObj()");
     }
+    RenameFieldFonts();
+}
+
+void PageMerge::MergeDefaultFonts(CPDFResDict& targetDR, CPDFDict& sourceFonts, CPDFDict& targetFonts)
+{
+    // Only the fonts that the output's form holds under no name are copied; a font held
+    // under another name (a copy of this template met the clash before) is named so.
+    std::vector<std::string> held;
+    std::set<std::string> clashing;
+    for (const auto& entry : sourceFonts.GetEntries()) {
+        CPDFAtom* holding = targetFonts.GetAtom(entry.first);
+        if (!holding)
+            continue;
+        held.push_back(entry.first.GetText());
+        if (SameFont(*holding, sourceFonts, entry.first))
+            continue;
+        const CPDFName* other = nullptr;
+        for (const auto& target : targetFonts.GetEntries()) {
+            if (!other && target.second && SameFont(*target.second, sourceFonts, entry.first))
+                other = &target.first;
+        }
+        if (other)
+            renamed_[entry.first.GetText()] = other->GetText();
+        else
+            clashing.insert(entry.first.GetText());
+    }
+    std::vector<const char*> skipped;
+    for (const std::string& name : held) {
+        if (!clashing.count(name))
+            skipped.push_back(name.c_str());
+    }
+    CPDFDict copies;
+    if (!CopyWithout(&target_, &source_, sourceFonts, copies, skipped))
+        ThrowMissing("CPDFDict::Duplicate()");
+    std::vector<CPDFName> names;
+    for (const auto& entry : copies.GetEntries())
+        names.push_back(entry.first);
+    for (const CPDFName& name : names) {
+        CPDFName placed = name;
+        if (clashing.count(name.GetText())) {
+            const std::string prefix = std::string(name.GetText()) + "_";
+            if (!targetDR.GetUniqueNameWithPrefix(CPDFName("Font"), placed, prefix.c_str()))
+                throw CPDFException("CPDFDoc", kMethod, kInternalError,
+                                    ("no free name in the form's fonts for " + prefix).c_str());
+            renamed_[name.GetText()] = placed.GetText();
+        }
+        if (!targetFonts.SetAtom(placed, copies.TakeAtom(name)))
+            ThrowFailed("CPDFResDict::SetObj()");
+    }
+}
+
+bool PageMerge::SameFont(CPDFAtom& held, CPDFDict& sourceFonts, const CPDFName& name)
+{
+    CPDFObjRef sourceRef;
+    auto* font = ObjectCast<CPDFDict>(sourceFonts.GetObj(&source_, name, &sourceRef), CPDFObject::kDictionary);
+    if (!font)
+        return true;
+    // A copy of the same template page, or of another page sharing the font, named it before.
+    CPDFObjRefMap* copies = source_.GetDupMap();
+    CPDFObjRef copied;
+    if (held.IsRef() && sourceRef.IsValid() && copies && copies->Find(sourceRef, &copied) &&
+        copied == *static_cast<CPDFObjRef*>(&held))
+        return true;
+    // A standard font that neither embeds draws alike under either copy (a new form's Helv
+    // and a template's); one that cannot be read any more is taken for another.
+    CPDFObject* holding = held.IsRef() ? target_.GetObj(*static_cast<CPDFObjRef*>(&held))
+                                       : (held.IsObject() ? static_cast<CPDFObject*>(&held) : nullptr);
+    auto* heldFont = ObjectCast<CPDFDict>(holding, CPDFObject::kDictionary);
+    if (!heldFont || heldFont->HasKey("FontDescriptor") || font->HasKey("FontDescriptor"))
+        return false;
+    for (const char* key : {"Subtype", "BaseFont"}) {
+        if (!InteractiveTyping::SameText(heldFont->GetObj(&target_, key), font->GetObj(&source_, key)))
+            return false;
+    }
+    // A named encoding is the same only as itself; no encoding and encodings of their own
+    // (a form's PDFDocEncoding differences) count as alike.
+    auto named = [](CPDFAtom* encoding) {
+        return encoding && encoding->IsObject() && static_cast<CPDFObject*>(encoding)->IsA(CPDFObject::kName);
+    };
+    CPDFAtom* heldEncoding = heldFont->GetAtom("Encoding");
+    CPDFAtom* encoding = font->GetAtom("Encoding");
+    if (!named(heldEncoding) && !named(encoding))
+        return true;
+    return named(heldEncoding) && named(encoding) &&
+           InteractiveTyping::SameText(static_cast<CPDFObject*>(heldEncoding), static_cast<CPDFObject*>(encoding));
+}
+
+void PageMerge::RenameFieldFonts()
+{
+    if (renamed_.empty())
+        return;
+    CPDFObjRef formDR;
+    form_->Get_DR(&formDR);
+    std::set<const CPDFDict*> renamed;
+    for (const auto& [source, copyRef] : annotMap_) {
+        auto* widget = TypedCast<CPDFField>(target_.GetObj(copyRef));
+        // A field that keeps a DR of its own names that DR's fonts.
+        CPDFObjRef ownDR = widget ? RefUnder(*widget, "DR") : CPDFObjRef();
+        if (!widget || (widget->HasKey("DR") && (!ownDR.IsValid() || ownDR != formDR)))
+            continue;
+        auto rename = [&](CPDFDict& node) {
+            auto* da = ObjectCast<CPDFString>(node.GetObj(&target_, "DA"), CPDFObject::kString);
+            if (da && renamed.insert(&node).second && !CPDFField::RenameDAFonts(&target_, *da, renamed_))
+                ThrowFailed("CPDFField::Set_DA()");
+            return false;
+        };
+        rename(*widget);
+        InteractiveTyping::WalkParents(&target_, *widget, [&](CPDFDict& node, const CPDFObjRef&) { return rename(node); });
+    }
+}
+
+// Later copies of the page name the same looks, and filling reads the states of each
+// copy's box from them after the first copy's page has gone out.
+void PageMerge::KeepButtonLooks(CPDFDict& copy)
+{
+    if (!hinted_)
+        return;
+    CPDFObjRef appearanceRef;
+    auto* appearance =
+        ObjectCast<CPDFDict>(copy.GetObj(&target_, "AP", &appearanceRef), CPDFObject::kDictionary);
+    if (!appearance)
+        return;
+    if (appearanceRef.IsValid())
+        appearance->SetReleasable(false);
+    CPDFObjRef normalRef;
+    CPDFObject* normal = appearance->GetObj(&target_, "N", &normalRef);
+    if (normal && normalRef.IsValid())
+        normal->SetReleasable(false);
 }
 
 void PageMerge::CarryCalculationOrder()

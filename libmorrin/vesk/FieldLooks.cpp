@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/Load.h"
-#include "base/Store.h"
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFPageDescOp.h"
 #include "interactive/CPDFAppearChar.h"
@@ -130,15 +129,7 @@ bool RecolorDA(CPDFDoc* doc, CPDFString& da, const CFieldColor& color)
         else
             op->Set_rg(color.red, color.green, color.blue);
     }
-    StrStore output;
-    if (!output.Open())
-        return false;
-    operators.Serialize(output);
-    const char* text = output.GetBuffer();
-    if (!text || output.HasError())
-        return false;
-    da.Assign(text, static_cast<long>(output.GetSize()));
-    return true;
+    return CPDFField::StoreDA(operators, da);
 }
 
 bool ApplyTextColor(CPDFDoc* doc, CPDFField& widget, const CFieldColor& color)

@@ -3,8 +3,10 @@
 // rendering with poppler and MuPDF, on either merge path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,7 +73,7 @@ std::string Drawn(const std::string& tool, const std::string& pdf, int page)
     return status == 0 ? drawn : std::string();
 }
 
-// A grey page drawn by poppler at 144 dots per inch.
+// A grey page drawn by poppler or MuPDF at 144 dots per inch.
 struct GreyPage
 {
     int width = 0;
@@ -93,13 +95,18 @@ struct GreyPage
     }
 };
 
-// Draws page of pdf; poppler's warnings go to said.
-GreyPage DrawGrey(const std::string& pdf, int page, std::string* said)
+// Draws page of pdf with poppler ("pdftoppm") or MuPDF ("mutool"); the tool's warnings go to said.
+GreyPage DrawGrey(const std::string& pdf, int page, std::string* said, const std::string& tool = "pdftoppm")
 {
-    const std::string image = OutputPath("grey");
+    // Named after the file drawn: the tests of this program may run at once.
+    const std::string image = OutputPath("grey-" + tool + "-" + pdf.substr(pdf.rfind('/') + 1));
     const std::string number = std::to_string(page);
-    *said += testsupport::RunCommand("pdftoppm -gray -r 144 -singlefile -f " + number + " -l " + number + " " +
-                                     Quoted(pdf) + " " + Quoted(image) + " 2>&1");
+    const std::string command =
+        tool == "mutool"
+            ? "mutool draw -q -r 144 -c gray -o " + Quoted(image + ".pgm") + " " + Quoted(pdf) + " " + number
+            : "pdftoppm -gray -r 144 -singlefile -f " + number + " -l " + number + " " + Quoted(pdf) + " " +
+                  Quoted(image);
+    *said += testsupport::RunCommand(command + " 2>&1");
     const std::string data = testsupport::ReadFile(image + ".pgm");
     std::remove((image + ".pgm").c_str());
     GreyPage grey;
@@ -108,6 +115,14 @@ GreyPage DrawGrey(const std::string& pdf, int page, std::string* said)
     if (std::sscanf(data.c_str(), "P5 %d %d %d%n", &grey.width, &grey.height, &maxValue, &consumed) == 3)
         grey.pixels = data.substr(static_cast<size_t>(consumed) + 1);
     return grey;
+}
+
+// What qpdf finds of the widgets of pdf through its form: "page name value state" lines.
+std::string WidgetStates(const std::string& pdf)
+{
+    return testsupport::RunCommand("/usr/bin/python3 " +
+                                   Quoted(std::string(VESK_TEST_TOOLS_SOURCE) + "/widgetstates.py") + " " +
+                                   Quoted(pdf));
 }
 
 }  // namespace
@@ -179,5 +194,98 @@ TEST(TemplateLooks, CheckBoxesShowTheirMarksWhenDrawnAnew)
         for (const char* font : {"/Helv", "/ZaDb", c.daFont})
             EXPECT_NE(form.find(std::string(" ") + font), std::string::npos) << form;
         EXPECT_NE(form.find("ZaDb /ZapfDingbats"), std::string::npos) << form;
+    }
+}
+
+TEST(TemplateLooks, EveryCopyShowsTheStatesItsValuesName)
+{
+    // A widget of a filled copy: its field's name, the value and state qpdf reads, and
+    // whether a viewer draws its box ticked (a box in points; none for a text field).
+    struct Widget
+    {
+        const char* line;
+        std::vector<float> box;
+        bool ticked = false;
+    };
+    struct Case
+    {
+        const char* fixture;
+        std::vector<std::pair<std::string, std::string>> fills;
+        std::vector<Widget> widgets;
+    };
+    const Case cases[] = {
+        // Looks that are objects of their own, shared by the copies (and by two boxes).
+        {"checkbox-shared-looks.pdf",
+         {{"agree", "On"}, {"notify", "On"}, {"choice", "b"}},
+         {{"agree /On /On", {20, 200, 40, 220}, true},
+          {"choice /b /Off", {20, 150, 40, 170}},
+          {"choice /b /b", {60, 150, 80, 170}, true},
+          {"notify /On /On", {100, 200, 120, 220}, true},
+          {"twin /Off /Off", {60, 200, 80, 220}}}},
+        // pdf-lib's form with its looks moved into objects of their own.
+        {"form-pdflib-buttons.pdf",
+         {{"agree", "Yes"}, {"notify", "Yes"}, {"choice", "b"}, {"size", "a"}, {"name", "text"}},
+         {{"agree /Yes /Yes", {20, 220, 40, 240}, true},
+          {"choice /1 /1", {60, 170, 80, 190}, true},
+          {"choice /1 /Off", {20, 170, 40, 190}},
+          {"name u:text -", {}},
+          {"notify /Yes /Yes", {60, 220, 80, 240}, true},
+          {"size /0 /0", {20, 120, 40, 140}, true},
+          {"size /0 /Off", {60, 120, 80, 140}}}},
+        // Widgets that only their field's Kids name (size's repeat the field's type).
+        {"checkbox-kids-no-parent.pdf",
+         {{"agree", "On"}, {"choice", "b"}, {"name", "text"}, {"size", "l"}},
+         {{"agree /On /On", {20, 200, 40, 220}, true},
+          {"choice /b /Off", {20, 150, 40, 170}},
+          {"choice /b /b", {60, 150, 80, 170}, true},
+          {"name u:text -", {}},
+          {"size /l /Off", {20, 120, 40, 140}},
+          {"size /l /l", {60, 120, 80, 140}, true}}},
+    };
+    if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("pdftoppm") || !testsupport::HasTool("mutool"))
+        GTEST_SKIP() << "qpdf, pdftoppm or mutool is missing";
+    // Six filled copies, the first ones objects and the later ones prepared, then one left as it was.
+    const int filled = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::vector<Row> rows(filled, Row{c.fixture, c.fills});
+        rows.push_back({c.fixture, {}});
+        const std::string output = Merge("states.pdf", rows);
+        int status = -1;
+        const std::string check = testsupport::RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << check;
+        EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+        // Every copy reads as the first; the one left unfilled as its template.
+        std::vector<std::string> lines;
+        for (int page = 1; page <= filled; ++page) {
+            for (const Widget& widget : c.widgets)
+                lines.push_back(std::to_string(page) + " " + widget.line);
+        }
+        // The template's lines begin with its page 1.
+        std::istringstream unfilled(WidgetStates(testsupport::Fixture(c.fixture)));
+        for (std::string line; std::getline(unfilled, line);)
+            lines.push_back(std::to_string(filled + 1) + line.substr(1));
+        std::sort(lines.begin(), lines.end());
+        std::string expected;
+        for (const std::string& line : lines)
+            expected += line + "\n";
+        EXPECT_EQ(WidgetStates(output), expected);
+        // Poppler and MuPDF draw each ticked box darker than the copy left unfilled, the others alike.
+        for (const char* tool : {"pdftoppm", "mutool"}) {
+            std::string said;
+            const GreyPage off = DrawGrey(output, filled + 1, &said, tool);
+            for (int page = 1; page <= filled; ++page) {
+                const GreyPage drawn = DrawGrey(output, page, &said, tool);
+                for (const Widget& widget : c.widgets) {
+                    if (widget.box.empty())
+                        continue;
+                    const int more = drawn.Dark(widget.box.data()) - off.Dark(widget.box.data());
+                    if (widget.ticked)
+                        EXPECT_GT(more, 20) << tool << ", page " << page << ": " << widget.line;
+                    else
+                        EXPECT_LE(more, 4) << tool << ", page " << page << ": " << widget.line;
+                }
+            }
+        }
     }
 }

@@ -193,6 +193,83 @@ static void TestTemplateRows(void)
     CHECK(Occurrences(json, "\"appearancestate\": \"/B\"") == 1);
 }
 
+/* ---- fields of several templates */
+
+/* Merges one page of each template in turn into output, each page's fields own,
+ * inherited and parted filled. */
+static void MergeTextFields(const char* output, const char* const* templates, int count)
+{
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+    for (int page = 0; page < count; ++page) {
+        CHECK(VeskBeginPage(handle, FixturePath(templates[page]), 1, 0, 0) == 1);
+        const char* names[] = {"own", "inherited", "parted"};
+        for (int i = 0; i < 3; ++i) {
+            CHECK(VeskBeginField(handle, names[i], "Wide MMM iii 123") == 1);
+            CHECK(VeskEndField(handle) == 1);
+        }
+        CHECK(VeskEndPage(handle) == 1);
+    }
+    CHECK(VeskEndVesk(handle) == 1);
+    CheckText(LastError(handle), "", "last error", __LINE__);
+    VeskDelete(handle);
+    CHECK(QpdfCheckClean(output));
+}
+
+/* Page page of pdf drawn by poppler ("pdftoppm") or MuPDF ("mutool") into image. */
+static int Draw(const char* tool, const char* pdf, int page, const char* image)
+{
+    char said[4096];
+    if (strcmp(tool, "mutool") == 0)
+        return Run(said, sizeof said, "mutool draw -q -r 72 -o '%s' '%s' %d 2>&1", image, pdf, page);
+    return Run(said, sizeof said, "pdftoppm -r 72 -f %d -l %d '%s' > '%s' 2>/dev/null", page, page, pdf, image);
+}
+
+/* Two templates whose forms name different fonts F1: the fields of each draw with their own
+ * template's font, the second template's pages as they do when it is merged alone. */
+static void TestTemplatesKeepTheirFormFonts(void)
+{
+    /* WorkPath's buffers are reused: the paths are kept apart. */
+    char mixed[1024], alone[1024], reference[1024], drawn[1024];
+    snprintf(mixed, sizeof mixed, "%s", WorkPath("form-fonts-mixed.pdf"));
+    snprintf(alone, sizeof alone, "%s", WorkPath("form-fonts-alone.pdf"));
+    snprintf(reference, sizeof reference, "%s", WorkPath("form-fonts-alone.pnm"));
+    snprintf(drawn, sizeof drawn, "%s", WorkPath("form-fonts-mixed.pnm"));
+    /* The later copies of the second template are prepared ones. */
+    const char* const both[] = {"form-font-helvetica.pdf", "form-font-courier.pdf", "form-font-courier.pdf",
+                                "form-font-courier.pdf", "form-font-helvetica.pdf"};
+    const char* const courier[] = {"form-font-courier.pdf", "form-font-courier.pdf", "form-font-courier.pdf"};
+    MergeTextFields(mixed, both, 5);
+    MergeTextFields(alone, courier, 3);
+    static char fonts[8192];
+    CHECK(Run(fonts, sizeof fonts, "/usr/bin/python3 '%s/dafonts.py' '%s' | awk '{print $1, $2, $4}'",
+              VESK_TEST_TOOLS_SOURCE, mixed) == 0);
+    char expected[4096] = "";
+    for (int page = 1; page <= 5; ++page) {
+        const char* base = strstr(both[page - 1], "courier") ? "/Courier" : "/Helvetica";
+        const char* names[] = {"inherited", "own", "parted"};
+        for (int i = 0; i < 3; ++i) {
+            char line[128];
+            snprintf(line, sizeof line, "%d %s %s\n", page, names[i], base);
+            strcat(expected, line);
+        }
+    }
+    CheckText(fonts, expected, "the fonts of the fields' DA", __LINE__);
+    /* What a user sees of each Courier page is the page of the template merged alone. */
+    const char* tools[] = {"pdftoppm", "mutool"};
+    for (int t = 0; t < 2; ++t) {
+        CHECK(Draw(tools[t], alone, 1, reference) == 0);
+        for (int page = 2; page <= 4; ++page) {
+            char said[256];
+            CHECK(Draw(tools[t], mixed, page, drawn) == 0);
+            if (Run(said, sizeof said, "cmp -s '%s' '%s'", reference, drawn) != 0) {
+                fprintf(stderr, "%s draws page %d of %s unlike the template merged alone\n", tools[t], page, mixed);
+                ++failures;
+            }
+        }
+    }
+}
+
 /* ---- failures */
 
 struct FailureCase
@@ -743,6 +820,8 @@ int main(int argc, char** argv)
     TestCallLog();
     TestErrorRecordLines();
     TestLogToStandardError();
+    RequireJudges("pdftoppm", "mutool", NULL);
+    TestTemplatesKeepTheirFormFonts();
 
     if (failures)
         fprintf(stderr, "%d check(s) failed\n", failures);
