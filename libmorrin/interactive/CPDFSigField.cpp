@@ -52,6 +52,11 @@ CPDFObject* CPDFSigField::Get_V(CPDFObjRef* reference) const
     return GetInherited("V", reference);
 }
 
+bool CPDFSigField::IsSigned() const
+{
+    return ObjectCast<CPDFDict>(Get_V(), kDictionary) != nullptr;
+}
+
 CPDFObject* CPDFSigField::Get_DV(CPDFObjRef* reference) const
 {
     return GetInherited("DV", reference);

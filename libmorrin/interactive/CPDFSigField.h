@@ -4,7 +4,7 @@
 #include "interactive/CPDFField.h"
 
 // V and DV (inherited) are signature dictionaries when the signature test
-// accepts them, else as read. A field whose V is found is signed.
+// accepts them, else as read. A field whose V is a dictionary is signed.
 class CPDFSigField : public CPDFField
 {
 public:
@@ -19,6 +19,9 @@ public:
     const char* GetTypeName() const override { return "Signature"; }
 
     CPDFObject* Get_V(CPDFObjRef* reference = nullptr) const;
+    // True when V, own or inherited, is a signature dictionary: a V that is null (or
+    // names an object the file does not define) is no signature.
+    bool IsSigned() const;
     CPDFObject* Get_DV(CPDFObjRef* reference = nullptr) const;
 
 private:

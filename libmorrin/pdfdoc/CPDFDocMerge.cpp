@@ -648,7 +648,7 @@ void PageMerge::IndexFieldKids()
 
 bool PageMerge::IsSigned(const CPDFField& field)
 {
-    return field.GetFieldKind() == CPDFField::kSignatureField && static_cast<const CPDFSigField&>(field).Get_V();
+    return field.GetFieldKind() == CPDFField::kSignatureField && static_cast<const CPDFSigField&>(field).IsSigned();
 }
 
 std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)

@@ -698,7 +698,7 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
         if (!source || (sourceRef.IsValid() && !seen.insert(sourceRef).second))
             continue;
         auto* signature = dynamic_cast<CPDFSigField*>(TypedCast<CPDFField>(source));
-        if (!signature || !signature->Get_V())
+        if (!signature || !signature->IsSigned())
             sources.emplace_back(source, sourceRef);
     }
     if (static_cast<int>(sources.size()) != annots->GetCount()) {

@@ -78,10 +78,12 @@ TEST(BoundedWalk, WalksEachNodeOnceInPreorderWithinItsBudget)
         std::vector<int> visited;
         const std::string failure = Walk(c, visited);
         EXPECT_EQ(failure, c.failure ? c.failure : "");
-        if (!c.visited.empty())
+        if (!c.visited.empty()) {
             EXPECT_EQ(visited, c.visited);
-        if (!c.failure)
+        }
+        if (!c.failure) {
             EXPECT_EQ(visited.size(), c.count);
+        }
     }
 }
 

@@ -246,15 +246,18 @@ TEST(CPDFDocMerge, FailedMergeLeavesNoPageBehind)
 
 TEST(CPDFDocMerge, DropsBeadsAndSignedSignaturesKeepsUnsignedOnes)
 {
+    // A V that is null, or names an object the file does not define, holds no signature.
     std::string path = WritePdf("beads-signatures.pdf", {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R"
-        " /B [7 0 R] /Annots [5 0 R 6 0 R] >>",
+        " /B [7 0 R] /Annots [5 0 R 6 0 R 8 0 R 9 0 R] >>",
         "<< /Length 0 >>\nstream\n\nendstream",
         "<< /Type /Annot /Subtype /Widget /FT /Sig /T (signed) /V << /Type /Sig >> /Rect [0 0 10 10] /P 3 0 R >>",
         "<< /Type /Annot /Subtype /Widget /FT /Sig /T (open) /Rect [0 0 10 10] /P 3 0 R >>",
         "<< /Type /Bead /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Sig /T (null) /V null /Rect [0 0 10 10] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Sig /T (undefined) /V 40 0 R /Rect [0 0 10 10] /P 3 0 R >>",
     });
     Merge merge(path);
     ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
@@ -263,12 +266,15 @@ TEST(CPDFDocMerge, DropsBeadsAndSignedSignaturesKeepsUnsignedOnes)
     EXPECT_FALSE(page->HasKey("B"));
     auto* annots = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
     ASSERT_NE(annots, nullptr);
-    ASSERT_EQ(annots->GetCount(), 1);
-    auto* open = merge.Annot(*page, 0);
-    ASSERT_NE(open, nullptr);
-    auto* name = ObjectCast<CPDFString>(open->GetObj(&merge.target, "T"), CPDFObject::kString | CPDFObject::kText);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->ToString(), "open");
+    std::vector<std::string> kept;
+    for (int i = 0; i < annots->GetCount(); ++i) {
+        auto* annot = merge.Annot(*page, i);
+        ASSERT_NE(annot, nullptr);
+        auto* name = ObjectCast<CPDFString>(annot->GetObj(&merge.target, "T"), CPDFObject::kString | CPDFObject::kText);
+        ASSERT_NE(name, nullptr);
+        kept.push_back(name->ToString());
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"open", "null", "undefined"}));
 }
 
 TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)

@@ -309,7 +309,10 @@ class Walk:
         if x.get("/Type") == "/Page":
             skipped |= {"/Parent"}
         if is_field_like(x) or is_field_like(y):
-            skipped |= {"/V", "/AS"}
+            # A field's DR serves a viewer only for the fonts its DA names, compared below as
+            # "(font of its DA)": the DR itself may be the output form's, which holds the
+            # fonts of every template merged, under names of their own where two clash.
+            skipped |= {"/V", "/AS", "/DR"}
             for side, d in ((a, x), (b, y)):
                 if isinstance(d.get("/T"), str):
                     d["/T"] = normalize_name(text_of(d["/T"]), side.page)
