@@ -288,25 +288,34 @@ CPDFObject* CPDFNameTreeLookup::FindByLimits(CPDFDoc* doc, CPDFDict& root, const
     return found;
 }
 
-CPDFObject* CPDFNameTreeLookup::FindBelow(CPDFDoc* doc, CPDFDict& node, const std::string& key)
+bool EnumerateNamePairs(CPDFDoc* doc, CPDFDict& root, const NamePairStep& step)
 {
-    CPDFObject* found = nullptr;
     BoundedWalk<CPDFDict*> walk(NameTreeBounds());
-    walk.Preorder(&node, [&](CPDFDict* at, int, BoundedWalk<CPDFDict*>::Children& kids) {
-        CPDFArray* pairs = ArrayUnder(doc, *at, "Names");
-        std::string stored;
+    return walk.Preorder(&root, [&](CPDFDict* node, int, BoundedWalk<CPDFDict*>::Children& kids) {
+        CPDFArray* pairs = ArrayUnder(doc, *node, "Names");
+        std::string key;
         for (int index = 0; pairs && index + 1 < pairs->GetCount(); index += 2) {
-            if (KeyAt(doc, *pairs, index, stored) && stored == key) {
-                found = pairs->GetObj(doc, index + 1);
+            CPDFObjRef reference;
+            if (KeyAt(doc, *pairs, index, key) && !step(key, pairs->GetObj(doc, index + 1, &reference), reference))
                 return false;
-            }
         }
-        CPDFArray* array = ArrayUnder(doc, *at, "Kids");
+        CPDFArray* array = ArrayUnder(doc, *node, "Kids");
         for (int index = 0; array && index < array->GetCount(); ++index) {
             if (auto* kid = ObjectCast<CPDFDict>(array->GetObj(doc, index), CPDFObject::kDictionary))
                 kids.Add(kid);
         }
         return true;
+    });
+}
+
+CPDFObject* CPDFNameTreeLookup::FindBelow(CPDFDoc* doc, CPDFDict& node, const std::string& key)
+{
+    CPDFObject* found = nullptr;
+    EnumerateNamePairs(doc, node, [&](const std::string& stored, CPDFObject* value, const CPDFObjRef&) {
+        if (stored != key)
+            return true;
+        found = value;
+        return false;
     });
     return found;
 }

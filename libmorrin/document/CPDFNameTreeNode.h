@@ -94,6 +94,13 @@ std::unique_ptr<CPDFObject> TypeTreeRoot(CPDFDoc* doc, CPDFObject& parsed)
 void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types,
                     const std::function<std::unique_ptr<CPDFObject>(CPDFDoc*, CPDFObject&)>& make);
 
+// Calls step with the key, the resolved value and its reference of each pair of the
+// name tree below root, typed or still as read, node after node in preorder through
+// the bounded walk; a pair whose key is no string is passed over. False as soon as
+// step returns false. Throws beyond Limits::kTreeDepth and kTreeNodes.
+using NamePairStep = std::function<bool(const std::string& key, CPDFObject* value, const CPDFObjRef& reference)>;
+bool EnumerateNamePairs(CPDFDoc* doc, CPDFDict& root, const NamePairStep& step);
+
 // Finds names in one name tree, typed or still as read, without typing it: down
 // the kids whose Limits hold the name (a binary search at each level, then in the
 // leaf's sorted pairs). When that finds nothing (Limits missing or wrong, pairs out

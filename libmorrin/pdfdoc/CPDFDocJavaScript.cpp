@@ -4,12 +4,10 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/Limits.h"
 #include "base/ScopedValue.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFNameDict.h"
@@ -28,29 +26,6 @@ using Scripts = std::map<std::string, std::unique_ptr<CPDFAtom>>;
 [[noreturn]] void ThrowFailed(const char* failedCall)
 {
     ThrowInternal("CPDFDoc", "MergePage", failedCall);
-}
-
-// Collects the pairs of the name tree below node: a name and the value with its reference.
-// A node met again is not walked twice; the depth is bounded.
-void CollectPairs(CPDFDoc* doc, CPDFDict& node, std::set<const CPDFDict*>& visited, int depth,
-                  std::vector<std::pair<std::string, std::pair<CPDFObject*, CPDFObjRef>>>& pairs)
-{
-    if (depth > Limits::kTreeDepth || !visited.insert(&node).second)
-        return;
-    if (auto* names = ObjectCast<CPDFArray>(node.GetObj(doc, "Names"), CPDFObject::kArray)) {
-        for (int i = 0; i + 1 < names->GetCount(); i += 2) {
-            auto* name = ObjectCast<CPDFString>(names->GetObj(doc, i), kTextTypes);
-            CPDFObjRef reference;
-            CPDFObject* value = names->GetObj(doc, i + 1, &reference);
-            if (name && value)
-                pairs.push_back({name->ToString(), {value, reference}});
-        }
-    }
-    auto* kids = ObjectCast<CPDFArray>(node.GetObj(doc, "Kids"), CPDFObject::kArray);
-    for (int i = 0; kids && i < kids->GetCount(); ++i) {
-        if (auto* kid = ObjectCast<CPDFDict>(kids->GetObj(doc, i), CPDFObject::kDictionary))
-            CollectPairs(doc, *kid, visited, depth + 1, pairs);
-    }
 }
 
 // name followed by " (number)", written in the name's own encoding: a UTF-16 name (its
@@ -136,8 +111,11 @@ void CPDFDoc::MergeJavaScript(CPDFDoc& source)
     if (!sourceTree)
         return;
     std::vector<std::pair<std::string, std::pair<CPDFObject*, CPDFObjRef>>> pairs;
-    std::set<const CPDFDict*> visited;
-    CollectPairs(&source, *sourceTree, visited, 0, pairs);
+    EnumerateNamePairs(&source, *sourceTree, [&](const std::string& name, CPDFObject* value, const CPDFObjRef& ref) {
+        if (value)
+            pairs.push_back({name, {value, ref}});
+        return true;
+    });
     // The scripts belong to the document, not to the page being copied.
     ScopedValue<CPDFPageRefMap*> noPage(source.pageRefMap_, nullptr);
     std::vector<std::pair<std::string, std::unique_ptr<CPDFAtom>>> copied;
