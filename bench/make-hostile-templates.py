@@ -256,6 +256,9 @@ def name_tree(data, key, count, leaf, value):
         number += 1
     objects[SAMPLE_SIZE] = "<< /Kids [%s] >>" % " ".join(kids)
     objects[CATALOG] = with_key(original_object(data, CATALOG), "Names", "<< /%s %d 0 R >>" % (key, SAMPLE_SIZE))
+    return objects
+
+
 def add_to_list(data, number, key, added):
     """Object NUMBER of the sample with ADDED appended to its array under KEY."""
     body = original_object(data, number)

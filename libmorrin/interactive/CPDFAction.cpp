@@ -88,25 +88,28 @@ bool CPDFAction::IsAction(CPDFDoc* doc, const CPDFDict& dict)
     return name && name->Is("Action");
 }
 
-std::unique_ptr<CPDFObject> CPDFAction::CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFDoc* source)
+bool CPDFAction::CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFDoc* source,
+                                    std::unique_ptr<CPDFObject>& copy)
 {
     const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
     auto* kind = ObjectCast<CPDFName>(dict.GetObj(source, "S"), kName);
     const bool ownCopy = kind && (kind->Is("GoTo") || kind->Is("Hide") || kind->Is("Movie") || kind->Is("Rendition"));
     // Any other action is copied as a dictionary, but for the actions its Next leaves out.
     if (!pageMap || !kind || (!ownCopy && !dict.HasKey("Next")))
-        return nullptr;
+        return false;
     if (!IsAction(source, dict))
-        return nullptr;
+        return false;
     if (kind->Is("GoTo"))
-        return CPDFGoToAct::CopyNamedForPage(dict, target, source, *pageMap);
-    if (kind->Is("Hide"))
-        return CPDFHideAct::CopyForPage(dict, target, source, *pageMap);
-    if (kind->Is("Movie"))
-        return CPDFMovieAct::CopyForPage(dict, target, source, *pageMap);
-    if (kind->Is("Rendition"))
-        return CPDFRenditionAct::CopyForPage(dict, target, source, *pageMap);
-    return CopyUntyped(dict, target, source, {});
+        copy = CPDFGoToAct::CopyNamedForPage(dict, target, source, *pageMap);
+    else if (kind->Is("Hide"))
+        copy = CPDFHideAct::CopyForPage(dict, target, source, *pageMap);
+    else if (kind->Is("Movie"))
+        copy = CPDFMovieAct::CopyForPage(dict, target, source, *pageMap);
+    else if (kind->Is("Rendition"))
+        copy = CPDFRenditionAct::CopyForPage(dict, target, source, *pageMap);
+    else
+        copy = CopyUntyped(dict, target, source, {});
+    return true;
 }
 
 std::unique_ptr<CPDFObject> CPDFAction::CopyUntyped(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,

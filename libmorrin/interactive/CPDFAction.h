@@ -42,11 +42,13 @@ public:
     static std::unique_ptr<CPDFObject> FromParsed(CPDFDoc* doc, CPDFObject& parsed);
     // Type absent or the name Action.
     static bool IsAction(CPDFDoc* doc, const CPDFDict& dict);
-    // Inside a page copy of source: the copy of dict, an action that no class typed (one
-    // in the Next of another left as read, a go-to by name, a hide of an annotation), made
-    // as the action classes copy theirs for a page (the null object for an action the copy
-    // leaves out); null to copy it as any dictionary.
-    static std::unique_ptr<CPDFObject> CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFDoc* source);
+    // Inside a page copy of source: whether dict, an action that no class typed (one in the
+    // Next of another left as read, a go-to by name, a hide of an annotation), is copied as
+    // the action classes copy theirs for a page; copy then holds it (the null object for an
+    // action the copy leaves out), or null when the copy failed. False to copy it as any
+    // dictionary.
+    static bool CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFDoc* source,
+                                   std::unique_ptr<CPDFObject>& copy);
 
     // Takes over parsed's entries and types the actions under Next (one, or
     // each of an array); false when an element of Next cannot be fetched or

@@ -105,10 +105,12 @@ std::unique_ptr<CPDFObject> CPDFCopyScope::CopyObject(const CPDFObject& object, 
 {
     auto* dict = object.IsRaw() && object.IsA(CPDFObject::kDictionary) ? dynamic_cast<const CPDFDict*>(&object)
                                                                         : nullptr;
-    if (dict && sourceDoc && HostOf(sourceDoc)->GetPageRefMap()) {
-        if (std::unique_ptr<CPDFObject> copy = HostOf(sourceDoc)->CopyForPage(*dict, targetDoc))
-            return copy;
-    }
+    // A copy the page copy makes itself and fails stays failed: copied again as any
+    // dictionary, each level of a long chain would be copied twice.
+    std::unique_ptr<CPDFObject> copy;
+    CPDFDocHost* source = HostOf(sourceDoc);
+    if (dict && source && source->GetPageRefMap() && source->CopyForPage(*dict, targetDoc, copy))
+        return copy;
     return object.Duplicate(targetDoc, sourceDoc);
 }
 

@@ -69,10 +69,10 @@ public:
     virtual CPDFObjRefMap* GetDupMap() const = 0;
     virtual void SetDupMap(CPDFObjRefMap* map) = 0;
     virtual CPDFPageRefMap* GetPageRefMap() const = 0;
-    // Inside a page copy: the copy of dict, a dictionary left as read, when the page copy
-    // makes it itself (an action that no action class typed); null to copy it as any
-    // dictionary.
-    virtual std::unique_ptr<CPDFObject> CopyForPage(const CPDFDict& dict, CPDFDoc* target) = 0;
+    // Inside a page copy: whether the page copy makes the copy of dict, a dictionary left
+    // as read, itself (an action that no action class typed); copy then holds it, or null
+    // when it failed. False to copy dict as any dictionary.
+    virtual bool CopyForPage(const CPDFDict& dict, CPDFDoc* target, std::unique_ptr<CPDFObject>& copy) = 0;
     // Whether object, found under reference, belongs to the document's
     // outline, also while the outline is not typed yet: copies treat it as
     // the typed outline they never take along.

@@ -109,9 +109,9 @@ const CPDFDocHost* HostOf(const CPDFDoc* doc)
     return doc;
 }
 
-std::unique_ptr<CPDFObject> CPDFDoc::CopyForPage(const CPDFDict& dict, CPDFDoc* target)
+bool CPDFDoc::CopyForPage(const CPDFDict& dict, CPDFDoc* target, std::unique_ptr<CPDFObject>& copy)
 {
-    return pageRefMap_ ? CPDFAction::CopyUntypedForPage(dict, target, this) : nullptr;
+    return pageRefMap_ && CPDFAction::CopyUntypedForPage(dict, target, this, copy);
 }
 
 bool CPDFDoc::IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const

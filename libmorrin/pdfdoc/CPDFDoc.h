@@ -251,7 +251,7 @@ public:
     // Copies never follow a reference to a page or page-tree node then
     // (see CPDFCopyScope); borrowed.
     CPDFPageRefMap* GetPageRefMap() const override { return pageRefMap_; }
-    std::unique_ptr<CPDFObject> CopyForPage(const CPDFDict& dict, CPDFDoc* target) override;
+    bool CopyForPage(const CPDFDict& dict, CPDFDoc* target, std::unique_ptr<CPDFObject>& copy) override;
     void SetPageRefMap(CPDFPageRefMap* map) { pageRefMap_ = map; }
     bool IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const override;
 

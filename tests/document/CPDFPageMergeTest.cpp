@@ -271,23 +271,37 @@ TEST(PageMergeFailure, ContentThatCannotBeLoadedFailsTheMergeUndefinedContentIsN
 }
 
 // A page that reaches a chain of objects nested deeper than a copy follows
-// (an action's Next chain, say) is refused, and the failure says why.
+// (an action's Next chain, say) is refused at once, and the failure says why. A chain
+// of actions goes through the page copy's own copy of actions, which must not copy a
+// failed level once more as a plain dictionary (twice per level: it never ended).
 TEST(PageMergeFailure, ObjectsNestedTooDeepFailTheMergeNamingTheCause)
 {
-    const int chain = CPDFObject::kMaxNesting + 10;
-    std::map<int, std::string> objects = {
-        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Chain 10 0 R >>"},
+    const struct {
+        const char* name;
+        const char* link;  // the page's entry that reaches the chain's first link, 10 0 R
+        const char* head;  // a chain link's entries but Next
+    } cases[] = {
+        {"dictionaries", "/Chain 10 0 R", ""},
+        {"script actions", "/AA << /O 10 0 R >>", "/S /JavaScript /JS (a) "},
+        {"go-to actions", "/AA << /O 10 0 R >>", "/S /GoTo /D [3 0 R /Fit] "},
     };
-    for (int i = 0; i < chain; ++i)
-        objects[10 + i] = "<< /Next " + std::to_string(11 + i) + " 0 R >>";
-    OpenedDoc source;
-    ASSERT_TRUE(source.OpenBytes(PdfOf(objects)));
-    CreatedDoc out;
-    EXPECT_FALSE(out.MergePage(&source, 0));
-    EXPECT_NE(out.GetError().Describe().find("the copy nests more than 256 levels deep"), std::string::npos)
-        << out.GetError().Describe();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int chain = CPDFObject::kMaxNesting + 10;
+        std::map<int, std::string> objects = {
+            {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] ") + c.link + " >>"},
+        };
+        for (int i = 0; i < chain; ++i)
+            objects[10 + i] = std::string("<< ") + c.head + "/Next " + std::to_string(11 + i) + " 0 R >>";
+        OpenedDoc source;
+        ASSERT_TRUE(source.OpenBytes(PdfOf(objects)));
+        CreatedDoc out;
+        EXPECT_FALSE(out.MergePage(&source, 0));
+        EXPECT_NE(out.GetError().Describe().find("the copy nests more than 256 levels deep"), std::string::npos)
+            << out.GetError().Describe();
+    }
 }
 
 // A page that names itself among its annotations keeps its copy whole: the entry is
