@@ -141,8 +141,16 @@ void CMyPDFDriver::FailWithDocRecord(const char* format, ...)
         return;
     }
     const ErrorRecord& record = doc_->GetError();
-    if (record.code != 0)
-        message += ": " + record.Describe();
+    // A message that ends naming the output file does not name it again for its cause.
+    const std::string output = outputPath_.GetText() ? outputPath_.GetText() : "";
+    const bool namesOutput = !output.empty() && message.size() > output.size() &&
+                             message.compare(message.size() - output.size(), output.size(), output) == 0;
+    if (record.code != 0) {
+        std::string cause = record.Describe(namesOutput ? output.c_str() : nullptr);
+        if (namesOutput && cause.compare(0, output.size() + 2, output + ": ") == 0)
+            cause.erase(0, output.size() + 2);
+        message += ": " + cause;
+    }
     Fail("%s", message.c_str());
     Log::WriteException(log_, record);
 }

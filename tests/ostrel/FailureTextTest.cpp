@@ -330,7 +330,7 @@ std::vector<DamagedTemplate> DamagedTemplates()
     cases.push_back({"a text field named like the radio kids of a nameless group",
                      ClassicPDF(RadioObjects(nullptr, {"r1", "r1"}, {"r1"})),
                      belowField + "r1: the field r1 is of type Btn, a widget of that name of type Tx"});
-    cases.push_back({"a full disk", ClassicPDF(FormObjects()), "cannot flush PDF Document: $O: *: File too large", 512});
+    cases.push_back({"a full disk", ClassicPDF(FormObjects()), "cannot flush PDF Document: $O: File too large", 512});
     return cases;
 }
 
