@@ -71,6 +71,10 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     CPDFPageRefMap* pageMap = sourceDoc && sourceRef.IsValid() ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
     if (pageMap && (pageMap->count(sourceRef) || IsPageObject(sourceDoc, *object)))
         return CopyPageRef(sourceRef, *pageMap, out);
+    if (pageMap && pageMap->leftOut.count(sourceRef)) {
+        out = std::make_unique<CPDFNull>();
+        return true;
+    }
     // The outline is typed only when asked for; as read, its parts are still never copied.
     const bool outlinePart =
         sourceDoc && sourceRef.IsValid() && object->IsRaw() && HostOf(sourceDoc)->IsOutlinePart(sourceRef, *object);
@@ -168,9 +172,12 @@ bool CPDFCopyScope::CopyIndirect(const CPDFObject* object, const CPDFObjRef& sou
     namedPageCopy = outerNamedPage || namesPage;
     // An object that cannot be made valid in the target (an action whose target was not
     // copied) copies to the null object: what held it leaves it out, so no number is kept.
+    CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
     if (copy && copy->IsA(CPDFObject::kNull)) {
         HostOf(targetDoc)->DeleteObj(reserved);
         map_->GetDict().EraseKey(sourceRef);
+        if (pageMap)
+            pageMap->leftOut.insert(sourceRef);
         out = std::move(copy);
         return true;
     }
@@ -180,7 +187,6 @@ bool CPDFCopyScope::CopyIndirect(const CPDFObject* object, const CPDFObjRef& sou
         return false;
     }
     out = std::make_unique<CPDFObjRef>(reserved);
-    CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
     if (namesPage && pageMap) {
         // It names this page's copy (a hide action naming an annotation of the page): the
         // next copy of the page makes its own instead of naming this one.

@@ -28,6 +28,9 @@ struct CPDFPageRefMap : std::map<CPDFObjRef, CPDFObjRef>
     // The titles (bytes as read) of the movie annotations the copy holds, which a
     // movie action may name them by.
     std::set<std::string> movieTitles;
+    // The objects whose copy for this page is the null object (an action naming nothing
+    // the copy holds): each is looked at once however often it is named.
+    std::set<CPDFObjRef> leftOut;
 };
 
 // Objects, typed structures and copies reach their document only through

@@ -329,6 +329,44 @@ TEST(PageMergeFailure, APageNamedAmongItsOwnAnnotationsIsNoAnnotation)
     EXPECT_TRUE(subtype->Is("Square"));
 }
 
+// An action that names nothing the page's copy holds is left out, and looked at once
+// however many ways lead to it: actions whose Next lists the next one twice, 40 deep,
+// end at once (each way copied anew, they never ended).
+TEST(PageMergeFailure, AnActionLeftOutIsLookedAtOnceHoweverOftenItIsNamed)
+{
+    const struct {
+        const char* name;
+        const char* action;  // an action naming nothing the copy holds
+    } cases[] = {
+        {"a movie by a title no annotation has", "/S /Movie /T (none)"},
+        {"a hide of an annotation on no page", "/S /Hide /T 5 0 R"},
+        {"a rendition of an annotation on no page", "/S /Rendition /OP 0 /AN 5 0 R"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int levels = 40;
+        std::map<int, std::string> objects = {
+            {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /AA << /O 10 0 R >> >>"},
+            {5, "<< /Type /Annot /Subtype /Screen /Rect [0 0 5 5] >>"},
+        };
+        for (int i = 0; i < levels; ++i) {
+            const std::string next = std::to_string(11 + i) + " 0 R";
+            objects[10 + i] = std::string("<< ") + c.action +
+                              (i + 1 < levels ? " /Next [" + next + " " + next + "]" : std::string()) + " >>";
+        }
+        OpenedDoc source;
+        ASSERT_TRUE(source.OpenBytes(PdfOf(objects)));
+        CreatedDoc out;
+        ASSERT_TRUE(out.MergePage(&source, 0)) << pagetest::ErrorOf(out);
+        CPDFPage* page = out.GetPage(0);
+        ASSERT_TRUE(page);
+        auto* actions = ObjectCast<CPDFDict>(page->GetObj(&out, "AA"), CPDFObject::kDictionary);
+        EXPECT_FALSE(actions && actions->HasKey("O"));
+    }
+}
+
 // ---- adding content and reading it back
 
 namespace {
