@@ -1,12 +1,16 @@
 // TemplateFields: page 1's widgets walked in a document of the class library's own, opened
-// beside the merge (the library's exports cannot list field names).
+// beside the merge (the library's exports cannot list field names). Only the widgets are
+// typed: the page is read once more by the merge, and may hold many other annotations.
 #include "TemplateFields.h"
 
 #include <algorithm>
 #include <memory>
 #include <numeric>
 
-#include "document/CPDFPage.h"
+#include "document/CPDFCatalog.h"
+#include "document/CPDFPages.h"
+#include "file/CPDFFileStruct.h"
+#include "interactive/CPDFAnnotation.h"
 #include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDocStruct.h"
@@ -42,6 +46,25 @@ void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>*
     }
 }
 
+// Page 1 of doc as it stands, its page tree typed on the way; null when there is none.
+CPDFDict* FirstPage(CPDFDoc& doc)
+{
+    CPDFTrailer* trailer = doc.GetTrailer();
+    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    CPDFPages* pages = catalog ? catalog->Get_Pages() : nullptr;
+    return pages ? pages->GetPageAsRead(0) : nullptr;
+}
+
+// The make step of Annots for widgets alone (only a widget can be a field); any other
+// annotation stays as read.
+std::unique_ptr<CPDFObject> TypeWidget(CPDFDoc* doc, CPDFObject& parsed)
+{
+    auto& annotation = static_cast<CPDFDict&>(parsed);
+    if (CPDFAnnotation::KindOf(doc, annotation) != CPDFAnnotation::kWidget)
+        return nullptr;
+    return CPDFAnnotation::CreateAnnotation(doc, annotation);
+}
+
 }  // namespace
 
 bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names)
@@ -53,10 +76,11 @@ bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* name
     if (!doc)
         return false;
     return CPDFTyping::Guard([&] {
-        CPDFPage* page = doc->GetPage(0);
+        CPDFDict* page = doc->IsFDF() ? nullptr : FirstPage(*doc);
         if (!page)
             return false;
-        if (const CPDFArray* annots = page->Get_Annots())
+        CPDFTyping::TypeElements(*page, doc.get(), "Annots", CPDFObject::kDictionary, TypeWidget);
+        if (const auto* annots = ObjectCast<CPDFArray>(page->GetObj(doc.get(), "Annots"), CPDFObject::kArray))
             AddFieldNames(doc.get(), *annots, names);
         return true;
     });

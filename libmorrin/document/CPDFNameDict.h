@@ -6,6 +6,7 @@
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
 
+class CPDFArray;
 class CPDFNameTreeNode;
 class CPDFTreeNode;
 
@@ -49,6 +50,11 @@ public:
                         CPDFObjRef* reference = nullptr);
     bool Set_EmbeddedFiles(std::unique_ptr<CPDFNameTreeNode> root, bool indirect = false,
                            CPDFObjRef* reference = nullptr);
+
+    // The script at index of pairs (the Names array of a node of a JavaScript tree walked
+    // as read), resolved, its reference to reference: typed in place first as the tree's
+    // own typing types it. Null when there is no such value.
+    static CPDFObject* ScriptAt(CPDFDoc* doc, CPDFArray& pairs, int index, CPDFObjRef* reference);
 
 private:
     struct Tree

@@ -105,24 +105,30 @@ CPDFArray* CPDFTreeNode::GetPairs() const
     return ObjectCast<CPDFArray>(GetObj(GetOwner(), pairsKey_), kArray);
 }
 
-void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types,
-                    const std::function<std::unique_ptr<CPDFObject>(CPDFDoc*, CPDFObject&)>& make)
+void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types, const TreeValueMake& make)
 {
     CPDFArray* pairs = node.GetPairs();
-    if (!pairs)
-        return;
-    for (int index = 0; index < pairs->GetCount(); index += 2) {
+    for (int index = 0; pairs && index < pairs->GetCount(); index += 2) {
         CPDFObjRef reference;
-        CPDFObject* value = pairs->GetObj(doc, index + 1, &reference);
+        CPDFObject* value = TypeTreeValue(*pairs, index + 1, doc, types, make, &reference);
         // A key without its value; an object the file does not define is the null object.
         if (CPDFTyping::IsMissing(doc, value, reference))
             CPDFTyping::ThrowEmpty();
-        if (!value || !value->IsRaw() || !value->IsA(types))
-            continue;
-        std::unique_ptr<CPDFObject> typed = make(doc, *value);
-        if (typed && !pairs->SetObj(doc, index + 1, std::move(typed), reference.IsValid(), &reference))
-            CPDFTyping::ThrowEmpty();
     }
+}
+
+CPDFObject* TypeTreeValue(CPDFArray& pairs, int index, CPDFDoc* doc, uint32_t types, const TreeValueMake& make,
+                          CPDFObjRef* reference)
+{
+    CPDFObject* value = pairs.GetObj(doc, index, reference);
+    if (!value || !value->IsRaw() || !value->IsA(types))
+        return value;
+    std::unique_ptr<CPDFObject> typed = make(doc, *value);
+    if (!typed)
+        return value;
+    if (!pairs.SetObj(doc, index, std::move(typed), reference->IsValid(), reference))
+        CPDFTyping::ThrowEmpty();
+    return pairs.GetObj(doc, index);
 }
 
 // ---- the two kinds
@@ -288,21 +294,30 @@ CPDFObject* CPDFNameTreeLookup::FindByLimits(CPDFDoc* doc, CPDFDict& root, const
     return found;
 }
 
-bool EnumerateNamePairs(CPDFDoc* doc, CPDFDict& root, const NamePairStep& step)
+bool EnumerateNameArrays(CPDFDoc* doc, CPDFDict& root, const NamesStep& step)
 {
     BoundedWalk<CPDFDict*> walk(NameTreeBounds());
     return walk.Preorder(&root, [&](CPDFDict* node, int, BoundedWalk<CPDFDict*>::Children& kids) {
         CPDFArray* pairs = ArrayUnder(doc, *node, "Names");
-        std::string key;
-        for (int index = 0; pairs && index + 1 < pairs->GetCount(); index += 2) {
-            CPDFObjRef reference;
-            if (KeyAt(doc, *pairs, index, key) && !step(key, pairs->GetObj(doc, index + 1, &reference), reference))
-                return false;
-        }
+        if (pairs && !step(*pairs))
+            return false;
         CPDFArray* array = ArrayUnder(doc, *node, "Kids");
         for (int index = 0; array && index < array->GetCount(); ++index) {
             if (auto* kid = ObjectCast<CPDFDict>(array->GetObj(doc, index), CPDFObject::kDictionary))
                 kids.Add(kid);
+        }
+        return true;
+    });
+}
+
+bool EnumerateNamePairs(CPDFDoc* doc, CPDFDict& root, const NamePairStep& step)
+{
+    return EnumerateNameArrays(doc, root, [&](CPDFArray& pairs) {
+        std::string key;
+        for (int index = 0; index + 1 < pairs.GetCount(); index += 2) {
+            CPDFObjRef reference;
+            if (KeyAt(doc, pairs, index, key) && !step(key, pairs.GetObj(doc, index + 1, &reference), reference))
+                return false;
         }
         return true;
     });

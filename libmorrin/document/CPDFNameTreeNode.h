@@ -91,8 +91,19 @@ std::unique_ptr<CPDFObject> TypeTreeRoot(CPDFDoc* doc, CPDFObject& parsed)
 // Types the values of node's pairs: the value behind each key, fetched with
 // its reference, becomes what make builds for it (null keeps it). A key
 // without its value fails.
-void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types,
-                    const std::function<std::unique_ptr<CPDFObject>(CPDFDoc*, CPDFObject&)>& make);
+using TreeValueMake = std::function<std::unique_ptr<CPDFObject>(CPDFDoc*, CPDFObject&)>;
+void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types, const TreeValueMake& make);
+// The value at index of pairs (a node's Names or Nums), resolved, its reference to
+// reference; one still as read and of types is first replaced in place by what make
+// builds for it (null keeps it). Null when there is no such value.
+CPDFObject* TypeTreeValue(CPDFArray& pairs, int index, CPDFDoc* doc, uint32_t types, const TreeValueMake& make,
+                          CPDFObjRef* reference);
+
+// Calls step with the Names array of each node of the name tree below root, typed or
+// still as read, node after node in preorder through the bounded walk. False as soon
+// as step returns false. Throws beyond Limits::kTreeDepth and kTreeNodes.
+using NamesStep = std::function<bool(CPDFArray& pairs)>;
+bool EnumerateNameArrays(CPDFDoc* doc, CPDFDict& root, const NamesStep& step);
 
 // Calls step with the key, the resolved value and its reference of each pair of the
 // name tree below root, typed or still as read, node after node in preorder through

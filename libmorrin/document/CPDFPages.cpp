@@ -160,9 +160,19 @@ bool CPDFPages::AppendWrittenPage(const CPDFObjRef& nodeRef, const CPDFObjRef& p
 
 CPDFPage* CPDFPages::GetPage(int32_t position, CPDFObjRef* pageRef)
 {
-    CPDFPage* page = nullptr;
+    CPDFDict* page = nullptr;
     CPDFTyping::Guard([&] {
-        page = Find(position, pageRef, nullptr);
+        page = Find(position, pageRef, nullptr, true);
+        return true;
+    });
+    return static_cast<CPDFPage*>(page);
+}
+
+CPDFDict* CPDFPages::GetPageAsRead(int32_t position, CPDFObjRef* pageRef)
+{
+    CPDFDict* page = nullptr;
+    CPDFTyping::Guard([&] {
+        page = Find(position, pageRef, nullptr, false);
         return true;
     });
     return page;
@@ -237,7 +247,7 @@ void CPDFPages::InsertHere(int index, std::unique_ptr<CPDFPage>& page, const CPD
         *pageRef = registered;
 }
 
-CPDFPage* CPDFPages::Find(int64_t position, CPDFObjRef* pageRef, const WalkPath* up)
+CPDFDict* CPDFPages::Find(int64_t position, CPDFObjRef* pageRef, const WalkPath* up, bool typePage)
 {
     WalkPath path;
     Enter(up, path);
@@ -255,17 +265,17 @@ CPDFPage* CPDFPages::Find(int64_t position, CPDFObjRef* pageRef, const WalkPath*
         if (last < 0 || !Classify(last, kid))
             return nullptr;
         if (!kid.isNode)
-            return TakePage(last, kid, pageRef);
+            return TakePage(last, kid, pageRef, typePage);
         CPDFPages& node = TypeKid<CPDFPages>(*this, last, kid.reference, *kid.dict, IsPages);
-        return node.Find(kid.count - 1, pageRef, &path);
+        return node.Find(kid.count - 1, pageRef, &path, typePage);
     }
 
     Place place = Locate(position, false);
     switch (place.kind) {
     case Place::kNode:
-        return place.node->Find(place.below, pageRef, &path);
+        return place.node->Find(place.below, pageRef, &path, typePage);
     case Place::kPage:
-        return TakePage(place.index, place.kid, pageRef);
+        return TakePage(place.index, place.kid, pageRef, typePage);
     default:
         return nullptr;
     }
@@ -312,12 +322,16 @@ CPDFPages::Place CPDFPages::Locate(int64_t position, bool lastNodeTakesRest)
     }
 }
 
-CPDFPage* CPDFPages::TakePage(int index, const Kid& kid, CPDFObjRef* pageRef)
+CPDFDict* CPDFPages::TakePage(int index, const Kid& kid, CPDFObjRef* pageRef, bool typePage)
 {
-    CPDFPage& page = TypeKid<CPDFPage>(*this, index, kid.reference, *kid.dict, CPDFPage::IsPage);
+    CPDFDict* page = kid.dict;
+    if (typePage)
+        page = &TypeKid<CPDFPage>(*this, index, kid.reference, *kid.dict, CPDFPage::IsPage);
+    else if (!TypedCast<CPDFPage>(page) && !CPDFPage::IsPage(GetOwner(), *page))
+        ThrowNode("TypeKid");
     if (pageRef)
         *pageRef = kid.reference;
-    return &page;
+    return page;
 }
 
 bool CPDFPages::Classify(int index, Kid& kid) const

@@ -50,6 +50,9 @@ public:
     // The page at position of the subtree, typed in place; its reference to
     // pageRef. Null for a position outside 0 to Count - 1 or a malformed tree.
     CPDFPage* GetPage(int32_t position, CPDFObjRef* pageRef = nullptr);
+    // The same page left as it stands (as read unless something typed it), for a reader
+    // that looks at a few of its entries; the nodes on the way are typed as for GetPage.
+    CPDFDict* GetPageAsRead(int32_t position, CPDFObjRef* pageRef = nullptr);
 
     CPDFArray* Get_Kids() const;
     bool Set_Kids(std::unique_ptr<CPDFArray> kids, bool indirect = false, CPDFObjRef* reference = nullptr);
@@ -69,7 +72,8 @@ private:
 
     bool Insert(int64_t position, std::unique_ptr<CPDFPage>& page, const CPDFObjRef& nodeRef, CPDFObjRef* pageRef,
                 const WalkPath* up);
-    CPDFPage* Find(int64_t position, CPDFObjRef* pageRef, const WalkPath* up);
+    // The page at position below this node, typed in place when typePage is set.
+    CPDFDict* Find(int64_t position, CPDFObjRef* pageRef, const WalkPath* up, bool typePage);
     // The walk by position over the kids, typing node kids in place as it
     // passes them: the page kid at position, the node kid whose range holds
     // it (or, with lastNodeTakesRest, a last node kid), an unresolvable kid
@@ -80,8 +84,8 @@ private:
                      CPDFObjRef* pageRef, const WalkPath& path);
     // Puts the page into this node's Kids at index (the end when index is the count).
     void InsertHere(int index, std::unique_ptr<CPDFPage>& page, const CPDFObjRef& nodeRef, CPDFObjRef* pageRef);
-    // The page kid at index, typed in place, with its reference to pageRef.
-    CPDFPage* TakePage(int index, const Kid& kid, CPDFObjRef* pageRef);
+    // The page kid at index, typed in place when typePage is set, with its reference to pageRef.
+    CPDFDict* TakePage(int index, const Kid& kid, CPDFObjRef* pageRef, bool typePage);
 
     // The kid at index: false when it resolves to nothing; throws this node
     // for a kid that is not a reference, has no name Type, is neither node

@@ -28,6 +28,16 @@ bool CPDFNameDict::TypeAppearanceValues(CPDFTreeNode& node, CPDFDoc* doc)
     return true;
 }
 
+CPDFObject* CPDFNameDict::ScriptAt(CPDFDoc* doc, CPDFArray& pairs, int index, CPDFObjRef* reference)
+{
+    CPDFObject* script = nullptr;
+    CPDFTyping::Guard([&] {
+        script = TypeTreeValue(pairs, index, doc, CPDFObject::kDictionary, TypeScript, reference);
+        return true;
+    });
+    return script;
+}
+
 bool CPDFNameDict::TypeJavaScriptValues(CPDFTreeNode& node, CPDFDoc* doc)
 {
     TypeTreeValues(node, doc, CPDFObject::kDictionary, TypeScript);

@@ -22,6 +22,8 @@ constexpr uint32_t kTextTypes = CPDFObject::kString | CPDFObject::kText;
 
 // A tree's entries by the bytes of their names; the order of a name tree's keys.
 using Scripts = std::map<std::string, std::unique_ptr<CPDFAtom>>;
+// A script and its name, as copied from a template.
+using Script = std::pair<std::string, std::unique_ptr<CPDFAtom>>;
 
 [[noreturn]] void ThrowFailed(const char* failedCall)
 {
@@ -89,6 +91,91 @@ CPDFNameTreeNode& ScriptsOf(CPDFDoc* doc, CPDFNameDict& names)
     return *names.Get_JavaScript();
 }
 
+// Appends name and value to pairs.
+void PushPair(CPDFDoc* doc, CPDFArray& pairs, const std::string& name, std::unique_ptr<CPDFAtom> value)
+{
+    if (!pairs.PushObj(doc, CPDFString::CreateFromTempString(name.data(), static_cast<long>(name.size()))) ||
+        !pairs.PushAtom(std::move(value)))
+        ThrowFailed("CPDFArray::PushObj()");
+}
+
+// The scripts copied from one template. While the output holds none and their names come
+// in increasing byte order, they are gathered as the pairs of a leaf, to be held as they
+// are (no name needs a number); from the first other name on, by name, to be numbered
+// against everything held.
+struct CopiedScripts
+{
+    std::unique_ptr<CPDFArray> inOrder;
+    std::string lastName;
+    std::vector<Script> rest;
+
+    bool Empty() const { return (!inOrder || inOrder->GetCount() == 0) && rest.empty(); }
+    void Add(CPDFDoc* doc, std::string name, std::unique_ptr<CPDFAtom> value)
+    {
+        if (inOrder && rest.empty() && (inOrder->GetCount() == 0 || lastName < name)) {
+            PushPair(doc, *inOrder, name, std::move(value));
+            lastName = std::move(name);
+            return;
+        }
+        rest.emplace_back(std::move(name), std::move(value));
+    }
+};
+
+// Copies the scripts of the leaves of a template's tree into doc, each once, in the order
+// of the tree; a pair whose value copies to nothing is left out. A script with a Next chain
+// is typed in place first, as the tree's typing types it, so that its chain copies by the
+// rules of actions; one without copies the same typed or not, and stays as read.
+void CopyScripts(CPDFDoc* doc, CPDFDoc& source, const std::vector<CPDFArray*>& leaves, CopiedScripts& copied)
+{
+    for (CPDFArray* pairs : leaves) {
+        for (int index = 0; index + 1 < pairs->GetCount(); index += 2) {
+            auto* name = ObjectCast<CPDFString>(pairs->GetObj(&source, index), kTextTypes);
+            CPDFObjRef reference;
+            CPDFObject* value = name ? pairs->GetObj(&source, index + 1, &reference) : nullptr;
+            auto* dict = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
+            if (dict && dict->IsRaw() && dict->HasKey("Next"))
+                value = CPDFNameDict::ScriptAt(&source, *pairs, index + 1, &reference);
+            if (!value)
+                continue;
+            std::unique_ptr<CPDFAtom> copy;
+            if (!CPDFCopyScope::Run(&source, [&](CPDFCopyScope& scope) {
+                    return scope.CopyValue(value, reference, doc, &source, copy);
+                }))
+                ThrowFailed("CPDFObject::Duplicate()");
+            if (copy && !(copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(CPDFObject::kNull)))
+                copied.Add(doc, name->ToString(), std::move(copy));
+        }
+    }
+}
+
+// Joins scripts to those held, in the order of their names; a name taken already is numbered.
+void JoinScripts(CPDFDoc* doc, CPDFArray& held, std::vector<Script>& scripts)
+{
+    // Taken from the end, so that no element is moved while the list empties.
+    Scripts joined;
+    for (int i = (held.GetCount() & ~1) - 2; i >= 0; i -= 2) {
+        std::unique_ptr<CPDFAtom> value = held.TakeAtom(i + 1);
+        auto* name = ObjectCast<CPDFString>(held.GetObj(doc, i), kTextTypes);
+        if (name && value)
+            joined.emplace(name->ToString(), std::move(value));
+        held.TakeAtom(i);
+    }
+    std::map<std::string, int> next;
+    for (Script& script : scripts)
+        joined.emplace(FreeName(joined, next, script.first), std::move(script.second));
+    held.RemoveAll();
+    for (auto& script : joined)
+        PushPair(doc, held, script.first, std::move(script.second));
+}
+
+// The pairs of the scripts catalog holds; null when it holds none.
+CPDFArray* HeldScripts(CPDFCatalog& catalog)
+{
+    CPDFNameDict* names = catalog.Get_Names();
+    CPDFNameTreeNode* tree = names ? names->Get_JavaScript() : nullptr;
+    return tree ? tree->Get_Names() : nullptr;
+}
+
 }  // namespace
 
 void CPDFDoc::MergeJavaScript(CPDFDoc& source)
@@ -106,50 +193,34 @@ void CPDFDoc::MergeJavaScript(CPDFDoc& source)
         return;
     if (!copies->Insert(sourceRootRef, rootRef))
         ThrowFailed("CPDFObjRefMap::Insert()");
+    // The tree is walked as read, never typed as a whole: a template's scripts are
+    // carried once, and only their values are of use.
     CPDFNameDict* sourceNames = sourceCatalog->Get_Names();
-    CPDFNameTreeNode* sourceTree = sourceNames ? sourceNames->Get_JavaScript() : nullptr;
-    if (!sourceTree)
+    auto* sourceTree =
+        sourceNames ? ObjectCast<CPDFDict>(sourceNames->GetObj(&source, "JavaScript"), CPDFObject::kDictionary) : nullptr;
+    std::vector<CPDFArray*> leaves;
+    // A tree beyond the walk's bounds carries nothing, as one that cannot be typed.
+    if (!sourceTree || !CPDFTyping::Guard([&] {
+            return EnumerateNameArrays(&source, *sourceTree, [&](CPDFArray& pairs) {
+                leaves.push_back(&pairs);
+                return true;
+            });
+        }))
         return;
-    std::vector<std::pair<std::string, std::pair<CPDFObject*, CPDFObjRef>>> pairs;
-    EnumerateNamePairs(&source, *sourceTree, [&](const std::string& name, CPDFObject* value, const CPDFObjRef& ref) {
-        if (value)
-            pairs.push_back({name, {value, ref}});
-        return true;
-    });
     // The scripts belong to the document, not to the page being copied.
     ScopedValue<CPDFPageRefMap*> noPage(source.pageRefMap_, nullptr);
-    std::vector<std::pair<std::string, std::unique_ptr<CPDFAtom>>> copied;
-    for (auto& pair : pairs) {
-        std::unique_ptr<CPDFAtom> copy;
-        if (!CPDFCopyScope::Run(&source, [&](CPDFCopyScope& scope) {
-                return scope.CopyValue(pair.second.first, pair.second.second, this, &source, copy);
-            }))
-            ThrowFailed("CPDFObject::Duplicate()");
-        if (copy && !(copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(CPDFObject::kNull)))
-            copied.emplace_back(pair.first, std::move(copy));
-    }
-    if (copied.empty())
+    CopiedScripts copied;
+    if (CPDFArray* held = HeldScripts(*catalog); !held || held->GetCount() == 0)
+        copied.inOrder = std::make_unique<CPDFArray>();
+    CopyScripts(this, source, leaves, copied);
+    if (copied.Empty())
         return;
-    CPDFArray* held = ScriptsOf(this, NamesOf(this, *catalog)).Get_Names();
+    CPDFNameTreeNode& tree = ScriptsOf(this, NamesOf(this, *catalog));
+    if (copied.inOrder && copied.inOrder->GetCount() > 0 && !tree.Set_Names(std::move(copied.inOrder)))
+        ThrowFailed("CPDFNameTreeNode::Set_Names()");
+    CPDFArray* held = tree.Get_Names();
     if (!held)
         ThrowFailed("CPDFNameTreeNode::Get_Names()");
-    // Taken from the end, so that no element is moved while the list empties.
-    Scripts scripts;
-    for (int i = (held->GetCount() & ~1) - 2; i >= 0; i -= 2) {
-        std::unique_ptr<CPDFAtom> value = held->TakeAtom(i + 1);
-        auto* name = ObjectCast<CPDFString>(held->GetObj(this, i), kTextTypes);
-        if (name && value)
-            scripts.emplace(name->ToString(), std::move(value));
-        held->TakeAtom(i);
-    }
-    std::map<std::string, int> next;
-    for (auto& script : copied)
-        scripts.emplace(FreeName(scripts, next, script.first), std::move(script.second));
-    held->RemoveAll();
-    for (auto& script : scripts) {
-        const std::string& name = script.first;
-        if (!held->PushObj(this, CPDFString::CreateFromTempString(name.data(), static_cast<long>(name.size()))) ||
-            !held->PushAtom(std::move(script.second)))
-            ThrowFailed("CPDFArray::PushObj()");
-    }
+    if (!copied.rest.empty())
+        JoinScripts(this, *held, copied.rest);
 }

@@ -84,6 +84,27 @@ TEST(TemplateActions, KeepEveryScriptOfEachTemplateNumberedInItsNamesEncoding)
               "\u65e5\u672c (2)\tvar nihonB = 3;\n");
 }
 
+// A template's tree walked as read: scripts in leaves below Kids, an indirect one, names out
+// of order and repeated within the template; each is kept once, in the order of the names.
+TEST(TemplateActions, KeepEveryScriptOfATreeWithKidsAndNamesOutOfOrder)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    const std::string fixture = testsupport::WritePdf(
+        OutputPath("scripts-kids-template.pdf"),
+        {"<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript 4 0 R >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+         "<< /Kids [5 0 R 6 0 R] >>",
+         "<< /Names [(b) << /S /JavaScript /JS (b1) >> (a) << /S /JavaScript /JS (a1) >>"
+         " (b) << /S /JavaScript /JS (b2) >>] >>",
+         "<< /Names [(a) << /S /JavaScript /JS (a2) >> (c) 7 0 R] >>", "<< /S /JavaScript /JS (c1) >>"});
+    const std::string output = OutputPath("scripts-kids.pdf");
+    ASSERT_EQ(Merge(output, {fixture, fixture}), "");
+    ASSERT_EQ(Unsound(output), "");
+    EXPECT_EQ(testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/scriptnames.py '" + output + "' 2>&1"),
+              "a\ta1\na (2)\ta2\nb\tb1\nb (2)\tb2\nc\tc1\n");
+}
+
 // An Annots entry that is no dictionary is no annotation: the page merges without it,
 // with its widget, on every copy.
 TEST(TemplateActions, AnAnnotsEntryThatIsNoDictionaryIsLeftOut)

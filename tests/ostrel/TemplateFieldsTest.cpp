@@ -1,0 +1,67 @@
+// Tests of the field names Ostrel reads from a template's page 1 to warn of titles that name
+// no field: a widget's fully qualified name, whatever else the page's Annots holds.
+#include "TemplateFields.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "OstrelTestSupport.h"
+
+namespace {
+
+// Objects 1 to 4 of every template: the catalog with its form, the page tree, and pages 1 and 2,
+// whose Annots are objects 5 and 6.
+std::vector<std::string> TwoPages(const std::string& fields, const std::string& page1Annots,
+                                  const std::string& page2Annots)
+{
+    return {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots 5 0 R >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots 6 0 R >>",
+            "[" + page1Annots + "]",
+            "[" + page2Annots + "]"};
+}
+
+std::string Widget(const std::string& entries)
+{
+    return "<< /Type /Annot /Subtype /Widget /Rect [10 10 90 30] " + entries + " >>";
+}
+
+}  // namespace
+
+TEST(TemplateFieldNames, AreTheNamesOfPageOnesWidgetsAlone)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> objects;
+        std::set<std::string> names;
+    };
+    const std::string link = "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Border [0 0 0] >>";
+    const std::string note = "<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] /T (author) /Contents (x) >>";
+    std::vector<Case> cases = {
+        {"widgets among links and a note whose T names its author",
+         TwoPages("8 0 R 9 0 R", "7 0 R 8 0 R 7 0 R 10 0 R 9 0 R", ""),
+         {"name", "age"}},
+        {"widgets reached only through the Kids of their field",
+         TwoPages("7 0 R", "8 0 R 9 0 R", ""),
+         {"parent", "parent.child"}},
+        {"a widget of page 2", TwoPages("8 0 R 9 0 R", "8 0 R", "9 0 R"), {"name"}},
+    };
+    cases[0].objects.insert(cases[0].objects.end(),
+                            {link, Widget("/FT /Tx /T (name)"), Widget("/FT /Tx /T (age)"), note});
+    cases[1].objects.insert(cases[1].objects.end(), {"<< /FT /Tx /T (parent) /Kids [8 0 R 9 0 R] >>",
+                                                     Widget("/Parent 7 0 R"), Widget("/Parent 7 0 R /T (child)")});
+    cases[2].objects.insert(cases[2].objects.end(), {link, Widget("/FT /Tx /T (name)"), Widget("/FT /Tx /T (two)")});
+    ostreltest::ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = testsupport::WritePdf(folder / "template.pdf", c.objects);
+        std::set<std::string> names;
+        ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names));
+        EXPECT_EQ(names, c.names);
+    }
+}
