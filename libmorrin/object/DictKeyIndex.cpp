@@ -26,6 +26,50 @@ bool IsDigit(int c)
     return c >= '0' && c <= '9';
 }
 
+// The bytes of a Load from its position on, through a buffer of its own: the
+// scan reads every byte of a dictionary that may be tens of megabytes.
+class ByteCursor
+{
+public:
+    explicit ByteCursor(Load& in) : in_(in), base_(in.Tell()) {}
+
+    int Peek() { return next_ < filled_ || Refill() ? buffer_[next_] : -1; }
+    int Get() { return next_ < filled_ || Refill() ? buffer_[next_++] : -1; }
+    int SkipAndPeek()
+    {
+        Get();
+        return Peek();
+    }
+    int64_t Tell() const { return base_ + static_cast<int64_t>(next_); }
+    // Back to an earlier position.
+    bool Return(int64_t position)
+    {
+        if (position >= base_ && position <= Tell()) {
+            next_ = static_cast<size_t>(position - base_);
+            return true;
+        }
+        base_ = position;
+        next_ = filled_ = 0;
+        return in_.Seek(position) == 0;
+    }
+
+private:
+    bool Refill()
+    {
+        base_ += static_cast<int64_t>(filled_);
+        next_ = 0;
+        int64_t got = in_.Read(buffer_, sizeof buffer_);
+        filled_ = got > 0 ? static_cast<size_t>(got) : 0;
+        return filled_ > 0;
+    }
+
+    Load& in_;
+    int64_t base_;
+    size_t next_ = 0;
+    size_t filled_ = 0;
+    unsigned char buffer_[64 * 1024];
+};
+
 // Reads past values as CPDFObject::SerializeObject, CPDFObjRef::Parse and the
 // container readers take them, keeping nothing. Every step returns false
 // where the reader would fail, and also where this scan cannot be sure that
@@ -34,11 +78,23 @@ bool IsDigit(int c)
 class ValueScanner
 {
 public:
-    explicit ValueScanner(Load& in) : in_(in), blanks_(&in) {}
+    explicit ValueScanner(Load& in) : cursor_(std::make_unique<ByteCursor>(in)) {}
 
+    int Peek() { return in_.Peek(); }
+    int Get() { return in_.Get(); }
+    int64_t Tell() const { return in_.Tell(); }
+    // White space and comments, as PSLoadFacade skips them.
     void SkipBlanks()
     {
-        while (blanks_.SkipWhiteSpace() > 0 || blanks_.SkipComment() > 0) {
+        for (int c = in_.Peek(); c >= 0; c = in_.Peek()) {
+            if (c == '%') {
+                while (c >= 0 && c != '\r' && c != '\n')
+                    c = in_.SkipAndPeek();
+            } else if (PSLoadFacade::IsWhiteSpace(c)) {
+                in_.Get();
+            } else {
+                return;
+            }
         }
     }
     bool TakeRun(Run& run);
@@ -59,11 +115,8 @@ private:
     bool SkipLiteral();
     bool SkipHex();
     bool SkipNumberOrRef();
-    // Back to position, inside the buffer where the bytes are still there.
-    bool Return(int64_t position) { return in_.Back(static_cast<long>(in_.Tell() - position)) >= 0 || in_.Seek(position) == 0; }
-
-    Load& in_;
-    PSLoadFacade blanks_;
+    std::unique_ptr<ByteCursor> cursor_;
+    ByteCursor& in_ = *cursor_;
     // The containers open around the value: '[' an array, '<' a dictionary.
     std::vector<char> open_;
 };
@@ -225,7 +278,7 @@ bool ValueScanner::SkipNumberOrRef()
         if (third.Is("R"))
             return true;
     }
-    return Return(afterFirst);
+    return in_.Return(afterFirst);
 }
 
 } // namespace
@@ -248,12 +301,13 @@ bool DictKeyIndex::Build(Load& in)
         return false;
     };
     scan.SkipBlanks();
-    if (in.Get() != '<' || in.Get() != '<')
+    start_ = scan.Tell();
+    if (scan.Get() != '<' || scan.Get() != '<')
         return fail();
     std::string fileForm;
     for (;;) {
         scan.SkipBlanks();
-        int c = in.Peek();
+        int c = scan.Peek();
         if (c == '>') {
             if (!scan.CloseDict())
                 return fail();
@@ -262,7 +316,7 @@ bool DictKeyIndex::Build(Load& in)
         if (c != '/')
             return fail();
         scan.SkipName(&fileForm);
-        if (!AddKey(fileForm, in.Tell()) || !scan.SkipValue(1))
+        if (!AddKey(fileForm, scan.Tell()) || !scan.SkipValue(1))
             return fail();
     }
     if (!scan.TakeKeyword("endobj"))
@@ -273,27 +327,62 @@ bool DictKeyIndex::Build(Load& in)
 
 bool DictKeyIndex::AddKey(const std::string& fileForm, int64_t valuePosition)
 {
-    std::string key = DecodePDFName(fileForm.data(), static_cast<long>(fileForm.size()));
-    if (keys_.size() + key.size() > UINT32_MAX)
+    constexpr uint8_t kLongKey = 255;
+    if (valuePosition - start_ > UINT32_MAX || keys_.size() > UINT32_MAX)
         return false;
-    entries_.push_back(Entry{static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size()), valuePosition});
-    keys_ += key;
+    auto keyStart = static_cast<uint32_t>(keys_.size());
+    // Most keys hold no escape: their bytes are the file form's after the "/".
+    bool plain = fileForm.find('#') == std::string::npos;
+    std::string decoded = plain ? std::string() : DecodePDFName(fileForm.data(), static_cast<long>(fileForm.size()));
+    size_t length = plain ? fileForm.size() - 1 : decoded.size();
+    if (length > UINT32_MAX)
+        return false;
+    if (length < kLongKey) {
+        keys_ += static_cast<char>(length);
+    } else {
+        auto longLength = static_cast<uint32_t>(length);
+        keys_ += static_cast<char>(kLongKey);
+        keys_.append(reinterpret_cast<const char*>(&longLength), sizeof longLength);
+    }
+    if (plain)
+        keys_.append(fileForm, 1, std::string::npos);
+    else
+        keys_ += decoded;
+    entries_.push_back(Entry{keyStart, static_cast<uint32_t>(valuePosition - start_)});
     return true;
+}
+
+const char* DictKeyIndex::KeyOf(const Entry& entry, size_t& length) const
+{
+    const char* at = keys_.data() + entry.keyStart;
+    auto shortLength = static_cast<uint8_t>(*at);
+    if (shortLength < 255) {
+        length = shortLength;
+        return at + 1;
+    }
+    uint32_t longLength = 0;
+    memcpy(&longLength, at + 1, sizeof longLength);
+    length = longLength;
+    return at + 1 + sizeof longLength;
 }
 
 int DictKeyIndex::Compare(const Entry& entry, const char* key, size_t length) const
 {
-    size_t common = std::min<size_t>(entry.keyLength, length);
-    int order = common ? memcmp(keys_.data() + entry.keyStart, key, common) : 0;
+    size_t entryLength = 0;
+    const char* entryKey = KeyOf(entry, entryLength);
+    size_t common = std::min(entryLength, length);
+    int order = common ? memcmp(entryKey, key, common) : 0;
     if (order != 0)
         return order;
-    return entry.keyLength < length ? -1 : (entry.keyLength > length ? 1 : 0);
+    return entryLength < length ? -1 : (entryLength > length ? 1 : 0);
 }
 
 void DictKeyIndex::SortKeys()
 {
     auto less = [this](const Entry& a, const Entry& b) {
-        return Compare(a, keys_.data() + b.keyStart, b.keyLength) < 0;
+        size_t length = 0;
+        const char* key = KeyOf(b, length);
+        return Compare(a, key, length) < 0;
     };
     // Files mostly list their keys in order already.
     if (!std::is_sorted(entries_.begin(), entries_.end(), less))
@@ -306,7 +395,6 @@ void DictKeyIndex::SortKeys()
             entries_[kept++] = entries_[i];
     }
     entries_.resize(kept);
-    entries_.shrink_to_fit();
 }
 
 CPDFAtom* DictKeyIndex::GetAtom(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key, size_t length)
@@ -320,7 +408,7 @@ CPDFAtom* DictKeyIndex::GetAtom(CPDFDoc* doc, Load& in, const CPDFObjKey& object
     std::unique_ptr<CPDFAtom>& value = values_[index];
     if (value)
         return value.get();
-    if (in.Seek(found->valuePosition) != 0)
+    if (in.Seek(start_ + found->valueOffset) != 0)
         throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
     // Read as the dictionary's reader reads an entry's value, one level down.
     value = CPDFObjRef::Parse(in);

@@ -14,7 +14,7 @@ class Load;
 struct CPDFObjKey;
 
 // A dictionary of a million entries costs the object reader about a kilobyte
-// an entry; this index costs its key bytes and 16 bytes an entry, and a value
+// an entry; this index costs its key bytes and 9 bytes an entry, and a value
 // is read through the object reader only when its key is asked for.
 class DictKeyIndex
 {
@@ -36,20 +36,26 @@ public:
     CPDFAtom* GetAtom(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key, size_t length);
 
 private:
+    // Eight bytes an entry: a million of them grow in memory the system has to
+    // give the process page by page, which costs more than the scan.
     struct Entry
     {
         uint32_t keyStart;
-        uint32_t keyLength;
-        int64_t valuePosition;
+        // From the dictionary's start.
+        uint32_t valueOffset;
     };
     bool AddKey(const std::string& fileForm, int64_t valuePosition);
     // Sorts the entries by key; of equal keys the last one read stays.
     void SortKeys();
+    // The key of entry: its bytes, their count to length.
+    const char* KeyOf(const Entry& entry, size_t& length) const;
     int Compare(const Entry& entry, const char* key, size_t length) const;
 
-    // The decoded keys, one after another.
+    // The decoded keys, one after another, each after its length: one byte
+    // below 255, else 255 and four bytes.
     std::string keys_;
     std::vector<Entry> entries_;
+    int64_t start_ = 0;
     // The values read so far, by entry index.
     std::map<size_t, std::unique_ptr<CPDFAtom>> values_;
 };
