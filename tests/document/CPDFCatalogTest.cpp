@@ -384,6 +384,14 @@ TEST(CPDFCatalog, LooksUpAnIndirectDestsAsReadingItWholeDoes)
          false},
         {"a key given twice has its last value", "<< /a " + dest1 + " /b " + dest2 + " /a " + dest3 + " >>",
          {{"a", dest3}, {"b", dest2}}, false},
+        {"arrays nested as deep as the reader reads",
+         "<< /x " + std::string(CPDFObject::kMaxNesting - 1, '[') + std::string(CPDFObject::kMaxNesting - 1, ']') +
+             " /a " + dest1 + " >>",
+         {{"a", dest1}}, false},
+        {"arrays nested deeper than the reader reads",
+         "<< /x " + std::string(CPDFObject::kMaxNesting, '[') + std::string(CPDFObject::kMaxNesting, ']') + " /a " +
+             dest1 + " >>",
+         {{"a", "none"}}, false},
         {"a token the reader cuts: read whole", "<< /x [" + longNumber + "] /a " + dest1 + " >>", {{"a", dest1}},
          true},
         {"a stream, no dictionary: read whole", "<< /a " + dest1 + " /Length 0 >>\nstream\n\nendstream",
