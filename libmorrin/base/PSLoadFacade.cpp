@@ -3,21 +3,6 @@
 
 #include "Load.h"
 
-bool PSLoadFacade::IsWhiteSpace(int c)
-{
-    return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
-}
-
-bool PSLoadFacade::IsDelimiter(int c)
-{
-    switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/':
-        return true;
-    default:
-        return false;
-    }
-}
-
 long PSLoadFacade::SkipWhiteSpace()
 {
     if (!load_)

@@ -25,8 +25,20 @@ public:
     // next token. Returns buffer, or null when the data ends before a token.
     char* GetToken(char* buffer);
 
-    static bool IsWhiteSpace(int c);
-    static bool IsDelimiter(int c);
+    // Inline: scanners call them on every byte.
+    static bool IsWhiteSpace(int c)
+    {
+        return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
+    }
+    static bool IsDelimiter(int c)
+    {
+        switch (c) {
+        case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/':
+            return true;
+        default:
+            return false;
+        }
+    }
     static bool IsRegular(int c) { return c >= 0 && !IsWhiteSpace(c) && !IsDelimiter(c) && c != '%'; }
 
 private:

@@ -117,8 +117,15 @@ CPDFArray* CPDFCatalog::FindNamedDest(const CPDFObject& name) const
     CPDFDoc* doc = GetOwner();
     CPDFObject* named = nullptr;
     if (auto* text = ObjectCast<CPDFName>(const_cast<CPDFObject*>(&name), kName)) {
-        auto* dests = ObjectCast<CPDFDict>(GetObj(doc, "Dests"), kDictionary);
-        named = dests ? dests->GetObj(doc, text->GetText()) : nullptr;
+        // An indirect Dests may hold a million names, which the document looks
+        // up without reading them all.
+        CPDFAtom* destsAtom = GetAtom("Dests");
+        if (doc && destsAtom && destsAtom->IsRef()) {
+            named = HostOf(doc)->ResolveDictEntry(*static_cast<CPDFObjRef*>(destsAtom), text->GetText());
+        } else {
+            auto* dests = ObjectCast<CPDFDict>(GetObj(doc, "Dests"), kDictionary);
+            named = dests ? dests->GetObj(doc, text->GetText()) : nullptr;
+        }
     } else if (auto* key = ObjectCast<CPDFString>(const_cast<CPDFObject*>(&name), kString | kText)) {
         auto* names = ObjectCast<CPDFDict>(GetObj(doc, "Names"), kDictionary);
         auto* tree = names ? ObjectCast<CPDFDict>(names->GetObj(doc, "Dests"), kDictionary) : nullptr;

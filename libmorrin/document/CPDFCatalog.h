@@ -57,7 +57,9 @@ public:
     // a name is looked up in Dests, a string in the Names dictionary's Dests
     // tree; a value that is a dictionary gives its D. Null when there is none.
     // Types nothing: a look-up reads a few nodes of the tree (see
-    // CPDFNameTreeLookup), and the document keeps what it needs for the next.
+    // CPDFNameTreeLookup), or the one value of an indirect Dests that the
+    // document's index of its keys points at (see DictKeyIndex), and the
+    // document keeps what it needs for the next.
     CPDFArray* FindNamedDest(const CPDFObject& name) const;
     // A CPDFDestination, an action dictionary, or the value as read.
     CPDFObject* Get_OpenAction(CPDFObjRef* reference = nullptr) const;

@@ -52,6 +52,10 @@ public:
     // the file does not define is null); its reference to reference.
     virtual CPDFObject* ResolveEntry(const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr) = 0;
     virtual CPDFObject* ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference = nullptr) = 0;
+    // The value under key of the dictionary under reference, as GetObj(reference)
+    // and then CPDFDict::GetObj find it; a dictionary still unread in the file
+    // is not read whole for it. Null where either finds nothing.
+    virtual CPDFObject* ResolveDictEntry(const CPDFObjRef& reference, const char* key) = 0;
 
     // ---- the error record of the current call
     virtual const CPDFException& GetError() const = 0;

@@ -245,6 +245,7 @@ void CPDFDoc::ReleaseInput()
     bodies_.clear();
     parsedObjStreams_.clear();
     failedObjStreams_.clear();
+    dictIndexes_.clear();
     dupMap_ = nullptr;
     sharedBrackets_[0] = CPDFObjRef();
     sharedBrackets_[1] = CPDFObjRef();
@@ -323,19 +324,35 @@ CPDFObject* CPDFDoc::GetObj(const CPDFObjRef& reference)
     });
 }
 
+CPDFDoc::ObjSource CPDFDoc::FindSource(size_t revision, const CPDFObjRef& reference, CPDFObject*& held,
+                                       CPDFXRefEntry& entry)
+{
+    held = bodies_[revision]->GetObj(reference);
+    if (held)
+        return ObjSource::kHeld;
+    // Written to the output early and freed: gone without an error.
+    if (writtenObjs_ && writtenObjs_->GetEntry(reference.objNum))
+        return ObjSource::kGone;
+    std::optional<CPDFXRefEntry> found = xrefs_[revision]->GetEntry(reference.objNum);
+    if (!found || found->genNum != reference.genNum || !found->inUse)
+        return ObjSource::kOlder;
+    entry = *found;
+    return ObjSource::kEntry;
+}
+
 bool CPDFDoc::GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result)
 {
     CPDFBody& body = *bodies_[revision];
-    result = body.GetObj(reference);
-    if (result)
-        return true;
-    // Written to the output early and freed: gone without an error.
-    if (writtenObjs_ && writtenObjs_->GetEntry(reference.objNum))
-        return true;
-    std::optional<CPDFXRefEntry> found = xrefs_[revision]->GetEntry(reference.objNum);
-    if (!found || found->genNum != reference.genNum || !found->inUse)
+    CPDFXRefEntry entry;
+    switch (FindSource(revision, reference, result, entry)) {
+    case ObjSource::kOlder:
         return false;
-    CPDFXRefEntry entry = *found;
+    case ObjSource::kHeld:
+    case ObjSource::kGone:
+        return true;
+    case ObjSource::kEntry:
+        break;
+    }
     switch (entry.kind) {
     case CPDFXRefEntry::kClassic:
     case CPDFXRefEntry::kInUse:

@@ -21,6 +21,7 @@
 #include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
+#include "object/DictKeyIndex.h"
 
 class CPDFArray;
 class CPDFDict;
@@ -88,6 +89,10 @@ public:
     // Null for an absent entry, a null value and an undefined object.
     CPDFObject* ResolveEntry(const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr) override;
     CPDFObject* ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference = nullptr) override;
+    // A dictionary that GetObj would read from a classic section's offset is
+    // indexed by one scan of its bytes instead, once, and only the value asked
+    // for is read, as part of that object (CPDFDocDictIndex.cpp).
+    CPDFObject* ResolveDictEntry(const CPDFObjRef& reference, const char* key) override;
     // The object held in memory under reference, searched newest first (the
     // current revision left out with skipCurrent); its body goes to body.
     CPDFObject* FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body = nullptr) const;
@@ -401,6 +406,15 @@ private:
     bool OpenUnnamedOutput(mode_t mode);
     // GetObj's steps for one revision; false to go on with the next older one.
     bool GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result);
+    // Where GetObj finds reference in one revision: not there (look in the older
+    // one), held in its body (held set), gone after an early write, or in the file
+    // under entry.
+    enum class ObjSource { kOlder, kHeld, kGone, kEntry };
+    ObjSource FindSource(size_t revision, const CPDFObjRef& reference, CPDFObject*& held, CPDFXRefEntry& entry);
+    // The index of the dictionary under reference while GetObj would still read it
+    // from the file at a classic offset; null otherwise, and for one that does
+    // not scan (see DictKeyIndex).
+    DictKeyIndex* UnreadDictIndex(const CPDFObjRef& reference);
     CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
     CPDFObject* FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
     // Notes a parsed object stream kept in a body, and drops the least
@@ -447,6 +461,14 @@ private:
     // Object streams that failed to decode, with their failure: every object stored in
     // one fails alike without inflating it again.
     std::map<CPDFObjRef, CPDFException> failedObjStreams_;
+    // The dictionaries indexed for ResolveDictEntry, with the offset each was read
+    // from; a null index: that one did not scan.
+    struct IndexedDict
+    {
+        int64_t position = -1;
+        std::unique_ptr<DictKeyIndex> index;
+    };
+    std::map<CPDFObjRef, IndexedDict> dictIndexes_;
 
     // Saving, in the order Save and Flush run them.
     void OpenOutput(const char* path);

@@ -2,6 +2,7 @@
 // loading a catalog as read, and its accessors.
 #include <gtest/gtest.h>
 
+#include "../TestSupport.h"
 #include "PageTreeTestSupport.h"
 #include "document/CPDFDestination.h"
 #include "document/CPDFMetadataStream.h"
@@ -308,4 +309,149 @@ TEST(CPDFCatalog, FindsNamedDestinationsWithoutTypingTheTree)
         EXPECT_EQ(number ? number->GetInt() : 0, top) << name;
     }
     EXPECT_TRUE(doc.GetObj(CPDFObjRef(3, 0))->IsRaw());
+}
+
+namespace {
+
+// What a look-up of name in the catalog's Dests gives: the destination as written, or "none".
+std::string NamedDestText(CPDFCatalog& catalog, const std::string& name)
+{
+    std::unique_ptr<CPDFName> key = CPDFName::CreateFromText(name.c_str());
+    CPDFArray* dest = catalog.FindNamedDest(*key);
+    return dest ? Write(*dest) : "none";
+}
+
+// The object the catalog's Dests refers to, when the document holds it read.
+CPDFObject* HeldDests(OpenedDoc& doc)
+{
+    CPDFAtom* dests = doc.Catalog()->GetAtom("Dests");
+    return dests && dests->IsRef() ? doc.FindObj(*static_cast<CPDFObjRef*>(dests), false) : nullptr;
+}
+
+// Looks up each name in a document opened from bytes and in one that read its Dests whole
+// first: both give the same destination (expected, "none" for none) and the same error.
+void ExpectLookupsAsReadWhole(const std::string& bytes, const std::vector<std::pair<std::string, std::string>>& found,
+                              bool heldAfter)
+{
+    OpenedDoc doc, whole;
+    ASSERT_TRUE(doc.OpenBytes(bytes));
+    ASSERT_TRUE(whole.OpenBytes(bytes));
+    whole.Catalog()->GetObj(&whole, "Dests");
+    for (const auto& [name, expected] : found) {
+        EXPECT_EQ(NamedDestText(*doc.Catalog(), name), expected) << name;
+        EXPECT_EQ(pagetest::ErrorOf(doc), pagetest::ErrorOf(whole)) << name;
+        EXPECT_EQ(NamedDestText(*whole.Catalog(), name), expected) << name;
+        EXPECT_EQ(pagetest::ErrorOf(doc), pagetest::ErrorOf(whole)) << name;
+    }
+    EXPECT_EQ(HeldDests(doc) != nullptr, heldAfter);
+}
+
+} // namespace
+
+// A name is looked up in an indirect Dests without reading the whole dictionary (a
+// million names would cost a gigabyte): the look-up gives what reading it whole gives,
+// whatever stands before or at the name, and a dictionary the scan cannot be sure of is
+// read whole as before.
+TEST(CPDFCatalog, LooksUpAnIndirectDestsAsReadingItWholeDoes)
+{
+    const std::string dest1 = "[2 0 R /FitH 1]", dest2 = "[2 0 R /FitH 2]", dest3 = "[2 0 R /FitH 3]";
+    const std::string longNumber(300, '1');
+    struct Case
+    {
+        const char* what;
+        std::string dests;
+        std::vector<std::pair<std::string, std::string>> found;
+        bool heldAfter;  // the look-ups read the dictionary whole
+    } cases[] = {
+        {"first, middle, last and missing keys",
+         "<< /a " + dest1 + " /m " + dest2 + " /z " + dest3 + " >>",
+         {{"a", dest1}, {"m", dest2}, {"z", dest3}, {"b", "none"}, {"zz", "none"}, {"A", "none"}, {"", "none"}},
+         false},
+        {"keys with escapes",
+         "<< /A#20B " + dest1 + " /C#2fD " + dest2 + " /E#2 " + dest3 + " >>",
+         {{"A B", dest1}, {"C/D", dest2}, {"E#2", dest3}, {"A#20B", "none"}},
+         false},
+        {"references, dictionaries with D, values that are no destination",
+         "<< /r 4 0 R /d << /S /GoTo /D [2 0 R /FitH 6] >> /dr 5 0 R /u 9 0 R /n null /num 7 /s (x) >>",
+         {{"r", "[2 0 R /FitH 4]"}, {"d", "[2 0 R /FitH 6]"}, {"dr", "[2 0 R /FitH 5]"}, {"u", "none"},
+          {"n", "none"}, {"num", "none"}, {"s", "none"}},
+         false},
+        {"strings, comments and containers before the key",
+         "<< /s1 (a\\) b\\\\) /s2 (x(y)z) /s3 <41 42\n43> /c % /t [2 0 R /FitH 9]\n"
+         " [1 2 3 0 R 4 -2.5 +.3 << /k [true false null /n#41 []] /y (>>) /z <<>> >> ] /b true"
+         " /e<</D[2 0 R/FitH 8]>>/t " + dest1 + " >>",
+         {{"t", dest1}, {"e", "[2 0 R /FitH 8]"}, {"s1", "none"}, {"c", "[1 2 3 0 R 4 -2.5 0.3 <<\r\n/k [true false null /nA []]\r\n/y (>>)\r\n/z <<\r\n>>\r\n>>\r\n]"}},
+         false},
+        {"a key given twice has its last value", "<< /a " + dest1 + " /b " + dest2 + " /a " + dest3 + " >>",
+         {{"a", dest3}, {"b", dest2}}, false},
+        {"arrays nested as deep as the reader reads",
+         "<< /x " + std::string(CPDFObject::kMaxNesting - 1, '[') + std::string(CPDFObject::kMaxNesting - 1, ']') +
+             " /a " + dest1 + " >>",
+         {{"a", dest1}}, false},
+        {"arrays nested deeper than the reader reads",
+         "<< /x " + std::string(CPDFObject::kMaxNesting, '[') + std::string(CPDFObject::kMaxNesting, ']') + " /a " +
+             dest1 + " >>",
+         {{"a", "none"}}, false},
+        {"a token the reader cuts: read whole", "<< /x [" + longNumber + "] /a " + dest1 + " >>", {{"a", dest1}},
+         true},
+        {"a stream, no dictionary: read whole", "<< /a " + dest1 + " /Length 0 >>\nstream\n\nendstream",
+         {{"a", "none"}}, true},
+        {"a broken tail: fails as reading it whole fails", "<< /a " + dest1 + " /b [2 0 R /FitH", {{"a", "none"}},
+         false},
+        {"no endobj after the dictionary", "<< /a " + dest1 + " >> junk", {{"a", "none"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectLookupsAsReadWhole(PdfOf({{1, "<< /Type /Catalog /Pages 2 0 R /Dests 3 0 R >>"},
+                                        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                        {3, c.dests},
+                                        {4, "[2 0 R /FitH 4]"},
+                                        {5, "<< /D [2 0 R /FitH 5] >>"}}),
+                                 c.found, c.heldAfter);
+    }
+}
+
+// An update that replaces the Dests object is what the look-up reads.
+TEST(CPDFCatalog, LooksUpTheLatestRevisionOfAnIndirectDests)
+{
+    structtest::FileBuilder file;
+    std::map<int, structtest::XRefLine> lines;
+    lines[1] = {file.Object(1, 0, "<< /Type /Catalog /Pages 2 0 R /Dests 3 0 R >>"), 0, true};
+    lines[2] = {file.Object(2, 0, "<< /Type /Pages /Kids [] /Count 0 >>"), 0, true};
+    lines[3] = {file.Object(3, 0, "<< /a [2 0 R /FitH 1] /b [2 0 R /FitH 2] >>"), 0, true};
+    int64_t first = file.Section(lines, 0, "/Size 4 /Root 1 0 R");
+    std::map<int, structtest::XRefLine> update;
+    update[3] = {file.Object(3, 0, "<< /a [2 0 R /FitH 3] /c [2 0 R /FitH 4] >>"), 0, true};
+    file.Section(update, 0, "/Size 4 /Root 1 0 R /Prev " + std::to_string(first));
+    ExpectLookupsAsReadWhole(file.Bytes(), {{"a", "[2 0 R /FitH 3]"}, {"b", "none"}, {"c", "[2 0 R /FitH 4]"}}, false);
+}
+
+// Strings of a value are decrypted with the key of the Dests object they stand in; a
+// Dests in an object stream is read whole as before.
+TEST(CPDFCatalog, LooksUpAnIndirectDestsOfAnEncryptedFileOrInAnObjectStream)
+{
+    if (!testsupport::HasTool("qpdf"))
+        return;
+    const std::string plain = testing::TempDir() + "/catalog-dests-plain.pdf";
+    testsupport::WriteFile(plain, PdfOf({{1, "<< /Type /Catalog /Pages 2 0 R /Dests 3 0 R >>"},
+                                         {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                         {3, "<< /a [0 /FitH 1 (first) <6869>] /s (a \\) b) /b << /D [0 /FitH 2 (second)] >> >>"}}));
+    struct Case
+    {
+        const char* options;
+        std::vector<std::pair<std::string, std::string>> found;
+        bool heldAfter;
+    } cases[] = {
+        {"--allow-weak-crypto --object-streams=disable --encrypt '' owner 40 --",
+         {{"a", "[0 /FitH 1 <6669727374> <6869>]"}, {"b", "[0 /FitH 2 <7365636F6E64>]"}}, false},
+        {"--object-streams=generate", {{"a", "[0 /FitH 1 (first) (hi)]"}, {"b", "[0 /FitH 2 (second)]"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string written = testing::TempDir() + "/catalog-dests-qpdf.pdf";
+        int status = -1;
+        testsupport::RunCommand(std::string("qpdf ") + c.options + " '" + plain + "' '" + written + "' 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        ExpectLookupsAsReadWhole(testsupport::ReadFile(written), c.found, c.heldAfter);
+    }
 }

@@ -1,0 +1,420 @@
+// DictKeyIndex: a scan of a dictionary's bytes by the object reader's rules, and look-ups in it.
+#include "DictKeyIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/Load.h"
+#include "base/PSLoadFacade.h"
+#include "object/CPDFException.h"
+#include "object/CPDFObject.h"
+#include "object/PDFLexical.h"
+
+namespace {
+
+// A run of regular bytes as PSLoadFacade::GetToken takes it.
+struct Run
+{
+    char text[PSLoadFacade::kTokenSize];
+    int length = 0;
+
+    bool Is(const char* word) const { return strcmp(text, word) == 0; }
+};
+
+bool IsDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The bytes of a Load from its position on, through a buffer of its own: the
+// scan reads every byte of a dictionary that may be tens of megabytes.
+class ByteCursor
+{
+public:
+    explicit ByteCursor(Load& in) : in_(in), base_(in.Tell()) {}
+
+    int Peek() { return next_ < filled_ || Refill() ? buffer_[next_] : -1; }
+    int Get() { return next_ < filled_ || Refill() ? buffer_[next_++] : -1; }
+    int SkipAndPeek()
+    {
+        Get();
+        return Peek();
+    }
+    int64_t Tell() const { return base_ + static_cast<int64_t>(next_); }
+    // Back to an earlier position.
+    bool Return(int64_t position)
+    {
+        if (position >= base_ && position <= Tell()) {
+            next_ = static_cast<size_t>(position - base_);
+            return true;
+        }
+        base_ = position;
+        next_ = filled_ = 0;
+        return in_.Seek(position) == 0;
+    }
+
+private:
+    bool Refill()
+    {
+        base_ += static_cast<int64_t>(filled_);
+        next_ = 0;
+        int64_t got = in_.Read(buffer_, sizeof buffer_);
+        filled_ = got > 0 ? static_cast<size_t>(got) : 0;
+        return filled_ > 0;
+    }
+
+    Load& in_;
+    int64_t base_;
+    size_t next_ = 0;
+    size_t filled_ = 0;
+    unsigned char buffer_[64 * 1024];
+};
+
+// Reads past values as CPDFObject::SerializeObject, CPDFObjRef::Parse and the
+// container readers take them, keeping nothing. Every step returns false
+// where the reader would fail, and also where this scan cannot be sure that
+// it would not (a token long enough to be cut): the caller then leaves the
+// dictionary to the reader.
+class ValueScanner
+{
+public:
+    explicit ValueScanner(Load& in) : cursor_(std::make_unique<ByteCursor>(in)) {}
+
+    int Peek() { return in_.Peek(); }
+    int Get() { return in_.Get(); }
+    int64_t Tell() const { return in_.Tell(); }
+    // White space and comments, as PSLoadFacade skips them.
+    void SkipBlanks()
+    {
+        for (int c = in_.Peek(); c >= 0; c = in_.Peek()) {
+            if (c == '%') {
+                while (c >= 0 && c != '\r' && c != '\n')
+                    c = in_.SkipAndPeek();
+            } else if (PSLoadFacade::IsWhiteSpace(c)) {
+                in_.Get();
+            } else {
+                return;
+            }
+        }
+    }
+    bool TakeRun(Run& run);
+    bool TakeKeyword(const char* keyword)
+    {
+        Run run;
+        return TakeRun(run) && run.Is(keyword);
+    }
+    // At "/": the name's file form to fileForm when given.
+    void SkipName(std::string* fileForm);
+    // At the first ">" of a dictionary's end.
+    bool CloseDict();
+    // One value, containers and all, that stands depth containers deep.
+    bool SkipValue(int depth);
+
+private:
+    bool SkipSimple(int c);
+    bool SkipLiteral();
+    bool SkipHex();
+    bool SkipNumberOrRef();
+    std::unique_ptr<ByteCursor> cursor_;
+    ByteCursor& in_ = *cursor_;
+    // The containers open around the value: '[' an array, '<' a dictionary.
+    std::vector<char> open_;
+};
+
+bool ValueScanner::TakeRun(Run& run)
+{
+    run.length = 0;
+    for (int c = in_.Peek(); PSLoadFacade::IsRegular(c); c = in_.Peek()) {
+        run.text[run.length++] = static_cast<char>(in_.Get());
+        if (run.length == PSLoadFacade::kTokenSize - 1)
+            return false;
+    }
+    run.text[run.length] = 0;
+    return run.length > 0;
+}
+
+void ValueScanner::SkipName(std::string* fileForm)
+{
+    int first = in_.Get();
+    if (fileForm)
+        fileForm->assign(1, static_cast<char>(first));
+    for (int c = in_.Peek(); PSLoadFacade::IsRegular(c); c = in_.Peek()) {
+        in_.Get();
+        if (fileForm)
+            *fileForm += static_cast<char>(c);
+    }
+}
+
+bool ValueScanner::CloseDict()
+{
+    if (in_.Get() != '>' || in_.Get() != '>')
+        return false;
+    // The reader takes a dictionary followed by "stream" as a stream.
+    SkipBlanks();
+    return in_.Peek() != 's';
+}
+
+bool ValueScanner::SkipValue(int depth)
+{
+    open_.clear();
+    bool wantKey = false;
+    for (;;) {
+        SkipBlanks();
+        int c = in_.Peek();
+        if (!open_.empty() && open_.back() == '[' && c == ']') {
+            in_.Get();
+            open_.pop_back();
+        } else if (wantKey) {
+            if (c == '/') {
+                SkipName(nullptr);
+                wantKey = false;
+                continue;
+            }
+            if (c != '>' || !CloseDict())
+                return false;
+            open_.pop_back();
+        } else if (c == '[' || c == '<') {
+            in_.Get();
+            if (c == '<' && in_.Peek() != '<') {
+                if (!SkipHex())
+                    return false;
+            } else {
+                if (depth + static_cast<int>(open_.size()) >= CPDFObject::kMaxNesting)
+                    return false;
+                if (c == '<')
+                    in_.Get();
+                open_.push_back(static_cast<char>(c));
+                wantKey = c == '<';
+                continue;
+            }
+        } else if (!SkipSimple(c)) {
+            return false;
+        }
+        // A value ended.
+        if (open_.empty())
+            return true;
+        wantKey = open_.back() == '<';
+    }
+}
+
+bool ValueScanner::SkipSimple(int c)
+{
+    Run run;
+    switch (c) {
+    case '/':
+        SkipName(nullptr);
+        return true;
+    case '(':
+        return SkipLiteral();
+    case 't':
+        return TakeKeyword("true");
+    case 'f':
+        return TakeKeyword("false");
+    case 'n':
+        return TakeKeyword("null");
+    case '+':
+    case '-':
+    case '.':
+        return TakeRun(run);
+    default:
+        return IsDigit(c) && SkipNumberOrRef();
+    }
+}
+
+// As CPDFString's reader gathers a literal: escapes, and parentheses that nest.
+bool ValueScanner::SkipLiteral()
+{
+    in_.Get();
+    int depth = 0;
+    bool escaped = false;
+    for (;;) {
+        int c = in_.Get();
+        if (c < 0)
+            return false;
+        if (escaped)
+            escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && depth-- == 0)
+            return true;
+    }
+}
+
+// After the "<" of a hexadecimal string, as CPDFString's reader gathers it.
+bool ValueScanner::SkipHex()
+{
+    for (;;) {
+        int c = in_.Get();
+        if (c < 0)
+            return false;
+        if (c == '>')
+            return true;
+        if (c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f')
+            continue;
+        if (HexDigitValue(c) < 0)
+            return false;
+    }
+}
+
+// "N G R" is a reference when both numbers start with a digit; otherwise the
+// reader takes the first token alone, as a number.
+bool ValueScanner::SkipNumberOrRef()
+{
+    Run first, second, third;
+    if (!TakeRun(first))
+        return false;
+    int64_t afterFirst = in_.Tell();
+    SkipBlanks();
+    if (!IsDigit(in_.Peek()))
+        return true;
+    if (!TakeRun(second))
+        return false;
+    SkipBlanks();
+    if (in_.Peek() == 'R') {
+        if (!TakeRun(third))
+            return false;
+        if (third.Is("R"))
+            return true;
+    }
+    return in_.Return(afterFirst);
+}
+
+} // namespace
+
+DictKeyIndex::DictKeyIndex() = default;
+
+DictKeyIndex::~DictKeyIndex() = default;
+
+bool DictKeyIndex::Build(Load& in)
+{
+    keys_.clear();
+    entries_.clear();
+    values_.clear();
+    ValueScanner scan(in);
+    auto fail = [this] {
+        keys_.clear();
+        keys_.shrink_to_fit();
+        entries_.clear();
+        entries_.shrink_to_fit();
+        return false;
+    };
+    scan.SkipBlanks();
+    start_ = scan.Tell();
+    if (scan.Get() != '<' || scan.Get() != '<')
+        return fail();
+    std::string fileForm;
+    for (;;) {
+        scan.SkipBlanks();
+        int c = scan.Peek();
+        if (c == '>') {
+            if (!scan.CloseDict())
+                return fail();
+            break;
+        }
+        if (c != '/')
+            return fail();
+        scan.SkipName(&fileForm);
+        if (!AddKey(fileForm, scan.Tell()) || !scan.SkipValue(1))
+            return fail();
+    }
+    if (!scan.TakeKeyword("endobj"))
+        return fail();
+    SortKeys();
+    return true;
+}
+
+bool DictKeyIndex::AddKey(const std::string& fileForm, int64_t valuePosition)
+{
+    constexpr uint8_t kLongKey = 255;
+    if (valuePosition - start_ > UINT32_MAX || keys_.size() > UINT32_MAX)
+        return false;
+    auto keyStart = static_cast<uint32_t>(keys_.size());
+    // Most keys hold no escape: their bytes are the file form's after the "/".
+    bool plain = fileForm.find('#') == std::string::npos;
+    std::string decoded = plain ? std::string() : DecodePDFName(fileForm.data(), static_cast<long>(fileForm.size()));
+    size_t length = plain ? fileForm.size() - 1 : decoded.size();
+    if (length > UINT32_MAX)
+        return false;
+    if (length < kLongKey) {
+        keys_ += static_cast<char>(length);
+    } else {
+        auto longLength = static_cast<uint32_t>(length);
+        keys_ += static_cast<char>(kLongKey);
+        keys_.append(reinterpret_cast<const char*>(&longLength), sizeof longLength);
+    }
+    if (plain)
+        keys_.append(fileForm, 1, std::string::npos);
+    else
+        keys_ += decoded;
+    entries_.push_back(Entry{keyStart, static_cast<uint32_t>(valuePosition - start_)});
+    return true;
+}
+
+const char* DictKeyIndex::KeyOf(const Entry& entry, size_t& length) const
+{
+    const char* at = keys_.data() + entry.keyStart;
+    auto shortLength = static_cast<uint8_t>(*at);
+    if (shortLength < 255) {
+        length = shortLength;
+        return at + 1;
+    }
+    uint32_t longLength = 0;
+    memcpy(&longLength, at + 1, sizeof longLength);
+    length = longLength;
+    return at + 1 + sizeof longLength;
+}
+
+int DictKeyIndex::Compare(const Entry& entry, const char* key, size_t length) const
+{
+    size_t entryLength = 0;
+    const char* entryKey = KeyOf(entry, entryLength);
+    size_t common = std::min(entryLength, length);
+    int order = common ? memcmp(entryKey, key, common) : 0;
+    if (order != 0)
+        return order;
+    return entryLength < length ? -1 : (entryLength > length ? 1 : 0);
+}
+
+void DictKeyIndex::SortKeys()
+{
+    auto less = [this](const Entry& a, const Entry& b) {
+        size_t length = 0;
+        const char* key = KeyOf(b, length);
+        return Compare(a, key, length) < 0;
+    };
+    // Files mostly list their keys in order already.
+    if (!std::is_sorted(entries_.begin(), entries_.end(), less))
+        std::stable_sort(entries_.begin(), entries_.end(), less);
+    // Of a key given twice the reader keeps the value read last.
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        bool repeated = i + 1 < entries_.size() && !less(entries_[i], entries_[i + 1]);
+        if (!repeated)
+            entries_[kept++] = entries_[i];
+    }
+    entries_.resize(kept);
+}
+
+CPDFAtom* DictKeyIndex::GetAtom(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key, size_t length)
+{
+    auto found = std::lower_bound(entries_.begin(), entries_.end(), 0, [&](const Entry& entry, int) {
+        return Compare(entry, key, length) < 0;
+    });
+    if (found == entries_.end() || Compare(*found, key, length) != 0)
+        return nullptr;
+    auto index = static_cast<size_t>(found - entries_.begin());
+    std::unique_ptr<CPDFAtom>& value = values_[index];
+    if (value)
+        return value.get();
+    if (in.Seek(start_ + found->valueOffset) != 0)
+        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+    // Read as the dictionary's reader reads an entry's value, one level down.
+    value = CPDFObjRef::Parse(in);
+    if (!value)
+        value = CPDFObject::SerializeObject(doc, in, objectKey, 1);
+    if (!value)
+        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "invalidtoken");
+    return value.get();
+}

@@ -1,0 +1,61 @@
+// DictKeyIndex: the keys of a dictionary in a file and where their values
+// start, found by one pass over its bytes that makes no objects.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPDFAtom;
+class CPDFDoc;
+class Load;
+struct CPDFObjKey;
+
+// A dictionary of a million entries costs the object reader about a kilobyte
+// an entry; this index costs its key bytes and 9 bytes an entry, and a value
+// is read through the object reader only when its key is asked for.
+class DictKeyIndex
+{
+public:
+    DictKeyIndex();
+    ~DictKeyIndex();
+
+    // Scans the dictionary at in's position up to the "endobj" after it. False
+    // (the index empty) for any bytes the object reader would not read as a
+    // plain dictionary there: a stream, a syntax error, nesting beyond its
+    // limit, a token cut for its length. Positions are in's.
+    bool Build(Load& in);
+    size_t GetCount() const { return entries_.size(); }
+    // The value under key (length bytes), read from in with the object
+    // reader (strings decrypted with objectKey) when first asked for and kept;
+    // a reference stays a reference. Null when the dictionary has no such key;
+    // a key given twice has its last value, as the reader keeps it. Throws
+    // what the reader throws.
+    CPDFAtom* GetAtom(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key, size_t length);
+
+private:
+    // Eight bytes an entry: a million of them grow in memory the system has to
+    // give the process page by page, which costs more than the scan.
+    struct Entry
+    {
+        uint32_t keyStart;
+        // From the dictionary's start.
+        uint32_t valueOffset;
+    };
+    bool AddKey(const std::string& fileForm, int64_t valuePosition);
+    // Sorts the entries by key; of equal keys the last one read stays.
+    void SortKeys();
+    // The key of entry: its bytes, their count to length.
+    const char* KeyOf(const Entry& entry, size_t& length) const;
+    int Compare(const Entry& entry, const char* key, size_t length) const;
+
+    // The decoded keys, one after another, each after its length: one byte
+    // below 255, else 255 and four bytes.
+    std::string keys_;
+    std::vector<Entry> entries_;
+    int64_t start_ = 0;
+    // The values read so far, by entry index.
+    std::map<size_t, std::unique_ptr<CPDFAtom>> values_;
+};
