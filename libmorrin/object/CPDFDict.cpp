@@ -194,7 +194,6 @@ bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* source
             if (copy && !target.SetAtom(entry.first, std::move(copy)))
                 return false;
         }
-        target.entries_.ShrinkToFit();
         return true;
     });
 }
