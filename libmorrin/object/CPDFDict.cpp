@@ -1,31 +1,40 @@
 // PDF dictionaries: accessors, copying between documents, reading and writing.
 #include "CPDFDict.h"
 
+#include <type_traits>
+
 #include "CPDFCopyScope.h"
 #include "CPDFException.h"
 #include "CPDFStream.h"
 #include "CPDFString.h"
 #include "base/Load.h"
-#include "base/OwnedValue.h"
 #include "base/Store.h"
 #include "object/CPDFDocHost.h"
+
+// Storing or removing a key moves the entries after it; a move that could
+// fail halfway would leave a value under two keys.
+static_assert(std::is_nothrow_move_constructible<CPDFDict::Entries::Entry>::value &&
+                  std::is_nothrow_move_assignable<CPDFDict::Entries::Entry>::value,
+              "dictionary entries must move without failing");
 
 CPDFDict::CPDFDict() : CPDFDict(kDictionary, "Dictionary") {}
 
 CPDFDict::CPDFDict(uint32_t typeMask, const char* typeName)
-    : CPDFObject(typeMask, typeName), entries_(std::make_unique<Entries>())
+    : CPDFObject(typeMask, typeName)
 {
-    entries_->SetDestroyCallback(DeleteOwnedValue<CPDFAtom>);
 }
 
-CPDFDict::~CPDFDict() = default;
+CPDFDict::~CPDFDict()
+{
+    RemoveAll();
+}
 
 // ---- accessors
 
 CPDFAtom* CPDFDict::GetAtom(const CPDFName& key) const
 {
-    Entries::Const_Iterator it = entries_->FindConst(key);
-    return it.IsEnd() ? nullptr : it.GetValue();
+    CPDFAtom* const* value = entries_.Find(key);
+    return value ? *value : nullptr;
 }
 
 CPDFAtom* CPDFDict::GetAtom(const char* key) const
@@ -56,9 +65,10 @@ bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value)
 {
     if (!value)
         return false;
-    // The entry map owns what it holds (its destroy callback frees it).
-    entries_->Insert(key, value.get());
-    (void)value.release();
+    // The dictionary owns what its entries hold; a replaced value goes first.
+    CPDFAtom*& slot = entries_.Slot(key);
+    delete slot;
+    slot = value.release();
     return true;
 }
 
@@ -111,13 +121,10 @@ void CPDFDict::RemoveObj(CPDFDoc* doc, const char* key)
 
 std::unique_ptr<CPDFAtom> CPDFDict::TakeAtom(const CPDFName& key)
 {
-    Entries::Iterator it = entries_->Find(key);
-    if (it.IsEnd())
+    CPDFAtom* value = nullptr;
+    if (!entries_.Take(key, value))
         return nullptr;
-    std::unique_ptr<CPDFAtom> value(it.GetValue());
-    it.GetValue() = nullptr;
-    entries_->Erase(it);
-    return value;
+    return std::unique_ptr<CPDFAtom>(value);
 }
 
 std::unique_ptr<CPDFAtom> CPDFDict::TakeAtom(const char* key)
@@ -127,12 +134,16 @@ std::unique_ptr<CPDFAtom> CPDFDict::TakeAtom(const char* key)
 
 void CPDFDict::RemoveAll()
 {
-    entries_->RemoveAll();
+    Entries entries;
+    entries.Swap(entries_);
+    // Ascending key order, as the values were stored.
+    for (const Entries::Entry& entry : entries)
+        delete entry.second;
 }
 
 void CPDFDict::Swap(CPDFDict& other)
 {
-    entries_.swap(other.entries_);
+    entries_.Swap(other.entries_);
 }
 
 // ---- writing
@@ -140,7 +151,7 @@ void CPDFDict::Swap(CPDFDict& other)
 void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
 {
     Put(out, "<<\r\n", 4);
-    for (const Entries::Entry& entry : *entries_) {
+    for (const Entries::Entry& entry : entries_) {
         if (!entry.second)
             continue;
         entry.first.Serialize(out);
@@ -167,7 +178,9 @@ bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* source
         return false;
     return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
         target.CopyFlagsFrom(*this);
-        for (const Entries::Entry& entry : *entries_) {
+        // One block for the copy's entries instead of growing it key by key.
+        target.entries_.Reserve(target.GetCount() + GetCount());
+        for (const Entries::Entry& entry : entries_) {
             if (!entry.second || (!allKeys && target.GetAtom(entry.first)))
                 continue;
             CPDFObjRef sourceRef;
@@ -188,7 +201,7 @@ bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* source
 bool CPDFDict::Release(CPDFDoc* doc)
 {
     try {
-        for (const Entries::Entry& entry : *entries_) {
+        for (const Entries::Entry& entry : entries_) {
             if (!ReleaseAtom(entry.second, doc))
                 return false;
         }
@@ -216,17 +229,22 @@ static bool TakeClosing(Load& in)
 
 void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
 {
-    std::unique_ptr<CPDFObject> name = CPDFObject::SerializeObject(doc, in, key, depth + 1);
-    if (!name)
-        ThrowNextToken(in, "CPDFDict");
-    if (!name->IsA(kName))
-        ThrowFormat("CPDFDict", "Serialize", "typecheck: %s", name->GetTypeName());
+    // The key is read in place: it is copied into the entry, never kept as an object.
+    CPDFName name;
+    if (in.Peek() == '/') {
+        name.Parse(in);
+    } else {
+        std::unique_ptr<CPDFObject> other = CPDFObject::SerializeObject(doc, in, key, depth + 1);
+        if (!other)
+            ThrowNextToken(in, "CPDFDict");
+        ThrowFormat("CPDFDict", "Serialize", "typecheck: %s", other->GetTypeName());
+    }
     std::unique_ptr<CPDFAtom> value = CPDFObjRef::Parse(in);
     if (!value)
         value = CPDFObject::SerializeObject(doc, in, key, depth + 1);
     if (!value)
         ThrowNextToken(in, "CPDFDict");
-    SetAtom(static_cast<const CPDFName&>(*name), std::move(value));
+    SetAtom(name, std::move(value));
 }
 
 void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
@@ -241,8 +259,11 @@ void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
     SetRaw(true);
     for (;;) {
         SkipBlanks(in);
-        if (TakeClosing(in))
+        if (TakeClosing(in)) {
+            // Read dictionaries are many and rarely grow afterwards.
+            entries_.ShrinkToFit();
             return;
+        }
         ParseEntry(doc, in, key, depth);
     }
 }

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "base/TempDict.h"
+#include "base/FlatDict.h"
 #include "object/CPDFName.h"
 #include "object/CPDFObject.h"
 
@@ -12,7 +12,10 @@
 class CPDFDict : public CPDFObject
 {
 public:
-    using Entries = TempDict<CPDFName, CPDFAtom*>;
+    // The entries side by side: a dictionary of a few keys is one block. A
+    // key stored or removed moves the entries after it, so a loop over the
+    // entries that changes which keys the dictionary holds collects them first.
+    using Entries = FlatDict<CPDFName, CPDFAtom*>;
 
     CPDFDict();
     CPDFDict(const CPDFDict&) = delete;
@@ -52,10 +55,10 @@ public:
     // Exchanges the entries of two dictionaries; flags, masks and classes stay.
     void Swap(CPDFDict& other);
 
-    int GetCount() const { return entries_->GetCount(); }
-    bool IsEmpty() const { return entries_->IsEmpty(); }
+    int GetCount() const { return entries_.GetCount(); }
+    bool IsEmpty() const { return entries_.IsEmpty(); }
     // The entries in key order (iterate with begin/end or ConstBegin).
-    const Entries& GetEntries() const { return *entries_; }
+    const Entries& GetEntries() const { return entries_; }
 
     // "<<", CR LF, one line per non-null entry, ">>".
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
@@ -84,5 +87,5 @@ private:
     // Reads one key and its value.
     void ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth);
 
-    std::unique_ptr<Entries> entries_;
+    Entries entries_;
 };

@@ -2,6 +2,7 @@
 // and the make steps for numbers and rectangles.
 #include "CPDFDocStruct.h"
 
+#include <deque>
 #include <string>
 #include <unordered_set>
 
@@ -136,7 +137,8 @@ struct Replacement
 {
     CPDFDict* dict = nullptr;
     CPDFArray* array = nullptr;
-    CPDFName key;
+    // The bytes of the holder's key: a whole name object would double the record.
+    std::string key;
     int index = -1;
     CPDFDoc* doc = nullptr;
     CPDFObjRef reference;
@@ -147,8 +149,10 @@ struct Replacement
     bool takesContents = false;
 };
 
-// The replacements of the rollbacks open on this thread, oldest first.
-thread_local std::vector<Replacement> replacements;
+// The replacements of the rollbacks open on this thread, oldest first. A load
+// of a page with many annotations records several per annotation: a deque
+// grows without moving the records and gives its blocks back as they go.
+thread_local std::deque<Replacement> replacements;
 thread_local int openRollbacks = 0;
 
 // The object that gives original back: empty for a container (whose
@@ -205,7 +209,8 @@ bool GiveContents(CPDFObject& restore, CPDFObject& child, CPDFDoc* doc)
 // (the typed child is then freed).
 bool Undo(Replacement& record)
 {
-    CPDFObject* current = record.dict ? record.dict->GetObj(record.doc, record.key)
+    CPDFName key(record.key.data(), static_cast<long>(record.key.size()));
+    CPDFObject* current = record.dict ? record.dict->GetObj(record.doc, key)
                                       : record.array->GetObj(record.doc, record.index);
     // Something else took the place since: nothing of ours to give back.
     if (current != record.child || !record.restore)
@@ -215,7 +220,7 @@ bool Undo(Replacement& record)
     record.restore->SetRaw(true);
     bool indirect = record.reference.IsValid();
     if (record.dict)
-        return record.dict->SetObj(record.doc, record.key, std::move(record.restore), indirect, &record.reference);
+        return record.dict->SetObj(record.doc, key, std::move(record.restore), indirect, &record.reference);
     return record.array->SetObj(record.doc, record.index, std::move(record.restore), indirect, &record.reference);
 }
 
@@ -251,7 +256,7 @@ void CPDFTyping::Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, co
     if (!holder.SetObj(doc, key, std::move(child), reference.IsValid(), &reference))
         ThrowEmpty();
     record.dict = &holder;
-    record.key = key;
+    record.key.assign(key.GetText(), static_cast<size_t>(key.GetLength()));
     record.doc = doc;
     record.reference = reference;
     record.child = stored;

@@ -37,6 +37,23 @@ CPDFName& CPDFName::operator=(const CPDFName& other)
     return *this;
 }
 
+CPDFName::CPDFName(CPDFName&& other) noexcept : CPDFObject(kName, "Name"), TempString(std::move(other))
+{
+    CopyFlagsFrom(other);
+}
+
+CPDFName& CPDFName::operator=(CPDFName&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    CopyFlagsFrom(other);
+    // Without a buffer of its own this name takes a short one inline: nothing is allocated.
+    if (other.IsInline())
+        TempString::Free();
+    TempString::operator=(std::move(other));
+    return *this;
+}
+
 CPDFName::~CPDFName() = default;
 
 std::unique_ptr<CPDFName> CPDFName::CreateFromText(const char* text)

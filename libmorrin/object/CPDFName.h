@@ -19,6 +19,11 @@ public:
     CPDFName(const CPDFName& other);
     // Copies the bytes and the four flags.
     CPDFName& operator=(const CPDFName& other);
+    // Take the bytes and the four flags; never allocate (a short name is
+    // copied into the inline buffer, a long one hands its buffer over), so
+    // keys move inside a dictionary's entries without failing.
+    CPDFName(CPDFName&& other) noexcept;
+    CPDFName& operator=(CPDFName&& other) noexcept;
     ~CPDFName() override;
 
     static std::unique_ptr<CPDFName> CreateFromText(const char* text);

@@ -1,6 +1,7 @@
 // Dictionaries: layout, reader errors, nesting bound, accessors and copies between documents.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -359,4 +360,79 @@ TEST(CPDFDict, ReleaseHandsReferencesToTheDocument)
     auto dict = DictOf("<< /A 1 0 R /B [2 0 R] >>");
     EXPECT_TRUE(dict->Release(&doc));
     EXPECT_FALSE(dict->Release(nullptr));
+}
+
+// One step on a dictionary: store value under key, or take key out (value empty).
+struct EntryStep
+{
+    const char* key;
+    const char* value;
+};
+
+// The entries sit side by side in key order: every store or removal that moves
+// them must keep each key with its own value object and the written order.
+TEST(CPDFDict, EntriesKeepKeyOrderAndTheirValuesThroughStoresAndRemovals)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<EntryStep> steps;
+        std::string written;
+    } cases[] = {
+        {"descending stores", {{"Z", "1"}, {"M", "2"}, {"B", "3"}, {"A", "4"}}, "/A 4/B 3/M 2/Z 1"},
+        {"ascending stores", {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}}, "/A 1/B 2/C 3/D 4/E 5"},
+        {"replacement in the middle", {{"A", "1"}, {"C", "2"}, {"E", "3"}, {"C", "9"}}, "/A 1/C 9/E 3"},
+        {"removals first middle last", {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"A", nullptr},
+                                        {"C", nullptr}, {"D", nullptr}}, "/B 2"},
+        {"removal of an absent key", {{"B", "1"}, {"A", nullptr}, {"C", nullptr}}, "/B 1"},
+        {"store after removals", {{"B", "1"}, {"D", "2"}, {"B", nullptr}, {"C", "3"}, {"A", "4"}}, "/A 4/C 3/D 2"},
+        {"prefixes and long keys", {{"AnnotationsOfThePage", "1"}, {"Annot", "2"}, {"A", "3"}, {"Annots", "4"}},
+         "/A 3/Annot 2/AnnotationsOfThePage 1/Annots 4"},
+    };
+    for (const auto& c : cases) {
+        CPDFDict dict;
+        std::map<std::string, const CPDFAtom*> stored;
+        for (const EntryStep& step : c.steps) {
+            if (step.value) {
+                auto value = std::make_unique<CPDFInt>(std::stoi(step.value));
+                stored[step.key] = value.get();
+                ASSERT_TRUE(dict.SetObj(nullptr, step.key, std::move(value))) << c.name;
+            } else {
+                std::unique_ptr<CPDFAtom> taken = dict.TakeAtom(step.key);
+                EXPECT_EQ(taken.get(), stored.count(step.key) ? stored[step.key] : nullptr) << c.name;
+                stored.erase(step.key);
+            }
+            for (const auto& entry : stored)
+                EXPECT_EQ(dict.GetAtom(entry.first.c_str()), entry.second) << c.name << " " << entry.first;
+        }
+        std::string written;
+        for (const CPDFDict::Entries::Entry& entry : dict.GetEntries())
+            written += "/" + entry.first.ToString() + " " + Write(*static_cast<CPDFObject*>(entry.second));
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_EQ(dict.GetCount(), static_cast<int>(stored.size())) << c.name;
+    }
+}
+
+TEST(CPDFDict, ReadEntriesAreOrderedByKeyWithTheLastValueOfARepeatedKey)
+{
+    auto dict = ParseAs<CPDFDict>("<< /Z 1 /A 2 /M [3] /A 4 /B << /Y 5 /X 6 >> >>", CPDFObject::kDictionary);
+    ASSERT_TRUE(dict);
+    EXPECT_EQ(Write(*dict), "<<\r\n/A 4\r\n/B <<\r\n/X 6\r\n/Y 5\r\n>>\r\n/M [3]\r\n/Z 1\r\n>>");
+    // Stores after reading go in order too.
+    dict->SetObj(nullptr, "N", std::make_unique<CPDFInt>(7));
+    dict->RemoveObj(nullptr, "B");
+    EXPECT_EQ(Write(*dict), "<<\r\n/A 4\r\n/M [3]\r\n/N 7\r\n/Z 1\r\n>>");
+}
+
+TEST(CPDFDict, SwapExchangesTheEntriesAndBothReleaseTheirOwn)
+{
+    auto first = ParseAs<CPDFDict>("<< /B 1 /A 2 >>", CPDFObject::kDictionary);
+    auto second = ParseAs<CPDFDict>("<< /C (c) >>", CPDFObject::kDictionary);
+    ASSERT_TRUE(first && second);
+    first->Swap(*second);
+    EXPECT_EQ(Write(*first), "<<\r\n/C (c)\r\n>>");
+    EXPECT_EQ(Write(*second), "<<\r\n/A 2\r\n/B 1\r\n>>");
+    second->RemoveAll();
+    EXPECT_TRUE(second->IsEmpty());
+    EXPECT_EQ(Write(*second), "<<\r\n>>");
 }

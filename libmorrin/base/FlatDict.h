@@ -1,0 +1,101 @@
+// FlatDict: a compact ordered dictionary with unique keys, its entries kept
+// side by side in ascending key order.
+#pragma once
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// One block holds every entry, so a dictionary of a few keys costs one
+// allocation instead of a node per key. Inserting or erasing a key moves the
+// entries after it: iterators, and references to keys and values, last only
+// until the dictionary next gains or loses a key (replacing a value moves
+// nothing). Keys order through their operator<. The dictionary owns no
+// value: its holder releases what the values point to.
+template <class K, class V>
+class FlatDict
+{
+public:
+    using Entry = std::pair<K, V>;
+
+    // Forward iterator over the entries in ascending key order.
+    class Const_Iterator
+    {
+    public:
+        Const_Iterator() = default;
+
+        const K& GetKey() const { return at_->first; }
+        const V& GetValue() const { return at_->second; }
+        const Entry& operator*() const { return *at_; }
+        const Entry* operator->() const { return at_; }
+        Const_Iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const Const_Iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const Const_Iterator& other) const { return at_ != other.at_; }
+
+    private:
+        explicit Const_Iterator(const Entry* at) : at_(at) {}
+
+        const Entry* at_ = nullptr;
+        friend class FlatDict;
+    };
+
+    // The value stored under key; null when the key is absent.
+    V* Find(const K& key)
+    {
+        auto it = LowerBound(key);
+        return it != entries_.end() && !(key < it->first) ? &it->second : nullptr;
+    }
+    const V* Find(const K& key) const { return const_cast<FlatDict*>(this)->Find(key); }
+
+    // The value slot of key: the stored one when the key is present (its
+    // stored key object stays), else a new entry holding a copy of key and V().
+    V& Slot(const K& key)
+    {
+        auto it = LowerBound(key);
+        if (it != entries_.end() && !(key < it->first))
+            return it->second;
+        return entries_.emplace(it, key, V())->second;
+    }
+
+    // Takes the value of key out into taken and erases its entry; false when absent.
+    bool Take(const K& key, V& taken)
+    {
+        auto it = LowerBound(key);
+        if (it == entries_.end() || key < it->first)
+            return false;
+        taken = std::move(it->second);
+        entries_.erase(it);
+        return true;
+    }
+
+    void Clear() { std::vector<Entry>().swap(entries_); }
+    void Swap(FlatDict& other) { entries_.swap(other.entries_); }
+    // Gives back the room that growth left unused.
+    void ShrinkToFit()
+    {
+        if (entries_.capacity() > entries_.size())
+            entries_.shrink_to_fit();
+    }
+    void Reserve(int count) { entries_.reserve(static_cast<size_t>(count)); }
+
+    int GetCount() const { return static_cast<int>(entries_.size()); }
+    bool IsEmpty() const { return entries_.empty(); }
+
+    Const_Iterator ConstBegin() const { return Const_Iterator(entries_.data()); }
+    Const_Iterator ConstEnd() const { return Const_Iterator(entries_.data() + entries_.size()); }
+    Const_Iterator begin() const { return ConstBegin(); }
+    Const_Iterator end() const { return ConstEnd(); }
+
+private:
+    typename std::vector<Entry>::iterator LowerBound(const K& key)
+    {
+        return std::lower_bound(entries_.begin(), entries_.end(), key,
+                                [](const Entry& entry, const K& wanted) { return entry.first < wanted; });
+    }
+
+    std::vector<Entry> entries_;
+};
