@@ -442,7 +442,9 @@ TEST(CPDFCatalog, LooksUpAnIndirectDestsOfAnEncryptedFileOrInAnObjectStream)
         std::vector<std::pair<std::string, std::string>> found;
         bool heldAfter;
     } cases[] = {
-        {"--allow-weak-crypto --object-streams=disable --encrypt '' owner 40 --",
+        // A fixed ID fixes the key: qpdf writes an encrypted string literal or hex as its
+        // bytes come out, and the copy keeps that form.
+        {"--static-id --allow-weak-crypto --object-streams=disable --encrypt '' owner 40 --",
          {{"a", "[0 /FitH 1 <6669727374> <6869>]"}, {"b", "[0 /FitH 2 <7365636F6E64>]"}}, false},
         {"--object-streams=generate", {{"a", "[0 /FitH 1 (first) (hi)]"}, {"b", "[0 /FitH 2 (second)]"}}, true},
     };
