@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,38 @@ public:
         return entries_.emplace(it, key, V())->second;
     }
 
+    // Adds an entry at the end, in or out of key order, for a reader that gathers many
+    // entries at once: until Settle, only appending and iterating are valid.
+    void Append(K key, V value)
+    {
+        if (!entries_.empty() && !(entries_.back().first < key))
+            unsorted_ = true;
+        entries_.emplace_back(std::move(key), std::move(value));
+    }
+    // Puts appended entries into key order (one sort, where inserting each in its place
+    // would move the entries after it every time); of equal keys the last appended
+    // stays, and drop(value) is called for each earlier one.
+    template <class Drop>
+    void Settle(Drop drop)
+    {
+        if (!unsorted_)
+            return;
+        unsorted_ = false;
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        size_t kept = 0;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (i + 1 < entries_.size() && !(entries_[i].first < entries_[i + 1].first)) {
+                drop(entries_[i].second);
+                continue;
+            }
+            if (kept != i)
+                entries_[kept] = std::move(entries_[i]);
+            ++kept;
+        }
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    }
+
     // Takes the value of key out into taken and erases its entry; false when absent.
     bool Take(const K& key, V& taken)
     {
@@ -98,4 +131,6 @@ private:
     }
 
     std::vector<Entry> entries_;
+    // Entries were appended out of key order and await Settle.
+    bool unsorted_ = false;
 };

@@ -244,7 +244,8 @@ void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int dep
         value = CPDFObject::SerializeObject(doc, in, key, depth + 1);
     if (!value)
         ThrowNextToken(in, "CPDFDict");
-    SetAtom(name, std::move(value));
+    // Put in key order when the dictionary is read to its end.
+    entries_.Append(std::move(name), value.release());
 }
 
 void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
@@ -257,14 +258,22 @@ void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
     if (open[0] != '<' || open[1] != '<')
         ThrowFormat("CPDFDict", "Serialize", "invalidtoken: %.2s", open);
     SetRaw(true);
-    for (;;) {
-        SkipBlanks(in);
-        if (TakeClosing(in)) {
-            // Read dictionaries are many and rarely grow afterwards.
-            entries_.ShrinkToFit();
-            return;
+    // A key given twice keeps its last value, as storing each in turn would.
+    const auto settle = [this] { entries_.Settle([](CPDFAtom* replaced) { delete replaced; }); };
+    try {
+        for (;;) {
+            SkipBlanks(in);
+            if (TakeClosing(in)) {
+                settle();
+                // Read dictionaries are many and rarely grow afterwards.
+                entries_.ShrinkToFit();
+                return;
+            }
+            ParseEntry(doc, in, key, depth);
         }
-        ParseEntry(doc, in, key, depth);
+    } catch (...) {
+        settle();
+        throw;
     }
 }
 
