@@ -244,8 +244,10 @@ void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int dep
         value = CPDFObject::SerializeObject(doc, in, key, depth + 1);
     if (!value)
         ThrowNextToken(in, "CPDFDict");
-    // Put in key order when the dictionary is read to its end.
-    entries_.Append(std::move(name), value.release());
+    // Put in key order when the dictionary is read to its end; the entry owns the value
+    // once it is appended.
+    entries_.Append(std::move(name), value.get());
+    value.release();
 }
 
 void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
