@@ -2,7 +2,9 @@
 // the answer of a lookup by name.
 #include "CPDFResource.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "object/CPDFException.h"
 
@@ -10,8 +12,13 @@ CPDFResource::~CPDFResource() = default;
 
 void CPDFResource::MakeName(CPDFName& name, int counter) const
 {
-    const char* prefix = GetPrefix();
-    name.Format("%s%d", prefix ? prefix : "", counter);
+    SetNumberedName(name, GetPrefix(), counter);
+}
+
+void SetNumberedName(CPDFName& name, const char* prefix, int counter)
+{
+    const std::string text = (prefix ? prefix : "") + std::to_string(counter);
+    name.Assign(text.data(), static_cast<long>(text.size()));
 }
 
 // ---- CPDFProcSet
@@ -23,7 +30,7 @@ CPDFProcSet::~CPDFProcSet() = default;
 std::unique_ptr<CPDFProcSet> CPDFProcSet::CreateFromName(const char* text)
 {
     auto procSet = std::make_unique<CPDFProcSet>();
-    procSet->AssignCStr(text ? text : "");
+    procSet->Assign(text, text ? static_cast<long>(strlen(text)) : 0);
     return procSet;
 }
 

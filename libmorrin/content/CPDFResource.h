@@ -54,6 +54,10 @@ private:
     const char* category_;
 };
 
+// Replaces the text of name with prefix (none when null) followed by counter in
+// decimal; the name's flags stay.
+void SetNumberedName(CPDFName& name, const char* prefix, int counter);
+
 // Hands a typed resource to its container: the container owns objects, and a
 // resource is the same allocation as its object part, so ownership passes
 // from the one view to the other. Null for null (and for a resource without

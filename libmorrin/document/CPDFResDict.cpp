@@ -262,7 +262,7 @@ CPDFProcSet* CPDFResDict::FindProcSet(const CPDFName& procSet) const
         return nullptr;
     for (int index = 0; index < procSets->GetCount(); ++index) {
         CPDFProcSet* element = TypedCast<CPDFProcSet>(procSets->GetObj(GetOwner(), index));
-        if (element && TempString::Equals(*element, procSet))
+        if (element && *element == procSet)
             return element;
     }
     return nullptr;
@@ -357,7 +357,7 @@ bool CPDFResDict::GetUniqueNameWithPrefix(const CPDFName& category, CPDFName& na
 {
     const char* text = prefix ? prefix : "";
     return FindFreeName(category, name,
-                        [text](CPDFName& candidate, int counter) { candidate.Format("%s%d", text, counter); });
+                        [text](CPDFName& candidate, int counter) { SetNumberedName(candidate, text, counter); });
 }
 
 // ---- categories as stored

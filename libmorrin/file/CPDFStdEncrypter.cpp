@@ -90,7 +90,7 @@ void StoreInteger(CPDFDict& dict, CPDFDoc* doc, const char* key, int32_t value)
 void StoreName(CPDFDict& dict, CPDFDoc* doc, const char* key, const char* value)
 {
     if (auto* name = ObjectCast<CPDFName>(dict.GetObj(doc, key), CPDFObject::kName)) {
-        name->AssignCStr(value);
+        name->Assign(value, value ? static_cast<long>(strlen(value)) : 0);
         return;
     }
     if (!dict.SetObj(doc, key, CPDFName::CreateFromText(value)))

@@ -224,7 +224,7 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         return false;
     if (fieldsRef.IsValid() && !HostOf(doc)->UpdateObj(fieldsRef))
         return false;
-    const TempString* t = InteractiveTyping::TextOf(widget->Get_T());
+    const auto t = InteractiveTyping::TextOf(widget->Get_T());
     if (!widget->Get_FT() || !t || t->GetLength() == 0)
         return false;
     const std::vector<NamePart> parts = SplitName(t->ToString(), fileText);

@@ -77,7 +77,10 @@ long CPDFBtnField::FindOption(const CPDFName& value, CPDFName* state) const
         if (!option || !option->IsA(kString | kText) || !HostTextOf(option, text) || text != key)
             continue;
         if (state)
-            state->AssignCStr(std::to_string(index).c_str());
+        {
+            const std::string number = std::to_string(index);
+            state->Assign(number.data(), static_cast<long>(number.size()));
+        }
         return index;
     }
     return -1;

@@ -292,7 +292,7 @@ bool CPDFField::StoreDA(CPDFGraphObjs& operators, CPDFString& da)
 
 bool CPDFField::HostTextOf(const CPDFObject* value, std::string& text)
 {
-    const TempString* bytes = InteractiveTyping::TextOf(value);
+    const auto bytes = InteractiveTyping::TextOf(value);
     if (!bytes)
         return false;
     if (value->IsA(kName) || bytes->GetLength() < 2 || bytes->GetText()[0] != '\xFE' || bytes->GetText()[1] != '\xFF') {
@@ -310,7 +310,7 @@ bool CPDFField::HostTextOf(const CPDFObject* value, std::string& text)
 
 std::string CPDFField::NameTextOf(const CPDFObject* t)
 {
-    const TempString* bytes = InteractiveTyping::TextOf(t);
+    const auto bytes = InteractiveTyping::TextOf(t);
     if (!bytes)
         return std::string();
     std::vector<uint16_t> units = TextStringUnicode(bytes->GetText(), bytes->GetLength());
@@ -359,7 +359,7 @@ std::unique_ptr<CPDFText> CPDFField::GetFullNameString() const
     auto made = std::make_unique<CPDFText>();
     std::string name;
     for (const CPDFObject* t : parts) {
-        const TempString* bytes = InteractiveTyping::TextOf(t);
+        const auto bytes = InteractiveTyping::TextOf(t);
         std::string part = bytes ? bytes->ToString() : std::string();
         if (part.size() >= 2 && part[0] == '\xFE' && part[1] == '\xFF') {
             std::vector<uint16_t> units = FullUnicode();

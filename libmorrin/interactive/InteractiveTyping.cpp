@@ -1,6 +1,8 @@
 // Shared steps of the annotation, field and form classes.
 #include "InteractiveTyping.h"
 
+#include <cstring>
+
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
 
@@ -29,22 +31,27 @@ CPDFObject* FindOwnOrInherited(CPDFDoc* doc, const CPDFDict& dict, const char* k
     return node ? found : nullptr;
 }
 
-const TempString* TextOf(const CPDFObject* value)
+std::optional<TextBytes> TextOf(const CPDFObject* value)
 {
     if (!value)
-        return nullptr;
-    if (value->IsA(CPDFObject::kName))
-        return static_cast<const CPDFName*>(value);
-    if (value->IsA(CPDFObject::kString | CPDFObject::kText))
-        return static_cast<const CPDFString*>(value);
-    return nullptr;
+        return std::nullopt;
+    if (value->IsA(CPDFObject::kName)) {
+        const auto* name = static_cast<const CPDFName*>(value);
+        return TextBytes{name->GetText(), name->GetLength()};
+    }
+    if (value->IsA(CPDFObject::kString | CPDFObject::kText)) {
+        const auto* string = static_cast<const CPDFString*>(value);
+        return TextBytes{string->GetText(), string->GetLength()};
+    }
+    return std::nullopt;
 }
 
 bool SameText(const CPDFObject* a, const CPDFObject* b)
 {
-    const TempString* first = TextOf(a);
-    const TempString* second = TextOf(b);
-    return first && second && TempString::Equals(*first, *second);
+    const auto first = TextOf(a);
+    const auto second = TextOf(b);
+    return first && second && first->length == second->length &&
+           memcmp(first->text, second->text, static_cast<size_t>(first->length)) == 0;
 }
 
 bool SameInt(const CPDFObject* a, const CPDFObject* b)
@@ -67,7 +74,7 @@ std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node)
 {
     std::vector<uint16_t> name;
     auto prepend = [&](const CPDFDict& holder) {
-        const TempString* bytes = TextOf(holder.GetObj(doc, "T"));
+        const auto bytes = TextOf(holder.GetObj(doc, "T"));
         if (!bytes)
             return false;
         std::vector<uint16_t> part = TextStringUnicode(bytes->GetText(), bytes->GetLength());

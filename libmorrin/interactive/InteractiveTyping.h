@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "object/CPDFDict.h"
@@ -53,8 +55,18 @@ CPDFDict* WalkParents(CPDFDoc* doc, const CPDFDict& start, Visit visit, bool* en
 CPDFObject* FindOwnOrInherited(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr,
                                CPDFDict** holder = nullptr);
 
-// The bytes of a name or a string; null for any other value.
-const TempString* TextOf(const CPDFObject* value);
+// The bytes of a name or a string, borrowed from the object.
+struct TextBytes
+{
+    const char* text;
+    long length;
+
+    const char* GetText() const { return text; }
+    long GetLength() const { return length; }
+    std::string ToString() const { return std::string(text, static_cast<size_t>(length)); }
+};
+// The bytes of a name or a string; none for any other value.
+std::optional<TextBytes> TextOf(const CPDFObject* value);
 // Both are names or strings with the same bytes.
 bool SameText(const CPDFObject* a, const CPDFObject* b);
 // Both are numbers with the same integer reading.

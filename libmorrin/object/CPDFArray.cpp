@@ -101,7 +101,7 @@ int GrownCapacity(int capacity, int needed)
 
 } // namespace
 
-CPDFArray::CPDFArray() : CPDFObject(kArray, "Array") {}
+CPDFArray::CPDFArray() : CPDFObject(kArray) {}
 
 CPDFArray::~CPDFArray()
 {

@@ -17,12 +17,9 @@ static_assert(std::is_nothrow_move_constructible<CPDFDict::Entries::Entry>::valu
                   std::is_nothrow_move_assignable<CPDFDict::Entries::Entry>::value,
               "dictionary entries must move without failing");
 
-CPDFDict::CPDFDict() : CPDFDict(kDictionary, "Dictionary") {}
+CPDFDict::CPDFDict() : CPDFDict(kDictionary) {}
 
-CPDFDict::CPDFDict(uint32_t typeMask, const char* typeName)
-    : CPDFObject(typeMask, typeName)
-{
-}
+CPDFDict::CPDFDict(uint32_t typeMask) : CPDFObject(typeMask) {}
 
 CPDFDict::~CPDFDict()
 {

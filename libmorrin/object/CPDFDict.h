@@ -81,7 +81,7 @@ public:
     void Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(), int depth = 0);
 
 protected:
-    CPDFDict(uint32_t typeMask, const char* typeName);
+    explicit CPDFDict(uint32_t typeMask);
 
 private:
     // Reads one key and its value.

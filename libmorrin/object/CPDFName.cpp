@@ -2,6 +2,8 @@
 #include "CPDFName.h"
 
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "CPDFException.h"
 #include "PDFLexical.h"
@@ -9,23 +11,25 @@
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
 
-CPDFName::CPDFName() : CPDFObject(kName, "Name") {}
+// Every dictionary entry holds a name: the object header and a short name share 32 bytes.
+static_assert(sizeof(CPDFName) <= 32, "a name stays as small as a pointer-sized heap block");
 
-CPDFName::CPDFName(const char* text) : CPDFObject(kName, "Name")
+CPDFName::CPDFName(const char* text) : CPDFName()
 {
     if (text)
-        AssignCStr(text);
+        Assign(text, static_cast<long>(strlen(text)));
 }
 
-CPDFName::CPDFName(const char* bytes, long length) : CPDFObject(kName, "Name")
+CPDFName::CPDFName(const char* bytes, long length) : CPDFName()
 {
     if (bytes && length > 0)
         Assign(bytes, length);
 }
 
-CPDFName::CPDFName(const CPDFName& other) : CPDFObject(kName, "Name"), TempString(other)
+CPDFName::CPDFName(const CPDFName& other) : CPDFName()
 {
     CopyFlagsFrom(other);
+    Assign(other.GetText(), other.GetLength());
 }
 
 CPDFName& CPDFName::operator=(const CPDFName& other)
@@ -33,13 +37,14 @@ CPDFName& CPDFName::operator=(const CPDFName& other)
     if (this == &other)
         return *this;
     CopyFlagsFrom(other);
-    TempString::operator=(other);
+    Assign(other.GetText(), other.GetLength());
     return *this;
 }
 
-CPDFName::CPDFName(CPDFName&& other) noexcept : CPDFObject(kName, "Name"), TempString(std::move(other))
+CPDFName::CPDFName(CPDFName&& other) noexcept : CPDFName()
 {
     CopyFlagsFrom(other);
+    Steal(other);
 }
 
 CPDFName& CPDFName::operator=(CPDFName&& other) noexcept
@@ -47,14 +52,54 @@ CPDFName& CPDFName::operator=(CPDFName&& other) noexcept
     if (this == &other)
         return *this;
     CopyFlagsFrom(other);
-    // Without a buffer of its own this name takes a short one inline: nothing is allocated.
-    if (other.IsInline())
-        TempString::Free();
-    TempString::operator=(std::move(other));
+    Free();
+    Steal(other);
     return *this;
 }
 
-CPDFName::~CPDFName() = default;
+void CPDFName::Steal(CPDFName& other) noexcept
+{
+    length_ = other.length_;
+    if (other.IsInline()) {
+        memcpy(inline_, other.inline_, static_cast<size_t>(length_) + 1);
+        return;
+    }
+    heap_ = other.heap_;
+    other.length_ = 0;
+    other.inline_[0] = 0;
+}
+
+void CPDFName::Free()
+{
+    if (!IsInline())
+        delete[] heap_;
+    length_ = 0;
+    inline_[0] = 0;
+}
+
+void CPDFName::Assign(const char* bytes, long length)
+{
+    if (!bytes || length < 0)
+        length = 0;
+    if (static_cast<unsigned long>(length) >= std::numeric_limits<uint32_t>::max())
+        throw std::length_error("CPDFName: name too long");
+    if (length < kInlineLength) {
+        // The bytes may be this name's own (a self-assignment of a long name).
+        char copy[kInlineLength];
+        memcpy(copy, bytes, static_cast<size_t>(length));
+        Free();
+        memcpy(inline_, copy, static_cast<size_t>(length));
+        inline_[length] = 0;
+        length_ = static_cast<uint32_t>(length);
+        return;
+    }
+    char* block = new char[static_cast<size_t>(length) + 1];
+    memcpy(block, bytes, static_cast<size_t>(length));
+    block[length] = 0;
+    Free();
+    heap_ = block;
+    length_ = static_cast<uint32_t>(length);
+}
 
 std::unique_ptr<CPDFName> CPDFName::CreateFromText(const char* text)
 {

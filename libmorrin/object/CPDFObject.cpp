@@ -109,10 +109,18 @@ bool CPDFObjRef::ParseHeader(Load& in, CPDFObjRef& header)
 
 void CPDFObject::CopyFlagsFrom(const CPDFObject& other)
 {
-    raw_ = other.raw_;
-    copy_ = other.copy_;
-    release_ = other.release_;
-    linearize_ = other.linearize_;
+    flags_ = static_cast<uint8_t>((flags_ & ~kFourFlags) | (other.flags_ & kFourFlags));
+}
+
+const char* CPDFObject::GetTypeName() const
+{
+    // One name per type bit, in the order of the bits.
+    static const char* const names[] = {"Bool", "Number", "Integer", "Real",       "String", "Text",
+                                        "Name", "Array",  "Dictionary", "Stream", "Null"};
+    for (size_t bit = 0; bit < sizeof names / sizeof names[0]; ++bit)
+        if (typeMask_ == (1u << bit))
+            return names[bit];
+    return "Object";
 }
 
 bool CPDFObject::Release(CPDFDoc*)
@@ -300,7 +308,7 @@ std::unique_ptr<CPDFNull> CPDFNull::SerializeObject(Load& in)
 
 // ---- numbers
 
-CPDFNumber::CPDFNumber(double real) : CPDFNumber(kNumber, "Number")
+CPDFNumber::CPDFNumber(double real) : CPDFNumber(kNumber)
 {
     // Truncation toward zero, saturated to the 32-bit range.
     if (real >= static_cast<double>(INT32_MAX))
@@ -312,7 +320,7 @@ CPDFNumber::CPDFNumber(double real) : CPDFNumber(kNumber, "Number")
     real_ = real;
 }
 
-CPDFNumber::CPDFNumber(int32_t integer) : CPDFNumber(kNumber, "Number")
+CPDFNumber::CPDFNumber(int32_t integer) : CPDFNumber(kNumber)
 {
     integer_ = integer;
     real_ = integer;
@@ -343,7 +351,7 @@ void CPDFNumber::WriteReal(Store& out) const
 {
     if (!std::isfinite(real_))
         throw CPDFException(GetClassName(), "Serialize", kInvalidFormat, "undefinedresult");
-    std::string text = asRead_ ? FormatShortestReal(real_) : std::string();
+    std::string text = IsAsRead() ? FormatShortestReal(real_) : std::string();
     WriteText(out, (text.empty() ? FormatReal(real_) : text).c_str());
 }
 
@@ -359,7 +367,7 @@ void CPDFNumber::Serialize(Store& out, const CPDFObjKey&) const
     // A number as read keeps its real reading, which also holds the whole
     // numbers beyond 32 bits that the integer reading cuts. A value that is
     // not finite goes there too, to be refused.
-    if (IsSmall() || asRead_ || !std::isfinite(real_))
+    if (IsSmall() || IsAsRead() || !std::isfinite(real_))
         WriteReal(out);
     else
         WriteText(out, IntegerText(integer_).c_str());
@@ -395,7 +403,7 @@ void CPDFNumber::Parse(Load& in)
     // to the 32-bit range.
     integer_ = NumberText::IntegerValue<int32_t>(token);
     real_ = RealReading(token);
-    asRead_ = true;
+    SetOwnBit(true);
     SetRaw(true);
 }
 
@@ -419,7 +427,7 @@ CPDFInt::CPDFInt(const CPDFNumber& number) : CPDFInt()
 
 void CPDFInt::Serialize(Store& out, const CPDFObjKey&) const
 {
-    WriteText(out, IntegerText(asRead_ ? GetInt64() : integer_).c_str());
+    WriteText(out, IntegerText(IsAsRead() ? GetInt64() : integer_).c_str());
 }
 
 std::unique_ptr<CPDFObject> CPDFInt::Duplicate(CPDFDoc*, CPDFDoc*) const

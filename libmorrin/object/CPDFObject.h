@@ -35,12 +35,14 @@ public:
     const char* GetCategory() const { return kind_ == kIndirect ? "Indirect Reference" : "Object"; }
 
 protected:
-    explicit CPDFAtom(int kind) : kind_(kind) {}
+    explicit CPDFAtom(int kind) : kind_(static_cast<uint8_t>(kind)) {}
     CPDFAtom(const CPDFAtom&) = default;
     CPDFAtom& operator=(const CPDFAtom&) = default;
 
 private:
-    int kind_;
+    // One byte: the members of a direct object pack behind it, into the
+    // eight bytes that follow the vtable pointer.
+    uint8_t kind_;
 };
 
 // An indirect reference "n g R"; (-1, -1) when unset.
@@ -115,21 +117,22 @@ public:
 
     uint32_t GetType() const { return typeMask_; }
     bool IsA(uint32_t mask) const { return (typeMask_ & mask) != 0; }
-    const char* GetTypeName() const { return typeName_; }
+    // The name of the object's type ("Dictionary"), for messages.
+    const char* GetTypeName() const;
     // The name of the base class of the object's type ("CPDFDict"), for error records.
     const char* GetClassName() const;
 
     // Set by the readers of PDF syntax on what they fill.
-    bool IsRaw() const { return raw_ != 0; }
-    void SetRaw(bool raw) { raw_ = raw; }
+    bool IsRaw() const { return (flags_ & kRawFlag) != 0; }
+    void SetRaw(bool raw) { SetFlag(kRawFlag, raw); }
     // Clear: a copy into another document keeps references to this object unchanged.
-    bool IsCopyable() const { return copy_ != 0; }
-    void SetCopyable(bool copy) { copy_ = copy; }
+    bool IsCopyable() const { return (flags_ & kCopyFlag) != 0; }
+    void SetCopyable(bool copy) { SetFlag(kCopyFlag, copy); }
     // Clear: a release that is not forced neither writes nor frees this object.
-    bool IsReleasable() const { return release_ != 0; }
-    void SetReleasable(bool release) { release_ = release; }
-    bool IsLinearizable() const { return linearize_ != 0; }
-    void SetLinearizable(bool linearize) { linearize_ = linearize; }
+    bool IsReleasable() const { return (flags_ & kReleaseFlag) != 0; }
+    void SetReleasable(bool release) { SetFlag(kReleaseFlag, release); }
+    bool IsLinearizable() const { return (flags_ & kLinearizeFlag) != 0; }
+    void SetLinearizable(bool linearize) { SetFlag(kLinearizeFlag, linearize); }
     void CopyFlagsFrom(const CPDFObject& other);
 
     // Writes the object's PDF text; throws CPDFException code 1 on a failed write.
@@ -152,7 +155,7 @@ public:
     static void NextToken(PSLoadFacade& in, char* token, const char* className, const char* method = "Serialize");
 
 protected:
-    CPDFObject(uint32_t typeMask, const char* typeName) : CPDFAtom(kDirect), typeMask_(typeMask), typeName_(typeName) {}
+    explicit CPDFObject(uint32_t typeMask) : CPDFAtom(kDirect), typeMask_(static_cast<uint16_t>(typeMask)) {}
     CPDFObject(const CPDFObject& other) = default;
     CPDFObject& operator=(const CPDFObject& other) = default;
 
@@ -175,19 +178,27 @@ protected:
     // Writes length bytes, then CheckWritten.
     void Put(Store& out, const char* text, long length) const;
 
+    // One bit of the flag byte a class may use for a state of its own; the
+    // copy constructor copies it, CopyFlagsFrom leaves it.
+    bool GetOwnBit() const { return (flags_ & kOwnFlag) != 0; }
+    void SetOwnBit(bool on) { SetFlag(kOwnFlag, on); }
+
 private:
-    uint32_t typeMask_;
-    const char* typeName_;
-    uint8_t raw_ = 0;
-    uint8_t copy_ = 1;
-    uint8_t release_ = 1;
-    uint8_t linearize_ = 1;
+    enum : uint8_t { kRawFlag = 1, kCopyFlag = 2, kReleaseFlag = 4, kLinearizeFlag = 8, kOwnFlag = 16 };
+    static constexpr uint8_t kFourFlags = kRawFlag | kCopyFlag | kReleaseFlag | kLinearizeFlag;
+
+    void SetFlag(uint8_t flag, bool on) { flags_ = static_cast<uint8_t>(on ? flags_ | flag : flags_ & ~flag); }
+
+    // Behind the atom's kind byte, so the object's own members start at byte
+    // 12: a number or a short name takes no more than it must.
+    uint8_t flags_ = kCopyFlag | kReleaseFlag | kLinearizeFlag;
+    uint16_t typeMask_;
 };
 
 class CPDFBool : public CPDFObject
 {
 public:
-    explicit CPDFBool(bool value = false) : CPDFObject(kBool, "Bool"), value_(value) {}
+    explicit CPDFBool(bool value = false) : CPDFObject(kBool), value_(value) {}
 
     bool GetValue() const { return value_; }
     void SetValue(bool value) { value_ = value; }
@@ -204,7 +215,7 @@ private:
 class CPDFNull : public CPDFObject
 {
 public:
-    CPDFNull() : CPDFObject(kNull, "Null") {}
+    CPDFNull() : CPDFObject(kNull) {}
 
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
@@ -223,7 +234,7 @@ public:
     // Integer readings within this range take their real reading as the value.
     static constexpr int32_t kSmallLimit = 32767;
 
-    CPDFNumber() : CPDFNumber(kNumber, "Number") {}
+    CPDFNumber() : CPDFNumber(kNumber) {}
     explicit CPDFNumber(double real);
     explicit CPDFNumber(int32_t integer);
 
@@ -238,19 +249,19 @@ public:
     float GetReal() const;
     bool IsSmall() const { return integer_ >= -kSmallLimit && integer_ <= kSmallLimit; }
     // True while the number holds the value it was read with.
-    bool IsAsRead() const { return asRead_; }
+    bool IsAsRead() const { return GetOwnBit(); }
     void SetReadings(int32_t integer, double real)
     {
         integer_ = integer;
         real_ = real;
-        asRead_ = false;
+        SetOwnBit(false);
     }
     // Takes both readings of other and whether they are as read.
     void CopyValueFrom(const CPDFNumber& other)
     {
         integer_ = other.integer_;
         real_ = other.real_;
-        asRead_ = other.asRead_;
+        SetOwnBit(other.GetOwnBit());
     }
 
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
@@ -259,7 +270,7 @@ public:
     void Parse(Load& in);
 
 protected:
-    CPDFNumber(uint32_t typeMask, const char* typeName) : CPDFObject(typeMask, typeName) {}
+    explicit CPDFNumber(uint32_t typeMask) : CPDFObject(typeMask) {}
     // Writes text and checks the count the store took.
     void WriteText(Store& out, const char* text) const;
     // Writes the real reading: as read when it is, else with four decimals.
@@ -268,14 +279,14 @@ protected:
 
     int32_t integer_ = 0;
     double real_ = 0.0;
-    bool asRead_ = false;
+    // Whether the number holds the value it was read with is the object's own bit.
 };
 
 // A number always written as its integer reading.
 class CPDFInt : public CPDFNumber
 {
 public:
-    CPDFInt() : CPDFNumber(kInteger, "Integer") {}
+    CPDFInt() : CPDFNumber(kInteger) {}
     explicit CPDFInt(int32_t value);
     explicit CPDFInt(const CPDFNumber& number);
 
@@ -287,7 +298,7 @@ public:
 class CPDFReal : public CPDFNumber
 {
 public:
-    CPDFReal() : CPDFNumber(kReal, "Real") {}
+    CPDFReal() : CPDFNumber(kReal) {}
     explicit CPDFReal(double value);
     explicit CPDFReal(const CPDFNumber& number);
 

@@ -166,7 +166,7 @@ std::unique_ptr<TempHugeString> CPDFStream::NewDataBuffer()
     return buffer;
 }
 
-CPDFStream::CPDFStream() : CPDFDict(kStream, "Stream"), data_(NewDataBuffer()) {}
+CPDFStream::CPDFStream() : CPDFDict(kStream), data_(NewDataBuffer()) {}
 
 CPDFStream::~CPDFStream() = default;
 

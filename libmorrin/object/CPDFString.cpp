@@ -52,11 +52,11 @@ std::vector<uint16_t> TextStringUnicode(const char* bytes, long length)
 
 // ---- CPDFString
 
-CPDFString::CPDFString() : CPDFString(kString, "String") {}
+CPDFString::CPDFString() : CPDFString(kString) {}
 
-CPDFString::CPDFString(uint32_t typeMask, const char* typeName) : CPDFObject(typeMask, typeName) {}
+CPDFString::CPDFString(uint32_t typeMask) : CPDFObject(typeMask) {}
 
-CPDFString::CPDFString(const CPDFString& other) : CPDFObject(kString, "String"), TempString(other)
+CPDFString::CPDFString(const CPDFString& other) : CPDFObject(kString), TempString(other)
 {
     CopyFlagsFrom(other);
     literal_ = other.literal_;
@@ -225,9 +225,9 @@ std::unique_ptr<CPDFObject> CPDFString::SerializeObject(Load& in, CPDFDoc* doc, 
 
 // ---- CPDFText
 
-CPDFText::CPDFText() : CPDFString(kText, "Text") {}
+CPDFText::CPDFText() : CPDFString(kText) {}
 
-CPDFText::CPDFText(const CPDFText& other) : CPDFString(kText, "Text")
+CPDFText::CPDFText(const CPDFText& other) : CPDFString(kText)
 {
     other.CopyTo(*this);
 }

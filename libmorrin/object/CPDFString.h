@@ -49,7 +49,7 @@ public:
     void Parse(Load& in, const CPDFObjKey& key = CPDFObjKey());
 
 protected:
-    CPDFString(uint32_t typeMask, const char* typeName);
+    explicit CPDFString(uint32_t typeMask);
 
     // Writes bytes in one form, encrypted first when key material is given.
     void WriteForm(Store& out, const CPDFObjKey& key, bool literal) const;

@@ -246,7 +246,7 @@ TEST(CPDFBtnField, FindOptionGivesTheStateName)
         ASSERT_NE(button, nullptr);
         CPDFName state("before");
         EXPECT_EQ(button->FindOption(CPDFName(c.value), &state), c.index);
-        EXPECT_EQ(Bytes(state), c.state);
+        EXPECT_EQ(state.ToString(), c.state);
     }
 }
 

@@ -116,7 +116,7 @@ inline std::string Difference(const CPDFAtom* a, const CPDFAtom* b, const std::s
         return same ? "" : path + ": other number";
     }
     case CPDFObject::kName:
-        return TempString::Equals(static_cast<const CPDFName&>(oa), static_cast<const CPDFName&>(ob))
+        return static_cast<const CPDFName&>(oa) == static_cast<const CPDFName&>(ob)
                    ? ""
                    : path + ": other name";
     case CPDFObject::kString:
