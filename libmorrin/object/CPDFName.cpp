@@ -12,7 +12,7 @@
 #include "base/Store.h"
 
 // Every dictionary entry holds a name: the object header and a short name share 32 bytes.
-static_assert(sizeof(CPDFName) <= 32, "a name stays as small as a pointer-sized heap block");
+static_assert(sizeof(CPDFName) <= 32, "a dictionary entry stays 40 bytes");
 
 CPDFName::CPDFName(const char* text) : CPDFName()
 {

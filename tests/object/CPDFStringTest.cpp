@@ -1,9 +1,11 @@
 // Names, strings and text strings: reading, writing, encryption and host text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ObjectTestUtil.h"
 
@@ -65,6 +67,70 @@ TEST(CPDFName, CopiesAndCodesItsBytes)
     EXPECT_EQ(name.ToString(), "A B");
     name.Decode();
     EXPECT_EQ(name.ToString(), "");
+}
+
+// Names around the length kept inside the object, with bytes that sort
+// differently signed and unsigned and a zero byte.
+std::vector<std::string> NamesAroundTheInlineLength()
+{
+    std::vector<std::string> names;
+    for (long length : {0L, 1L, CPDFName::kInlineLength - 2, CPDFName::kInlineLength - 1, CPDFName::kInlineLength,
+                        CPDFName::kInlineLength + 1, 3 * CPDFName::kInlineLength}) {
+        for (char last : {'a', '\x80', '\0'}) {
+            std::string name(static_cast<size_t>(length), 'k');
+            if (length > 0)
+                name.back() = last;
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST(CPDFName, OrderEqualityAndMovesHoldAroundTheInlineLength)
+{
+    const std::vector<std::string> names = NamesAroundTheInlineLength();
+    for (const std::string& a : names) {
+        for (const std::string& b : names) {
+            const CPDFName x(a.data(), static_cast<long>(a.size()));
+            const CPDFName y(b.data(), static_cast<long>(b.size()));
+            // std::string compares its bytes unsigned, the shorter first.
+            EXPECT_EQ(x < y, a < b) << a.size() << " " << b.size();
+            EXPECT_EQ(x == y, a == b) << a.size() << " " << b.size();
+
+            CPDFName target(a.data(), static_cast<long>(a.size()));
+            CPDFName source(b.data(), static_cast<long>(b.size()));
+            source.SetCopyable(false);
+            target = std::move(source);
+            EXPECT_EQ(target.ToString(), b);
+            EXPECT_FALSE(target.IsCopyable());
+            EXPECT_EQ(target.GetText()[target.GetLength()], '\0');
+            CPDFName moved(std::move(target));
+            EXPECT_EQ(moved.ToString(), b);
+            EXPECT_FALSE(moved.IsCopyable());
+            CPDFName copied(a.data(), static_cast<long>(a.size()));
+            copied = moved;
+            EXPECT_EQ(copied.ToString(), b);
+            EXPECT_EQ(moved.ToString(), b);
+            copied = copied;
+            EXPECT_EQ(copied.ToString(), b);
+        }
+    }
+}
+
+TEST(CPDFName, CodesAcrossTheInlineLength)
+{
+    for (const std::string& plain : NamesAroundTheInlineLength()) {
+        CPDFName name(plain.data(), static_cast<long>(plain.size()));
+        name.Encode();
+        // The file form is longer than the name: a short name may become a long one.
+        EXPECT_EQ(name.ToString(), Write(CPDFName(plain.data(), static_cast<long>(plain.size()))));
+        name.Decode();
+        EXPECT_EQ(name.ToString(), plain);
+        auto read = ParseAs<CPDFName>(Write(name) + " ", CPDFObject::kName);
+        ASSERT_TRUE(read) << plain.size();
+        EXPECT_EQ(read->ToString(), plain);
+        EXPECT_EQ(strlen(read->GetText()), plain.find('\0') == std::string::npos ? plain.size() : plain.find('\0'));
+    }
 }
 
 TEST(CPDFString, KeepsTheFormItWasReadIn)
