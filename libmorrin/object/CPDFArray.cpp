@@ -617,6 +617,51 @@ bool CPDFArray::Release(CPDFDoc* doc)
 
 // ---- reading
 
+// The words of the arrays being read on this thread, the innermost last: an
+// array gathers its words here while its elements are read and takes them in
+// one block of exactly their size at its end (see CPDFDict's gathering).
+static std::vector<uint64_t>& GatheredWords()
+{
+    thread_local std::vector<uint64_t> gathered;
+    return gathered;
+}
+
+// The most words the gathering keeps room for between two outermost arrays.
+constexpr size_t kKeptGatheringRoom = 8192;
+
+bool CPDFArray::TakeGathered(std::vector<uint64_t>& gathered, size_t base)
+{
+    size_t at = base;
+    ScopeGuard rest([&] {
+        for (; at < gathered.size(); ++at)
+            delete AtomOf(gathered[at]);
+        gathered.erase(gathered.begin() + static_cast<std::ptrdiff_t>(base), gathered.end());
+        if (base == 0 && gathered.capacity() > kKeptGatheringRoom)
+            std::vector<uint64_t>().swap(gathered);
+    });
+    const size_t count = gathered.size() - base;
+    if (count == 0)
+        return true;
+    if (elements_.count == 0 && !elements_.spill && count <= static_cast<size_t>(kSpillCount)) {
+        return FailSoft([&] {
+            elements_.words = std::make_unique<uint64_t[]>(count);
+            std::memcpy(elements_.words.get(), gathered.data() + base, count * sizeof(uint64_t));
+            elements_.count = elements_.capacity = static_cast<int>(count);
+            at = gathered.size();
+            return true;
+        });
+    }
+    // Beyond kSpillCount the words go to paged storage one by one.
+    while (at < gathered.size()) {
+        const uint64_t word = gathered[at++];
+        const bool stored = IsPacked(word) ? StoreRef(GetCount(), true, Unpack(word))
+                                           : InsertAtom(GetCount(), std::unique_ptr<CPDFAtom>(AtomOf(word)));
+        if (!stored)
+            return false;
+    }
+    return true;
+}
+
 void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
 {
     CheckNesting("CPDFArray", depth);
@@ -626,23 +671,44 @@ void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
     if (open != '[')
         ThrowFormat("CPDFArray", "Serialize", "invalidtoken: %c", open);
     SetRaw(true);
-    for (;;) {
-        SkipBlanks(in);
-        int next = in.Peek();
-        if (next < 0)
-            throw CPDFException("CPDFArray", "Serialize", kInvalidFormat, "ioerror");
-        if (next == ']') {
-            in.Get();
-            return;
+    std::vector<uint64_t>& gathered = GatheredWords();
+    const size_t base = gathered.size();
+    try {
+        for (;;) {
+            SkipBlanks(in);
+            int next = in.Peek();
+            if (next < 0)
+                throw CPDFException("CPDFArray", "Serialize", kInvalidFormat, "ioerror");
+            if (next == ']') {
+                in.Get();
+                break;
+            }
+            // A long array takes what it gathered in batches: its words go to paged
+            // storage from kSpillCount on, and must not pile up in memory here.
+            if (gathered.size() - base == static_cast<size_t>(kSpillCount) && !TakeGathered(gathered, base))
+                ThrowInternal("CPDFArray", "Serialize", "CPDFArray::Push_Back()");
+            std::unique_ptr<CPDFAtom> element = CPDFObjRef::Parse(in);
+            if (!element)
+                element = CPDFObject::SerializeObject(doc, in, key, depth + 1);
+            if (!element)
+                ThrowNextToken(in, "CPDFArray");
+            // A reference that fits a word is kept packed; the gathered word owns an atom.
+            uint64_t word = 0;
+            if (!element->IsRef() || !Pack(*static_cast<CPDFObjRef*>(element.get()), word))
+                word = WordOf(element.get());
+            gathered.push_back(word);
+            if (!IsPacked(word))
+                (void)element.release();
         }
-        std::unique_ptr<CPDFAtom> element = CPDFObjRef::Parse(in);
-        if (!element)
-            element = CPDFObject::SerializeObject(doc, in, key, depth + 1);
-        if (!element)
-            ThrowNextToken(in, "CPDFArray");
-        if (!StoreOwn(GetCount(), true, std::move(element)))
-            ThrowInternal("CPDFArray", "Serialize", "CPDFArray::Push_Back()");
+    } catch (...) {
+        // Read in part: the array is given up, so what was read is freed.
+        for (size_t at = base; at < gathered.size(); ++at)
+            delete AtomOf(gathered[at]);
+        gathered.erase(gathered.begin() + static_cast<std::ptrdiff_t>(base), gathered.end());
+        throw;
     }
+    if (!TakeGathered(gathered, base))
+        ThrowInternal("CPDFArray", "Serialize", "CPDFArray::Push_Back()");
 }
 
 std::unique_ptr<CPDFArray> CPDFArray::SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)

@@ -1,8 +1,10 @@
 // CPDFArray: the owning PDF array.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "object/CPDFObject.h"
 
@@ -138,6 +140,10 @@ private:
     bool InsertAtom(int index, std::unique_ptr<CPDFAtom> value);
     bool ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> value);
     bool StoreRef(int index, bool insert, const CPDFObjRef& reference);
+    // Appends the words gathered from base on (atoms or packed references), owned
+    // by the array then, and removes them from gathered; a word that finds no room
+    // is freed and false returned.
+    bool TakeGathered(std::vector<uint64_t>& gathered, size_t base);
     bool StoreOwn(int index, bool insert, std::unique_ptr<CPDFAtom> value);
     void DestroyAll();
 

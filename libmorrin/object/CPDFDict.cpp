@@ -1,6 +1,7 @@
 // PDF dictionaries: accessors, copying between documents, reading and writing.
 #include "CPDFDict.h"
 
+#include <new>
 #include <type_traits>
 
 #include "CPDFCopyScope.h"
@@ -224,9 +225,24 @@ static bool TakeClosing(Load& in)
     return false;
 }
 
-void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
+// The entries of the dictionaries being read on this thread, the innermost
+// last: a dictionary gathers its entries here while its values are read (a
+// value may be a dictionary gathering its own behind them) and takes them in
+// one block of exactly their size at its end, so no dictionary read grows its
+// block step by step nor keeps room it does not use.
+static std::vector<CPDFDict::Entries::Entry>& GatheredEntries()
 {
-    // The key is read in place: it is copied into the entry, never kept as an object.
+    thread_local std::vector<CPDFDict::Entries::Entry> gathered;
+    return gathered;
+}
+
+// The most entries the gathering keeps room for between two outermost dictionaries.
+constexpr size_t kKeptGatheringRoom = 4096;
+
+void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth,
+                          std::vector<Entries::Entry>& gathered)
+{
+    // The key is read in place: it is moved into the entry, never kept as an object.
     CPDFName name;
     if (in.Peek() == '/') {
         name.Parse(in);
@@ -241,10 +257,33 @@ void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int dep
         value = CPDFObject::SerializeObject(doc, in, key, depth + 1);
     if (!value)
         ThrowNextToken(in, "CPDFDict");
-    // Put in key order when the dictionary is read to its end; the entry owns the value
-    // once it is appended.
-    entries_.Append(std::move(name), value.get());
+    // The gathered entry owns the value once it is appended.
+    gathered.emplace_back(std::move(name), value.get());
     value.release();
+}
+
+bool CPDFDict::TakeGathered(std::vector<Entries::Entry>& gathered, size_t base) noexcept
+{
+    bool taken = true;
+    try {
+        entries_.Reserve(entries_.GetCount() + static_cast<int>(gathered.size() - base));
+    } catch (...) {
+        for (size_t at = base; at < gathered.size(); ++at)
+            delete gathered[at].second;
+        taken = false;
+    }
+    if (taken) {
+        // The room is there and keys move without failing: nothing below throws.
+        for (size_t at = base; at < gathered.size(); ++at)
+            entries_.Append(std::move(gathered[at].first), gathered[at].second);
+        // A key given twice keeps its last value, as storing each in turn would.
+        entries_.Settle([](CPDFAtom* replaced) { delete replaced; });
+        entries_.ShrinkToFit();
+    }
+    gathered.erase(gathered.begin() + static_cast<std::ptrdiff_t>(base), gathered.end());
+    if (base == 0 && gathered.capacity() > kKeptGatheringRoom)
+        std::vector<Entries::Entry>().swap(gathered);
+    return taken;
 }
 
 void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
@@ -257,23 +296,22 @@ void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
     if (open[0] != '<' || open[1] != '<')
         ThrowFormat("CPDFDict", "Serialize", "invalidtoken: %.2s", open);
     SetRaw(true);
-    // A key given twice keeps its last value, as storing each in turn would.
-    const auto settle = [this] { entries_.Settle([](CPDFAtom* replaced) { delete replaced; }); };
+    std::vector<Entries::Entry>& gathered = GatheredEntries();
+    const size_t base = gathered.size();
     try {
         for (;;) {
             SkipBlanks(in);
-            if (TakeClosing(in)) {
-                settle();
-                // Read dictionaries are many and rarely grow afterwards.
-                entries_.ShrinkToFit();
-                return;
-            }
-            ParseEntry(doc, in, key, depth);
+            if (TakeClosing(in))
+                break;
+            ParseEntry(doc, in, key, depth, gathered);
         }
     } catch (...) {
-        settle();
+        // What was read so far stays the dictionary's.
+        TakeGathered(gathered, base);
         throw;
     }
+    if (!TakeGathered(gathered, base))
+        throw std::bad_alloc();
 }
 
 std::unique_ptr<CPDFObject> CPDFDict::SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)

@@ -1,7 +1,9 @@
 // CPDFDict: the owning PDF dictionary, ordered by its keys.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "base/FlatDict.h"
 #include "object/CPDFName.h"
@@ -84,8 +86,13 @@ protected:
     explicit CPDFDict(uint32_t typeMask);
 
 private:
-    // Reads one key and its value.
-    void ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth);
+    // Reads one key and its value and appends them to gathered, which owns the value then.
+    static void ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth,
+                           std::vector<Entries::Entry>& gathered);
+    // Moves the entries gathered from base on into the dictionary, in key order, and
+    // removes them from gathered. Without room for them the values are freed and
+    // false is returned.
+    bool TakeGathered(std::vector<Entries::Entry>& gathered, size_t base) noexcept;
 
     Entries entries_;
 };

@@ -56,9 +56,8 @@ std::unique_ptr<CPDFObject> CPDFTyping::RectFromArray(CPDFDoc* doc, CPDFObject& 
     auto* array = ObjectCast<CPDFArray>(&parsed, CPDFObject::kArray);
     if (!array || array->GetCount() != 4)
         return nullptr;
-    auto rect = std::make_unique<CPDFRect>();
+    auto rect = CPDFRect::CreateFromArray(*array);
     rect->SetOwner(doc);
-    rect->Swap(*array);
     return rect;
 }
 

@@ -10,7 +10,9 @@ CPDFRect::CPDFRect() : CPDFDataStruct(kStructId)
         PushAtom(std::make_unique<CPDFNumber>(0));
 }
 
-CPDFRect::CPDFRect(const CPDFRect& other) : CPDFRect()
+CPDFRect::CPDFRect(NoElements) : CPDFDataStruct(kStructId) {}
+
+CPDFRect::CPDFRect(const CPDFRect& other) : CPDFRect(NoElements())
 {
     *this = other;
 }
@@ -42,6 +44,13 @@ bool CPDFRect::Swap(CPDFArray& array)
 {
     SwapElements(array);
     return true;
+}
+
+std::unique_ptr<CPDFRect> CPDFRect::CreateFromArray(CPDFArray& array)
+{
+    std::unique_ptr<CPDFRect> rect(new CPDFRect(NoElements()));
+    rect->SwapElements(array);
+    return rect;
 }
 
 CPDFNumber* CPDFRect::Element(int index) const
@@ -134,7 +143,15 @@ void CPDFRect::Offset(float dx, float dy)
 
 std::unique_ptr<CPDFObject> CPDFRect::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    auto copy = std::make_unique<CPDFRect>();
+    // Four or more direct numbers that copy (the usual rectangle) are each
+    // copied into a rectangle without elements; anything else replaces the
+    // numbers 0 of a new rectangle position by position.
+    bool numbers = GetCount() >= 4;
+    for (int index = 0; numbers && index < GetCount(); ++index) {
+        const CPDFNumber* number = GetRef(index, nullptr) ? nullptr : Element(index);
+        numbers = number && number->IsCopyable();
+    }
+    std::unique_ptr<CPDFRect> copy(numbers ? new CPDFRect(NoElements()) : new CPDFRect());
     copy->SetOwner(target);
     if (!DuplicateTo(*copy, target, source, true))
         return nullptr;

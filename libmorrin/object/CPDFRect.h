@@ -27,6 +27,8 @@ public:
     CPDFRect& operator=(const CPDFRect& other);
     // Adopts the elements of a parsed array (the caller checked for four direct numbers).
     bool Swap(CPDFArray& array);
+    // A rectangle holding the elements of a parsed array (which is left empty).
+    static std::unique_ptr<CPDFRect> CreateFromArray(CPDFArray& array);
 
     CPDFNumber* GetLowerLeftX() const { return Element(0); }
     CPDFNumber* GetLowerLeftY() const { return Element(1); }
@@ -47,6 +49,12 @@ public:
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 
 private:
+    struct NoElements
+    {
+    };
+    // A rectangle without elements, for one that takes its elements from elsewhere.
+    explicit CPDFRect(NoElements);
+
     CPDFNumber* Element(int index) const;
     // The element's value (0 when missing).
     float Value(int index) const;

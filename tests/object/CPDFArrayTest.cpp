@@ -424,3 +424,58 @@ TEST(CPDFArray, AFailingSpillFileFailsThePushThatMeetsIt)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->GetInt(), pushed - 1);
 }
+
+TEST(CPDFArray, ReadArraysKeepEveryElementInOrderAcrossTheSpillAndInsideEachOther)
+{
+    // Element i is a reference, an array holding a dictionary, or a number,
+    // by i modulo 3; nested values are read while the outer array gathers.
+    for (int size : {0, 1, 7, CPDFArray::kSpillCount, CPDFArray::kSpillCount + 1, 2 * CPDFArray::kSpillCount + 5}) {
+        std::string text = "[";
+        for (int i = 0; i < size; ++i) {
+            const std::string n = std::to_string(i);
+            text += i % 3 == 0 ? n + " 0 R " : i % 3 == 1 ? "[" + n + " << /K [" + n + " 1 R] >>] " : n + " ";
+        }
+        text += "]";
+        auto array = ParseAs<CPDFArray>(text, CPDFObject::kArray);
+        ASSERT_TRUE(array) << size;
+        ASSERT_EQ(array->GetCount(), size);
+        for (int i : {0, 1, 2, size / 2, CPDFArray::kSpillCount - 1, CPDFArray::kSpillCount, size - 2, size - 1}) {
+            if (i < 0 || i >= size)
+                continue;
+            const std::string what = std::to_string(size) + "[" + std::to_string(i) + "]";
+            CPDFObjRef reference;
+            if (i % 3 == 0) {
+                ASSERT_TRUE(array->GetRef(i, &reference)) << what;
+                EXPECT_EQ(reference, CPDFObjRef(i, 0)) << what;
+            } else if (i % 3 == 1) {
+                auto* inner = ObjectCast<CPDFArray>(array->GetObj(nullptr, i), CPDFObject::kArray);
+                ASSERT_TRUE(inner && inner->GetCount() == 2) << what;
+                auto* number = ObjectCast<CPDFNumber>(inner->GetObj(nullptr, 0), CPDFObject::kNumber);
+                ASSERT_TRUE(number) << what;
+                EXPECT_EQ(number->GetInt(), i) << what;
+                auto* dict = ObjectCast<CPDFDict>(inner->GetObj(nullptr, 1), CPDFObject::kDictionary);
+                ASSERT_TRUE(dict && dict->GetCount() == 1) << what;
+                auto* keyed = ObjectCast<CPDFArray>(dict->GetObj(nullptr, "K"), CPDFObject::kArray);
+                ASSERT_TRUE(keyed && keyed->GetRef(0, &reference)) << what;
+                EXPECT_EQ(reference, CPDFObjRef(i, 1)) << what;
+            } else {
+                auto* number = ObjectCast<CPDFNumber>(array->GetObj(nullptr, i), CPDFObject::kNumber);
+                ASSERT_TRUE(number) << what;
+                EXPECT_EQ(number->GetInt(), i) << what;
+            }
+        }
+    }
+}
+
+TEST(CPDFArray, AnArrayOrDictionaryReadInPartFailsAndTheNextReadIsWhole)
+{
+    // A failed read inside nested containers leaves nothing gathered behind.
+    for (const char* broken : {"[1 [2 << /A [3 4", "<< /A [1 << /B 2 /C", "[1 << /A 2 >> /x ) ]", "<< /A [1 2] /B )"}) {
+        EXPECT_NE(ParseError(broken).code, 0) << broken;
+        auto dict = ParseAs<CPDFDict>("<< /Z [5 6] /A << /B 7 >> >>", CPDFObject::kDictionary);
+        ASSERT_TRUE(dict) << broken;
+        EXPECT_EQ(Write(*dict), Write(*ParseAs<CPDFDict>("<</A<</B 7>>/Z[5 6]>>", CPDFObject::kDictionary)))
+            << broken;
+        EXPECT_EQ(dict->GetCount(), 2) << broken;
+    }
+}
