@@ -577,6 +577,12 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
         return false;
     return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
         target.CopyFlagsFrom(*this);
+        // An empty copy takes one block of the source's size instead of growing it step by step.
+        Elements& words = target.elements_;
+        if (words.count == 0 && !words.spill && words.capacity < GetCount() && GetCount() <= kSpillCount) {
+            words.words = std::make_unique<uint64_t[]>(static_cast<size_t>(GetCount()));
+            words.capacity = GetCount();
+        }
         for (int index = 0; index < GetCount(); ++index) {
             bool present = index < target.GetCount();
             uint64_t word = 0;
