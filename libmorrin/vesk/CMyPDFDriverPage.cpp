@@ -202,13 +202,14 @@ void CMyPDFDriver::PrepareTemplatePage()
         return;
     preparable_ = false;
     auto kept = templates_.find(mergeKey_.first);
-    if (kept == templates_.end())
+    CPDFObjRefMap* copies = dupObjHintCache_.GetMap(mergeKey_.first);
+    if (kept == templates_.end() || !copies)
         return;
     const int32_t position = mergeKey_.second > 0 ? mergeKey_.second - 1 : -1;
     bool later = false;
     std::string why;
     std::unique_ptr<CPreparedPage> prepared =
-        CPreparedPage::Prepare(*doc_, *page_, pageRef_, mergeBefore_, *kept->second, position, &later, &why);
+        CPreparedPage::Prepare(*doc_, *page_, pageRef_, mergeBefore_, *kept->second, position, *copies, &later, &why);
     PreparedTemplatePage& entry = preparedPages_[mergeKey_];
     // The first copies make what all copies share; one that still makes more after
     // them does so for good.

@@ -8,6 +8,8 @@
 #include <set>
 #include <utility>
 
+#include "base/BoundedWalk.h"
+#include "base/Limits.h"
 #include "base/Store.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
@@ -74,23 +76,29 @@ T* As(CPDFAtom* atom)
 }
 
 // True when atom or anything inside it is a reference that counts (too deep counts).
+// The entries of a stream's dictionary are inside it; an array or dictionary in skipped
+// is passed over with what it holds.
 template <class Counts>
-bool HoldsRef(const CPDFAtom& atom, const Counts& counts, int depth = 0)
+bool HoldsRef(const CPDFAtom& atom, const Counts& counts, const std::vector<const CPDFObject*>& skipped = {},
+              int depth = 0)
 {
     if (atom.IsRef())
         return counts(static_cast<const CPDFObjRef&>(atom));
     if (depth > CPDFObject::kMaxNesting)
         return true;
     auto& object = const_cast<CPDFObject&>(static_cast<const CPDFObject&>(atom));
-    if (auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary)) {
+    if (std::find(skipped.begin(), skipped.end(), &object) != skipped.end())
+        return false;
+    if (object.IsA(CPDFObject::kDictionary | CPDFObject::kStream)) {
+        auto* dict = static_cast<CPDFDict*>(&object);
         for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
-            if (entry.second && HoldsRef(*entry.second, counts, depth + 1))
+            if (entry.second && HoldsRef(*entry.second, counts, skipped, depth + 1))
                 return true;
         }
     }
     if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
         for (int i = 0; i < array->GetCount(); ++i) {
-            if (array->GetAtom(i) && HoldsRef(*array->GetAtom(i), counts, depth + 1))
+            if (array->GetAtom(i) && HoldsRef(*array->GetAtom(i), counts, skipped, depth + 1))
                 return true;
         }
     }
@@ -115,7 +123,7 @@ class CPreparedPage::Builder
 {
 public:
     Builder(CPDFDoc& doc, CPreparedPage& prepared, int32_t firstNew, int32_t count, std::string* why)
-        : doc_(doc), prepared_(prepared), firstNew_(firstNew), count_(count), why_(why),
+        : doc_(doc), prepared_(prepared), firstNew_(firstNew), made_(count), count_(count), why_(why),
           entries_(static_cast<size_t>(count)), dropAppearance_(static_cast<size_t>(count), false)
     {
     }
@@ -129,21 +137,15 @@ public:
     // The copy's index of the object atom names; -1 when it names no object of the copy.
     int IndexOf(const CPDFAtom* atom) const
     {
-        if (!atom || !atom->IsRef())
-            return -1;
-        const auto& reference = *static_cast<const CPDFObjRef*>(atom);
-        const int64_t index = static_cast<int64_t>(reference.objNum) - firstNew_;
-        return index >= 0 && index < count_ ? static_cast<int>(index) : -1;
+        const int index = MadeIndexOf(atom);
+        return index < 0 || ownIndex_.empty() ? index : ownIndex_[static_cast<size_t>(index)];
     }
 
     CPDFDict* Dict(int index) { return As<CPDFDict>(Object(index)); }
     // The copy's object at index, whatever generation its number has.
     CPDFObject* Object(int index)
     {
-        CPDFXRef* xref = doc_.GetXRef();
-        const int32_t number = firstNew_ + index;
-        const auto entry = xref ? xref->GetEntry(number) : std::nullopt;
-        return entry ? doc_.GetObj(CPDFObjRef(number, entry->genNum)) : nullptr;
+        return NumberedObject(ownIndex_.empty() ? firstNew_ + index : ownNumbers_[static_cast<size_t>(index)]);
     }
 
     // The field nodes from the widget at index up along Parent, each an object of the copy.
@@ -167,26 +169,28 @@ public:
         return true;
     }
 
-    // True when every object the merge made is the page's own: the page, its
-    // annotations and what they reach along Parent, Kids, Popup and IRT.
-    bool MadeOnlyItsOwn(int page, CPDFArray& annots)
+    // The objects the merge made that are the page's own, by their place among the
+    // merge's: the page, its annotations and what they reach along Parent, Kids, Popup
+    // and IRT. Empty when the page is none of them.
+    std::vector<bool> OwnObjects(int page, CPDFArray& annots)
     {
-        std::vector<bool> own(static_cast<size_t>(count_), false);
+        std::vector<bool> own;
         std::vector<int> pending;
         auto reach = [&](CPDFAtom* atom) {
-            const int index = IndexOf(atom);
+            const int index = MadeIndexOf(atom);
             if (index >= 0 && !own[static_cast<size_t>(index)]) {
                 own[static_cast<size_t>(index)] = true;
                 pending.push_back(index);
             }
         };
         if (page < 0)
-            return false;
+            return own;
+        own.assign(static_cast<size_t>(made_), false);
         own[static_cast<size_t>(page)] = true;
         for (int i = 0; i < annots.GetCount(); ++i)
             reach(annots.GetAtom(i));
         while (!pending.empty()) {
-            CPDFDict* dict = Dict(pending.back());
+            CPDFDict* dict = As<CPDFDict>(NumberedObject(firstNew_ + pending.back()));
             pending.pop_back();
             for (const char* key : {"Parent", "Popup", "IRT"})
                 reach(dict ? dict->GetAtom(key) : nullptr);
@@ -194,7 +198,76 @@ public:
             for (int i = 0; kids && i < kids->GetCount(); ++i)
                 reach(kids->GetAtom(i));
         }
-        return std::find(own.begin(), own.end(), false) == own.end();
+        return own;
+    }
+
+    // Keeps, of what the merge made, the objects own holds as the copy, when each of the
+    // others is made once for all copies: a later merge's copy map hands it back (it
+    // copied an object of the template), it is a bracket every copy's content shares,
+    // or the document names it (the form, its resources, the scripts and groups the
+    // template brings) through objects this merge made. None of those may name an
+    // object of the copy but the form's Fields and calculation order, which each copy
+    // extends with its own: a later copy would name the same object, not its own.
+    bool KeepOwn(const std::vector<bool>& own, const CPDFObjRefMap& copies, CPDFDict& catalog, CPDFArray* fields,
+                 CPDFArray* calculated)
+    {
+        if (std::find(own.begin(), own.end(), false) == own.end())
+            return true;
+        std::vector<bool> shared(own.size(), false);
+        for (const auto& [source, copy] : copies.GetDict())
+            Share(own, shared, copy);
+        for (bool save : {true, false})
+            Share(own, shared, doc_.GetSharedBracket(save));
+        const std::vector<const CPDFObject*> extended = {fields, calculated};
+        // The document's objects that the merge made, found from the catalog through
+        // objects the merge made (all others were there before).
+        using Walk = BoundedWalk<CPDFObjRef, RefHash>;
+        Walk walk({"the objects the document names", Limits::kObjectNesting, Limits::kObjNum});
+        const bool walked = CPDFTyping::Guard([&] {
+            return walk.Preorder(CPDFObjRef(), [&](const CPDFObjRef& reference, int, Walk::Children& named) {
+                auto add = [&](const CPDFObjRef& inner) {
+                    if (Share(own, shared, inner))
+                        named.Add(inner);
+                    return false;
+                };
+                if (reference.IsValid()) {
+                    CPDFObject* object = doc_.GetObj(reference);
+                    return object && !HoldsRef(*object, add, extended);
+                }
+                // The page tree holds the copies' pages, each made anew.
+                for (const CPDFDict::Entries::Entry& entry : catalog.GetEntries()) {
+                    if (entry.second && !entry.first.Is("Pages") && HoldsRef(*entry.second, add, extended))
+                        return false;
+                }
+                return true;
+            });
+        });
+        if (!walked)
+            return Fail("the objects the document names cannot be read");
+        for (size_t i = 0; i < own.size(); ++i) {
+            if (!own[i] && !shared[i])
+                return Fail("each copy makes objects besides its page, annotations and field nodes");
+        }
+        auto namesOwn = [&](const CPDFObjRef& reference) {
+            const int index = MadeIndexOf(&reference);
+            return index >= 0 && own[static_cast<size_t>(index)];
+        };
+        for (size_t i = 0; i < own.size(); ++i) {
+            CPDFObject* object = shared[i] ? NumberedObject(firstNew_ + static_cast<int32_t>(i)) : nullptr;
+            if (shared[i] && (!object || HoldsRef(*object, namesOwn, extended)))
+                return Fail("an object all copies share names an object of the first copy");
+        }
+        ownIndex_.assign(own.size(), -1);
+        for (size_t i = 0; i < own.size(); ++i) {
+            if (!own[i])
+                continue;
+            ownIndex_[i] = static_cast<int>(ownNumbers_.size());
+            ownNumbers_.push_back(firstNew_ + static_cast<int32_t>(i));
+        }
+        count_ = static_cast<int32_t>(ownNumbers_.size());
+        entries_.assign(static_cast<size_t>(count_), {});
+        dropAppearance_.assign(static_cast<size_t>(count_), false);
+        return true;
     }
 
     // The page's Contents or Resources written by a slot, whether the page has the
@@ -490,6 +563,44 @@ public:
     }
 
 private:
+    struct RefHash
+    {
+        size_t operator()(const CPDFObjRef& reference) const
+        {
+            // The walk's root is the unset reference, whose number is negative.
+            const auto number = static_cast<uint64_t>(static_cast<uint32_t>(reference.objNum));
+            return std::hash<uint64_t>()((number << 16) ^ static_cast<uint32_t>(reference.genNum));
+        }
+    };
+
+    // The place among the objects the merge made of the one atom names; -1 for none.
+    int MadeIndexOf(const CPDFAtom* atom) const
+    {
+        if (!atom || !atom->IsRef())
+            return -1;
+        const auto& reference = *static_cast<const CPDFObjRef*>(atom);
+        const int64_t index = static_cast<int64_t>(reference.objNum) - firstNew_;
+        return index >= 0 && index < made_ ? static_cast<int>(index) : -1;
+    }
+
+    CPDFObject* NumberedObject(int32_t number)
+    {
+        CPDFXRef* xref = doc_.GetXRef();
+        const auto entry = xref ? xref->GetEntry(number) : std::nullopt;
+        return entry ? doc_.GetObj(CPDFObjRef(number, entry->genNum)) : nullptr;
+    }
+
+    // Counts the object reference names as made once for all copies, unless it is the
+    // copy's own or no object the merge made; true when it was not counted before.
+    bool Share(const std::vector<bool>& own, std::vector<bool>& shared, const CPDFObjRef& reference) const
+    {
+        const int index = MadeIndexOf(&reference);
+        if (index < 0 || own[static_cast<size_t>(index)] || shared[static_cast<size_t>(index)])
+            return false;
+        shared[static_cast<size_t>(index)] = true;
+        return true;
+    }
+
     CPDFDoc* templateDoc() { return prepared_.templateDoc_; }
 
     static std::string SentinelName(size_t slot) { return kSentinel + std::to_string(slot); }
@@ -622,8 +733,14 @@ private:
     CPDFDoc& doc_;
     CPreparedPage& prepared_;
     const int32_t firstNew_;
-    const int32_t count_;
+    // The count of objects the merge made, and of the copy's own among them.
+    const int32_t made_;
+    int32_t count_;
     std::string* why_;
+    // Once the objects made for all copies are set apart: the copy's index of each
+    // object the merge made (-1: made for all copies) and the number of each of its own.
+    std::vector<int> ownIndex_;
+    std::vector<int32_t> ownNumbers_;
     // The entry slots asked of each object, by key.
     std::vector<std::map<std::string, Slot>> entries_;
     std::vector<bool> dropAppearance_;
@@ -637,7 +754,8 @@ CPreparedPage::~CPreparedPage() = default;
 
 std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& page, const CPDFObjRef& pageRef,
                                                       const Before& before, CPDFDoc& templateDoc,
-                                                      int32_t templatePosition, bool* later, std::string* why)
+                                                      int32_t templatePosition, const CPDFObjRefMap& copies,
+                                                      bool* later, std::string* why)
 {
     *later = true;
     why->clear();
@@ -670,13 +788,17 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     auto prepared = std::unique_ptr<CPreparedPage>(new CPreparedPage());
     prepared->templateDoc_ = &templateDoc;
     Builder builder(doc, *prepared, firstNew, static_cast<int32_t>(count), why);
-    // The first copy makes what every copy shares (and free numbers are taken first):
-    // a later copy may make nothing but its own objects. Whatever else keeps a copy
-    // from qualifying does so for every later copy too.
-    if (!builder.MadeOnlyItsOwn(builder.IndexOf(&pageRef), *annots)) {
+    // The first copy makes what every copy shares too (and free numbers are taken
+    // first): the copy is its own objects, when each other one is made for all copies
+    // (else a later copy may make nothing but its own). Whatever else keeps a copy from
+    // qualifying does so for every later copy too.
+    const std::vector<bool> own = builder.OwnObjects(builder.IndexOf(&pageRef), *annots);
+    if (own.empty()) {
         builder.Fail("each copy makes objects besides its page, annotations and field nodes");
         return nullptr;
     }
+    if (!builder.KeepOwn(own, copies, *catalog, fields, form ? form->Get_CO() : nullptr))
+        return nullptr;
     *later = false;
     CPDFAtom* parent = page.GetAtom("Parent");
     if (!catalog->Get_Pages(&prepared->rootRef_) || !parent || !parent->IsRef() ||

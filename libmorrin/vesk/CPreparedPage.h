@@ -12,6 +12,7 @@
 
 #include "base/TempString.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFObject.h"
 #include "vesk/CField.h"
 
@@ -38,18 +39,24 @@ public:
     };
 
     // Prepares from page, the copy (reference pageRef) of the page at templatePosition
-    // of templateDoc that a merge just added to doc, before anything filled it. The page
-    // qualifies when that merge made new objects only (the page, its annotations and
-    // the field nodes above its widgets; all else it names was copied before and is
-    // shared), the form's Fields ends with the copy's top nodes, the page hangs directly
-    // below the page tree's root, and filling changes only the copy's own objects: each
-    // field's value and options held by the node that holds its name or by its widget.
+    // of templateDoc that a merge just added to doc, before anything filled it; copies
+    // is the copy map the merge copied the template's objects through. The page
+    // qualifies when that merge made new objects only: its own (the page, its
+    // annotations and the field nodes above its widgets), and any others only once for
+    // all copies (what copies hands a later merge back, the content bracket every copy
+    // shares, the form and what the document names through it), none of which names an
+    // object of the copy. The form's Fields must end with the copy's top nodes, the page
+    // hang directly below the page tree's root, and filling change only the copy's own
+    // objects: each field's value and options held by the node that holds its name or
+    // by its widget. Later copies number the copy's own objects in their order, the page
+    // first.
     // Null when it does not qualify, with why set: its copies are then merged as objects;
-    // later is set when a later copy may qualify (this merge made more objects than the
-    // copy: the first copy makes what all copies share, and free numbers are taken first).
+    // later is set when a later copy may qualify (this merge made more than the copy and
+    // what all copies share, or a shared object names the copy's; free numbers are taken
+    // first).
     static std::unique_ptr<CPreparedPage> Prepare(CPDFDoc& doc, CPDFPage& page, const CPDFObjRef& pageRef,
                                                   const Before& before, CPDFDoc& templateDoc, int32_t templatePosition,
-                                                  bool* later, std::string* why);
+                                                  const CPDFObjRefMap& copies, bool* later, std::string* why);
 
     ~CPreparedPage();
 

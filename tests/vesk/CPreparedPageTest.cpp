@@ -306,6 +306,72 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
     ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
 }
 
+// Merges rows copies of the template's first page, each field filled with a value of its
+// row; the count of copies written from a prepared page goes to prepared.
+void MergeRows(const std::string& templatePath, const std::string& output, bool usePrepared, int rows, int* prepared)
+{
+    const std::vector<TemplateField> fields = FieldsOf(templatePath);
+    CPDFLog log;
+    std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
+    ASSERT_TRUE(driver);
+    driver->SetPreparedPages(usePrepared);
+    *prepared = 0;
+    ASSERT_TRUE(driver->BeginVesk(output.c_str(), nullptr, false, false));
+    for (int row = 1; row <= rows; ++row) {
+        ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0)) << driver->GetLastError().GetText();
+        *prepared += driver->IsPagePrepared() ? 1 : 0;
+        for (const TemplateField& field : fields) {
+            std::string value = "row " + std::to_string(row);
+            if (field.kind == CPDFField::kButtonField || (field.kind == CPDFField::kChoiceField && row % 2))
+                value = row % 2 ? field.choice : "Off";
+            ASSERT_TRUE(driver->BeginField(field.name.c_str(), value.c_str())) << field.name;
+            ASSERT_TRUE(driver->EndField());
+        }
+        ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+    }
+    ASSERT_TRUE(driver->EndVesk()) << driver->GetLastError().GetText();
+}
+
+// A merge of rows copies of a template into output, as objects or from prepared pages;
+// the count of copies written from a prepared page goes to prepared.
+using MergeFunction = void (*)(const std::string& templatePath, const std::string& output, bool usePrepared,
+                               int rows, int* prepared);
+
+// Merges rows copies of the template at templatePath with merge, as objects and from
+// prepared pages (into files named after name), and expects the same document of both:
+// rows pages (one whose End PAGE or a Begin PAGE inside it failed stays in the document),
+// object for object, that qpdf finds sound. Gives the count of copies written from
+// prepared pages.
+int MergeBothWays(MergeFunction merge, const std::string& templatePath, const std::string& name, int rows)
+{
+    const std::string asObjects = OutputPath(name + "-objects.pdf");
+    const std::string asText = OutputPath(name + "-prepared.pdf");
+    int preparedWhenOff = 0;
+    int prepared = 0;
+    merge(templatePath, asObjects, false, rows, &preparedWhenOff);
+    merge(templatePath, asText, true, rows, &prepared);
+    EXPECT_EQ(preparedWhenOff, 0);
+
+    OpenedFile objects(asObjects);
+    OpenedFile text(asText);
+    if (!objects.GetDoc() || !text.GetDoc()) {
+        ADD_FAILURE() << "a merged document cannot be opened";
+        return prepared;
+    }
+    EXPECT_EQ(objects.GetDoc()->GetPageCount(), rows);
+    EXPECT_EQ(text.GetDoc()->GetPageCount(), rows);
+    const std::string expected = Canonical(*objects.GetDoc()).Text();
+    const std::string written = Canonical(*text.GetDoc()).Text();
+    EXPECT_EQ(written, expected);
+    if (testsupport::HasTool("qpdf")) {
+        int status = -1;
+        const std::string said = testsupport::RunCommand("qpdf --check '" + asText + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+    }
+    return prepared;
+}
+
 struct TemplateCase
 {
     const char* fixture;
@@ -319,39 +385,63 @@ class PreparedPages : public testing::TestWithParam<TemplateCase>
 
 TEST_P(PreparedPages, WriteTheDocumentThatMergingAsObjectsWrites)
 {
-    const std::string templatePath = testsupport::Fixture(GetParam().fixture);
-    const std::string name = SafeName(GetParam().fixture);
-    const std::string asObjects = OutputPath(name + "-objects.pdf");
-    const std::string asText = OutputPath(name + "-prepared.pdf");
     // Enough rows that a choice field sees more distinct values than a prepared page keeps
     // worked out.
     const int rows = 40;
-    int preparedWhenOff = 0;
-    int prepared = 0;
-    Merge(templatePath, asObjects, false, rows, &preparedWhenOff);
-    Merge(templatePath, asText, true, rows, &prepared);
-    EXPECT_EQ(preparedWhenOff, 0);
+    const int prepared =
+        MergeBothWays(Merge, testsupport::Fixture(GetParam().fixture), SafeName(GetParam().fixture), rows);
     if (GetParam().prepares)
-        EXPECT_GE(prepared, rows - 4) << "copies after the second are prepared";
+        EXPECT_GE(prepared, rows - 4) << "copies after the first are prepared";
     else
         EXPECT_EQ(prepared, 0);
-
-    OpenedFile objects(asObjects);
-    OpenedFile text(asText);
-    ASSERT_TRUE(objects.GetDoc() && text.GetDoc());
-    // A page whose End PAGE or a Begin PAGE inside it failed stays in the document.
-    EXPECT_EQ(objects.GetDoc()->GetPageCount(), rows);
-    EXPECT_EQ(text.GetDoc()->GetPageCount(), rows);
-    const std::string expected = Canonical(*objects.GetDoc()).Text();
-    const std::string written = Canonical(*text.GetDoc()).Text();
-    EXPECT_EQ(written, expected);
-    if (testsupport::HasTool("qpdf")) {
-        int status = -1;
-        const std::string said = testsupport::RunCommand("qpdf --check '" + asText + "' 2>&1", &status);
-        EXPECT_EQ(status, 0) << said;
-        EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
-    }
 }
+
+struct FirstCopyCase
+{
+    const char* fixture;
+    // The copies merged as objects before the others are written from a prepared page:
+    // 1 when it is prepared from the first copy, which also makes what the copies share;
+    // all (6) when each copy makes objects of its own that are none of the page's, its
+    // annotations' or its field nodes' (an action naming the page or an annotation, the
+    // page's resources made anew), or the document has no form.
+    int merged;
+};
+
+class PreparedFromFirstCopy : public testing::TestWithParam<FirstCopyCase>
+{
+};
+
+// The first copy of a template makes the objects all copies share (appearance streams,
+// fonts, the page's resources, optional-content groups, scripts, the form): a page
+// prepared from it leaves them out, and every later copy names them as a copy merged as
+// objects does.
+TEST_P(PreparedFromFirstCopy, WritesTheCopiesThatMergingAsObjectsWrites)
+{
+    const int rows = 6;
+    const int prepared = MergeBothWays(MergeRows, testsupport::Fixture(GetParam().fixture),
+                                       "first-" + SafeName(GetParam().fixture), rows);
+    EXPECT_EQ(prepared, rows - GetParam().merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, PreparedFromFirstCopy,
+                         testing::Values(FirstCopyCase{"prepared-shared-parts.pdf", 1},
+                                         FirstCopyCase{"prepared-shared-names-page.pdf", 6},
+                                         FirstCopyCase{"ostrel-text-form.pdf", 1},
+                                         FirstCopyCase{"form-appearance-font.pdf", 1},
+                                         FirstCopyCase{"checkbox-shared-looks.pdf", 1},
+                                         FirstCopyCase{"merge-form-level.pdf", 1},
+                                         FirstCopyCase{"merge-doc-scripts.pdf", 6},
+                                         FirstCopyCase{"merge-named-dests.pdf", 6},
+                                         FirstCopyCase{"judge-scripts-a.pdf", 1},
+                                         FirstCopyCase{"judge-named-dests.pdf", 1},
+                                         FirstCopyCase{"judge-hide.pdf", 1},
+                                         FirstCopyCase{"merge-actions-to-pages.pdf", 6},
+                                         FirstCopyCase{"merge-annot-actions.pdf", 6},
+                                         FirstCopyCase{"optional-content-second.pdf", 1},
+                                         FirstCopyCase{"real/lo-form.pdf", 1}),
+                         [](const testing::TestParamInfo<FirstCopyCase>& info) {
+                             return SafeName(info.param.fixture);
+                         });
 
 // The call log says once, for each template page that cannot be prepared, why its
 // copies are merged as objects; a prepared template says nothing of it.
