@@ -92,7 +92,7 @@ public:
     // A dictionary that GetObj would read from a classic section's offset is
     // indexed by one scan of its bytes instead, once, and only the value asked
     // for is read, as part of that object (CPDFDocDictIndex.cpp).
-    CPDFObject* ResolveDictEntry(const CPDFObjRef& reference, const char* key) override;
+    FoundObject<CPDFObject> ResolveDictEntry(const CPDFObjRef& reference, const char* key) override;
     // The object held in memory under reference, searched newest first (the
     // current revision left out with skipCurrent); its body goes to body.
     CPDFObject* FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body = nullptr) const;
@@ -415,6 +415,14 @@ private:
     // from the file at a classic offset; null otherwise, and for one that does
     // not scan (see DictKeyIndex).
     DictKeyIndex* UnreadDictIndex(const CPDFObjRef& reference);
+    // The offset GetObj would read reference from: one in a classic section,
+    // while reference is neither held nor being loaded; -1 otherwise.
+    int64_t UnreadPosition(const CPDFObjRef& reference);
+    // Scans the dictionary of reference's object at position into index.
+    bool ScanUnreadDict(const CPDFObjRef& reference, int64_t position, DictKeyIndex& index);
+    // The value under key as index finds it in reference's dictionary; with no
+    // index, as GetObj(reference) and CPDFDict::GetObj find it.
+    FoundObject<CPDFObject> EntryOf(DictKeyIndex* index, const CPDFObjRef& reference, const char* key);
     CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
     CPDFObject* FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
     // Notes a parsed object stream kept in a body, and drops the least
