@@ -93,6 +93,10 @@ public:
     // indexed by one scan of its bytes instead, once, and only the value asked
     // for is read, as part of that object (CPDFDocDictIndex.cpp).
     FoundObject<CPDFObject> ResolveDictEntry(const CPDFObjRef& reference, const char* key) override;
+    // The same for one look-up: the scan is not kept, and a dictionary that
+    // does not scan is read whole as by GetObj. For a key of each of many
+    // dictionaries most of which are never read whole.
+    FoundObject<CPDFObject> PeekDictEntry(const CPDFObjRef& reference, const char* key);
     // The object held in memory under reference, searched newest first (the
     // current revision left out with skipCurrent); its body goes to body.
     CPDFObject* FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body = nullptr) const;

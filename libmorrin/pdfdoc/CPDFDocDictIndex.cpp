@@ -82,3 +82,14 @@ FoundObject<CPDFObject> CPDFDoc::ResolveDictEntry(const CPDFObjRef& reference, c
         return FoundObject<CPDFObject>();
     return EntryOf(UnreadDictIndex(reference), reference, key);
 }
+
+FoundObject<CPDFObject> CPDFDoc::PeekDictEntry(const CPDFObjRef& reference, const char* key)
+{
+    ClearErrorCode();
+    if (!key)
+        return FoundObject<CPDFObject>();
+    int64_t position = UnreadPosition(reference);
+    DictKeyIndex index;
+    bool scanned = position >= 0 && ScanUnreadDict(reference, position, index);
+    return EntryOf(scanned ? &index : nullptr, reference, key);
+}
