@@ -346,6 +346,7 @@ bool DictKeyIndex::Build(Load& in)
     }
     if (!scan.TakeKeyword("endobj"))
         return fail();
+    scanEnd_ = scan.Tell();
     SortKeys();
     block_ = scan.Cursor().TakeBuffer(blockStart_, blockLength_, blockCapacity_);
     return true;

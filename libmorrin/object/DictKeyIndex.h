@@ -30,6 +30,8 @@ public:
     // limit, a token cut for its length. Positions are in's.
     bool Build(Load& in);
     size_t GetCount() const { return entries_.size(); }
+    // Where the scan stopped, past "endobj" (a position in in).
+    int64_t GetScanEnd() const { return scanEnd_; }
     // The value under key (length bytes), read from in with the object
     // reader (strings decrypted with objectKey) each time it is asked for; a
     // reference stays a reference. Null when the dictionary has no such key;
@@ -61,6 +63,7 @@ private:
     std::string keys_;
     std::vector<Entry> entries_;
     int64_t start_ = 0;
+    int64_t scanEnd_ = 0;
     // Where the closing ">>" starts, from the dictionary's start.
     uint32_t end_ = 0;
     // The bytes read last, from blockStart_ on: look-ups of keys that stand

@@ -25,11 +25,41 @@ int64_t CPDFDoc::UnreadPosition(const CPDFObjRef& reference)
     return position < 0 || position > INT64_MAX - headerOffset_ ? -1 : position;
 }
 
-bool CPDFDoc::ScanUnreadDict(const CPDFObjRef& reference, int64_t position, DictKeyIndex& index)
+bool CPDFDoc::ScanUnreadDict(Load& in, const CPDFObjRef& reference, int64_t position, DictKeyIndex& index)
 {
     CPDFObjRef header;
-    return input_->Seek(headerOffset_ + position) == 0 && CPDFObjRef::ParseHeader(*input_, header) &&
-           header == reference && index.Build(*input_);
+    return in.Seek(position) == 0 && CPDFObjRef::ParseHeader(in, header) && header == reference && index.Build(in);
+}
+
+Load* CPDFDoc::ScanFromPeekWindow(const CPDFObjRef& reference, int64_t position, DictKeyIndex& index)
+{
+    constexpr int64_t kWindowSize = 64 * 1024;
+    PeekWindow& window = peekWindow_;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool holds = window.load && position >= window.start && position < window.start + window.length;
+        if (!holds || attempt == 1) {
+            if (holds && window.start == position)
+                return nullptr;
+            window.load.reset();
+            window.start = -1;
+            if (!window.bytes)
+                window.bytes.reset(new unsigned char[kWindowSize]);
+            if (input_->Seek(headerOffset_ + position) != 0)
+                return nullptr;
+            int64_t got = input_->Read(window.bytes.get(), kWindowSize);
+            if (got <= 0)
+                return nullptr;
+            window.start = position;
+            window.length = got;
+            window.load = std::make_unique<StrLoad>();
+            window.load->Open(window.bytes.get(), got);
+        }
+        // A scan that reached the window's end may have been cut where the file goes on.
+        if (ScanUnreadDict(*window.load, reference, position - window.start, index) &&
+            index.GetScanEnd() < window.length)
+            return window.load.get();
+    }
+    return nullptr;
 }
 
 DictKeyIndex* CPDFDoc::UnreadDictIndex(const CPDFObjRef& reference)
@@ -43,12 +73,13 @@ DictKeyIndex* CPDFDoc::UnreadDictIndex(const CPDFObjRef& reference)
     indexed.position = position;
     indexed.index.reset();
     auto index = std::make_unique<DictKeyIndex>();
-    if (ScanUnreadDict(reference, position, *index))
+    if (ScanUnreadDict(*input_, reference, headerOffset_ + position, *index))
         indexed.index = std::move(index);
     return indexed.index.get();
 }
 
-FoundObject<CPDFObject> CPDFDoc::EntryOf(DictKeyIndex* index, const CPDFObjRef& reference, const char* key)
+FoundObject<CPDFObject> CPDFDoc::EntryOf(DictKeyIndex* index, Load* in, const CPDFObjRef& reference,
+                                         const char* key)
 {
     if (!index) {
         auto* dict = ObjectCast<CPDFDict>(GetObj(reference), CPDFObject::kDictionary);
@@ -61,7 +92,7 @@ FoundObject<CPDFObject> CPDFDoc::EntryOf(DictKeyIndex* index, const CPDFObjRef& 
         if (!material.empty())
             objectKey = CPDFObjKey{material.data(), decryptKeyBits_};
         try {
-            return index->GetValue(this, *input_, objectKey, key, strlen(key));
+            return index->GetValue(this, *in, objectKey, key, strlen(key));
         } catch (ErrorRecord& error) {
             if (!error.HasPlace())
                 error.SetPlace(sourcePath_.GetText(), reference.objNum, reference.genNum, input_->Tell());
@@ -80,7 +111,8 @@ FoundObject<CPDFObject> CPDFDoc::ResolveDictEntry(const CPDFObjRef& reference, c
     ClearErrorCode();
     if (!key)
         return FoundObject<CPDFObject>();
-    return EntryOf(UnreadDictIndex(reference), reference, key);
+    DictKeyIndex* index = UnreadDictIndex(reference);
+    return EntryOf(index, input_.get(), reference, key);
 }
 
 FoundObject<CPDFObject> CPDFDoc::PeekDictEntry(const CPDFObjRef& reference, const char* key)
@@ -90,6 +122,10 @@ FoundObject<CPDFObject> CPDFDoc::PeekDictEntry(const CPDFObjRef& reference, cons
         return FoundObject<CPDFObject>();
     int64_t position = UnreadPosition(reference);
     DictKeyIndex index;
-    bool scanned = position >= 0 && ScanUnreadDict(reference, position, index);
-    return EntryOf(scanned ? &index : nullptr, reference, key);
+    if (position < 0)
+        return EntryOf(nullptr, input_.get(), reference, key);
+    if (Load* window = ScanFromPeekWindow(reference, position, index))
+        return EntryOf(&index, window, reference, key);
+    bool scanned = ScanUnreadDict(*input_, reference, headerOffset_ + position, index);
+    return EntryOf(scanned ? &index : nullptr, input_.get(), reference, key);
 }

@@ -117,3 +117,35 @@ TEST(TemplateFieldNames, AreFoundAsReadingEachAnnotationWholeFindsThem)
         EXPECT_EQ(names, c.names);
     }
 }
+
+// Thousands of links, a few as long as many others together, with widgets among them
+// wherever they stand in the file: each widget is found, whatever was read before it.
+TEST(TemplateFieldNames, AreFoundAmongThousandsOfLinks)
+{
+    const int count = 3000;
+    std::string listed, fields;
+    std::vector<std::string> annotations;
+    std::set<std::string> expected;
+    for (int index = 0; index < count; ++index) {
+        listed += std::to_string(7 + index) + " 0 R ";
+        if (index % 37 == 5 || index == count - 1) {
+            const std::string name = "w" + std::to_string(index);
+            annotations.push_back(Widget("/FT /Tx /T (" + name + ")"));
+            fields += std::to_string(7 + index) + " 0 R ";
+            expected.insert(name);
+        } else if (index % 500 == 7) {
+            annotations.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Contents (" +
+                                  std::string(70000, 'x') + ") >>");
+        } else {
+            annotations.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Border [0 0 0] /Dest /n" +
+                                  std::to_string(index) + " >>");
+        }
+    }
+    std::vector<std::string> objects = TwoPages(fields, listed, "");
+    objects.insert(objects.end(), annotations.begin(), annotations.end());
+    ostreltest::ScratchFolder folder;
+    const std::string path = testsupport::WritePdf(folder / "template.pdf", objects);
+    std::set<std::string> names;
+    ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names));
+    EXPECT_EQ(names, expected);
+}
