@@ -443,7 +443,18 @@ std::unique_ptr<CPDFAtom> DictKeyIndex::GetValue(CPDFDoc* doc, Load& in, const C
     uint32_t bound = end_;
     if (found + 1 != entries_.end() && found[1].valueOffset > found->valueOffset)
         bound = found[1].valueOffset;
-    int64_t valueStart = start_ + found->valueOffset, valueEnd = start_ + bound;
+    Load& source = ReaderOf(in, start_ + found->valueOffset, start_ + bound);
+    // Read as the dictionary's reader reads an entry's value, one level down.
+    std::unique_ptr<CPDFAtom> value = CPDFObjRef::Parse(source);
+    if (!value)
+        value = CPDFObject::SerializeObject(doc, source, objectKey, 1);
+    if (!value)
+        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "invalidtoken");
+    return value;
+}
+
+Load& DictKeyIndex::ReaderOf(Load& in, int64_t valueStart, int64_t valueEnd)
+{
     if (!Holds(valueStart, valueEnd) && valueEnd - valueStart <= static_cast<int64_t>(ByteCursor::kMaxBlock)) {
         if (blockCapacity_ < ByteCursor::kMaxBlock) {
             block_.reset(new unsigned char[ByteCursor::kMaxBlock]);
@@ -457,24 +468,17 @@ std::unique_ptr<CPDFAtom> DictKeyIndex::GetValue(CPDFDoc* doc, Load& in, const C
         blockStart_ = valueStart;
         blockLength_ = got > 0 ? static_cast<size_t>(got) : 0;
     }
-    Load* source = &in;
-    if (Holds(valueStart, valueEnd)) {
-        // Past the value the block holds the file's own bytes, or ends.
-        if (!blockLoad_) {
-            blockLoad_ = std::make_unique<StrLoad>();
-            blockLoad_->Open(block_.get(), static_cast<int64_t>(blockLength_));
-        }
-        source = blockLoad_.get();
-        if (source->Seek(valueStart - blockStart_) != 0)
+    if (!Holds(valueStart, valueEnd)) {
+        if (in.Seek(valueStart) != 0)
             throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
-    } else if (in.Seek(valueStart) != 0) {
-        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+        return in;
     }
-    // Read as the dictionary's reader reads an entry's value, one level down.
-    std::unique_ptr<CPDFAtom> value = CPDFObjRef::Parse(*source);
-    if (!value)
-        value = CPDFObject::SerializeObject(doc, *source, objectKey, 1);
-    if (!value)
-        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "invalidtoken");
-    return value;
+    // Past the value the block holds the file's own bytes, or ends.
+    if (!blockLoad_) {
+        blockLoad_ = std::make_unique<StrLoad>();
+        blockLoad_->Open(block_.get(), static_cast<int64_t>(blockLength_));
+    }
+    if (blockLoad_->Seek(valueStart - blockStart_) != 0)
+        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+    return *blockLoad_;
 }

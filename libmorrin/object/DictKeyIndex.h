@@ -57,6 +57,9 @@ private:
     int Compare(const Entry& entry, const char* key, size_t length) const;
     // Whether block_ holds the bytes from start up to end (positions in in).
     bool Holds(int64_t start, int64_t end) const;
+    // A reader at valueStart: of block_, read anew from in there when the
+    // value's bytes up to valueEnd fit in it, else in itself.
+    Load& ReaderOf(Load& in, int64_t valueStart, int64_t valueEnd);
 
     // The decoded keys, one after another, each after its length: one byte
     // below 255, else 255 and four bytes.
