@@ -1,6 +1,7 @@
 // TemplateFields: page 1's widgets walked in a document of the class library's own, opened
 // beside the merge (the library's exports cannot list field names). Only the widgets are
-// typed: the page is read once more by the merge, and may hold many other annotations.
+// read whole and typed: the page is read once more by the merge, and may hold many other
+// annotations.
 #include "TemplateFields.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "interactive/CPDFAnnotation.h"
 #include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFName.h"
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFString.h"
 #include "pdfdoc/CPDFDoc.h"
@@ -31,11 +33,15 @@ const CPDFString* PartialNameOf(const CPDFField& widget)
     return dynamic_cast<const CPDFString*>(widget.FindInherited("T"));
 }
 
-// Adds the names of the field widgets of annots to names.
+// Adds the names of the field widgets of annots to names. An annotation the document does
+// not hold was never typed, so it is no field: it is not read.
 void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>* names)
 {
     const int count = annots.GetCount();
     for (int index = 0; index < count; ++index) {
+        const CPDFAtom* element = annots.GetAtom(index);
+        if (element && element->IsRef() && !doc->FindObj(*static_cast<const CPDFObjRef*>(element), false))
+            continue;
         const auto* widget = dynamic_cast<const CPDFField*>(annots.GetObj(doc, index));
         if (!widget || !PartialNameOf(*widget))
             continue;
@@ -53,6 +59,23 @@ CPDFDict* FirstPage(CPDFDoc& doc)
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
     CPDFPages* pages = catalog ? catalog->Get_Pages() : nullptr;
     return pages ? pages->GetPageAsRead(0) : nullptr;
+}
+
+// Whether an element of Annots is surely no widget, told without reading the whole
+// annotation where it is still unread in the file: its Subtype alone is looked up.
+bool IsNoWidget(CPDFDoc* doc, const CPDFAtom& element)
+{
+    if (!element.IsRef())
+        return false;
+    const auto& reference = static_cast<const CPDFObjRef&>(element);
+    if (doc->FindObj(reference, false))
+        return false;
+    FoundObject<CPDFObject> subtype = doc->PeekDictEntry(reference, "Subtype");
+    // One that cannot be read is read again as always, to fail as it fails.
+    if (doc->GetError().code != 0)
+        return false;
+    const auto* name = ObjectCast<CPDFName>(subtype.get(), CPDFObject::kName);
+    return !name || !name->Is("Widget");
 }
 
 // The make step of Annots for widgets alone (only a widget can be a field); any other
@@ -79,7 +102,7 @@ bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* name
         CPDFDict* page = doc->IsFDF() ? nullptr : FirstPage(*doc);
         if (!page)
             return false;
-        CPDFTyping::TypeElements(*page, doc.get(), "Annots", CPDFObject::kDictionary, TypeWidget);
+        CPDFTyping::TypeElements(*page, doc.get(), "Annots", CPDFObject::kDictionary, TypeWidget, IsNoWidget);
         if (const auto* annots = ObjectCast<CPDFArray>(page->GetObj(doc.get(), "Annots"), CPDFObject::kArray))
             AddFieldNames(doc.get(), *annots, names);
         return true;

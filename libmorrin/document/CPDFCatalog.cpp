@@ -112,10 +112,10 @@ CPDFObject* CPDFCatalog::Get_Threads() const
     return GetObj(GetOwner(), "Threads");
 }
 
-CPDFArray* CPDFCatalog::FindNamedDest(const CPDFObject& name) const
+FoundObject<CPDFArray> CPDFCatalog::FindNamedDest(const CPDFObject& name) const
 {
     CPDFDoc* doc = GetOwner();
-    CPDFObject* named = nullptr;
+    FoundObject<CPDFObject> named;
     if (auto* text = ObjectCast<CPDFName>(const_cast<CPDFObject*>(&name), kName)) {
         // An indirect Dests may hold a million names, which the document looks
         // up without reading them all.
@@ -124,7 +124,7 @@ CPDFArray* CPDFCatalog::FindNamedDest(const CPDFObject& name) const
             named = HostOf(doc)->ResolveDictEntry(*static_cast<CPDFObjRef*>(destsAtom), text->GetText());
         } else {
             auto* dests = ObjectCast<CPDFDict>(GetObj(doc, "Dests"), kDictionary);
-            named = dests ? dests->GetObj(doc, text->GetText()) : nullptr;
+            named = FoundObject<CPDFObject>(dests ? dests->GetObj(doc, text->GetText()) : nullptr);
         }
     } else if (auto* key = ObjectCast<CPDFString>(const_cast<CPDFObject*>(&name), kString | kText)) {
         auto* names = ObjectCast<CPDFDict>(GetObj(doc, "Names"), kDictionary);
@@ -132,12 +132,12 @@ CPDFArray* CPDFCatalog::FindNamedDest(const CPDFObject& name) const
         if (tree) {
             if (!destLookup_)
                 destLookup_ = std::make_unique<CPDFNameTreeLookup>();
-            named = destLookup_->Find(doc, *tree, key->ToString());
+            named = FoundObject<CPDFObject>(destLookup_->Find(doc, *tree, key->ToString()));
         }
     }
-    if (auto* dict = ObjectCast<CPDFDict>(named, kDictionary))
-        named = dict->GetObj(doc, "D");
-    return ObjectCast<CPDFArray>(named, kArray);
+    if (auto* dict = ObjectCast<CPDFDict>(named.get(), kDictionary))
+        named = FoundObject<CPDFObject>(dict->GetObj(doc, "D"), std::move(named));
+    return FoundObject<CPDFArray>(ObjectCast<CPDFArray>(named.get(), kArray), std::move(named));
 }
 
 CPDFObject* CPDFCatalog::Get_OpenAction(CPDFObjRef* reference) const

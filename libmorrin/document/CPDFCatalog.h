@@ -6,6 +6,7 @@
 
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
+#include "object/FoundObject.h"
 
 class CPDFAcroForm;
 class CPDFAddActDict;
@@ -59,8 +60,9 @@ public:
     // Types nothing: a look-up reads a few nodes of the tree (see
     // CPDFNameTreeLookup), or the one value of an indirect Dests that the
     // document's index of its keys points at (see DictKeyIndex), and the
-    // document keeps what it needs for the next.
-    CPDFArray* FindNamedDest(const CPDFObject& name) const;
+    // document keeps what it needs for the next. A destination read apart
+    // from the document lives as long as the result.
+    FoundObject<CPDFArray> FindNamedDest(const CPDFObject& name) const;
     // A CPDFDestination, an action dictionary, or the value as read.
     CPDFObject* Get_OpenAction(CPDFObjRef* reference = nullptr) const;
     bool Set_OpenAction(std::unique_ptr<CPDFObject> action, bool indirect = false, CPDFObjRef* reference = nullptr);

@@ -10,6 +10,7 @@
 #include "object/CPDFDict.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFDocStruct.h"
+#include "object/FoundObject.h"
 
 class CPDFArray;
 class CPDFDestination;
@@ -122,8 +123,8 @@ public:
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     // The explicit destination that value gives in doc: value itself, or the one a name
     // stands for (a name in the catalog's Dests, a string in the Names tree's Dests);
-    // null when there is none.
-    static CPDFArray* ExplicitDest(CPDFDoc* doc, CPDFObject* value);
+    // null when there is none. One read apart from doc lives as long as the result.
+    static FoundObject<CPDFArray> ExplicitDest(CPDFDoc* doc, CPDFObject* value);
     // A copy of dest for the page copy in progress: a page it goes to is named by its copy
     // when the copy holds one, else by nothing (the view is kept).
     static std::unique_ptr<CPDFObject> DestForPage(CPDFArray& dest, CPDFDoc* target, CPDFDoc* source,

@@ -60,7 +60,7 @@ std::unique_ptr<CPDFObject> CPDFGoToAct::CopyNamedForPage(const CPDFDict& action
     CPDFObject* dest = action.GetObj(source, "D");
     if (!dest || dest->IsA(kArray))
         return CopyUntyped(action, target, source, {});
-    CPDFArray* named = ExplicitDest(source, dest);
+    FoundObject<CPDFArray> named = ExplicitDest(source, dest);
     if (!named)
         return std::make_unique<CPDFNull>();
     std::unique_ptr<CPDFObject> copy = CopyUntyped(action, target, source, {"D"});
@@ -87,12 +87,12 @@ std::unique_ptr<CPDFObject> CPDFGoToAct::DestForPage(CPDFArray& dest, CPDFDoc* t
     return copy->SetAtom(0, std::make_unique<CPDFObjRef>(mapped->second)) ? std::move(copy) : nullptr;
 }
 
-CPDFArray* CPDFGoToAct::ExplicitDest(CPDFDoc* doc, CPDFObject* value)
+FoundObject<CPDFArray> CPDFGoToAct::ExplicitDest(CPDFDoc* doc, CPDFObject* value)
 {
     if (auto* array = ObjectCast<CPDFArray>(value, kArray))
-        return array;
+        return FoundObject<CPDFArray>(array);
     CPDFCatalog* catalog = CatalogOf(doc);
-    return value && catalog ? catalog->FindNamedDest(*value) : nullptr;
+    return value && catalog ? catalog->FindNamedDest(*value) : FoundObject<CPDFArray>();
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFGoToAct, CPDFObject, D)

@@ -10,6 +10,7 @@
 #include "base/Cache.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
+#include "object/FoundObject.h"
 
 class CPDFArray;
 class CPDFDict;
@@ -54,8 +55,9 @@ public:
     virtual CPDFObject* ResolveElement(const CPDFArray& array, int index, CPDFObjRef* reference = nullptr) = 0;
     // The value under key of the dictionary under reference, as GetObj(reference)
     // and then CPDFDict::GetObj find it; a dictionary still unread in the file
-    // is not read whole for it. Null where either finds nothing.
-    virtual CPDFObject* ResolveDictEntry(const CPDFObjRef& reference, const char* key) = 0;
+    // is not read whole for it, and a direct value read from it apart is the
+    // caller's. Null where either finds nothing.
+    virtual FoundObject<CPDFObject> ResolveDictEntry(const CPDFObjRef& reference, const char* key) = 0;
 
     // ---- the error record of the current call
     virtual const CPDFException& GetError() const = 0;

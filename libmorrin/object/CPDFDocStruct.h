@@ -155,6 +155,11 @@ public:
     // reference to an object the file does not define is a null and skipped.
     template <class Make>
     static void TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make);
+    // The same, leaving alone, unloaded, each element for which skip(doc,
+    // element) is true; element is the atom the array stores (a reference or
+    // a direct value).
+    template <class Make, class Skip>
+    static void TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make, Skip skip);
     // The same for each entry of the dictionary under key of holder, stored
     // back under the entry's own key, in key order.
     template <class Make>
@@ -294,11 +299,20 @@ void CPDFTyping::TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_
 template <class Make>
 void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make)
 {
+    TypeElements(holder, doc, key, types, make, [](CPDFDoc*, const CPDFAtom&) { return false; });
+}
+
+template <class Make, class Skip>
+void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make, Skip skip)
+{
     for (int index = 0;; ++index) {
         // Looked up anew for every element: a child's load may replace the array.
         auto* array = ObjectCast<CPDFArray>(holder.GetObj(doc, key), CPDFObject::kArray);
         if (!array || index >= array->GetCount())
             return;
+        const CPDFAtom* element = array->GetAtom(index);
+        if (element && skip(doc, *element))
+            continue;
         CPDFObjRef reference;
         CPDFObject* value = array->GetObj(doc, index, &reference);
         // An object the file does not define is the null object; one that fails to load fails.

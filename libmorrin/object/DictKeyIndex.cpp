@@ -27,11 +27,15 @@ bool IsDigit(int c)
 }
 
 // The bytes of a Load from its position on, through a buffer of its own: the
-// scan reads every byte of a dictionary that may be tens of megabytes.
+// scan reads every byte of a dictionary that may be tens of megabytes. The
+// first read takes what the Load reads at once, each further one twice the
+// last up to kMaxBlock: most dictionaries scanned are a few hundred bytes.
 class ByteCursor
 {
 public:
-    explicit ByteCursor(Load& in) : in_(in), base_(in.Tell()) {}
+    static constexpr size_t kMaxBlock = 64 * 1024;
+
+    explicit ByteCursor(Load& in) : in_(in), base_(in.Tell()), buffer_(new unsigned char[capacity_]) {}
 
     int Peek() { return next_ < filled_ || Refill() ? buffer_[next_] : -1; }
     int Get() { return next_ < filled_ || Refill() ? buffer_[next_++] : -1; }
@@ -52,13 +56,27 @@ public:
         next_ = filled_ = 0;
         return in_.Seek(position) == 0;
     }
+    // Hands over the buffer (capacity bytes) with the bytes read last, length
+    // of them from start on.
+    std::unique_ptr<unsigned char[]> TakeBuffer(int64_t& start, size_t& length, size_t& capacity)
+    {
+        start = base_;
+        length = filled_;
+        capacity = capacity_;
+        next_ = filled_ = 0;
+        return std::move(buffer_);
+    }
 
 private:
     bool Refill()
     {
         base_ += static_cast<int64_t>(filled_);
         next_ = 0;
-        int64_t got = in_.Read(buffer_, sizeof buffer_);
+        if (filled_ != 0 && capacity_ < kMaxBlock) {
+            capacity_ *= 2;
+            buffer_.reset(new unsigned char[capacity_]);
+        }
+        int64_t got = in_.Read(buffer_.get(), static_cast<int64_t>(capacity_));
         filled_ = got > 0 ? static_cast<size_t>(got) : 0;
         return filled_ > 0;
     }
@@ -67,7 +85,8 @@ private:
     int64_t base_;
     size_t next_ = 0;
     size_t filled_ = 0;
-    unsigned char buffer_[64 * 1024];
+    size_t capacity_ = Load::kBufferSize;
+    std::unique_ptr<unsigned char[]> buffer_;
 };
 
 // Reads past values as CPDFObject::SerializeObject, CPDFObjRef::Parse and the
@@ -80,6 +99,7 @@ class ValueScanner
 public:
     explicit ValueScanner(Load& in) : cursor_(std::make_unique<ByteCursor>(in)) {}
 
+    ByteCursor& Cursor() { return in_; }
     int Peek() { return in_.Peek(); }
     int Get() { return in_.Get(); }
     int64_t Tell() const { return in_.Tell(); }
@@ -291,7 +311,9 @@ bool DictKeyIndex::Build(Load& in)
 {
     keys_.clear();
     entries_.clear();
-    values_.clear();
+    blockLoad_.reset();
+    block_.reset();
+    blockLength_ = blockCapacity_ = 0;
     ValueScanner scan(in);
     auto fail = [this] {
         keys_.clear();
@@ -309,6 +331,9 @@ bool DictKeyIndex::Build(Load& in)
         scan.SkipBlanks();
         int c = scan.Peek();
         if (c == '>') {
+            if (scan.Tell() - start_ > UINT32_MAX)
+                return fail();
+            end_ = static_cast<uint32_t>(scan.Tell() - start_);
             if (!scan.CloseDict())
                 return fail();
             break;
@@ -321,7 +346,9 @@ bool DictKeyIndex::Build(Load& in)
     }
     if (!scan.TakeKeyword("endobj"))
         return fail();
+    scanEnd_ = scan.Tell();
     SortKeys();
+    block_ = scan.Cursor().TakeBuffer(blockStart_, blockLength_, blockCapacity_);
     return true;
 }
 
@@ -397,24 +424,61 @@ void DictKeyIndex::SortKeys()
     entries_.resize(kept);
 }
 
-CPDFAtom* DictKeyIndex::GetAtom(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key, size_t length)
+bool DictKeyIndex::Holds(int64_t start, int64_t end) const
+{
+    return block_ && start >= blockStart_ && end <= blockStart_ + static_cast<int64_t>(blockLength_);
+}
+
+std::unique_ptr<CPDFAtom> DictKeyIndex::GetValue(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key,
+                                                 size_t length)
 {
     auto found = std::lower_bound(entries_.begin(), entries_.end(), 0, [&](const Entry& entry, int) {
         return Compare(entry, key, length) < 0;
     });
     if (found == entries_.end() || Compare(*found, key, length) != 0)
         return nullptr;
-    auto index = static_cast<size_t>(found - entries_.begin());
-    std::unique_ptr<CPDFAtom>& value = values_[index];
-    if (value)
-        return value.get();
-    if (in.Seek(start_ + found->valueOffset) != 0)
-        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+    // The value ends before the next key, and a value that starts later
+    // stands after a key: so the reader, which looks at most to the next key
+    // past a value, reads it from these bytes as it reads it from the file.
+    uint32_t bound = end_;
+    if (found + 1 != entries_.end() && found[1].valueOffset > found->valueOffset)
+        bound = found[1].valueOffset;
+    Load& source = ReaderOf(in, start_ + found->valueOffset, start_ + bound);
     // Read as the dictionary's reader reads an entry's value, one level down.
-    value = CPDFObjRef::Parse(in);
+    std::unique_ptr<CPDFAtom> value = CPDFObjRef::Parse(source);
     if (!value)
-        value = CPDFObject::SerializeObject(doc, in, objectKey, 1);
+        value = CPDFObject::SerializeObject(doc, source, objectKey, 1);
     if (!value)
         throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "invalidtoken");
-    return value.get();
+    return value;
+}
+
+Load& DictKeyIndex::ReaderOf(Load& in, int64_t valueStart, int64_t valueEnd)
+{
+    if (!Holds(valueStart, valueEnd) && valueEnd - valueStart <= static_cast<int64_t>(ByteCursor::kMaxBlock)) {
+        if (blockCapacity_ < ByteCursor::kMaxBlock) {
+            block_.reset(new unsigned char[ByteCursor::kMaxBlock]);
+            blockCapacity_ = ByteCursor::kMaxBlock;
+        }
+        blockLength_ = 0;
+        blockLoad_.reset();
+        if (in.Seek(valueStart) != 0)
+            throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+        int64_t got = in.Read(block_.get(), std::min<int64_t>(ByteCursor::kMaxBlock, start_ + end_ - valueStart));
+        blockStart_ = valueStart;
+        blockLength_ = got > 0 ? static_cast<size_t>(got) : 0;
+    }
+    if (!Holds(valueStart, valueEnd)) {
+        if (in.Seek(valueStart) != 0)
+            throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+        return in;
+    }
+    // Past the value the block holds the file's own bytes, or ends.
+    if (!blockLoad_) {
+        blockLoad_ = std::make_unique<StrLoad>();
+        blockLoad_->Open(block_.get(), static_cast<int64_t>(blockLength_));
+    }
+    if (blockLoad_->Seek(valueStart - blockStart_) != 0)
+        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+    return *blockLoad_;
 }

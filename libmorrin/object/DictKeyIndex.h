@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +10,14 @@
 class CPDFAtom;
 class CPDFDoc;
 class Load;
+class StrLoad;
 struct CPDFObjKey;
 
 // A dictionary of a million entries costs the object reader about a kilobyte
 // an entry; this index costs its key bytes and 9 bytes an entry, and a value
-// is read through the object reader only when its key is asked for.
+// is read through the object reader only when its key is asked for, and then
+// handed over: a value is mostly used once, and a million of them kept would
+// cost what the index saves.
 class DictKeyIndex
 {
 public:
@@ -28,12 +30,15 @@ public:
     // limit, a token cut for its length. Positions are in's.
     bool Build(Load& in);
     size_t GetCount() const { return entries_.size(); }
+    // Where the scan stopped, past "endobj" (a position in in).
+    int64_t GetScanEnd() const { return scanEnd_; }
     // The value under key (length bytes), read from in with the object
-    // reader (strings decrypted with objectKey) when first asked for and kept;
-    // a reference stays a reference. Null when the dictionary has no such key;
+    // reader (strings decrypted with objectKey) each time it is asked for; a
+    // reference stays a reference. Null when the dictionary has no such key;
     // a key given twice has its last value, as the reader keeps it. Throws
     // what the reader throws.
-    CPDFAtom* GetAtom(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key, size_t length);
+    std::unique_ptr<CPDFAtom> GetValue(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key,
+                                       size_t length);
 
 private:
     // Eight bytes an entry: a million of them grow in memory the system has to
@@ -50,12 +55,27 @@ private:
     // The key of entry: its bytes, their count to length.
     const char* KeyOf(const Entry& entry, size_t& length) const;
     int Compare(const Entry& entry, const char* key, size_t length) const;
+    // Whether block_ holds the bytes from start up to end (positions in in).
+    bool Holds(int64_t start, int64_t end) const;
+    // A reader at valueStart: of block_, read anew from in there when the
+    // value's bytes up to valueEnd fit in it, else in itself.
+    Load& ReaderOf(Load& in, int64_t valueStart, int64_t valueEnd);
 
     // The decoded keys, one after another, each after its length: one byte
     // below 255, else 255 and four bytes.
     std::string keys_;
     std::vector<Entry> entries_;
     int64_t start_ = 0;
-    // The values read so far, by entry index.
-    std::map<size_t, std::unique_ptr<CPDFAtom>> values_;
+    int64_t scanEnd_ = 0;
+    // Where the closing ">>" starts, from the dictionary's start.
+    uint32_t end_ = 0;
+    // The bytes read last, from blockStart_ on: look-ups of keys that stand
+    // near one another in the file read it once, and a small dictionary is
+    // held whole from its scan on.
+    std::unique_ptr<unsigned char[]> block_;
+    int64_t blockStart_ = 0;
+    size_t blockLength_ = 0;
+    size_t blockCapacity_ = 0;
+    // Reads block_, opened at the first look-up in it.
+    std::unique_ptr<StrLoad> blockLoad_;
 };

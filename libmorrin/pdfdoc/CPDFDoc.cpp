@@ -181,6 +181,7 @@ void CPDFDoc::RecordCaught(const char* method)
 
 void CPDFDoc::SetInput(std::unique_ptr<Load> input)
 {
+    peekWindow_ = PeekWindow();
     input_ = std::move(input);
 }
 
@@ -246,6 +247,7 @@ void CPDFDoc::ReleaseInput()
     parsedObjStreams_.clear();
     failedObjStreams_.clear();
     dictIndexes_.clear();
+    peekWindow_ = PeekWindow();
     dupMap_ = nullptr;
     sharedBrackets_[0] = CPDFObjRef();
     sharedBrackets_[1] = CPDFObjRef();

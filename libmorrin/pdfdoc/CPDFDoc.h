@@ -31,6 +31,7 @@ class CPDFPage;
 class CPDFStdEncrypter;
 class CPDFEncrypt;
 class Load;
+class StrLoad;
 class Store;
 
 // Why a document without a usable catalog fails.
@@ -92,7 +93,11 @@ public:
     // A dictionary that GetObj would read from a classic section's offset is
     // indexed by one scan of its bytes instead, once, and only the value asked
     // for is read, as part of that object (CPDFDocDictIndex.cpp).
-    CPDFObject* ResolveDictEntry(const CPDFObjRef& reference, const char* key) override;
+    FoundObject<CPDFObject> ResolveDictEntry(const CPDFObjRef& reference, const char* key) override;
+    // The same for one look-up: the scan is not kept, and a dictionary that
+    // does not scan is read whole as by GetObj. For a key of each of many
+    // dictionaries most of which are never read whole.
+    FoundObject<CPDFObject> PeekDictEntry(const CPDFObjRef& reference, const char* key);
     // The object held in memory under reference, searched newest first (the
     // current revision left out with skipCurrent); its body goes to body.
     CPDFObject* FindObj(const CPDFObjRef& reference, bool skipCurrent, CPDFBody** body = nullptr) const;
@@ -415,6 +420,18 @@ private:
     // from the file at a classic offset; null otherwise, and for one that does
     // not scan (see DictKeyIndex).
     DictKeyIndex* UnreadDictIndex(const CPDFObjRef& reference);
+    // The offset GetObj would read reference from: one in a classic section,
+    // while reference is neither held nor being loaded; -1 otherwise.
+    int64_t UnreadPosition(const CPDFObjRef& reference);
+    // Scans the dictionary of reference's object at position of in into index.
+    bool ScanUnreadDict(Load& in, const CPDFObjRef& reference, int64_t position, DictKeyIndex& index);
+    // Scans reference's object at position (an offset in the file) into index
+    // from the peek window, read anew there unless it holds the whole object;
+    // the window's reader, or null when the object does not scan from it.
+    Load* ScanFromPeekWindow(const CPDFObjRef& reference, int64_t position, DictKeyIndex& index);
+    // The value under key as index (built from in) finds it in reference's
+    // dictionary; with no index, as GetObj(reference) and CPDFDict::GetObj find it.
+    FoundObject<CPDFObject> EntryOf(DictKeyIndex* index, Load* in, const CPDFObjRef& reference, const char* key);
     CPDFObject* LoadIntoBody(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
     CPDFObject* FetchCompressed(CPDFBody& body, const CPDFXRefEntry& entry, const CPDFObjRef& reference);
     // Notes a parsed object stream kept in a body, and drops the least
@@ -469,6 +486,17 @@ private:
         std::unique_ptr<DictKeyIndex> index;
     };
     std::map<CPDFObjRef, IndexedDict> dictIndexes_;
+    // The bytes of the file read last by PeekDictEntry, from its offset start:
+    // the annotations of a page mostly stand one after another, and many are
+    // scanned from one read. Emptied with the input.
+    struct PeekWindow
+    {
+        std::unique_ptr<unsigned char[]> bytes;
+        int64_t start = -1;
+        int64_t length = 0;
+        std::unique_ptr<StrLoad> load;
+    };
+    PeekWindow peekWindow_;
 
     // Saving, in the order Save and Flush run them.
     void OpenOutput(const char* path);

@@ -692,7 +692,7 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateAnnot(CPDFDict& annot)
 {
     // A link's destination, explicit or the one its name stands for: the output defines
     // none of the template's names. Its actions go by name as every action the copy carries.
-    CPDFArray* dest = CPDFGoToAct::ExplicitDest(&source_, annot.GetObj(&source_, "Dest"));
+    FoundObject<CPDFArray> dest = CPDFGoToAct::ExplicitDest(&source_, annot.GetObj(&source_, "Dest"));
     // Entries that name objects outside the copy are set by the caller;
     // the explicit destination is copied apart below.
     std::vector<const char*> skipped = {"P", "Popup", "Parent", "IRT", "Kids"};

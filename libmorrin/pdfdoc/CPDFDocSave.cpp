@@ -402,6 +402,7 @@ bool CPDFDoc::Flush()
         if (input_)
             input_->Close();
         input_.reset();
+        peekWindow_ = PeekWindow();
         MoveOutputIntoPlace();
         SetDecryptKey(encryptKey_.empty() ? nullptr : encryptKey_.data(), encryptKeyBits_);
         SetEncryptKey(nullptr, 0);

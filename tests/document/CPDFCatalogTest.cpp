@@ -291,7 +291,7 @@ TEST(CPDFCatalog, FindsNamedDestinationsWithoutTypingTheTree)
         for (const auto& [name, top] : c.found) {
             CPDFString key;
             key.AssignCStr(name.c_str());
-            CPDFArray* dest = catalog.FindNamedDest(key);
+            FoundObject<CPDFArray> dest = catalog.FindNamedDest(key);
             auto* number = dest ? ObjectCast<CPDFNumber>(dest->GetObj(&doc, 2), CPDFObject::kNumber) : nullptr;
             EXPECT_EQ(number ? number->GetInt() : 0, top) << name;
         }
@@ -304,7 +304,7 @@ TEST(CPDFCatalog, FindsNamedDestinationsWithoutTypingTheTree)
                                      {3, m}})));
     for (const auto& [name, top] : std::vector<std::pair<std::string, int>>{{"a", 1}, {"m", 2}, {"b", 0}}) {
         std::unique_ptr<CPDFName> key = CPDFName::CreateFromText(name.c_str());
-        CPDFArray* dest = doc.Catalog()->FindNamedDest(*key);
+        FoundObject<CPDFArray> dest = doc.Catalog()->FindNamedDest(*key);
         auto* number = dest ? ObjectCast<CPDFNumber>(dest->GetObj(&doc, 2), CPDFObject::kNumber) : nullptr;
         EXPECT_EQ(number ? number->GetInt() : 0, top) << name;
     }
@@ -317,7 +317,7 @@ namespace {
 std::string NamedDestText(CPDFCatalog& catalog, const std::string& name)
 {
     std::unique_ptr<CPDFName> key = CPDFName::CreateFromText(name.c_str());
-    CPDFArray* dest = catalog.FindNamedDest(*key);
+    FoundObject<CPDFArray> dest = catalog.FindNamedDest(*key);
     return dest ? Write(*dest) : "none";
 }
 
@@ -455,5 +455,72 @@ TEST(CPDFCatalog, LooksUpAnIndirectDestsOfAnEncryptedFileOrInAnObjectStream)
         testsupport::RunCommand(std::string("qpdf ") + c.options + " '" + plain + "' '" + written + "' 2>&1", &status);
         ASSERT_EQ(status, 0);
         ExpectLookupsAsReadWhole(testsupport::ReadFile(written), c.found, c.heldAfter);
+    }
+}
+
+// A Dests larger than what one read of the file holds: each value is read apart at each
+// look-up, in any order, from the bytes read last or from the file again, and a name looked
+// up twice gives the same destination both times, each living as long as its result.
+TEST(CPDFCatalog, LooksUpNamesOfALargeIndirectDestsInAnyOrder)
+{
+    const int count = 4000;
+    // Values of every shape a look-up reads, some of which end only where the next key starts.
+    auto value = [](int index) -> std::string {
+        switch (index % 6) {
+        case 0:
+            return "[2 0 R /FitH " + std::to_string(index) + "]";
+        case 1:
+            return "4 0 R";
+        case 2:
+            return "<< /D [2 0 R /XYZ " + std::to_string(index) + " 0 null] >>";
+        case 3:
+            return std::to_string(index);
+        case 4:
+            return "5 0 R";
+        default:
+            return "[2 0 R /FitR 0 0 " + std::to_string(index) + " 1]";
+        }
+    };
+    auto name = [](int index) {
+        char text[16];
+        snprintf(text, sizeof text, "n%05d", index);
+        return std::string(text);
+    };
+    const std::string longDest = "[2 0 R /FitH " + std::string(70000, ' ') + "7]";
+    std::string inOrder, reversed;
+    for (int index = 0; index < count; ++index) {
+        // One value longer than a read: it is read from the file alone.
+        std::string entry = "/" + name(index) + " " + (index == 2001 ? longDest : value(index)) + "\n";
+        inOrder += entry;
+        reversed.insert(0, entry);
+    }
+    std::vector<int> order;
+    for (int index = 0; index < count; index += 7)
+        order.push_back(index);
+    order.push_back(2001);
+    for (int index = count - 1; index >= 0; index -= 97)
+        order.push_back(index);
+    for (int index : {5, 3000, 12, 3999, 0, 2001, 5})
+        order.push_back(index);
+    for (const std::string& dests : {inOrder, reversed}) {
+        const std::string bytes = PdfOf({{1, "<< /Type /Catalog /Pages 2 0 R /Dests 3 0 R >>"},
+                                         {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                         {3, "<< " + dests + ">>"},
+                                         {4, "[2 0 R /FitH 4]"},
+                                         {5, "<< /D [2 0 R /FitH 5] >>"}});
+        OpenedDoc doc, whole;
+        ASSERT_TRUE(doc.OpenBytes(bytes));
+        ASSERT_TRUE(whole.OpenBytes(bytes));
+        whole.Catalog()->GetObj(&whole, "Dests");
+        for (int index : order) {
+            std::unique_ptr<CPDFName> key = CPDFName::CreateFromText(name(index).c_str());
+            FoundObject<CPDFArray> first = doc.Catalog()->FindNamedDest(*key);
+            FoundObject<CPDFArray> again = doc.Catalog()->FindNamedDest(*key);
+            const std::string expected = NamedDestText(*whole.Catalog(), name(index));
+            EXPECT_EQ(first ? Write(*first) : "none", expected) << index;
+            EXPECT_EQ(again ? Write(*again) : "none", expected) << index;
+            EXPECT_EQ(pagetest::ErrorOf(doc), pagetest::ErrorOf(whole)) << index;
+        }
+        EXPECT_EQ(HeldDests(doc), nullptr);
     }
 }

@@ -65,3 +65,87 @@ TEST(TemplateFieldNames, AreTheNamesOfPageOnesWidgetsAlone)
         EXPECT_EQ(names, c.names);
     }
 }
+
+// An annotation is left unread unless its Subtype names a widget, which is told from its bytes:
+// what they say is what reading it whole says, and one whose bytes the look-up cannot be sure
+// of is read whole, to fail as reading it fails.
+TEST(TemplateFieldNames, AreFoundAsReadingEachAnnotationWholeFindsThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> annotations;  // objects 7 on, listed in page 1's Annots
+        std::string fields;
+        bool read;
+        std::set<std::string> names;
+    };
+    const std::string link = "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Border [0 0 0] /Dest /x >>";
+    const Case cases[] = {
+        {"a Subtype given by reference", {Widget("/FT /Tx /T (name)").replace(16, 16, "/Subtype 9 0 R"), "/Widget"}, "7 0 R",
+         true, {}},
+        {"a Subtype given twice: the last one counts",
+         {"<< /Subtype /Widget /Rect [0 0 9 9] /FT /Tx /T (first) /Subtype /Link >>",
+          "<< /Subtype /Link /Rect [0 0 9 9] /FT /Tx /T (last) /Subtype /Widget >>"},
+         "7 0 R 8 0 R", true, {"last"}},
+        {"a Subtype with escapes, and one inside another dictionary",
+         {Widget("/FT /Tx /T (escaped)").replace(16, 16, "/Subtype /Wid#67et"),
+          "<< /Subtype /Link /MK << /Subtype /Widget >> /FT /Tx /T (inner) >>"},
+         "7 0 R 8 0 R", true, {"escaped"}},
+        {"values the look-up steps over",
+         {"<< /T (a \\) /Subtype /Link) /S <2F53> /K [1 2 0 R [/Subtype] << /Subtype /Link >>] % /Subtype /Link\n"
+          " /Subtype /Widget /Rect [0 0 9 9] /FT /Tx >>"},
+         "7 0 R", true, {"a ) /Subtype /Link"}},
+        {"an annotation that is a stream", {"<< /Subtype /Widget /FT /Tx /T (s) /Length 0 >>\nstream\n\nendstream"},
+         "7 0 R", true, {}},
+        {"a link that cannot be read fails the read", {link, "<< /Subtype /Link /Rect [0 0"}, "", false, {}},
+        {"a link whose tail cannot be read", {"<< /Subtype /Link /Rect [0 0 9 9] /A << /S /URI /URI (x) >"}, "",
+         false, {}},
+        {"an annotation that is no dictionary", {"[/Subtype /Widget]", Widget("/FT /Tx /T (kept)")}, "8 0 R", true,
+         {"kept"}},
+    };
+    ostreltest::ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string listed;
+        for (size_t index = 0; index < c.annotations.size(); ++index)
+            listed += std::to_string(7 + index) + " 0 R ";
+        std::vector<std::string> objects = TwoPages(c.fields, listed, "");
+        objects.insert(objects.end(), c.annotations.begin(), c.annotations.end());
+        const std::string path = testsupport::WritePdf(folder / "template.pdf", objects);
+        std::set<std::string> names;
+        EXPECT_EQ(ostrel::ReadTemplateFieldNames(path, &names), c.read);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+// Thousands of links, a few as long as many others together, with widgets among them
+// wherever they stand in the file: each widget is found, whatever was read before it.
+TEST(TemplateFieldNames, AreFoundAmongThousandsOfLinks)
+{
+    const int count = 3000;
+    std::string listed, fields;
+    std::vector<std::string> annotations;
+    std::set<std::string> expected;
+    for (int index = 0; index < count; ++index) {
+        listed += std::to_string(7 + index) + " 0 R ";
+        if (index % 37 == 5 || index == count - 1) {
+            const std::string name = "w" + std::to_string(index);
+            annotations.push_back(Widget("/FT /Tx /T (" + name + ")"));
+            fields += std::to_string(7 + index) + " 0 R ";
+            expected.insert(name);
+        } else if (index % 500 == 7) {
+            annotations.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Contents (" +
+                                  std::string(70000, 'x') + ") >>");
+        } else {
+            annotations.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Border [0 0 0] /Dest /n" +
+                                  std::to_string(index) + " >>");
+        }
+    }
+    std::vector<std::string> objects = TwoPages(fields, listed, "");
+    objects.insert(objects.end(), annotations.begin(), annotations.end());
+    ostreltest::ScratchFolder folder;
+    const std::string path = testsupport::WritePdf(folder / "template.pdf", objects);
+    std::set<std::string> names;
+    ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names));
+    EXPECT_EQ(names, expected);
+}
