@@ -107,7 +107,7 @@ bool TempString::ReserveOnHeap(long n)
     if (n <= capacity_)
         return true;
     if (!buffer_) {
-        long size = std::max(n, initialCapacity_);
+        long size = std::max(n, kInitialCapacity);
         if (size <= kInlineCapacity) {
             buffer_ = inline_;
             capacity_ = size;
@@ -140,9 +140,7 @@ void TempString::Free()
 
 long TempString::GrowSize(long n)
 {
-    if (growthStep_ == 0)
-        return 0;
-    return ((n + growthStep_ - 1) / growthStep_) * growthStep_;
+    return ((n + kGrowthStep - 1) / kGrowthStep) * kGrowthStep;
 }
 
 static long TextLength(const char* text, long len)

@@ -92,8 +92,10 @@ protected:
     // Whether the bytes live in the string itself: such a buffer is never given away.
     bool IsInline() const { return buffer_ == inline_; }
 
-    long initialCapacity_ = 10;
-    long growthStep_ = 100;
+    // The first heap buffer's least capacity, and the step a grown one is rounded up to.
+    static constexpr long kInitialCapacity = 10;
+    static constexpr long kGrowthStep = 100;
+
     char* buffer_ = nullptr;
     long capacity_ = 0;
     long length_ = 0;
