@@ -39,8 +39,8 @@ void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>*
 {
     const int count = annots.GetCount();
     for (int index = 0; index < count; ++index) {
-        const CPDFAtom* element = annots.GetAtom(index);
-        if (element && element->IsRef() && !doc->FindObj(*static_cast<const CPDFObjRef*>(element), false))
+        CPDFObjRef reference;
+        if (annots.GetRef(index, &reference) && !doc->FindObj(reference, false))
             continue;
         const auto* widget = dynamic_cast<const CPDFField*>(annots.GetObj(doc, index));
         if (!widget || !PartialNameOf(*widget))

@@ -310,8 +310,9 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
         auto* array = ObjectCast<CPDFArray>(holder.GetObj(doc, key), CPDFObject::kArray);
         if (!array || index >= array->GetCount())
             return;
-        const CPDFAtom* element = array->GetAtom(index);
-        if (element && skip(doc, *element))
+        // A reference is asked about as it stands: the array keeps it packed.
+        CPDFObjRef packed;
+        if (array->GetRef(index, &packed) ? skip(doc, packed) : array->GetAtom(index) && skip(doc, *array->GetAtom(index)))
             continue;
         CPDFObjRef reference;
         CPDFObject* value = array->GetObj(doc, index, &reference);
