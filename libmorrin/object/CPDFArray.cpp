@@ -635,16 +635,21 @@ static std::vector<uint64_t>& GatheredWords()
 // The most words the gathering keeps room for between two outermost arrays.
 constexpr size_t kKeptGatheringRoom = 8192;
 
+// Ends an array's gathering, which began at base: the atoms of the words from at on
+// were not taken, and are freed.
+static void EndGathering(std::vector<uint64_t>& gathered, size_t base, size_t at)
+{
+    for (; at < gathered.size(); ++at)
+        delete AtomOf(gathered[at]);
+    gathered.erase(gathered.begin() + static_cast<std::ptrdiff_t>(base), gathered.end());
+    if (base == 0 && gathered.capacity() > kKeptGatheringRoom)
+        std::vector<uint64_t>().swap(gathered);
+}
+
 bool CPDFArray::TakeGathered(std::vector<uint64_t>& gathered, size_t base)
 {
     size_t at = base;
-    ScopeGuard rest([&] {
-        for (; at < gathered.size(); ++at)
-            delete AtomOf(gathered[at]);
-        gathered.erase(gathered.begin() + static_cast<std::ptrdiff_t>(base), gathered.end());
-        if (base == 0 && gathered.capacity() > kKeptGatheringRoom)
-            std::vector<uint64_t>().swap(gathered);
-    });
+    ScopeGuard rest([&] { EndGathering(gathered, base, at); });
     const size_t count = gathered.size() - base;
     if (count == 0)
         return true;
@@ -708,9 +713,7 @@ void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
         }
     } catch (...) {
         // Read in part: the array is given up, so what was read is freed.
-        for (size_t at = base; at < gathered.size(); ++at)
-            delete AtomOf(gathered[at]);
-        gathered.erase(gathered.begin() + static_cast<std::ptrdiff_t>(base), gathered.end());
+        EndGathering(gathered, base, base);
         throw;
     }
     if (!TakeGathered(gathered, base))
