@@ -422,6 +422,10 @@ void DictKeyIndex::SortKeys()
             entries_[kept++] = entries_[i];
     }
     entries_.resize(kept);
+    // The index lives as long as the document: it keeps no room its growth left over,
+    // which for a million keys is megabytes.
+    entries_.shrink_to_fit();
+    keys_.shrink_to_fit();
 }
 
 bool DictKeyIndex::Holds(int64_t start, int64_t end) const
