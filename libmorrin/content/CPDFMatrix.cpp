@@ -41,8 +41,9 @@ bool CPDFMatrix::IsMatrix(CPDFDoc*, const CPDFObject* object)
     const auto* array = static_cast<const CPDFArray*>(object);
     if (array->GetCount() != kValueCount)
         return false;
+    CPDFNumber unpacked;
     for (int i = 0; i < kValueCount; ++i) {
-        if (!ObjectCast<CPDFNumber>(array->GetAtom(i), kNumberTypes))
+        if (!array->GetNumber(i, unpacked))
             return false;
     }
     return true;
@@ -55,7 +56,8 @@ CPDFMatrix& CPDFMatrix::operator=(const CPDFMatrix& other)
     RemoveAll();
     for (int i = 0; i < kValueCount; ++i) {
         auto number = std::make_unique<CPDFNumber>(0);
-        if (const CPDFNumber* source = other.Element(i))
+        CPDFNumber unpacked;
+        if (const CPDFNumber* source = other.GetNumber(i, unpacked))
             number->CopyValueFrom(*source);
         PushAtom(std::move(number));
     }
@@ -80,7 +82,8 @@ CPDFNumber* CPDFMatrix::Element(int index) const
 
 float CPDFMatrix::Value(int index) const
 {
-    const CPDFNumber* number = Element(index);
+    CPDFNumber unpacked;
+    const CPDFNumber* number = GetNumber(index, unpacked);
     return number ? number->GetReal() : 0.0f;
 }
 

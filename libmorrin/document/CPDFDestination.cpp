@@ -34,7 +34,10 @@ bool CPDFDestination::IsDestination(CPDFDoc* doc, const CPDFArray& array)
         if (!fit->Is(known.name))
             continue;
         for (int index = 2; index < 2 + known.operands; ++index) {
-            CPDFObject* operand = array.GetObj(doc, index);
+            // A direct number is looked at as the array stores it, packed or not.
+            CPDFNumber unpacked;
+            const CPDFNumber* number = array.GetNumber(index, unpacked);
+            const CPDFObject* operand = number ? number : array.GetObj(doc, index);
             bool fits = operand && (operand->IsA(kNumber) || (known.nullable && operand->IsA(kNull)));
             if (!fits)
                 return false;

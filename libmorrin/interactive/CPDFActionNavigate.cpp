@@ -73,14 +73,15 @@ std::unique_ptr<CPDFObject> CPDFGoToAct::CopyNamedForPage(const CPDFDict& action
 std::unique_ptr<CPDFObject> CPDFGoToAct::DestForPage(CPDFArray& dest, CPDFDoc* target, CPDFDoc* source,
                                                     const CPDFPageRefMap& pageMap)
 {
-    CPDFAtom* first = dest.GetAtom(0);
-    if (!first || !first->IsRef())
+    // Asked as it stands: the array keeps the page's reference packed.
+    CPDFObjRef first;
+    if (!dest.GetRef(0, &first))
         return dest.Duplicate(target, source);
     // The placeholder at 0 keeps the page out of the copy of the other elements.
     auto copy = std::make_unique<CPDFArray>();
     if (!copy->PushAtom(std::make_unique<CPDFNull>()) || !dest.DuplicateTo(*copy, target, source, false))
         return nullptr;
-    auto mapped = pageMap.find(*static_cast<CPDFObjRef*>(first));
+    auto mapped = pageMap.find(first);
     if (mapped == pageMap.end())
         return copy;
     CPDFCopyScope::NotePageCopyNamed();

@@ -28,23 +28,41 @@ struct CPDFArray::Spill
 
 namespace {
 
-// The low bit of a word: 1 for a packed reference, 0 for an atom (0 itself is an empty slot).
+// The low two bits of a word: 00 for an atom (0 itself is an empty slot), 01 for
+// a packed reference, 11 for a packed integer.
 constexpr uint64_t kPackedTag = 1;
-constexpr int kObjNumShift = 1;
-constexpr int kGenNumShift = 32;
+constexpr uint64_t kIntegerTag = 2;
+constexpr uint64_t kTagBits = kPackedTag | kIntegerTag;
+constexpr int kObjNumShift = 2;
+constexpr int kGenNumShift = 33;
 constexpr uint64_t kObjNumMask = 0x7FFFFFFF;
 constexpr uint64_t kGenNumMask = 0xFFFF;
+// A packed integer: its two marks, and its value in the upper half.
+constexpr uint64_t kAsReadBit = 4;
+constexpr uint64_t kRawBit = 8;
+constexpr int kValueShift = 32;
 // The plain buffer grows in steps of kGrowthStep words, and by half its size
 // from kGeometricFrom on, so that appending to a long array costs the same for
 // the last element as for the first.
 constexpr int kGrowthStep = 10;
 constexpr int kGeometricFrom = 100;
 
-static_assert(alignof(CPDFAtom) > 1, "an atom's address leaves the low bit of a word free");
+static_assert(alignof(CPDFAtom) > 3, "an atom's address leaves the two low bits of a word free");
 
+// True for a word that holds its element itself, a reference or an integer.
 bool IsPacked(uint64_t word)
 {
     return (word & kPackedTag) != 0;
+}
+
+bool IsPackedRef(uint64_t word)
+{
+    return (word & kTagBits) == kPackedTag;
+}
+
+bool IsPackedInteger(uint64_t word)
+{
+    return (word & kTagBits) == kTagBits;
 }
 
 // The packed word of reference; false when its numbers do not fit.
@@ -63,7 +81,41 @@ CPDFObjRef Unpack(uint64_t word)
                       static_cast<int32_t>(word >> kGenNumShift & kGenNumMask));
 }
 
-// The atom of a word; null for an empty slot or a packed reference.
+// The packed word of number; false when it is no plain integer.
+bool PackInteger(const CPDFNumber& number, uint64_t& word)
+{
+    if (!number.IsPlainInteger())
+        return false;
+    word = kTagBits | (number.IsAsRead() ? kAsReadBit : 0) | (number.IsRaw() ? kRawBit : 0) |
+           static_cast<uint64_t>(static_cast<uint32_t>(number.GetInt())) << kValueShift;
+    return true;
+}
+
+CPDFNumber UnpackInteger(uint64_t word)
+{
+    return CPDFNumber::PlainInteger(static_cast<int32_t>(static_cast<uint32_t>(word >> kValueShift)),
+                                    (word & kAsReadBit) != 0, (word & kRawBit) != 0);
+}
+
+// The packed word of atom when it is a reference or a plain integer that fits one; false otherwise.
+bool PackAtom(const CPDFAtom& atom, uint64_t& word)
+{
+    if (atom.IsRef())
+        return Pack(static_cast<const CPDFObjRef&>(atom), word);
+    if (!atom.IsObject() || static_cast<const CPDFObject&>(atom).GetType() != CPDFObject::kNumber)
+        return false;
+    return PackInteger(static_cast<const CPDFNumber&>(atom), word);
+}
+
+// The atom a packed word stands for.
+std::unique_ptr<CPDFAtom> Unfold(uint64_t word)
+{
+    if (IsPackedInteger(word))
+        return std::make_unique<CPDFNumber>(UnpackInteger(word));
+    return std::make_unique<CPDFObjRef>(Unpack(word));
+}
+
+// The atom of a word; null for an empty slot or a packed element.
 CPDFAtom* AtomOf(uint64_t word)
 {
     return IsPacked(word) ? nullptr : reinterpret_cast<CPDFAtom*>(static_cast<uintptr_t>(word));
@@ -77,7 +129,7 @@ uint64_t WordOf(const CPDFAtom* atom)
 // True when word holds a reference, packed or as an atom; copied to reference when given.
 bool RefOfWord(uint64_t word, CPDFObjRef* reference)
 {
-    if (IsPacked(word)) {
+    if (IsPackedRef(word)) {
         if (reference)
             *reference = Unpack(word);
         return true;
@@ -238,7 +290,7 @@ void CPDFArray::Adopt(CPDFAtom* atom) const
 }
 
 // The atom of a word taken out of the array, handed to the caller; null for
-// an empty slot or a packed reference.
+// an empty slot or a packed element.
 std::unique_ptr<CPDFAtom> CPDFArray::Disown(uint64_t word) const
 {
     CPDFAtom* atom = AtomOf(word);
@@ -294,6 +346,11 @@ bool CPDFArray::StoreRef(int index, bool insert, const CPDFObjRef& reference)
         word = WordOf(atom.get());
         return ReplaceWord(index, word, std::move(atom));
     }
+    return StorePacked(index, insert, word);
+}
+
+bool CPDFArray::StorePacked(int index, bool insert, uint64_t word)
+{
     if (!insert)
         return ReplaceWord(index, word, nullptr);
     return FailSoft([&] {
@@ -303,16 +360,19 @@ bool CPDFArray::StoreRef(int index, bool insert, const CPDFObjRef& reference)
     });
 }
 
-// Stores an atom that nobody else points to, a reference packed.
+// Stores an atom that nobody else points to, packed when it fits a word.
 bool CPDFArray::StoreOwn(int index, bool insert, std::unique_ptr<CPDFAtom> value)
 {
     if (!value)
         return false;
     if (value->IsRef())
         return StoreRef(index, insert, *static_cast<CPDFObjRef*>(value.get()));
+    uint64_t word = 0;
+    if (PackAtom(*value, word))
+        return StorePacked(index, insert, word);
     if (insert)
         return InsertAtom(index, std::move(value));
-    uint64_t word = WordOf(value.get());
+    word = WordOf(value.get());
     return ReplaceWord(index, word, std::move(value));
 }
 
@@ -338,7 +398,7 @@ CPDFAtom* CPDFArray::GetAtom(int index) const
         return AtomOf(word);
     // Made once: later calls return the same atom.
     return FailSoft([&]() -> CPDFAtom* {
-        auto atom = std::make_unique<CPDFObjRef>(Unpack(word));
+        std::unique_ptr<CPDFAtom> atom = Unfold(word);
         Adopt(atom.get());
         ScopeGuard forget([&] {
             if (atom && elements_.spill)
@@ -355,6 +415,18 @@ bool CPDFArray::GetRef(int index, CPDFObjRef* reference) const
     return FetchWord(index, word) && RefOfWord(word, reference);
 }
 
+const CPDFNumber* CPDFArray::GetNumber(int index, CPDFNumber& unpacked) const
+{
+    uint64_t word = 0;
+    if (!FetchWord(index, word))
+        return nullptr;
+    if (IsPackedInteger(word)) {
+        unpacked = UnpackInteger(word);
+        return &unpacked;
+    }
+    return ObjectCast<CPDFNumber>(AtomOf(word), kNumber | kInteger | kReal);
+}
+
 CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) const
 {
     if (doc)
@@ -366,6 +438,9 @@ CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) co
         return nullptr;
     if (!IsPacked(word))
         return ResolveAtom(AtomOf(word), doc, reference);
+    // A number is handed out as an object, which the array keeps from then on.
+    if (IsPackedInteger(word))
+        return ResolveAtom(GetAtom(index), doc, reference);
     CPDFObjRef target = Unpack(word);
     return ResolveAtom(&target, doc, reference);
 }
@@ -388,6 +463,16 @@ bool CPDFArray::PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd)
 bool CPDFArray::PushRef(const CPDFObjRef& reference, bool atEnd)
 {
     return StoreRef(atEnd ? GetCount() : 0, true, reference);
+}
+
+bool CPDFArray::PushNumber(const CPDFNumber& number, bool atEnd)
+{
+    const int index = atEnd ? GetCount() : 0;
+    uint64_t word = 0;
+    if (PackInteger(number, word))
+        return StorePacked(index, true, word);
+    std::unique_ptr<CPDFObject> copy = number.Duplicate(nullptr, nullptr);
+    return copy && InsertAtom(index, std::move(copy));
 }
 
 // Registers value with doc for the indirect forms of SetObj and PushObj; the
@@ -438,7 +523,7 @@ std::unique_ptr<CPDFAtom> CPDFArray::TakeAtom(int index)
     return FailSoft([&]() -> std::unique_ptr<CPDFAtom> {
         uint64_t word = EraseWord(index);
         if (IsPacked(word))
-            return std::make_unique<CPDFObjRef>(Unpack(word));
+            return Unfold(word);
         return Disown(word);
     });
 }
@@ -484,12 +569,15 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
         uint64_t word = ReadWord(index);
         if (word == 0)
             continue;
-        if (IsPacked(word)) {
+        if (IsPackedRef(word)) {
             layout.Reference(Unpack(word));
             continue;
         }
         layout.BeginElement();
-        SerializeAtom(out, *AtomOf(word), key);
+        if (IsPackedInteger(word))
+            UnpackInteger(word).Serialize(out, key);
+        else
+            SerializeAtom(out, *AtomOf(word), key);
         layout.EndElement();
     }
     layout.Finish();
@@ -590,6 +678,12 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
                 return false;
             if (word == 0 || (!allPositions && present))
                 continue;
+            // A packed integer is its own copy; nothing in it names another object.
+            if (IsPackedInteger(word)) {
+                if (!target.StorePacked(present ? index : target.GetCount(), !present, word))
+                    return false;
+                continue;
+            }
             CPDFObjRef sourceRef;
             CPDFObject* value = GetObj(sourceDoc, index, &sourceRef);
             std::unique_ptr<CPDFAtom> copy;
@@ -609,10 +703,12 @@ bool CPDFArray::Release(CPDFDoc* doc)
     try {
         for (int index = 0; index < GetCount(); ++index) {
             uint64_t word = ReadWord(index);
+            if (IsPackedInteger(word))
+                continue;
             CPDFObjRef target;
-            if (IsPacked(word))
+            if (IsPackedRef(word))
                 target = Unpack(word);
-            if (!ReleaseAtom(IsPacked(word) ? &target : AtomOf(word), doc))
+            if (!ReleaseAtom(IsPackedRef(word) ? &target : AtomOf(word), doc))
                 return false;
         }
         return true;
@@ -665,7 +761,7 @@ bool CPDFArray::TakeGathered(std::vector<uint64_t>& gathered, size_t base)
     // Beyond kSpillCount the words go to paged storage one by one.
     while (at < gathered.size()) {
         const uint64_t word = gathered[at++];
-        const bool stored = IsPacked(word) ? StoreRef(GetCount(), true, Unpack(word))
+        const bool stored = IsPacked(word) ? StorePacked(GetCount(), true, word)
                                            : InsertAtom(GetCount(), std::unique_ptr<CPDFAtom>(AtomOf(word)));
         if (!stored)
             return false;
@@ -703,9 +799,9 @@ void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
                 element = CPDFObject::SerializeObject(doc, in, key, depth + 1);
             if (!element)
                 ThrowNextToken(in, "CPDFArray");
-            // A reference that fits a word is kept packed; the gathered word owns an atom.
+            // A reference or an integer that fits a word is kept packed; the gathered word owns an atom.
             uint64_t word = 0;
-            if (!element->IsRef() || !Pack(*static_cast<CPDFObjRef*>(element.get()), word))
+            if (!PackAtom(*element, word))
                 word = WordOf(element.get());
             gathered.push_back(word);
             if (!IsPacked(word))

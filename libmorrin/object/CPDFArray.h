@@ -10,9 +10,13 @@
 
 // Elements are owned atoms: direct objects or references to objects of a
 // document. Getters return borrowed pointers. Each element is one 64-bit
-// word: an owned atom, or a reference packed into the word itself, so that
-// a long array of references (a form's Fields, the Kids of a page-tree node
-// receiving every page) costs 8 bytes per element. An array longer than
+// word: an owned atom, or a reference or plain integer (see
+// CPDFNumber::IsPlainInteger) packed into the word itself, so that a long
+// array of references (a form's Fields, the Kids of a page-tree node
+// receiving every page) costs 8 bytes per element, and so do the numbers of
+// rectangles, borders and destinations. The array packs what it reads and
+// what it copies; an atom stored through SetAtom or PushAtom stays the atom
+// its caller may still point to. An array longer than
 // kSpillCount keeps its words in paged storage backed by a temporary file;
 // a failure of that file makes the call that met it fail (false, null).
 class CPDFArray : public CPDFObject
@@ -73,12 +77,17 @@ public:
     // to -1 -1) and resolved through doc (null without one). Null outside
     // the array.
     CPDFObject* GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference = nullptr) const;
-    // The stored atom itself; null outside the array. A packed reference
-    // becomes an atom of its own here, which the array keeps from then on.
+    // The stored atom itself; null outside the array. A packed reference or
+    // integer becomes an atom of its own here (and in GetObj), which the array
+    // keeps from then on.
     CPDFAtom* GetAtom(int index) const;
     // True when the element at index is a reference, which is copied to
     // reference (when given); allocates nothing.
     bool GetRef(int index, CPDFObjRef* reference) const;
+    // The number at index (of any number class) for reading, made of nothing:
+    // the stored number, or a packed integer unpacked into unpacked. Null for
+    // any other element and outside the array.
+    const CPDFNumber* GetNumber(int index, CPDFNumber& unpacked) const;
 
     // Replaces the element at index (0 to count - 1, else false), releasing
     // the old one; indirect registers value with doc as for CPDFDict::SetObj.
@@ -91,6 +100,8 @@ public:
     bool SetAtom(int index, std::unique_ptr<CPDFAtom> value);
     bool PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd = true);
     bool PushRef(const CPDFObjRef& reference, bool atEnd = true);
+    // Appends (atEnd) or prepends a copy of number, packed when it is a plain integer.
+    bool PushNumber(const CPDFNumber& number, bool atEnd = true);
     // Deletes the element at index (a referenced object is deleted from doc
     // too); the following elements move down.
     void RemoveObj(CPDFDoc* doc, int index);
@@ -140,7 +151,9 @@ private:
     bool InsertAtom(int index, std::unique_ptr<CPDFAtom> value);
     bool ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> value);
     bool StoreRef(int index, bool insert, const CPDFObjRef& reference);
-    // Appends the words gathered from base on (atoms or packed references), owned
+    // Stores a packed word before index (insert) or in place of the element there.
+    bool StorePacked(int index, bool insert, uint64_t word);
+    // Appends the words gathered from base on (atoms or packed elements), owned
     // by the array then, and removes them from gathered; a word that finds no room
     // is freed and false returned.
     bool TakeGathered(std::vector<uint64_t>& gathered, size_t base);

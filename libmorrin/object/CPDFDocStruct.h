@@ -310,6 +310,11 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
         auto* array = ObjectCast<CPDFArray>(holder.GetObj(doc, key), CPDFObject::kArray);
         if (!array || index >= array->GetCount())
             return;
+        // A number of another type is left as it stands, packed or not.
+        CPDFNumber unpacked;
+        const CPDFNumber* number = array->GetNumber(index, unpacked);
+        if (number && !number->IsA(types))
+            continue;
         // A reference is asked about as it stands: the array keeps it packed.
         CPDFObjRef packed;
         if (array->GetRef(index, &packed) ? skip(doc, packed) : array->GetAtom(index) && skip(doc, *array->GetAtom(index)))

@@ -336,6 +336,22 @@ int64_t CPDFNumber::GetInt64() const
     return static_cast<int64_t>(real_);
 }
 
+bool CPDFNumber::IsPlainInteger() const
+{
+    // -0 has the integer reading 0 but is written with its sign when as read.
+    const bool negativeZero = real_ == 0.0 && std::signbit(real_);
+    return GetType() == kNumber && real_ == static_cast<double>(integer_) && !negativeZero && IsCopyable() &&
+           IsReleasable() && IsLinearizable();
+}
+
+CPDFNumber CPDFNumber::PlainInteger(int32_t value, bool asRead, bool raw)
+{
+    CPDFNumber number(value);
+    number.SetOwnBit(asRead);
+    number.SetRaw(raw);
+    return number;
+}
+
 float CPDFNumber::GetReal() const
 {
     return IsSmall() ? static_cast<float>(real_) : static_cast<float>(integer_);

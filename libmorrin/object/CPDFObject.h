@@ -263,6 +263,13 @@ public:
         real_ = other.real_;
         SetOwnBit(other.GetOwnBit());
     }
+    // True for a whole number that holds nothing but its value, whether it is
+    // as read and whether it is raw: a number of this class (no typed subclass)
+    // whose two readings are one 32-bit integer, with the policy flags of a new
+    // object. An array keeps such a number in its word instead of as an object.
+    bool IsPlainInteger() const;
+    // The plain integer of that value and those two marks.
+    static CPDFNumber PlainInteger(int32_t value, bool asRead, bool raw);
 
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;

@@ -33,7 +33,8 @@ CPDFRect& CPDFRect::operator=(const CPDFRect& other)
     RemoveAll();
     for (int i = 0; i < 4; ++i) {
         auto number = std::make_unique<CPDFNumber>(0);
-        if (const CPDFNumber* source = other.Element(i))
+        CPDFNumber unpacked;
+        if (const CPDFNumber* source = other.GetNumber(i, unpacked))
             number->CopyValueFrom(*source);
         PushAtom(std::move(number));
     }
@@ -60,7 +61,8 @@ CPDFNumber* CPDFRect::Element(int index) const
 
 float CPDFRect::Value(int index) const
 {
-    const CPDFNumber* number = Element(index);
+    CPDFNumber unpacked;
+    const CPDFNumber* number = GetNumber(index, unpacked);
     return number ? number->GetReal() : 0.0f;
 }
 
@@ -85,8 +87,9 @@ float CPDFRect::GetHeight() const
 
 bool CPDFRect::IsZero() const
 {
+    CPDFNumber unpacked;
     for (int i = 0; i < 4; ++i) {
-        const CPDFNumber* number = Element(i);
+        const CPDFNumber* number = GetNumber(i, unpacked);
         if (number && number->GetRealReading() != 0.0f)
             return false;
     }
@@ -147,8 +150,9 @@ std::unique_ptr<CPDFObject> CPDFRect::Duplicate(CPDFDoc* target, CPDFDoc* source
     // copied into a rectangle without elements; anything else replaces the
     // numbers 0 of a new rectangle position by position.
     bool numbers = GetCount() >= 4;
+    CPDFNumber unpacked;
     for (int index = 0; numbers && index < GetCount(); ++index) {
-        const CPDFNumber* number = GetRef(index, nullptr) ? nullptr : Element(index);
+        const CPDFNumber* number = GetNumber(index, unpacked);
         numbers = number && number->IsCopyable();
     }
     std::unique_ptr<CPDFRect> copy(numbers ? new CPDFRect(NoElements()) : new CPDFRect());

@@ -48,9 +48,23 @@ std::unique_ptr<CPDFAtom> CopyMappingReferences(const CPDFAtom& value, const Ref
     }
     if (auto* array = ObjectCast<CPDFArray>(const_cast<CPDFObject*>(&object), CPDFObject::kArray)) {
         auto copy = std::make_unique<CPDFArray>();
+        // Its elements would lie deeper than anything may nest.
+        if (depth + 1 > CPDFObject::kMaxNesting && array->GetCount() > 0)
+            return nullptr;
         for (int i = 0; i < array->GetCount(); ++i) {
-            CPDFAtom* atom = array->GetAtom(i);
-            std::unique_ptr<CPDFAtom> element = atom ? CopyMappingReferences(*atom, map, depth + 1) : nullptr;
+            // References and numbers are read as the array stores them, packed or not.
+            CPDFObjRef reference;
+            CPDFNumber unpacked;
+            std::unique_ptr<CPDFAtom> element;
+            if (array->GetRef(i, &reference)) {
+                element = map(reference);
+            } else if (const CPDFNumber* number = array->GetNumber(i, unpacked)) {
+                if (!copy->PushNumber(*number))
+                    return nullptr;
+                continue;
+            } else if (CPDFAtom* atom = array->GetAtom(i)) {
+                element = CopyMappingReferences(*atom, map, depth + 1);
+            }
             if (!element || !copy->PushAtom(std::move(element)))
                 return nullptr;
         }

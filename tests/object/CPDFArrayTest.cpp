@@ -479,3 +479,228 @@ TEST(CPDFArray, AnArrayOrDictionaryReadInPartFailsAndTheNextReadIsWhole)
         EXPECT_EQ(dict->GetCount(), 2) << broken;
     }
 }
+
+namespace {
+
+// A number read as the only element of an array: its text, the text written
+// for it, and whether the array keeps it in its word (a plain integer).
+struct ReadNumber
+{
+    const char* read;
+    const char* written;
+    bool packed;
+};
+
+// True when the element at index is a packed integer: GetNumber unpacks it
+// into the caller's number instead of handing out one the array holds.
+bool HoldsPacked(const CPDFArray& array, int index)
+{
+    CPDFNumber unpacked;
+    return array.GetNumber(index, unpacked) == &unpacked;
+}
+
+std::string Bracketed(const std::string& text)
+{
+    return "[" + text + "]";
+}
+
+} // namespace
+
+TEST(CPDFArray, PlainIntegersArePackedAndEveryNumberWritesAsItWasRead)
+{
+    const ReadNumber cases[] = {
+        {"0", "0", true},
+        {"17", "17", true},
+        {"-42", "-42", true},
+        {"+5", "5", true},
+        {"007", "7", true},
+        // Integral reals have the readings of the integer and write as it does.
+        {"1.0", "1", true},
+        {"4.", "4", true},
+        {"-12.000", "-12", true},
+        {"2147483647", "2147483647", true},
+        {"-2147483648", "-2147483648", true},
+        // Beyond 32 bits the integer reading saturates and differs from the real one.
+        {"2147483648", "2147483648", false},
+        {"-2147483649", "-2147483649", false},
+        {"99999999999", "99999999999", false},
+        {"2.5", "2.5", false},
+        {"-0.25", "-0.25", false},
+        {".5", "0.5", false},
+        {"0.00048828125", "0.00048828125", false},
+        {"-0", "-0", false},
+        {"-0.0", "-0", false},
+    };
+    for (const ReadNumber& c : cases) {
+        const std::string written = Bracketed(c.written);
+        auto read = ParseAs<CPDFArray>(Bracketed(c.read), CPDFObject::kArray);
+        ASSERT_TRUE(read) << c.read;
+        EXPECT_EQ(HoldsPacked(*read, 0), c.packed) << c.read;
+        EXPECT_EQ(Write(*read), written) << c.read;
+
+        // A copy keeps the word and the text.
+        std::unique_ptr<CPDFObject> copy = read->Duplicate(nullptr, nullptr);
+        ASSERT_TRUE(copy) << c.read;
+        EXPECT_EQ(HoldsPacked(static_cast<CPDFArray&>(*copy), 0), c.packed) << c.read;
+        EXPECT_EQ(Write(*copy), written) << c.read;
+
+        // Asked for as an object, the number is the one read: raw, as read, of the plain class.
+        auto* number = ObjectCast<CPDFNumber>(read->GetAtom(0), CPDFObject::kNumber);
+        ASSERT_TRUE(number) << c.read;
+        EXPECT_TRUE(number->IsRaw() && number->IsAsRead()) << c.read;
+        EXPECT_EQ(read->GetAtom(0), number) << c.read;
+        EXPECT_EQ(read->GetObj(nullptr, 0), number) << c.read;
+        EXPECT_FALSE(HoldsPacked(*read, 0)) << c.read;
+        EXPECT_EQ(Write(*read), written) << c.read;
+        EXPECT_EQ(Write(*number), c.written) << c.read;
+        // Its copy is packed again.
+        copy = read->Duplicate(nullptr, nullptr);
+        ASSERT_TRUE(copy) << c.read;
+        EXPECT_EQ(HoldsPacked(static_cast<CPDFArray&>(*copy), 0), c.packed) << c.read;
+        EXPECT_EQ(Write(*copy), written) << c.read;
+        auto* copied = ObjectCast<CPDFNumber>(static_cast<CPDFArray&>(*copy).GetAtom(0), CPDFObject::kNumber);
+        ASSERT_TRUE(copied) << c.read;
+        EXPECT_TRUE(copied->IsRaw() && copied->IsAsRead()) << c.read;
+
+        // Typed numbers of the same readings stay objects and keep their own writing.
+        CPDFArray typed;
+        ASSERT_TRUE(typed.PushAtom(std::make_unique<CPDFInt>(*number)));
+        ASSERT_TRUE(typed.PushAtom(std::make_unique<CPDFReal>(*number)));
+        const std::string typedText = Write(typed);
+        copy = typed.Duplicate(nullptr, nullptr);
+        ASSERT_TRUE(copy) << c.read;
+        EXPECT_FALSE(HoldsPacked(static_cast<CPDFArray&>(*copy), 0) || HoldsPacked(static_cast<CPDFArray&>(*copy), 1))
+            << c.read;
+        EXPECT_EQ(Write(*copy), typedText) << c.read;
+        EXPECT_TRUE(ObjectCast<CPDFInt>(static_cast<CPDFArray&>(*copy).GetAtom(0), CPDFObject::kInteger)) << c.read;
+        EXPECT_TRUE(ObjectCast<CPDFReal>(static_cast<CPDFArray&>(*copy).GetAtom(1), CPDFObject::kReal)) << c.read;
+    }
+}
+
+TEST(CPDFArray, NumbersTheLibraryMadeArePackedWhenCopiedAndWriteAsBefore)
+{
+    // A number not read from a file writes as the library formats it; a copy
+    // of one keeps that, and is neither raw nor as read.
+    const struct
+    {
+        int32_t value;
+        const char* written;
+    } cases[] = {
+        {0, "0"}, {7, "7"}, {-300, "-300"}, {32768, "32768"}, {-2147483647 - 1, "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        CPDFArray made;
+        ASSERT_TRUE(made.PushAtom(std::make_unique<CPDFNumber>(c.value)));
+        EXPECT_FALSE(HoldsPacked(made, 0)) << c.value;
+        EXPECT_EQ(Write(made), Bracketed(c.written)) << c.value;
+        std::unique_ptr<CPDFObject> copy = made.Duplicate(nullptr, nullptr);
+        ASSERT_TRUE(copy) << c.value;
+        auto& copied = static_cast<CPDFArray&>(*copy);
+        EXPECT_TRUE(HoldsPacked(copied, 0)) << c.value;
+        EXPECT_EQ(Write(copied), Bracketed(c.written)) << c.value;
+        auto* number = ObjectCast<CPDFNumber>(copied.GetAtom(0), CPDFObject::kNumber);
+        ASSERT_TRUE(number) << c.value;
+        EXPECT_FALSE(number->IsRaw() || number->IsAsRead()) << c.value;
+        EXPECT_EQ(number->GetInt(), c.value);
+
+        // A number that a copy would leave out stays an object the copy leaves out.
+        auto* held = ObjectCast<CPDFNumber>(made.GetAtom(0), CPDFObject::kNumber);
+        ASSERT_TRUE(held) << c.value;
+        held->SetCopyable(false);
+        copy = made.Duplicate(nullptr, nullptr);
+        ASSERT_TRUE(copy) << c.value;
+        EXPECT_EQ(Write(*copy), "[]") << c.value;
+    }
+}
+
+// An array holding each of texts as an atom of its own, as arrays held them
+// before integers were packed.
+std::unique_ptr<CPDFArray> HeapArray(const std::vector<std::string>& texts)
+{
+    auto array = std::make_unique<CPDFArray>();
+    for (const std::string& text : texts) {
+        StrLoad in;
+        in.Open(text.data(), static_cast<int64_t>(text.size()));
+        std::unique_ptr<CPDFAtom> element = CPDFObjRef::Parse(in);
+        if (!element)
+            element = CPDFObject::SerializeObject(nullptr, in);
+        if (!element || !array->PushAtom(std::move(element)))
+            return nullptr;
+    }
+    return array;
+}
+
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : " ") + text;
+    return Bracketed(joined);
+}
+
+TEST(CPDFArray, PackedReferencesPackedIntegersAndObjectsMixAndWriteAsRead)
+{
+    CreatedDoc doc;
+    const std::vector<std::string> mixed = {"1 0 R", "5", "/N", "2.5", "2 0 R", "-4", "(s)", "[6 7 1.0]", "1.0",
+                                            "<< /K 8 >>", "2147483648", "true", "null", "0"};
+    const std::string written = "[1 0 R 5 /N 2.5 2 0 R -4 (s) [6 7 1] 1 <<\r\n/K 8\r\n>> 2147483648 true\r\nnull 0]";
+    const bool packed[] = {false, true, false, false, false, true, false, false, true, false, false, false, false, true};
+    // Twenty integers wrap where twenty number objects do.
+    const std::vector<std::string> thousands(20, "1000");
+    std::string wrapped;
+    for (int i = 0; i < 20; ++i)
+        wrapped += (i == 0 ? "" : i == 13 ? "\r\n" : " ") + std::string("1000");
+    for (const auto& [texts, output] : {std::pair{mixed, written}, std::pair{thousands, Bracketed(wrapped)}}) {
+        const std::string input = Joined(texts);
+        auto heap = HeapArray(texts);
+        ASSERT_TRUE(heap) << input;
+        ASSERT_EQ(Write(*heap), output);
+        auto read = ParseAs<CPDFArray>(input, CPDFObject::kArray, &doc);
+        ASSERT_TRUE(read) << input;
+        EXPECT_EQ(Write(*read), output);
+        auto copy = OwnerAs<CPDFArray>(read->Duplicate(&doc, &doc));
+        ASSERT_TRUE(copy) << input;
+        EXPECT_EQ(Write(*copy), output);
+        for (int i = 0; i < read->GetCount(); i += 2)
+            ASSERT_TRUE(read->GetAtom(i)) << input << " " << i;
+        EXPECT_EQ(Write(*read), output);
+        EXPECT_EQ(Write(*read->Duplicate(&doc, &doc)), output);
+        EXPECT_TRUE(read->Release(&doc));
+        EXPECT_TRUE(copy->Release(&doc));
+    }
+
+    auto read = ParseAs<CPDFArray>(Joined(mixed), CPDFObject::kArray, &doc);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->GetCount(), static_cast<int>(std::size(packed)));
+    for (int i = 0; i < read->GetCount(); ++i)
+        EXPECT_EQ(HoldsPacked(*read, i), packed[i]) << i;
+    CPDFObjRef reference;
+    EXPECT_TRUE(read->GetRef(0, &reference) && reference == CPDFObjRef(1, 0));
+    EXPECT_FALSE(read->GetRef(1, nullptr));
+    CPDFNumber unpacked;
+    const CPDFNumber* four = read->GetNumber(5, unpacked);
+    ASSERT_TRUE(four);
+    EXPECT_EQ(four->GetInt(), -4);
+    EXPECT_EQ(four->GetReal(), -4.0f);
+    EXPECT_EQ(read->GetNumber(0, unpacked), nullptr);
+    EXPECT_EQ(read->GetNumber(2, unpacked), nullptr);
+    EXPECT_EQ(read->GetNumber(read->GetCount(), unpacked), nullptr);
+
+    // Taken out, a packed integer becomes an object of its own; what stays writes as before.
+    std::unique_ptr<CPDFAtom> taken = read->TakeAtom(1);
+    auto* five = ObjectCast<CPDFNumber>(taken.get(), CPDFObject::kNumber);
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->GetInt(), 5);
+    EXPECT_EQ(Write(*five), "5");
+    std::vector<std::string> rest = mixed;
+    rest.erase(rest.begin() + 1);
+    EXPECT_EQ(Write(*read), Write(*HeapArray(rest)));
+
+    // PushNumber copies a number in, packed when plain.
+    CPDFArray pushed;
+    ASSERT_TRUE(pushed.PushNumber(*five));
+    ASSERT_TRUE(pushed.PushNumber(CPDFReal(2.0)));
+    ASSERT_TRUE(pushed.PushNumber(CPDFNumber(int32_t(3)), false));
+    EXPECT_TRUE(HoldsPacked(pushed, 0) && HoldsPacked(pushed, 1) && !HoldsPacked(pushed, 2));
+    EXPECT_EQ(Write(pushed), "[3 5 2]");
+}
