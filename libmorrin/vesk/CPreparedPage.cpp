@@ -42,6 +42,10 @@ constexpr uint16_t kYen = 0xA5;
 constexpr int kLeftQuadding = 0;
 // The distinct values of a button or choice kept worked out.
 constexpr size_t kMadeValues = 16;
+// The bytes of a block of kept text; a longer text takes a block of its own.
+constexpr size_t kTextBlock = 64 * 1024;
+// The most bytes of an object's text, and the most pieces, that a piece's 32 bits hold.
+constexpr size_t kMaxPieces = UINT32_MAX;
 
 void WriteText(Store& out, const std::string& text)
 {
@@ -75,6 +79,15 @@ T* As(CPDFAtom* atom)
     return atom && atom->IsObject() ? dynamic_cast<T*>(static_cast<CPDFObject*>(atom)) : nullptr;
 }
 
+// The reference at index of array, unset when the element is none. A reference the
+// array keeps packed stays packed (GetAtom would make an atom of it for good).
+CPDFObjRef RefAt(const CPDFArray& array, int index)
+{
+    CPDFObjRef reference;
+    array.GetRef(index, &reference);
+    return reference;
+}
+
 // True when atom or anything inside it is a reference that counts (too deep counts).
 // The entries of a stream's dictionary are inside it; an array or dictionary in skipped
 // is passed over with what it holds.
@@ -98,6 +111,13 @@ bool HoldsRef(const CPDFAtom& atom, const Counts& counts, const std::vector<cons
     }
     if (auto* array = ObjectCast<CPDFArray>(&object, CPDFObject::kArray)) {
         for (int i = 0; i < array->GetCount(); ++i) {
+            // A reference the array keeps packed is looked at where it is.
+            CPDFObjRef reference;
+            if (array->GetRef(i, &reference)) {
+                if (counts(reference))
+                    return true;
+                continue;
+            }
             if (array->GetAtom(i) && HoldsRef(*array->GetAtom(i), counts, skipped, depth + 1))
                 return true;
         }
@@ -124,7 +144,7 @@ class CPreparedPage::Builder
 public:
     Builder(CPDFDoc& doc, CPreparedPage& prepared, int32_t firstNew, int32_t count, std::string* why)
         : doc_(doc), prepared_(prepared), firstNew_(firstNew), made_(count), count_(count), why_(why),
-          entries_(static_cast<size_t>(count)), dropAppearance_(static_cast<size_t>(count), false)
+          dropAppearance_(static_cast<size_t>(count), false)
     {
     }
 
@@ -137,7 +157,11 @@ public:
     // The copy's index of the object atom names; -1 when it names no object of the copy.
     int IndexOf(const CPDFAtom* atom) const
     {
-        const int index = MadeIndexOf(atom);
+        return atom && atom->IsRef() ? IndexOf(*static_cast<const CPDFObjRef*>(atom)) : -1;
+    }
+    int IndexOf(const CPDFObjRef& reference) const
+    {
+        const int index = MadeIndexOf(reference);
         return index < 0 || ownIndex_.empty() ? index : ownIndex_[static_cast<size_t>(index)];
     }
 
@@ -176,7 +200,7 @@ public:
     {
         std::vector<bool> own;
         std::vector<int> pending;
-        auto reach = [&](CPDFAtom* atom) {
+        auto reach = [&](const CPDFAtom* atom) {
             const int index = MadeIndexOf(atom);
             if (index >= 0 && !own[static_cast<size_t>(index)]) {
                 own[static_cast<size_t>(index)] = true;
@@ -187,16 +211,20 @@ public:
             return own;
         own.assign(static_cast<size_t>(made_), false);
         own[static_cast<size_t>(page)] = true;
-        for (int i = 0; i < annots.GetCount(); ++i)
-            reach(annots.GetAtom(i));
+        for (int i = 0; i < annots.GetCount(); ++i) {
+            const CPDFObjRef reference = RefAt(annots, i);
+            reach(&reference);
+        }
         while (!pending.empty()) {
             CPDFDict* dict = As<CPDFDict>(NumberedObject(firstNew_ + pending.back()));
             pending.pop_back();
             for (const char* key : {"Parent", "Popup", "IRT"})
                 reach(dict ? dict->GetAtom(key) : nullptr);
             auto* kids = dict ? As<CPDFArray>(dict->GetAtom("Kids")) : nullptr;
-            for (int i = 0; kids && i < kids->GetCount(); ++i)
-                reach(kids->GetAtom(i));
+            for (int i = 0; kids && i < kids->GetCount(); ++i) {
+                const CPDFObjRef reference = RefAt(*kids, i);
+                reach(&reference);
+            }
         }
         return own;
     }
@@ -265,7 +293,6 @@ public:
             ownNumbers_.push_back(firstNew_ + static_cast<int32_t>(i));
         }
         count_ = static_cast<int32_t>(ownNumbers_.size());
-        entries_.assign(static_cast<size_t>(count_), {});
         dropAppearance_.assign(static_cast<size_t>(count_), false);
         return true;
     }
@@ -276,8 +303,8 @@ public:
     {
         CPDFDict* dict = Dict(page);
         CPDFAtom* value = dict ? dict->GetAtom(key) : nullptr;
-        Slot slot{kind, 0};
-        slot.key = std::string("/") + key + " ";
+        EntrySlot slot{kind, Entry{}};
+        slot.entry.key = std::string("/") + key + " ";
         if (value) {
             if (NamesCopy(*value))
                 return Fail("the page's contents or resources name objects of the copy");
@@ -290,10 +317,11 @@ public:
                 static_cast<CPDFObject*>(value)->Serialize(text, CPDFObjKey());
             if (!text.GetBuffer() || text.HasError())
                 return Fail("an object of the copy cannot be copied");
-            slot.original = slot.key + std::string(text.GetBuffer(), static_cast<size_t>(text.GetSize())) + kLineEnd;
+            slot.entry.original =
+                slot.entry.key + std::string(text.GetBuffer(), static_cast<size_t>(text.GetSize())) + kLineEnd;
             kept = CopyKeepingReferences(*value);
         }
-        entries_[static_cast<size_t>(page)].emplace(key, std::move(slot));
+        entries_[page].emplace(key, std::move(slot));
         return true;
     }
 
@@ -303,21 +331,60 @@ public:
         return HoldsRef(atom, [&](const CPDFObjRef& reference) { return IndexOf(&reference) >= 0; });
     }
 
-    // Asks that the entry under key of the object at index be written by a slot.
-    bool AddEntry(int index, const char* key, Slot slot)
+    // Asks that the entry under key of the object at index be written by a slot of kind
+    // for group (entry: what else it writes).
+    bool AddEntry(int index, const char* key, SlotKind kind, int group, Entry entry = {})
     {
-        auto& entries = entries_[static_cast<size_t>(index)];
-        if (entries.count(key))
+        if (HasEntry(index, key))
             return Fail("two fields fill the same entry of the copy");
         CPDFDict* dict = Dict(index);
         CPDFAtom* value = dict ? dict->GetAtom(key) : nullptr;
         if (value && !value->IsObject())
             return Fail("a field's value, state or name is a reference");
-        slot.key = std::string("/") + key + " ";
+        entry.group = group;
+        entry.key = std::string("/") + key + " ";
         if (value)
-            slot.original = slot.key + TextOf(*static_cast<CPDFObject*>(value)) + kLineEnd;
-        entries.emplace(key, std::move(slot));
+            entry.original = entry.key + TextOf(*static_cast<CPDFObject*>(value)) + kLineEnd;
+        entries_[index].emplace(key, EntrySlot{kind, std::move(entry)});
         return true;
+    }
+
+    // Whether an entry slot was asked for the entry under key of the object at index.
+    bool HasEntry(int index, const char* key) const
+    {
+        const auto asked = entries_.find(index);
+        return asked != entries_.end() && asked->second.count(key) > 0;
+    }
+
+    // The fields of the copy's annotations, each with the template's annotation it
+    // copies: those of sourceAnnots in order, but for one named again and a signed
+    // signature field, which the merge leaves out.
+    bool AddWidgets(CPDFArray& annots, CPDFArray* sourceAnnots)
+    {
+        std::vector<std::pair<CPDFDict*, CPDFObjRef>> sources;
+        std::set<CPDFObjRef> seen;
+        for (int i = 0; sourceAnnots && i < sourceAnnots->GetCount(); ++i) {
+            CPDFObjRef sourceRef;
+            auto* source = As<CPDFDict>(templateDoc()->ResolveElement(*sourceAnnots, i, &sourceRef));
+            if (!source || (sourceRef.IsValid() && !seen.insert(sourceRef).second))
+                continue;
+            auto* signature = dynamic_cast<CPDFSigField*>(TypedCast<CPDFField>(source));
+            if (!signature || !signature->IsSigned())
+                sources.emplace_back(source, sourceRef);
+        }
+        if (static_cast<int>(sources.size()) != annots.GetCount())
+            return Fail("the copy leaves out annotations of the template");
+        return CPDFTyping::Guard([&] {
+            for (int i = 0; i < annots.GetCount(); ++i) {
+                const int index = IndexOf(RefAt(annots, i));
+                if (index < 0)
+                    return Fail("an annotation of the copy is shared with other copies");
+                const auto& [source, sourceRef] = sources[static_cast<size_t>(i)];
+                if (!AddWidget(index, *source, sourceRef))
+                    return false;
+            }
+            return true;
+        });
     }
 
     // The field of the widget at annotation position position: its group, what filling
@@ -382,12 +449,12 @@ public:
                 keeper = chain[i];
             }
             const bool value = std::strcmp(key, "V") == 0;
-            if (keeper >= 0 && (!value || keeper != holder) && !AddEntry(keeper, key, Slot{kRemoved, group}))
+            if (keeper >= 0 && (!value || keeper != holder) && !AddEntry(keeper, key, kRemoved, group))
                 return false;
-            if (value && !AddEntry(holder, "V", Slot{kValue, group}))
+            if (value && !AddEntry(holder, "V", kValue, group))
                 return false;
         }
-        if (!AddEntry(holder, "T", Slot{kName, group}))
+        if (!AddEntry(holder, "T", kName, group))
             return false;
         AddLooks(*widget, index, chain, kind, group);
         return !button || AddStates(*widget, index, holder, group, *sourceField);
@@ -409,12 +476,11 @@ public:
             !looks->SetAtom(CPDFName("Rect"), std::make_unique<CPDFArray>()) ||
             !looks->SetAtom(CPDFName("FT"), CPDFName::CreateFromText(type)))
             return;
-        auto& entries = entries_[static_cast<size_t>(index)];
         for (const char* key : {"MK", "BS", "DA"}) {
             CPDFAtom* value = widget.GetAtom(key);
             if (!value)
                 continue;
-            if (!value->IsObject() || HoldsRef(*value, AnyRef) || entries.count(key) ||
+            if (!value->IsObject() || HoldsRef(*value, AnyRef) || HasEntry(index, key) ||
                 !looks->SetAtom(CPDFName(key), static_cast<CPDFObject*>(value)->Duplicate(nullptr, nullptr)))
                 return;
         }
@@ -435,14 +501,14 @@ public:
                 }
             }
             CPDFAtom* held = Dict(quadding)->GetAtom("Q");
-            if ((held && !held->IsObject()) || entries_[static_cast<size_t>(quadding)].count("Q"))
+            if ((held && !held->IsObject()) || HasEntry(quadding, "Q"))
                 return;
         }
         for (const char* key : {"MK", "BS", "DA"}) {
-            if (!AddEntry(index, key, Slot{kLook, group}))
+            if (!AddEntry(index, key, kLook, group))
                 return;
         }
-        if (quadding >= 0 && !AddEntry(quadding, "Q", Slot{kQuadding, group}))
+        if (quadding >= 0 && !AddEntry(quadding, "Q", kQuadding, group))
             return;
         made.looks = std::move(looks);
     }
@@ -473,7 +539,7 @@ public:
             }
         }
         for (const auto& [target, sourceTarget] : targets) {
-            Slot slot{kState, group};
+            Entry state;
             // The states are the keys of the normal appearance: the copy's own when it
             // holds it, else the template widget's, which the shared copy repeats.
             CPDFDict* widgetDict = Dict(target);
@@ -492,9 +558,9 @@ public:
                 return Fail("a button's appearances cannot be read");
             if (normalDict) {
                 for (const CPDFDict::Entries::Entry& entry : normalDict->GetEntries())
-                    slot.states.push_back(entry.first.ToString());
+                    state.states.push_back(entry.first.ToString());
             }
-            if (!AddEntry(target, "AS", std::move(slot)))
+            if (!AddEntry(target, "AS", kState, group, std::move(state)))
                 return false;
         }
         return true;
@@ -521,48 +587,46 @@ public:
     // Serializes the copy's objects with their open parts as slots.
     bool Build()
     {
+        prepared_.objects_.reserve(static_cast<size_t>(count_));
+        std::vector<Slot> slots;
         for (int index = 0; index < count_; ++index) {
             CPDFObject* object = Object(index);
             if (!object)
                 return Fail("an object of the copy is missing");
             if (object->IsA(CPDFObject::kStream))
                 return Fail("the copy makes a stream of its own");
-            Skeleton skeleton;
-            std::unique_ptr<CPDFAtom> copy = Copy(*object, skeleton);
+            slots.clear();
+            std::unique_ptr<CPDFAtom> copy = Copy(*object, slots);
             if (!copy)
                 return Fail("an object of the copy cannot be copied");
-            auto& entries = entries_[static_cast<size_t>(index)];
             auto* dict = As<CPDFDict>(copy.get());
             if (dict && dropAppearance_[static_cast<size_t>(index)])
                 dict->TakeAtom("AP");
-            for (auto& [key, slot] : entries) {
-                const std::string sentinel = SentinelName(skeleton.slots.size());
-                if (!dict || !dict->SetAtom(CPDFName(key.c_str()), CPDFName::CreateFromText(sentinel.c_str() + 1)))
-                    return Fail("an object of the copy cannot be copied");
-                skeleton.slots.push_back(std::move(slot));
-            }
-            // Arrays of the copy's objects (Annots, Kids) are laid out anew for each copy.
-            if (std::unique_ptr<CPDFAtom> array = ArraySlot(copy.get(), skeleton)) {
-                copy = std::move(array);
-            } else if (dict) {
-                std::vector<CPDFName> keys;
-                for (const CPDFDict::Entries::Entry& entry : dict->GetEntries())
-                    keys.push_back(entry.first);
-                for (const CPDFName& key : keys) {
-                    std::unique_ptr<CPDFAtom> array = ArraySlot(dict->GetAtom(key), skeleton);
-                    if (array && !dict->SetAtom(key, std::move(array)))
-                        return Fail("an object of the copy cannot be copied");
-                }
-            }
-            if (!Split(TextOf(*static_cast<CPDFObject*>(copy.get())), skeleton))
+            size_t folded = 0;
+            if (!PutEntrySlots(index, dict, slots, folded))
+                return Fail("an object of the copy cannot be copied");
+            const std::string text = TextOf(*static_cast<CPDFObject*>(copy.get()));
+            // The pieces' lengths and places have 32 bits; the plain ones fold in entry lines.
+            if (text.size() + folded > kMaxPieces || prepared_.pieces_.size() + 2 * (slots.size() + 1) > kMaxPieces)
+                return Fail("an object of the copy cannot be copied");
+            Skeleton skeleton;
+            if (!Split(text, slots, skeleton.pieces))
                 return Fail("an object of the copy holds a name that stands for an open part");
             FoldPlain(skeleton);
-            prepared_.objects_.push_back(std::move(skeleton));
+            prepared_.objects_.push_back(skeleton);
         }
         return true;
     }
 
 private:
+    // An entry slot asked for: its kind and what it writes.
+    struct EntrySlot
+    {
+        SlotKind kind;
+        Entry entry;
+    };
+    using EntrySlots = std::map<std::string, EntrySlot>;
+
     struct RefHash
     {
         size_t operator()(const CPDFObjRef& reference) const
@@ -576,9 +640,10 @@ private:
     // The place among the objects the merge made of the one atom names; -1 for none.
     int MadeIndexOf(const CPDFAtom* atom) const
     {
-        if (!atom || !atom->IsRef())
-            return -1;
-        const auto& reference = *static_cast<const CPDFObjRef*>(atom);
+        return atom && atom->IsRef() ? MadeIndexOf(*static_cast<const CPDFObjRef*>(atom)) : -1;
+    }
+    int MadeIndexOf(const CPDFObjRef& reference) const
+    {
         const int64_t index = static_cast<int64_t>(reference.objNum) - firstNew_;
         return index >= 0 && index < made_ ? static_cast<int>(index) : -1;
     }
@@ -603,69 +668,88 @@ private:
 
     CPDFDoc* templateDoc() { return prepared_.templateDoc_; }
 
-    static std::string SentinelName(size_t slot) { return kSentinel + std::to_string(slot); }
-
-    // The reference slot whose sentinel atom is; -1 when it is none.
-    static int RefSlotOf(CPDFAtom* atom, const Skeleton& skeleton)
+    // A name no template holds standing for slot, the next of slots, while an object is
+    // serialized.
+    static std::unique_ptr<CPDFAtom> Sentinel(std::vector<Slot>& slots, const Slot& slot)
     {
-        auto* name = As<CPDFName>(atom);
-        const std::string text = name ? name->ToString() : std::string();
-        const size_t prefix = std::strlen(kSentinel) - 1;
-        size_t slot = 0;
-        if (text.compare(0, prefix, kSentinel + 1) != 0)
-            return -1;
-        const auto [end, error] = std::from_chars(text.data() + prefix, text.data() + text.size(), slot);
-        if (error != std::errc() || end != text.data() + text.size() || slot >= skeleton.slots.size() ||
-            skeleton.slots[slot].kind != kRef)
-            return -1;
-        return static_cast<int>(slot);
+        const std::string name = kSentinel + std::to_string(slots.size());
+        slots.push_back(slot);
+        return CPDFName::CreateFromText(name.c_str() + 1);
     }
 
-    // The sentinel of an array slot standing for atom, an array whose every element
-    // is a reference to the copy's objects; null for anything else.
-    static std::unique_ptr<CPDFAtom> ArraySlot(CPDFAtom* atom, Skeleton& skeleton)
+    // Puts the sentinels of the entry slots asked of the object at index into dict, its
+    // copy; folded counts the bytes of the entry lines they had. False when dict is none.
+    bool PutEntrySlots(int index, CPDFDict* dict, std::vector<Slot>& slots, size_t& folded)
+    {
+        const auto asked = entries_.find(index);
+        if (asked == entries_.end())
+            return true;
+        for (auto& [key, slot] : asked->second) {
+            const Slot entry{slot.kind, static_cast<int32_t>(prepared_.entries_.size())};
+            if (!dict || !dict->SetAtom(CPDFName(key.c_str()), Sentinel(slots, entry)))
+                return false;
+            folded += slot.entry.original.size();
+            prepared_.entries_.push_back(std::move(slot.entry));
+        }
+        return true;
+    }
+
+    // The sentinel of an array slot standing for atom, an array whose every element is a
+    // reference to the copy's objects; null for anything else. The references are read
+    // where the array keeps them: a page's Annots may hold 100,000.
+    std::unique_ptr<CPDFAtom> ArraySlot(CPDFAtom* atom, std::vector<Slot>& slots)
     {
         auto* array = As<CPDFArray>(atom);
         if (!array || array->GetCount() == 0)
             return nullptr;
-        Slot made{kArray, 0};
-        std::vector<int> taken;
+        std::vector<int> refs(static_cast<size_t>(array->GetCount()));
         for (int i = 0; i < array->GetCount(); ++i) {
-            const int slot = RefSlotOf(array->GetAtom(i), skeleton);
-            if (slot < 0)
+            refs[static_cast<size_t>(i)] = IndexOf(RefAt(*array, i));
+            if (refs[static_cast<size_t>(i)] < 0)
                 return nullptr;
-            taken.push_back(slot);
-            made.refs.push_back(skeleton.slots[static_cast<size_t>(slot)].index);
         }
-        for (int slot : taken)
-            skeleton.slots[static_cast<size_t>(slot)].absorbed = true;
-        const std::string sentinel = SentinelName(skeleton.slots.size());
-        skeleton.slots.push_back(std::move(made));
-        return CPDFName::CreateFromText(sentinel.c_str() + 1);
+        prepared_.arrays_.push_back(std::move(refs));
+        return Sentinel(slots, Slot{kArray, static_cast<int32_t>(prepared_.arrays_.size() - 1)});
     }
 
-    // A copy of value whose references to the copy's objects are sentinels of ref slots;
-    // other references stay references to the same objects. Null when value nests too
-    // deep or holds a stream.
-    std::unique_ptr<CPDFAtom> Copy(const CPDFAtom& value, Skeleton& skeleton)
+    // A copy of object whose references to the copy's objects are sentinels of ref slots
+    // and whose arrays of such references alone (the object, or an entry of it: Annots,
+    // Kids) are sentinels of array slots, laid out anew for each copy; other references
+    // stay references to the same objects. Null when object nests too deep or holds a
+    // stream.
+    std::unique_ptr<CPDFAtom> Copy(CPDFObject& object, std::vector<Slot>& slots)
     {
-        return CopyMappingReferences(value, [&](const CPDFObjRef& reference) -> std::unique_ptr<CPDFAtom> {
-            const int index = IndexOf(&reference);
+        const ReferenceMap map = [&](const CPDFObjRef& reference) -> std::unique_ptr<CPDFAtom> {
+            const int index = IndexOf(reference);
             if (index < 0)
                 return std::make_unique<CPDFObjRef>(reference);
-            const std::string sentinel = SentinelName(skeleton.slots.size());
-            skeleton.slots.push_back(Slot{kRef, index});
-            return CPDFName::CreateFromText(sentinel.c_str() + 1);
-        });
+            return Sentinel(slots, Slot{kRef, index});
+        };
+        if (std::unique_ptr<CPDFAtom> array = ArraySlot(&object, slots))
+            return array;
+        auto* dict = ObjectCast<CPDFDict>(&object, CPDFObject::kDictionary);
+        if (!dict)
+            return CopyMappingReferences(object, map);
+        auto copy = std::make_unique<CPDFDict>();
+        for (const CPDFDict::Entries::Entry& entry : dict->GetEntries()) {
+            std::unique_ptr<CPDFAtom> value = ArraySlot(entry.second, slots);
+            if (!value && entry.second)
+                value = CopyMappingReferences(*entry.second, map, 1);
+            if (!value || !copy->SetAtom(entry.first, std::move(value)))
+                return nullptr;
+        }
+        return copy;
     }
 
-    // Cuts text into fixed pieces and the slots its sentinels stand for: an entry slot
-    // takes its whole entry line. False unless each slot's sentinel stands once, as
-    // the writer puts it.
-    static bool Split(const std::string& text, Skeleton& skeleton)
+    // Cuts text into fixed pieces and the slots its sentinels stand for (an entry slot
+    // takes its whole entry line), kept as pieces. False unless each slot's sentinel
+    // stands once, as the writer puts it.
+    bool Split(const std::string& text, const std::vector<Slot>& slots, Pieces& pieces)
     {
-        std::vector<bool> seen(skeleton.slots.size(), false);
+        std::vector<bool> seen(slots.size(), false);
         const size_t sentinelLength = std::strlen(kSentinel);
+        starts_.clear();
+        pieces.first = static_cast<uint32_t>(prepared_.pieces_.size());
         size_t done = 0;
         for (size_t position = text.find(kSentinel); position != std::string::npos;
              position = text.find(kSentinel, position + 1)) {
@@ -677,42 +761,83 @@ private:
                 index >= seen.size() || seen[index])
                 return false;
             seen[index] = true;
-            const Slot& slot = skeleton.slots[index];
+            const Slot& slot = slots[index];
             size_t start = position;
             if (slot.kind != kRef && slot.kind != kArray) {
+                const std::string& key = prepared_.entries_[static_cast<size_t>(slot.index)].key;
                 start = text.rfind('\n', position) + 1;
-                if (text.compare(start, position - start, slot.key) != 0 || text.compare(end, 2, kLineEnd) != 0)
+                if (text.compare(start, position - start, key) != 0 || text.compare(end, 2, kLineEnd) != 0)
                     return false;
                 end += 2;
             }
             if (start < done)
                 return false;
-            skeleton.pieces.push_back(Piece{text.substr(done, start - done), static_cast<int>(index)});
+            starts_.push_back(done);
+            prepared_.pieces_.push_back(Piece{static_cast<uint32_t>(start - done), slot});
             done = end;
         }
-        skeleton.pieces.push_back(Piece{text.substr(done), -1});
-        for (size_t i = 0; i < seen.size(); ++i) {
-            if (!seen[i] && !skeleton.slots[i].absorbed)
-                return false;
+        starts_.push_back(done);
+        prepared_.pieces_.push_back(Piece{static_cast<uint32_t>(text.size() - done), Slot{}});
+        pieces.count = static_cast<uint32_t>(prepared_.pieces_.size() - pieces.first);
+        // The pieces' texts, one after another.
+        size_t length = 0;
+        for (uint32_t i = 0; i < pieces.count; ++i)
+            length += prepared_.pieces_[pieces.first + i].length;
+        char* kept = prepared_.text_.Room(length);
+        pieces.text = kept;
+        for (uint32_t i = 0; i < pieces.count; ++i) {
+            const uint32_t pieceLength = prepared_.pieces_[pieces.first + i].length;
+            std::memcpy(kept, text.data() + starts_[i], pieceLength);
+            kept += pieceLength;
         }
-        return true;
+        return std::find(seen.begin(), seen.end(), false) == seen.end();
     }
 
-    // Makes the skeleton's plain pieces: its pieces with the look slots, which a row
-    // without looks writes as they were, joined to the text around them.
-    static void FoldPlain(Skeleton& skeleton)
+    // Makes the skeleton's plain pieces when it has look slots, which a row without looks
+    // writes as they were: its pieces with those slots joined to the text around them.
+    void FoldPlain(Skeleton& skeleton)
     {
-        std::string text;
-        for (const Piece& piece : skeleton.pieces) {
-            text += piece.text;
-            const Slot* slot = piece.slot < 0 ? nullptr : &skeleton.slots[static_cast<size_t>(piece.slot)];
-            if (slot && (slot->kind == kLook || slot->kind == kQuadding)) {
-                text += slot->original;
+        const Pieces& pieces = skeleton.pieces;
+        auto folded = [&](uint32_t i) {
+            const SlotKind kind = prepared_.pieces_[pieces.first + i].slot.kind;
+            return kind == kLook || kind == kQuadding;
+        };
+        uint32_t i = 0;
+        while (i < pieces.count && !folded(i))
+            ++i;
+        if (i == pieces.count)
+            return;
+        auto original = [&](uint32_t i) -> const std::string& {
+            return prepared_.entries_[static_cast<size_t>(prepared_.pieces_[pieces.first + i].slot.index)].original;
+        };
+        size_t length = 0;
+        for (i = 0; i < pieces.count; ++i)
+            length += prepared_.pieces_[pieces.first + i].length + (folded(i) ? original(i).size() : 0);
+        Pieces plain;
+        plain.first = static_cast<uint32_t>(prepared_.pieces_.size());
+        char* kept = prepared_.text_.Room(length);
+        plain.text = kept;
+        const char* text = pieces.text;
+        size_t pieceLength = 0;
+        auto put = [&](const char* from, size_t bytes) {
+            std::memcpy(kept, from, bytes);
+            kept += bytes;
+            pieceLength += bytes;
+        };
+        for (i = 0; i < pieces.count; ++i) {
+            const Piece piece = prepared_.pieces_[pieces.first + i];
+            put(text, piece.length);
+            text += piece.length;
+            if (folded(i)) {
+                put(original(i).data(), original(i).size());
                 continue;
             }
-            skeleton.plainPieces.push_back(Piece{std::move(text), piece.slot});
-            text.clear();
+            prepared_.pieces_.push_back(Piece{static_cast<uint32_t>(pieceLength), piece.slot});
+            pieceLength = 0;
         }
+        plain.count = static_cast<uint32_t>(prepared_.pieces_.size() - plain.first);
+        skeleton.plain = static_cast<int32_t>(prepared_.plain_.size());
+        prepared_.plain_.push_back(plain);
     }
 
     // The partial name as the writer puts it, open before its closing delimiter.
@@ -741,8 +866,10 @@ private:
     // object the merge made (-1: made for all copies) and the number of each of its own.
     std::vector<int> ownIndex_;
     std::vector<int32_t> ownNumbers_;
-    // The entry slots asked of each object, by key.
-    std::vector<std::map<std::string, Slot>> entries_;
+    // The entry slots asked of the objects that have any, by object index and key.
+    std::map<int, EntrySlots> entries_;
+    // Where each piece of the object being cut starts in its text.
+    std::vector<size_t> starts_;
     std::vector<bool> dropAppearance_;
     std::map<int, int> groupOf_;
     // Each group's chain from its name holder up.
@@ -808,42 +935,15 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     }
     prepared->page_ = builder.IndexOf(&pageRef);
 
-    // The template's annotations that were copied, in order: the merge leaves out one
-    // named again and a signed signature field.
     CPDFPage* templatePage = templateDoc.GetPage(templatePosition);
     auto* sourceAnnots = templatePage ? As<CPDFArray>(templatePage->FindAttr("Annots", false)) : nullptr;
-    std::vector<std::pair<CPDFDict*, CPDFObjRef>> sources;
-    std::set<CPDFObjRef> seen;
-    for (int i = 0; sourceAnnots && i < sourceAnnots->GetCount(); ++i) {
-        CPDFObjRef sourceRef;
-        auto* source = As<CPDFDict>(templateDoc.ResolveElement(*sourceAnnots, i, &sourceRef));
-        if (!source || (sourceRef.IsValid() && !seen.insert(sourceRef).second))
-            continue;
-        auto* signature = dynamic_cast<CPDFSigField*>(TypedCast<CPDFField>(source));
-        if (!signature || !signature->IsSigned())
-            sources.emplace_back(source, sourceRef);
-    }
-    if (static_cast<int>(sources.size()) != annots->GetCount()) {
-        builder.Fail("the copy leaves out annotations of the template");
-        return nullptr;
-    }
-    const bool walked = CPDFTyping::Guard([&] {
-        for (int i = 0; i < annots->GetCount(); ++i) {
-            const int index = builder.IndexOf(annots->GetAtom(i));
-            if (index < 0)
-                return builder.Fail("an annotation of the copy is shared with other copies");
-            if (!builder.AddWidget(index, *sources[static_cast<size_t>(i)].first, sources[static_cast<size_t>(i)].second))
-                return false;
-        }
-        return true;
-    });
-    if (!walked || !builder.CheckFields() ||
+    if (!builder.AddWidgets(*annots, sourceAnnots) || !builder.CheckFields() ||
         !builder.AddPageEntry(prepared->page_, "Contents", kContents, prepared->contents_) ||
         !builder.AddPageEntry(prepared->page_, "Resources", kResources, prepared->resources_))
         return nullptr;
     // The form's Fields ends with the copy's top nodes.
     for (int i = fieldsBefore; fields && i < fields->GetCount(); ++i) {
-        const int index = builder.IndexOf(fields->GetAtom(i));
+        const int index = builder.IndexOf(RefAt(*fields, i));
         if (index < 0) {
             builder.Fail("the form's fields changed beyond the copy's own");
             return nullptr;
@@ -853,7 +953,7 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     // So does the calculation order, with the copy's calculated fields.
     CPDFArray* calculated = form ? form->Get_CO() : nullptr;
     for (int i = before.calculated; calculated && i < calculated->GetCount(); ++i) {
-        const int index = builder.IndexOf(calculated->GetAtom(i));
+        const int index = builder.IndexOf(RefAt(*calculated, i));
         if (index < 0) {
             builder.Fail("the form's calculation order changed beyond the copy's own");
             return nullptr;
@@ -871,26 +971,40 @@ void CPreparedPage::PutPageFirst()
 {
     // The page takes the first number, as a merge that makes it numbers it, and the
     // other objects follow in the order the copy numbered them.
-    std::vector<int> position(objects_.size());
-    for (size_t i = 0; i < objects_.size(); ++i)
-        position[i] = static_cast<int>(i) + (static_cast<int>(i) < page_ ? 1 : 0);
-    position[static_cast<size_t>(page_)] = 0;
-    std::vector<Skeleton> reordered(objects_.size());
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        for (Slot& slot : objects_[i].slots) {
-            if (slot.kind == kRef)
-                slot.index = position[static_cast<size_t>(slot.index)];
-            for (int& ref : slot.refs)
-                ref = position[static_cast<size_t>(ref)];
-        }
-        reordered[static_cast<size_t>(position[i])] = std::move(objects_[i]);
+    auto position = [&](int index) { return index == page_ ? 0 : index < page_ ? index + 1 : index; };
+    std::rotate(objects_.begin(), objects_.begin() + page_, objects_.begin() + page_ + 1);
+    for (Piece& piece : pieces_) {
+        if (piece.slot.kind == kRef)
+            piece.slot.index = position(piece.slot.index);
     }
-    objects_ = std::move(reordered);
+    for (std::vector<int>& refs : arrays_) {
+        for (int& ref : refs)
+            ref = position(ref);
+    }
     for (std::vector<int>* listed : {&tops_, &calculated_}) {
         for (int& index : *listed)
-            index = position[static_cast<size_t>(index)];
+            index = position(index);
     }
     page_ = 0;
+}
+
+char* CPreparedPage::TextBlocks::Room(size_t length)
+{
+    if (free_ && length <= room_) {
+        char* room = free_;
+        free_ += length;
+        room_ -= length;
+        return room;
+    }
+    // A text as long as a block has one of its own; the last block goes on filling.
+    const size_t size = std::max(length, kTextBlock);
+    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+    char* block = blocks_.back().get();
+    if (size == length)
+        return block;
+    free_ = block + length;
+    room_ = size - length;
+    return block;
 }
 
 bool CPreparedPage::FillGroups(const FieldCache& fields)
@@ -1025,7 +1139,8 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
         return kFailed;
     if (!doc.WriteEarly(first, static_cast<int32_t>(objects_.size()), [&](Store& out, int32_t i) {
             const Skeleton& skeleton = objects_[static_cast<size_t>(i)];
-            WriteObject(out, skeleton, looksGiven_ ? skeleton.pieces : skeleton.plainPieces, first.objNum,
+            const bool plain = !looksGiven_ && skeleton.plain >= 0;
+            WriteObject(out, plain ? plain_[static_cast<size_t>(skeleton.plain)] : skeleton.pieces, first.objNum,
                         pageCount + 1);
         }))
         return kFailed;
@@ -1051,79 +1166,85 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     return kWritten;
 }
 
-void CPreparedPage::WriteObject(Store& out, const Skeleton& skeleton, const std::vector<Piece>& pieces,
-                                int32_t firstNumber, int32_t pageNumber)
+void CPreparedPage::WriteObject(Store& out, const Pieces& pieces, int32_t firstNumber, int32_t pageNumber)
 {
-    for (const Piece& piece : pieces) {
-        WriteText(out, piece.text);
-        if (piece.slot < 0)
-            continue;
-        const Slot& slot = skeleton.slots[static_cast<size_t>(piece.slot)];
-        if (slot.kind == kRef) {
-            CPDFObjRef(firstNumber + slot.index, 0).Serialize(out);
-            continue;
+    const char* text = pieces.text;
+    auto piece = pieces_.begin() + pieces.first;
+    for (uint32_t i = 0; i < pieces.count; ++i, ++piece) {
+        out.Write(text, piece->length);
+        text += piece->length;
+        if (piece->slot.kind != kNone)
+            WriteSlot(out, piece->slot, firstNumber, pageNumber);
+    }
+}
+
+void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber, int32_t pageNumber)
+{
+    if (slot.kind == kRef) {
+        CPDFObjRef(firstNumber + slot.index, 0).Serialize(out);
+        return;
+    }
+    if (slot.kind == kArray) {
+        WriteRefArray(out, arrays_[static_cast<size_t>(slot.index)], firstNumber);
+        return;
+    }
+    const Entry& entry = entries_[static_cast<size_t>(slot.index)];
+    if (slot.kind == kContents || slot.kind == kResources) {
+        if (!drawing_)
+            WriteText(out, entry.original);
+        else if (slot.kind == kContents)
+            drawing_->WriteContents(out);
+        else
+            drawing_->WriteResources(out);
+        return;
+    }
+    const Group& group = groups_[static_cast<size_t>(entry.group)];
+    const Fill& fill = fills_[static_cast<size_t>(entry.group)];
+    if (slot.kind == kName) {
+        WriteText(out, entry.key);
+        WriteName(out, group, pageNumber);
+        out.Write(kLineEnd, 2);
+        return;
+    }
+    if (!fill.field) {
+        WriteText(out, entry.original);
+        return;
+    }
+    if (slot.kind == kLook) {
+        // The entry as the row's looks made it, when it gave the field any.
+        if (!fill.looks) {
+            WriteText(out, entry.original);
+            return;
         }
-        if (slot.kind == kArray) {
-            WriteRefArray(out, slot.refs, firstNumber);
-            continue;
+        const std::string key = entry.key.substr(1, entry.key.size() - 2);
+        CPDFAtom* value = fill.looks->GetAtom(key.c_str());
+        if (value && value->IsObject())
+            WriteLine(out, entry.key, TextOf(*static_cast<CPDFObject*>(value)));
+        return;
+    }
+    if (slot.kind == kQuadding) {
+        // Left quadding is written only where a node holds one already.
+        const int quadding = fill.field->quadding;
+        if (quadding == CField::kNotGiven || (quadding == kLeftQuadding && !group.quaddingHeld)) {
+            WriteText(out, entry.original);
+            return;
         }
-        if (slot.kind == kContents || slot.kind == kResources) {
-            if (!drawing_)
-                WriteText(out, slot.original);
-            else if (slot.kind == kContents)
-                drawing_->WriteContents(out);
-            else
-                drawing_->WriteResources(out);
-            continue;
-        }
-        const Group& group = groups_[static_cast<size_t>(slot.index)];
-        const Fill& fill = fills_[static_cast<size_t>(slot.index)];
-        if (slot.kind == kName) {
-            WriteText(out, slot.key);
-            WriteName(out, group, pageNumber);
-            out.Write(kLineEnd, 2);
-            continue;
-        }
-        if (!fill.field) {
-            WriteText(out, slot.original);
-            continue;
-        }
-        if (slot.kind == kLook) {
-            // The entry as the row's looks made it, when it gave the field any.
-            if (!fill.looks) {
-                WriteText(out, slot.original);
-                continue;
-            }
-            const std::string key = slot.key.substr(1, slot.key.size() - 2);
-            CPDFAtom* value = fill.looks->GetAtom(key.c_str());
-            if (value && value->IsObject())
-                WriteLine(out, slot.key, TextOf(*static_cast<CPDFObject*>(value)));
-            continue;
-        }
-        if (slot.kind == kQuadding) {
-            // Left quadding is written only where a node holds one already.
-            const int quadding = fill.field->quadding;
-            if (quadding == CField::kNotGiven || (quadding == kLeftQuadding && !group.quaddingHeld)) {
-                WriteText(out, slot.original);
-                continue;
-            }
-            char number[16];
-            const char* end = std::to_chars(number, number + sizeof number, quadding).ptr;
-            WriteLine(out, slot.key, std::string(number, static_cast<size_t>(end - number)));
-            continue;
-        }
-        if (slot.kind == kValue && !fill.value.empty()) {
-            WriteText(out, slot.key);
-            WriteText(out, fill.value);
-            out.Write(kLineEnd, 2);
-        } else if (slot.kind == kState) {
-            // The value's state when the widget has an appearance of it, else Off.
-            const bool has = !fill.state.empty() &&
-                             std::find(slot.states.begin(), slot.states.end(), fill.state) != slot.states.end();
-            WriteText(out, slot.key);
-            CPDFName(has ? fill.state.c_str() : FieldValues::kOffState).Serialize(out);
-            out.Write(kLineEnd, 2);
-        }
+        char number[16];
+        const char* end = std::to_chars(number, number + sizeof number, quadding).ptr;
+        WriteLine(out, entry.key, std::string(number, static_cast<size_t>(end - number)));
+        return;
+    }
+    if (slot.kind == kValue && !fill.value.empty()) {
+        WriteText(out, entry.key);
+        WriteText(out, fill.value);
+        out.Write(kLineEnd, 2);
+    } else if (slot.kind == kState) {
+        // The value's state when the widget has an appearance of it, else Off.
+        const bool has = !fill.state.empty() &&
+                         std::find(entry.states.begin(), entry.states.end(), fill.state) != entry.states.end();
+        WriteText(out, entry.key);
+        CPDFName(has ? fill.state.c_str() : FieldValues::kOffState).Serialize(out);
+        out.Write(kLineEnd, 2);
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,12 +84,14 @@ public:
 private:
     // An open part of an object's text. Entry slots stand for a whole entry line of a
     // dictionary ("/V ...\r\n"), which a copy writes anew, as it was, or not at all.
-    enum SlotKind
+    enum SlotKind : uint8_t
     {
+        // No open part.
+        kNone,
         // A reference to the copy's own object index.
         kRef,
-        // An array of references to the copy's objects (refs), written as the writer
-        // lays out an array: its lines depend on the numbers.
+        // An array of references to the copy's objects (arrays_ at index), written as
+        // the writer lays out an array: its lines depend on the numbers.
         kArray,
         // The partial name of group, renamed for the page.
         kName,
@@ -96,7 +99,7 @@ private:
         kValue,
         // A value or selection that filling group removes.
         kRemoved,
-        // The appearance state of a button widget of group (states: its appearances).
+        // The appearance state of a button widget of group.
         kState,
         // An entry of the widget that FATTR looks change (MK, BS, DA), and the
         // quadding Q of a text field.
@@ -106,34 +109,59 @@ private:
         kContents,
         kResources,
     };
+    // A slot's kind, and a reference's object index, an array's place in arrays_ or an
+    // entry slot's place in entries_.
     struct Slot
     {
-        Slot(SlotKind kind, int index) : kind(kind), index(index) {}
-
-        SlotKind kind;
-        int index = 0;
-        // An entry slot's text before its value ("/V ") and the copy's whole entry line
-        // as it was (empty when it had none).
+        SlotKind kind = kNone;
+        int32_t index = 0;
+    };
+    // What an entry slot writes besides its kind: its group (none for the page's
+    // Contents and Resources) and text.
+    struct Entry
+    {
+        int group = 0;
+        // The text before its value ("/V ") and the copy's whole entry line as it was
+        // (empty when it had none).
         std::string key;
         std::string original;
+        // A state slot's states: the widget's appearances.
         std::vector<std::string> states;
-        std::vector<int> refs;
-        // A reference slot that an array slot took over.
-        bool absorbed = false;
     };
-    // Fixed text, then the slot at index slot (none at -1).
+    // Fixed text (the next length bytes of its object's text), then slot.
     struct Piece
     {
-        std::string text;
-        int slot = -1;
+        uint32_t length = 0;
+        Slot slot;
+    };
+    // The count pieces of pieces_ from first, their texts one after another from text.
+    struct Pieces
+    {
+        const char* text = nullptr;
+        uint32_t first = 0;
+        uint32_t count = 0;
     };
     struct Skeleton
     {
-        std::vector<Piece> pieces;
-        std::vector<Slot> slots;
-        // The pieces of a row that gives no looks: the look and quadding slots then
-        // write their entries as they were, so they are folded into the text.
-        std::vector<Piece> plainPieces;
+        Pieces pieces;
+        // The pieces of a row that gives no looks (plain_ at plain; -1: pieces, when
+        // the object has no look slot): the look and quadding slots then write their
+        // entries as they were, so they are folded into the text.
+        int32_t plain = -1;
+    };
+    // Text kept for the life of the prepared page, in blocks that never move, so that
+    // the page's many small objects cost little more than their bytes.
+    class TextBlocks
+    {
+    public:
+        // Room for length bytes of text that stays as long as the prepared page.
+        char* Room(size_t length);
+
+    private:
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        // The free end of the block being filled.
+        char* free_ = nullptr;
+        size_t room_ = 0;
     };
     // The widgets that share one name holder: one field, filled once a copy.
     struct Group
@@ -195,9 +223,9 @@ private:
     static const Made* FindMade(const Fill& fill, const CField& field);
     // Keeps value (null: none) as the one field's values give.
     static const Made& Remember(Fill& fill, const CField& field, CPDFObject* value);
-    // Writes pieces of skeleton.
-    void WriteObject(Store& out, const Skeleton& skeleton, const std::vector<Piece>& pieces, int32_t firstNumber,
-                     int32_t pageNumber);
+    // Writes pieces, and slot after a piece.
+    void WriteObject(Store& out, const Pieces& pieces, int32_t firstNumber, int32_t pageNumber);
+    void WriteSlot(Store& out, const Slot& slot, int32_t firstNumber, int32_t pageNumber);
     void WriteName(Store& out, const Group& group, int32_t pageNumber);
     // An array of references to the copy's objects (indexes refs), laid out as the
     // writer lays out an array.
@@ -212,9 +240,15 @@ private:
 
     CPDFDoc* templateDoc_ = nullptr;
     CPDFObjRef rootRef_;
-    // The copy's objects in number order; which of them is the page; the ones that join
-    // the form's Fields.
+    // The copy's objects in number order, with what their skeletons hold; which of them
+    // is the page; the ones that join the form's Fields.
     std::vector<Skeleton> objects_;
+    // A deque grows without moving what it holds: a page may have 100,000 annotations.
+    std::deque<Piece> pieces_;
+    std::vector<Pieces> plain_;
+    TextBlocks text_;
+    std::vector<Entry> entries_;
+    std::vector<std::vector<int>> arrays_;
     int page_ = -1;
     std::vector<int> tops_;
     // The copy's fields that the form's calculation order lists, in its order.

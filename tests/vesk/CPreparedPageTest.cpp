@@ -443,6 +443,40 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedFromFirstCopy,
                              return SafeName(info.param.fixture);
                          });
 
+// A prepared page keeps the text of its objects in blocks of 64 KiB: many small widgets
+// fill several of them, and a widget whose text is longer than a block (a long tooltip)
+// takes one of its own between them. Every object is written whole, in its place, with
+// the row's looks and without.
+TEST(PreparedPages, WriteObjectsLongerThanTheirTextBlocks)
+{
+    const int widgets = 300;
+    std::vector<std::string> objects = {
+        "",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length 11 >>\nstream\n0 0 1 1 re\nendstream",
+    };
+    std::string fields;
+    for (int i = 0; i < widgets; ++i) {
+        const int number = static_cast<int>(objects.size()) + 1;
+        fields += std::to_string(number) + " 0 R ";
+        const size_t tip = i == 1 ? 70000 : i == widgets / 2 ? 200000 : 100;
+        objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(i) + ") /Rect [" +
+                          std::to_string(10 + i % 10 * 58) + " " + std::to_string(10 + i / 10 * 26) + " " +
+                          std::to_string(60 + i % 10 * 58) + " " + std::to_string(30 + i / 10 * 26) +
+                          "] /P 3 0 R /F 4 /DA (/Helv 9 Tf 0 g) /MK << /BC [0 0 1] >> /TU (" +
+                          std::string(tip, 'a' + static_cast<char>(i % 26)) + ") >>");
+    }
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
+                 "] /DA (/Helv 9 Tf 0 g) /DR << /Font << /Helv 4 0 R >> >> >> >>";
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 5 0 R "
+                 "/Resources << /Font << /Helv 4 0 R >> >> /Annots [" + fields + "] >>";
+    const std::string templatePath = testsupport::WritePdf(OutputPath("long-objects.pdf"), objects);
+    const int rows = 12;
+    EXPECT_GE(MergeBothWays(Merge, templatePath, "long-objects", rows), rows - 4);
+}
+
 // The call log says once, for each template page that cannot be prepared, why its
 // copies are merged as objects; a prepared template says nothing of it.
 TEST(PreparedPages, CallLogSaysOnceWhyATemplatePageIsNotPrepared)
