@@ -75,13 +75,13 @@ bool CPDFDestination::DuplicateTo(CPDFDestination& copy, CPDFDoc* target, CPDFDo
         return true;
     const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
     if (!pageMap)
-        return copy.SetAtom(0, std::make_unique<CPDFObjRef>(pageRef));
+        return copy.SetRef(0, pageRef);
     // Inside a page copy a destination leaving the copied page names nothing.
     auto mapped = pageMap->find(pageRef);
     if (mapped == pageMap->end())
         return true;
     CPDFCopyScope::NotePageCopyNamed();
-    return copy.SetAtom(0, std::make_unique<CPDFObjRef>(mapped->second));
+    return copy.SetRef(0, mapped->second);
 }
 
 // ---- named destinations

@@ -85,7 +85,7 @@ std::unique_ptr<CPDFObject> CPDFGoToAct::DestForPage(CPDFArray& dest, CPDFDoc* t
     if (mapped == pageMap.end())
         return copy;
     CPDFCopyScope::NotePageCopyNamed();
-    return copy->SetAtom(0, std::make_unique<CPDFObjRef>(mapped->second)) ? std::move(copy) : nullptr;
+    return copy->SetRef(0, mapped->second) ? std::move(copy) : nullptr;
 }
 
 FoundObject<CPDFArray> CPDFGoToAct::ExplicitDest(CPDFDoc* doc, CPDFObject* value)

@@ -460,6 +460,13 @@ bool CPDFArray::PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd)
     return InsertAtom(atEnd ? GetCount() : 0, std::move(value));
 }
 
+bool CPDFArray::SetRef(int index, const CPDFObjRef& reference)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    return StoreRef(index, false, reference);
+}
+
 bool CPDFArray::PushRef(const CPDFObjRef& reference, bool atEnd)
 {
     return StoreRef(atEnd ? GetCount() : 0, true, reference);

@@ -99,6 +99,8 @@ public:
     // Store an atom as it is (a reference stays a reference).
     bool SetAtom(int index, std::unique_ptr<CPDFAtom> value);
     bool PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd = true);
+    // Puts reference in place of the element at index, packed when its numbers fit.
+    bool SetRef(int index, const CPDFObjRef& reference);
     bool PushRef(const CPDFObjRef& reference, bool atEnd = true);
     // Appends (atEnd) or prepends a copy of number, packed when it is a plain integer.
     bool PushNumber(const CPDFNumber& number, bool atEnd = true);

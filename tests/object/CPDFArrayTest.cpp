@@ -703,4 +703,13 @@ TEST(CPDFArray, PackedReferencesPackedIntegersAndObjectsMixAndWriteAsRead)
     ASSERT_TRUE(pushed.PushNumber(CPDFNumber(int32_t(3)), false));
     EXPECT_TRUE(HoldsPacked(pushed, 0) && HoldsPacked(pushed, 1) && !HoldsPacked(pushed, 2));
     EXPECT_EQ(Write(pushed), "[3 5 2]");
+
+    // SetRef puts a reference in place of any element, and only of one that is there.
+    ASSERT_TRUE(pushed.SetRef(1, CPDFObjRef(9, 0)));
+    ASSERT_TRUE(pushed.SetRef(2, CPDFObjRef(7, 2)));
+    EXPECT_FALSE(pushed.SetRef(3, CPDFObjRef(8, 0)));
+    EXPECT_FALSE(pushed.SetRef(-1, CPDFObjRef(8, 0)));
+    EXPECT_TRUE(pushed.GetRef(1, &reference) && reference == CPDFObjRef(9, 0));
+    EXPECT_TRUE(pushed.GetRef(2, &reference) && reference == CPDFObjRef(7, 2));
+    EXPECT_EQ(Write(pushed), "[3 9 0 R 7 2 R]");
 }
