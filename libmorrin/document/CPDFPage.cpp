@@ -200,7 +200,11 @@ bool CPDFPage::ReleaseAnnots()
         annots->SetReleasable(false);
         ScopeGuard keepAnnots([&] { annots->SetReleasable(releasable); });
         for (int index = 0; index < annots->GetCount(); ++index) {
-            CPDFObject* annotation = annots->GetObj(doc, index);
+            CPDFObjRef reference;
+            CPDFObject* annotation = annots->GetObj(doc, index, &reference);
+            // One written to the output already is released.
+            if (!annotation && doc && HostOf(doc)->IsWrittenOut(reference))
+                continue;
             if (!annotation)
                 CPDFTyping::ThrowFailed("CPDFPage", "ReleaseAnnots");
             // A popup stays until its parent annotation's page is finished.

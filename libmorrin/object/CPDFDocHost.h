@@ -48,6 +48,8 @@ public:
     virtual bool UpdateObj(const CPDFObjRef& reference) = 0;
     virtual void DeleteObj(const CPDFObjRef& reference) = 0;
     virtual bool ReleaseObj(const CPDFObjRef& reference, bool forced) = 0;
+    // Whether the object under reference was written to the output and freed.
+    virtual bool IsWrittenOut(const CPDFObjRef& reference) const = 0;
     // The value stored under key of dict (at index of array): a direct value
     // as it is, a reference resolved by the reading rules of PDF (an object
     // the file does not define is null); its reference to reference.

@@ -113,6 +113,13 @@ public:
     // Hands an object over to the streaming writer: written and freed when
     // its release flag is set or forced.
     bool ReleaseObj(const CPDFObjRef& reference, bool forced) override;
+    // Writes the object held under reference to the output now, as a released object
+    // is written, and frees it, whatever its release flag says; what it names stays as
+    // it is (nothing is released with it). Only while streaming; false, with nothing
+    // written, for an object held by none, and with the failure recorded when writing
+    // fails.
+    bool WriteOut(const CPDFObjRef& reference);
+    bool IsWrittenOut(const CPDFObjRef& reference) const override;
 
     // ---- pages, by 0-based position (CPDFDocPages.cpp)
 

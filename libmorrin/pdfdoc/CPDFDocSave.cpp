@@ -307,6 +307,29 @@ bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
     });
 }
 
+bool CPDFDoc::WriteOut(const CPDFObjRef& reference)
+{
+    ClearErrorCode();
+    CPDFBody* holder = nullptr;
+    CPDFObject* object = FindObj(reference, false, &holder);
+    if (!object || !streaming_)
+        return false;
+    return RunOperation("ReleaseObj", false, [&]() -> bool {
+        const int64_t offset = StoreObj(reference, *object);
+        if (offset < 0)
+            ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFDoc::StoreObj()");
+        KeepWrittenOffset(reference, offset, "ReleaseObj");
+        holder->RemoveObj(reference);
+        return true;
+    });
+}
+
+bool CPDFDoc::IsWrittenOut(const CPDFObjRef& reference) const
+{
+    return reference.IsValid() && writtenObjs_ && writtenObjs_->GetEntry(reference.objNum) &&
+           !FindObj(reference, false);
+}
+
 void CPDFDoc::ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder)
 {
     const int32_t objNum = reference.objNum;

@@ -361,6 +361,7 @@ public:
     // signature field, which the merge leaves out.
     bool AddWidgets(CPDFArray& annots, CPDFArray* sourceAnnots)
     {
+        early_.assign(static_cast<size_t>(count_), false);
         std::vector<std::pair<CPDFDict*, CPDFObjRef>> sources;
         std::set<CPDFObjRef> seen;
         for (int i = 0; sourceAnnots && i < sourceAnnots->GetCount(); ++i) {
@@ -382,6 +383,7 @@ public:
                 const auto& [source, sourceRef] = sources[static_cast<size_t>(i)];
                 if (!AddWidget(index, *source, sourceRef))
                     return false;
+                early_[static_cast<size_t>(index)] = WritableEarly(index);
             }
             return true;
         });
@@ -614,11 +616,36 @@ public:
                 return Fail("an object of the copy holds a name that stands for an open part");
             FoldPlain(skeleton);
             prepared_.objects_.push_back(skeleton);
+            if (!WriteEarly(index))
+                return Fail("an object of the copy cannot be written");
         }
         return true;
     }
 
 private:
+    // Whether the annotation at index is final once its skeleton is made: no field,
+    // nor a popup, which stays until its parent's page is finished. Filling and drawing
+    // change only the page, its fields and their nodes.
+    bool WritableEarly(int index)
+    {
+        CPDFDict* annotation = Dict(index);
+        auto* subtype = annotation ? As<CPDFName>(annotation->GetAtom("Subtype")) : nullptr;
+        return subtype && !subtype->Is("Popup") && !subtype->Is("Widget") && !TypedCast<CPDFField>(annotation);
+    }
+
+    // Writes the annotation at index to the output now and frees it, when it is final
+    // and no entry of it is filled: the copy's own objects would otherwise stay in
+    // memory beside the skeletons made of them. False when writing fails.
+    bool WriteEarly(int index)
+    {
+        if (!early_[static_cast<size_t>(index)] || index == prepared_.page_ || entries_.count(index))
+            return true;
+        const int32_t number = ownIndex_.empty() ? firstNew_ + index : ownNumbers_[static_cast<size_t>(index)];
+        CPDFXRef* xref = doc_.GetXRef();
+        const auto entry = xref ? xref->GetEntry(number) : std::nullopt;
+        return !entry || doc_.WriteOut(CPDFObjRef(number, entry->genNum)) || doc_.GetError().code == 0;
+    }
+
     // An entry slot asked for: its kind and what it writes.
     struct EntrySlot
     {
@@ -871,6 +898,8 @@ private:
     // Where each piece of the object being cut starts in its text.
     std::vector<size_t> starts_;
     std::vector<bool> dropAppearance_;
+    // The annotations written as soon as their skeletons are made.
+    std::vector<bool> early_;
     std::map<int, int> groupOf_;
     // Each group's chain from its name holder up.
     std::vector<std::vector<int>> holders_;

@@ -27,6 +27,7 @@
 #include "document/CPDFDate.h"
 #include "document/CPDFInfo.h"
 #include "document/CPDFMetadataStream.h"
+#include "document/CPDFPage.h"
 #include "TestSupport.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "object/CPDFArray.h"
@@ -414,6 +415,52 @@ TEST(CPDFDocSave, AReleasedObjectIsWrittenAtOnceAndListedWhereItWasWritten)
     EXPECT_GT(entries[keptRef.objNum].position, parentAt);
     ASSERT_TRUE(back.GetObj(keptRef));
     EXPECT_EQ(Text(*back.GetObj(keptRef)), "<<\r\n/Kept /true\r\n>>");
+    EXPECT_EQ(StringOf(back.GetObj(childRef)), "child");
+    ExpectSound(target);
+}
+
+TEST(CPDFDocSave, AnObjectWrittenOutAloneLeavesWhatItNamesAndAPageReleasesItAsWritten)
+{
+    Folder folder;
+    const std::string target = folder / "written-out.pdf";
+    CPDFDoc doc;
+    ASSERT_TRUE(StartNew(doc, target)) << ErrorOf(doc);
+    ASSERT_TRUE(doc.CreatePage()) << ErrorOf(doc);
+    CPDFObjRef pageRef;
+    CPDFPage* page = doc.GetPage(0, &pageRef);
+    ASSERT_TRUE(page) << ErrorOf(doc);
+
+    // An annotation kept from release, as a page copy keeps its annotations until the
+    // page is finished, naming the page and a child of its own.
+    CPDFObjRef childRef = Register(doc, CPDFString::CreateFromText("child"));
+    auto link = DictWithRefs({childRef, pageRef});
+    link->SetReleasable(false);
+    CPDFObjRef linkRef = Register(doc, std::move(link));
+    auto annots = std::make_unique<CPDFArray>();
+    ASSERT_TRUE(annots->PushRef(linkRef));
+    ASSERT_TRUE(page->SetObj(&doc, "Annots", std::move(annots)));
+
+    EXPECT_FALSE(doc.IsWrittenOut(linkRef));
+    ASSERT_TRUE(doc.WriteOut(linkRef)) << ErrorOf(doc);
+    EXPECT_TRUE(doc.IsWrittenOut(linkRef));
+    EXPECT_EQ(doc.GetObj(linkRef), nullptr);
+    EXPECT_EQ(ErrorOf(doc), "");
+    // What it names is neither written nor freed with it.
+    EXPECT_TRUE(doc.GetObj(childRef));
+    EXPECT_FALSE(doc.IsWrittenOut(childRef));
+    EXPECT_TRUE(doc.GetPage(0));
+    // Nothing is held under it any more.
+    EXPECT_FALSE(doc.WriteOut(linkRef));
+
+    ASSERT_TRUE(page->ReleaseAnnots()) << ErrorOf(doc);
+    ASSERT_TRUE(doc.ReleasePage(0)) << ErrorOf(doc);
+    ASSERT_TRUE(doc.Flush()) << ErrorOf(doc);
+
+    CPDFDoc back;
+    ASSERT_TRUE(back.Open(nullptr, nullptr, target.c_str())) << ErrorOf(back);
+    auto* read = ObjectCast<CPDFDict>(back.GetObj(linkRef), CPDFObject::kDictionary);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Text(*read), Text(*DictWithRefs({childRef, pageRef})));
     EXPECT_EQ(StringOf(back.GetObj(childRef)), "child");
     ExpectSound(target);
 }
