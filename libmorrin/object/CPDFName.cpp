@@ -11,8 +11,9 @@
 #include "base/PSLoadFacade.h"
 #include "base/Store.h"
 
-// Every dictionary entry holds a name: the object header and a short name share 32 bytes.
-static_assert(sizeof(CPDFName) <= 32, "a dictionary entry stays 40 bytes");
+// Every dictionary entry holds a name: the object header and a short name share 24 bytes.
+static_assert(sizeof(CPDFName) == 24, "a dictionary entry stays 32 bytes");
+static_assert(CPDFName::kInlineLength <= 0xFF, "an inline length fits its byte and differs from kOnHeap");
 
 CPDFName::CPDFName(const char* text) : CPDFName()
 {
@@ -59,21 +60,20 @@ CPDFName& CPDFName::operator=(CPDFName&& other) noexcept
 
 void CPDFName::Steal(CPDFName& other) noexcept
 {
-    length_ = other.length_;
-    if (other.IsInline()) {
-        memcpy(inline_, other.inline_, static_cast<size_t>(length_) + 1);
+    // The inline bytes or the block's address: either way all of them.
+    size_ = other.size_;
+    memcpy(inline_, other.inline_, sizeof inline_);
+    if (other.IsInline())
         return;
-    }
-    heap_ = other.heap_;
-    other.length_ = 0;
+    other.size_ = 0;
     other.inline_[0] = 0;
 }
 
 void CPDFName::Free()
 {
     if (!IsInline())
-        delete[] heap_;
-    length_ = 0;
+        delete[] Block();
+    size_ = 0;
     inline_[0] = 0;
 }
 
@@ -90,15 +90,17 @@ void CPDFName::Assign(const char* bytes, long length)
         Free();
         memcpy(inline_, copy, static_cast<size_t>(length));
         inline_[length] = 0;
-        length_ = static_cast<uint32_t>(length);
+        size_ = static_cast<uint8_t>(length);
         return;
     }
-    char* block = new char[static_cast<size_t>(length) + 1];
-    memcpy(block, bytes, static_cast<size_t>(length));
-    block[length] = 0;
+    const auto blockLength = static_cast<uint32_t>(length);
+    char* block = new char[kBlockHeader + static_cast<size_t>(length) + 1];
+    memcpy(block, &blockLength, sizeof blockLength);
+    memcpy(block + kBlockHeader, bytes, static_cast<size_t>(length));
+    block[kBlockHeader + static_cast<size_t>(length)] = 0;
     Free();
-    heap_ = block;
-    length_ = static_cast<uint32_t>(length);
+    memcpy(inline_ + kBlockAt, &block, sizeof block);
+    size_ = kOnHeap;
 }
 
 std::unique_ptr<CPDFName> CPDFName::CreateFromText(const char* text)
@@ -115,8 +117,10 @@ bool CPDFName::Is(const char* text) const
 {
     if (!text)
         return false;
-    size_t length = strlen(text);
-    return static_cast<size_t>(GetLength()) == length && memcmp(GetText(), text, length) == 0;
+    const size_t length = strlen(text);
+    if (IsInline())
+        return size_ == length && memcmp(inline_, text, length) == 0;
+    return BlockLength() == length && memcmp(Block() + kBlockHeader, text, length) == 0;
 }
 
 void CPDFName::Serialize(Store& out, const CPDFObjKey&) const

@@ -12,14 +12,15 @@
 // Names order and compare by their full bytes as unsigned values, the
 // shorter of two names that agree over it first.
 //
-// Every dictionary key is a name, so a name is kept small: a name of fewer
-// than kInlineLength bytes lives inside the object (most keys do), a longer
-// one in one heap block of exactly its bytes and a terminating zero.
+// Every dictionary key is a name, so a name is kept small (24 bytes, the
+// object header included): a name of fewer than kInlineLength bytes lives
+// inside the object with its length in one byte (most keys do), a longer one
+// in one heap block of its 32-bit length, its bytes and a terminating zero.
 class CPDFName : public CPDFObject
 {
 public:
     // Names shorter than this keep their bytes inside the object.
-    static constexpr long kInlineLength = 16;
+    static constexpr long kInlineLength = 11;
 
     CPDFName() : CPDFObject(kName) { inline_[0] = 0; }
     // A null text gives the empty name.
@@ -41,10 +42,10 @@ public:
     static std::unique_ptr<CPDFName> CreateFromName(const CPDFName& name);
 
     // The bytes, zero-terminated; never null.
-    const char* GetText() const { return IsInline() ? inline_ : heap_; }
-    long GetLength() const { return static_cast<long>(length_); }
-    bool IsEmpty() const { return length_ == 0; }
-    std::string ToString() const { return std::string(GetText(), length_); }
+    const char* GetText() const { return IsInline() ? inline_ : Block() + kBlockHeader; }
+    long GetLength() const { return static_cast<long>(IsInline() ? size_ : BlockLength()); }
+    bool IsEmpty() const { return size_ == 0; }
+    std::string ToString() const { return std::string(GetText(), static_cast<size_t>(GetLength())); }
 
     // Replaces the bytes, the flags stay; null bytes give the empty name.
     // Throws std::bad_alloc when a long name gets no block (the name is then
@@ -70,10 +71,32 @@ public:
     // first-byte test: dictionary lookups compare keys all the time.
     static int Compare(const CPDFName& a, const CPDFName& b)
     {
-        const uint32_t common = a.length_ < b.length_ ? a.length_ : b.length_;
+        if (a.IsInline() && b.IsInline())
+            return CompareBytes(a.inline_, a.size_, b.inline_, b.size_);
+        const char* x;
+        const char* y;
+        uint32_t xLength, yLength;
+        a.View(x, xLength);
+        b.View(y, yLength);
+        return CompareBytes(x, xLength, y, yLength);
+    }
+    bool operator<(const CPDFName& other) const { return Compare(*this, other) < 0; }
+    bool operator==(const CPDFName& other) const { return Compare(*this, other) == 0; }
+    bool operator!=(const CPDFName& other) const { return Compare(*this, other) != 0; }
+
+private:
+    // size_ of a name in a heap block.
+    static constexpr uint8_t kOnHeap = 0xFF;
+    // A heap block starts with the name's length.
+    static constexpr size_t kBlockHeader = sizeof(uint32_t);
+    // Where the block's address sits among the inline bytes: 8-aligned in the object.
+    static constexpr size_t kBlockAt = 3;
+
+    bool IsInline() const { return size_ != kOnHeap; }
+    static int CompareBytes(const char* x, uint32_t xLength, const char* y, uint32_t yLength)
+    {
+        const uint32_t common = xLength < yLength ? xLength : yLength;
         if (common > 0) {
-            const char* x = a.GetText();
-            const char* y = b.GetText();
             const auto first = static_cast<unsigned char>(x[0]);
             const auto other = static_cast<unsigned char>(y[0]);
             if (first != other)
@@ -82,23 +105,40 @@ public:
             if (order != 0)
                 return order;
         }
-        return a.length_ < b.length_ ? -1 : (a.length_ > b.length_ ? 1 : 0);
+        return xLength < yLength ? -1 : (xLength > yLength ? 1 : 0);
     }
-    bool operator<(const CPDFName& other) const { return Compare(*this, other) < 0; }
-    bool operator==(const CPDFName& other) const { return Compare(*this, other) == 0; }
-    bool operator!=(const CPDFName& other) const { return Compare(*this, other) != 0; }
-
-private:
-    bool IsInline() const { return length_ < kInlineLength; }
+    char* Block() const
+    {
+        char* block;
+        static_assert(kBlockAt + sizeof block <= sizeof inline_, "the block's address fits the inline bytes");
+        memcpy(&block, inline_ + kBlockAt, sizeof block);
+        return block;
+    }
+    uint32_t BlockLength() const
+    {
+        uint32_t length;
+        memcpy(&length, Block(), sizeof length);
+        return length;
+    }
+    void View(const char*& text, uint32_t& length) const
+    {
+        if (IsInline()) {
+            text = inline_;
+            length = size_;
+            return;
+        }
+        const char* block = Block();
+        memcpy(&length, block, sizeof length);
+        text = block + kBlockHeader;
+    }
     // Gives back a heap block and leaves the empty name.
     void Free();
     // Takes other's bytes and leaves other empty; this name holds none.
     void Steal(CPDFName& other) noexcept;
 
-    // Packs right behind the object's flag and type bytes.
-    uint32_t length_ = 0;
-    union {
-        char inline_[kInlineLength];
-        char* heap_;
-    };
+    // Pack right behind the object's flag and type bytes: the length of an
+    // inline name or kOnHeap, then the inline bytes and their terminating
+    // zero, or the address of the heap block.
+    uint8_t size_ = 0;
+    char inline_[kInlineLength];
 };
