@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -167,9 +168,11 @@ public:
 
     CPDFDict* Dict(int index) { return As<CPDFDict>(Object(index)); }
     // The copy's object at index, whatever generation its number has.
-    CPDFObject* Object(int index)
+    CPDFObject* Object(int index) { return NumberedObject(NumberOf(index)); }
+    // The object number of the copy's object at index.
+    int32_t NumberOf(int index) const
     {
-        return NumberedObject(ownIndex_.empty() ? firstNew_ + index : ownNumbers_[static_cast<size_t>(index)]);
+        return ownIndex_.empty() ? firstNew_ + index : ownNumbers_[static_cast<size_t>(index)];
     }
 
     // The field nodes from the widget at index up along Parent, each an object of the copy.
@@ -640,10 +643,8 @@ private:
     {
         if (!early_[static_cast<size_t>(index)] || index == prepared_.page_ || entries_.count(index))
             return true;
-        const int32_t number = ownIndex_.empty() ? firstNew_ + index : ownNumbers_[static_cast<size_t>(index)];
-        CPDFXRef* xref = doc_.GetXRef();
-        const auto entry = xref ? xref->GetEntry(number) : std::nullopt;
-        return !entry || doc_.WriteOut(CPDFObjRef(number, entry->genNum)) || doc_.GetError().code == 0;
+        const std::optional<CPDFObjRef> reference = NumberedRef(NumberOf(index));
+        return !reference || doc_.WriteOut(*reference) || doc_.GetError().code == 0;
     }
 
     // An entry slot asked for: its kind and what it writes.
@@ -675,11 +676,17 @@ private:
         return index >= 0 && index < made_ ? static_cast<int>(index) : -1;
     }
 
-    CPDFObject* NumberedObject(int32_t number)
+    // The reference of number with the generation the table holds; none when it holds none.
+    std::optional<CPDFObjRef> NumberedRef(int32_t number) const
     {
         CPDFXRef* xref = doc_.GetXRef();
         const auto entry = xref ? xref->GetEntry(number) : std::nullopt;
-        return entry ? doc_.GetObj(CPDFObjRef(number, entry->genNum)) : nullptr;
+        return entry ? std::optional<CPDFObjRef>(CPDFObjRef(number, entry->genNum)) : std::nullopt;
+    }
+    CPDFObject* NumberedObject(int32_t number)
+    {
+        const std::optional<CPDFObjRef> reference = NumberedRef(number);
+        return reference ? doc_.GetObj(*reference) : nullptr;
     }
 
     // Counts the object reference names as made once for all copies, unless it is the
