@@ -77,11 +77,11 @@ bool CPDFDestination::DuplicateTo(CPDFDestination& copy, CPDFDoc* target, CPDFDo
     if (!pageMap)
         return copy.SetRef(0, pageRef);
     // Inside a page copy a destination leaving the copied page names nothing.
-    auto mapped = pageMap->find(pageRef);
-    if (mapped == pageMap->end())
+    CPDFObjRef pageCopy;
+    if (!pageMap->Find(pageRef, &pageCopy))
         return true;
     CPDFCopyScope::NotePageCopyNamed();
-    return copy.SetRef(0, mapped->second);
+    return copy.SetRef(0, pageCopy);
 }
 
 // ---- named destinations

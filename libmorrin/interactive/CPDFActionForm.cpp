@@ -39,12 +39,12 @@ std::unique_ptr<CPDFArray> CopyFieldList(const CPDFArray& fields, CPDFDoc* sourc
     for (int i = 0; i < fields.GetCount(); ++i) {
         CPDFObjRef reference;
         CPDFObject* element = HostOf(source)->ResolveElement(fields, i, &reference);
-        auto mapped = pageMap && reference.IsValid() ? pageMap->find(reference) : CPDFPageRefMap::const_iterator();
+        CPDFObjRef copyRef;
         bool stored = true;
         if (auto* name = ObjectCast<CPDFString>(element, kStringTypes))
             stored = copy->PushObj(nullptr, CPDFString::CreateFromString(*name));
-        else if (pageMap && mapped != pageMap->end())
-            stored = copy->PushRef(mapped->second);
+        else if (pageMap && pageMap->Find(reference, &copyRef))
+            stored = copy->PushRef(copyRef);
         else if (auto* field = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary))
             stored = PushFullName(*copy, source, *field);
         if (!stored)
@@ -66,10 +66,10 @@ std::unique_ptr<CPDFObject> MovieForPage(const CPDFDict& action, CPDFDoc* source
     if (!dict)
         return copy;
     CPDFAtom* annot = action.GetAtom("Annot");
-    auto mapped = annot && annot->IsRef() ? pageMap.find(*static_cast<CPDFObjRef*>(annot)) : pageMap.end();
-    if (mapped != pageMap.end()) {
+    CPDFObjRef annotCopy;
+    if (annot && annot->IsRef() && pageMap.Find(*static_cast<CPDFObjRef*>(annot), &annotCopy)) {
         CPDFCopyScope::NotePageCopyNamed();
-        return dict->SetRef("Annot", mapped->second) ? std::move(copy) : nullptr;
+        return dict->SetRef("Annot", annotCopy) ? std::move(copy) : nullptr;
     }
     auto* title = ObjectCast<CPDFString>(action.GetObj(source, "T"), kStringTypes);
     if (!title || !namesCopiedMovie(pageMap, *title))
@@ -83,7 +83,7 @@ std::unique_ptr<CPDFObject> RenditionForPage(const CPDFDict& action, CPDFDoc* so
                                              const CopyWithout& copyWithout)
 {
     CPDFObjRef reference;
-    if (action.GetObj(source, "AN", &reference) && !pageMap.count(reference))
+    if (action.GetObj(source, "AN", &reference) && !pageMap.Has(reference))
         return std::make_unique<CPDFNull>();
     return copyWithout({});
 }
@@ -246,9 +246,9 @@ std::unique_ptr<CPDFObject> CPDFHideAct::CopyForPage(const CPDFDict& action, CPD
 bool CPDFHideAct::PushHidden(CPDFArray& list, CPDFDoc* source, const CPDFPageRefMap& pageMap, CPDFObject* hidden,
                              const CPDFObjRef& reference)
 {
-    auto mapped = reference.IsValid() ? pageMap.find(reference) : pageMap.end();
-    if (mapped != pageMap.end())
-        return list.PushRef(mapped->second);
+    CPDFObjRef copyRef;
+    if (pageMap.Find(reference, &copyRef))
+        return list.PushRef(copyRef);
     if (auto* name = ObjectCast<CPDFString>(hidden, kStringTypes))
         return list.PushObj(nullptr, CPDFString::CreateFromString(*name));
     auto* node = ObjectCast<CPDFDict>(hidden, kDictionary);

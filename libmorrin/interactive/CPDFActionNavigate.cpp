@@ -81,11 +81,11 @@ std::unique_ptr<CPDFObject> CPDFGoToAct::DestForPage(CPDFArray& dest, CPDFDoc* t
     auto copy = std::make_unique<CPDFArray>();
     if (!copy->PushAtom(std::make_unique<CPDFNull>()) || !dest.DuplicateTo(*copy, target, source, false))
         return nullptr;
-    auto mapped = pageMap.find(first);
-    if (mapped == pageMap.end())
+    CPDFObjRef pageCopy;
+    if (!pageMap.Find(first, &pageCopy))
         return copy;
     CPDFCopyScope::NotePageCopyNamed();
-    return copy->SetRef(0, mapped->second) ? std::move(copy) : nullptr;
+    return copy->SetRef(0, pageCopy) ? std::move(copy) : nullptr;
 }
 
 FoundObject<CPDFArray> CPDFGoToAct::ExplicitDest(CPDFDoc* doc, CPDFObject* value)

@@ -69,7 +69,7 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     if (!object)
         return CopyUndefined(sourceRef, sourceDoc, out);
     CPDFPageRefMap* pageMap = sourceDoc && sourceRef.IsValid() ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
-    if (pageMap && (pageMap->count(sourceRef) || IsPageObject(sourceDoc, *object)))
+    if (pageMap && (pageMap->Has(sourceRef) || IsPageObject(sourceDoc, *object)))
         return CopyPageRef(sourceRef, *pageMap, out);
     if (pageMap && pageMap->leftOut.count(sourceRef)) {
         out = std::make_unique<CPDFNull>();
@@ -145,12 +145,12 @@ void CPDFCopyScope::NotePageCopyNamed()
 bool CPDFCopyScope::CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,
                                 std::unique_ptr<CPDFAtom>& out)
 {
-    auto mapped = pageMap.find(sourceRef);
-    if (mapped == pageMap.end()) {
+    CPDFObjRef copyRef;
+    if (!pageMap.Find(sourceRef, &copyRef)) {
         out = std::make_unique<CPDFNull>();
         return true;
     }
-    out = std::make_unique<CPDFObjRef>(mapped->second);
+    out = std::make_unique<CPDFObjRef>(copyRef);
     NotePageCopyNamed();
     return true;
 }
@@ -191,7 +191,7 @@ bool CPDFCopyScope::CopyIndirect(const CPDFObject* object, const CPDFObjRef& sou
         // It names this page's copy (a hide action naming an annotation of the page): the
         // next copy of the page makes its own instead of naming this one.
         map_->GetDict().EraseKey(sourceRef);
-        (*pageMap)[sourceRef] = reserved;
+        pageMap->Set(sourceRef, reserved);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
 #include "object/FoundObject.h"
+#include "object/ObjRefTable.h"
 
 class CPDFArray;
 class CPDFDict;
@@ -22,10 +23,8 @@ class TempString;
 using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
 // What a page copy names by its own objects: a source page or annotation, or an
 // object that reaches one of them, to its copy for that page in the target.
-struct CPDFPageRefMap : std::map<CPDFObjRef, CPDFObjRef>
+struct CPDFPageRefMap : ObjRefTable
 {
-    using std::map<CPDFObjRef, CPDFObjRef>::map;
-
     // The titles (bytes as read) of the movie annotations the copy holds, which a
     // movie action may name them by.
     std::set<std::string> movieTitles;

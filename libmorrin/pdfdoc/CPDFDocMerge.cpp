@@ -254,7 +254,7 @@ private:
     CPDFPage* newPage_ = nullptr;
     CPDFObjRef newPageRef_;
     CPDFPageRefMap pageMap_;
-    std::map<CPDFObjRef, CPDFObjRef> annotMap_;
+    ObjRefTable annotMap_;
     // The numbers ReserveAnnots took, for a failed copy to give back.
     std::vector<CPDFObjRef> reservedAnnots_;
     CPDFAcroForm* form_ = nullptr;
@@ -291,7 +291,7 @@ void PageMerge::Run(int32_t position)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage();
     // From here on whatever the copy reaches names this page by its copy.
-    pageMap_[srcPageRef_] = newPageRef_;
+    pageMap_.Set(srcPageRef_, newPageRef_);
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr("MediaBox", true);
@@ -530,7 +530,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
         CPDFObjRef srcAnnotRef;
         CPDFObject* element = source_.ResolveElement(annots, i, &srcAnnotRef);
         auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
-        if (!annot || !srcAnnotRef.IsValid() || pageMap_.count(srcAnnotRef))
+        if (!annot || !srcAnnotRef.IsValid() || pageMap_.Has(srcAnnotRef))
             continue;
         auto* field = TypedCast<CPDFField>(annot);
         if (field && IsSigned(*field))
@@ -539,7 +539,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
         if (!target_.RegistObj(std::make_unique<CPDFNull>(), &reserved))
             ThrowFailed("CPDFDoc::RegistObj()");
         reservedAnnots_.push_back(reserved);
-        pageMap_[srcAnnotRef] = reserved;
+        pageMap_.Set(srcAnnotRef, reserved);
         auto* subtype = ObjectCast<CPDFName>(annot->GetObj(&source_, "Subtype"), CPDFObject::kName);
         auto* title = subtype && subtype->Is("Movie") ? ObjectCast<CPDFString>(annot->GetObj(&source_, "T"), kTextTypes)
                                                       : nullptr;
@@ -555,7 +555,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // A null, or an annotation the file does not define, is no annotation, nor is any
     // other value than a dictionary, nor the page itself (it is copied already, as the
     // page). One named again is the same annotation: the page shows it once.
-    if (!element || (srcAnnotRef.IsValid() && (annotMap_.count(srcAnnotRef) || srcAnnotRef == srcPageRef_)))
+    if (!element || (srcAnnotRef.IsValid() && (annotMap_.Has(srcAnnotRef) || srcAnnotRef == srcPageRef_)))
         return;
     auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
     if (!annot)
@@ -595,8 +595,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (!copyDict.SetRef("P", newPageRef_))
         ThrowMissing("CPDFAnnotation::Set_P()");
     // The number ReserveAnnots gave it.
-    auto reserved = srcAnnotRef.IsValid() ? pageMap_.find(srcAnnotRef) : pageMap_.end();
-    CPDFObjRef copyRef = reserved != pageMap_.end() ? reserved->second : CPDFObjRef();
+    CPDFObjRef copyRef;
+    pageMap_.Find(srcAnnotRef, &copyRef);
     if (field && field->GetFieldKind() == CPDFField::kButtonField)
         KeepButtonLooks(copyDict);
     if (field)
@@ -606,8 +606,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         ThrowMissing("CPDFArray::PushObj()");
     if (nameless)
         namelessWidgets_.push_back(copyRef);
-    if (srcAnnotRef.IsValid())
-        annotMap_[srcAnnotRef] = copyRef;
+    annotMap_.Set(srcAnnotRef, copyRef);
 }
 
 CPDFObjRef PageMerge::ListingField(const CPDFObjRef& widgetRef)
@@ -740,13 +739,13 @@ void PageMerge::MapAnnotRef(CPDFDict& copy, const char* key)
     CPDFObjRef reference = RefUnder(copy, key);
     if (!reference.IsValid())
         return;
-    auto mapped = annotMap_.find(reference);
-    if (mapped == annotMap_.end()) {
+    CPDFObjRef copyRef;
+    if (!annotMap_.Find(reference, &copyRef)) {
         // Removing a bare reference must not delete the unrelated object of the same number.
         copy.TakeAtom(key);
         return;
     }
-    if (!copy.SetRef(key, mapped->second))
+    if (!copy.SetRef(key, copyRef))
         ThrowMissing(SetterName(key));
 }
 
@@ -880,12 +879,12 @@ void PageMerge::RenameFieldFonts()
     CPDFObjRef formDR;
     form_->Get_DR(&formDR);
     std::set<const CPDFDict*> renamed;
-    for (const auto& [source, copyRef] : annotMap_) {
+    annotMap_.ForEachByKey([&](const CPDFObjRef&, const CPDFObjRef& copyRef) {
         auto* widget = TypedCast<CPDFField>(target_.GetObj(copyRef));
         // A field that keeps a DR of its own names that DR's fonts.
         CPDFObjRef ownDR = widget ? RefUnder(*widget, "DR") : CPDFObjRef();
         if (!widget || (widget->HasKey("DR") && (!ownDR.IsValid() || ownDR != formDR)))
-            continue;
+            return;
         auto rename = [&](CPDFDict& node) {
             auto* da = ObjectCast<CPDFString>(node.GetObj(&target_, "DA"), CPDFObject::kString);
             if (da && renamed.insert(&node).second && !CPDFField::RenameDAFonts(&target_, *da, renamed_))
@@ -894,7 +893,7 @@ void PageMerge::RenameFieldFonts()
         };
         rename(*widget);
         InteractiveTyping::WalkParents(&target_, *widget, [&](CPDFDict& node, const CPDFObjRef&) { return rename(node); });
-    }
+    });
 }
 
 // Later copies of the page name the same looks, and filling reads the states of each
@@ -952,17 +951,17 @@ const std::map<CPDFObjRef, CPDFObjRef>& PageMerge::CopiedFields()
     if (fieldsMapped_)
         return copiedFields_;
     fieldsMapped_ = true;
-    for (const auto& [sourceRef, copyRef] : annotMap_) {
+    annotMap_.ForEachByKey([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
         CPDFObjRef field = FieldOfCopy(copyRef);
         if (!field.IsValid())
-            continue;
+            return;
         copiedFields_.emplace(sourceRef, field);
         // A field with several widgets: the widgets without a name of their own are its kids.
         auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
         CPDFObjRef parent = widget && !widget->HasKey("T") ? RefUnder(*widget, "Parent") : CPDFObjRef();
         if (parent.IsValid())
             copiedFields_.emplace(parent, field);
-    }
+    });
     return copiedFields_;
 }
 
@@ -1070,8 +1069,7 @@ const std::map<std::string, CPDFObjRef>& PageMerge::CopiedFieldNames()
     if (namesListed_)
         return copiedFieldNames_;
     namesListed_ = true;
-    for (const auto& copied : annotMap_) {
-        CPDFObjRef nodeRef = copied.second;
+    annotMap_.ForEachByKey([&](const CPDFObjRef&, CPDFObjRef nodeRef) {
         CPDFDict* node = TypedCast<CPDFField>(target_.GetObj(nodeRef));
         for (int depth = 0; node && depth <= InteractiveTyping::kMaxParentDepth; ++depth) {
             if (node->HasKey("T")) {
@@ -1082,7 +1080,7 @@ const std::map<std::string, CPDFObjRef>& PageMerge::CopiedFieldNames()
             nodeRef = RefUnder(*node, "Parent");
             node = nodeRef.IsValid() ? ObjectCast<CPDFDict>(target_.GetObj(nodeRef), CPDFObject::kDictionary) : nullptr;
         }
-    }
+    });
     return copiedFieldNames_;
 }
 

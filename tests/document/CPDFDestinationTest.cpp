@@ -72,7 +72,8 @@ TEST(CPDFDestination, ACopyNamesThePageByReferenceOrByItsCopyInsideAPageCopy)
         auto parsed = ParseAs<CPDFArray>(c.text, CPDFObject::kArray, &source);
         CPDFDestination dest;
         ASSERT_TRUE(dest.Load(&source, *parsed));
-        CPDFPageRefMap pages{{CPDFObjRef(1, 0), CPDFObjRef(9, 0)}};
+        CPDFPageRefMap pages;
+        pages.Set(CPDFObjRef(1, 0), CPDFObjRef(9, 0));
         source.SetPageRefMap(c.pageCopy ? &pages : nullptr);
         std::unique_ptr<CPDFObject> copy = dest.Duplicate(&target, &source);
         source.SetPageRefMap(nullptr);

@@ -1,0 +1,65 @@
+// The flat reference table against an ordered map doing the same.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "object/ObjRefTable.h"
+
+using RefPairs = std::vector<std::pair<CPDFObjRef, CPDFObjRef>>;
+
+static RefPairs Entries(const ObjRefTable& table)
+{
+    RefPairs entries;
+    table.ForEachByKey([&](const CPDFObjRef& key, const CPDFObjRef& value) { entries.emplace_back(key, value); });
+    return entries;
+}
+
+TEST(ObjRefTable, FindsSetsAndWalksInKeyOrderAsAnOrderedMapDoes)
+{
+    // Mostly consecutive numbers, as one file's objects are, some with a generation
+    // and some set again; numbers above 2^31 read as negative and order as such.
+    std::mt19937 random(7);
+    ObjRefTable table;
+    std::map<CPDFObjRef, CPDFObjRef> model;
+    for (int i = 0; i < 50000; ++i) {
+        int32_t number = i % 3 ? i : static_cast<int32_t>(random());
+        CPDFObjRef key(number, i % 7 == 0 ? 2 : 0);
+        CPDFObjRef value(i + 1, 0);
+        table.Set(key, value);
+        model[key] = value;
+        if (i % 5 == 0) {
+            CPDFObjRef again(i / 2, 0);
+            table.Set(again, CPDFObjRef(-i, 1));
+            model[again] = CPDFObjRef(-i, 1);
+        }
+    }
+    ASSERT_EQ(table.GetCount(), model.size());
+    for (const auto& [key, value] : model) {
+        CPDFObjRef found;
+        ASSERT_TRUE(table.Find(key, &found)) << key.objNum;
+        EXPECT_EQ(found, value);
+    }
+    EXPECT_FALSE(table.Has(CPDFObjRef(60000, 0)));
+    EXPECT_FALSE(table.Has(CPDFObjRef(0, 1)));
+    EXPECT_EQ(Entries(table), RefPairs(model.begin(), model.end()));
+}
+
+TEST(ObjRefTable, AnInvalidReferenceIsNeverAKey)
+{
+    ObjRefTable table;
+    EXPECT_FALSE(table.Has(CPDFObjRef()));
+    table.Set(CPDFObjRef(), CPDFObjRef(1, 0));
+    table.Set(CPDFObjRef(4, -1), CPDFObjRef(1, 0));
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_FALSE(table.Has(CPDFObjRef()));
+
+    // An invalid value is kept as any other.
+    table.Set(CPDFObjRef(4, 0), CPDFObjRef());
+    CPDFObjRef found(1, 1);
+    ASSERT_TRUE(table.Find(CPDFObjRef(4, 0), &found));
+    EXPECT_FALSE(found.IsValid());
+    EXPECT_FALSE(table.Has(CPDFObjRef()));
+}
