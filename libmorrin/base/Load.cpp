@@ -372,6 +372,7 @@ void FileLoad::Fill()
     EmptyBuffer();
     if (!file_ || !buffer_)
         return;
+    bufferFilePosition_ = filePosition_;
     fillLength_ = static_cast<int>(ReadFromFile(buffer_.get(), bufferSize_));
 }
 
@@ -384,11 +385,23 @@ int64_t FileLoad::Tell()
 
 int FileLoad::Seek(int64_t position)
 {
+    if (!file_ || position < 0) {
+        EmptyBuffer();
+        return -1;
+    }
+    if (windowLength_ != 0 && position > windowLength_) {
+        EmptyBuffer();
+        return -1;
+    }
+    // Objects read one after another mostly start inside the block read last:
+    // reading it again would cost two system calls and a copy per object.
+    const int64_t target = windowStart_ + position;
+    if (fillLength_ > 0 && filePosition_ == bufferFilePosition_ + fillLength_ && target >= bufferFilePosition_ &&
+        target < filePosition_) {
+        readPosition_ = static_cast<int>(target - bufferFilePosition_);
+        return 0;
+    }
     EmptyBuffer();
-    if (!file_ || position < 0)
-        return -1;
-    if (windowLength_ != 0 && position > windowLength_)
-        return -1;
     errno = 0;
     if (fseeko(file_, static_cast<off_t>(windowStart_ + position), SEEK_SET) != 0) {
         RecordError();

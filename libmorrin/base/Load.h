@@ -57,7 +57,8 @@ public:
     virtual void Fill() = 0;
     // Positions count from the start of the window or block.
     virtual int64_t Tell() = 0;
-    // 0 on success, -1 on failure; always empties the buffer.
+    // 0 on success, -1 on failure. The bytes from position on are read anew,
+    // except those the buffer holds still as the source gave them.
     virtual int Seek(int64_t position) = 0;
     virtual int64_t GetSize() = 0;
     virtual bool IsOpen() const = 0;
@@ -147,6 +148,8 @@ private:
     int64_t windowLength_ = 0;
     // The file's own position, kept here so that no read needs to ask for it.
     int64_t filePosition_ = 0;
+    // Where in the file the buffer's bytes were read.
+    int64_t bufferFilePosition_ = 0;
     int errorNumber_ = 0;
     std::string message_;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -377,6 +378,51 @@ TEST(FileLoad, WindowToTheEndAndWholeFile)
     EXPECT_EQ(load.Find("X", 1), static_cast<int64_t>(data.find('X')));
     EXPECT_EQ(load.Seek(0), 0);
     EXPECT_EQ(ReadAll(load, 5000), data);
+}
+
+TEST(FileLoad, EverySeekReadsTheBytesAtItsPositionWhateverWasReadBefore)
+{
+    // Seeks into the block read last, behind it, past it and back again, each
+    // followed by a buffered, a raw or a byte read: the reads that move the
+    // file past the buffer must not leave it to be taken for the bytes there.
+    std::string data = Bytes(20000);
+    std::string path = WriteTempFile("seeks", data);
+    FileLoad load;
+    ASSERT_TRUE(load.Open(path.c_str(), 100, 0));
+    const int64_t size = static_cast<int64_t>(data.size()) - 100;
+    enum Read { kBuffered, kRaw, kByte };
+    struct Step
+    {
+        int64_t position;
+        Read read;
+        int64_t length;
+    };
+    const Step steps[] = {
+        {10, kBuffered, 20},    {40, kBuffered, 100},  {5, kByte, 1},        {4000, kBuffered, 50},
+        {4090, kBuffered, 30},  {100, kRaw, 10},       {115, kBuffered, 10}, {100, kRaw, 5000},
+        {4500, kBuffered, 10},  {5100, kRaw, 20},      {5000, kByte, 1},     {19890, kBuffered, 200},
+        {19800, kBuffered, 50}, {0, kBuffered, 9000},  {8999, kRaw, 3},      {8990, kBuffered, 4},
+        {4500, kBuffered, 10},  {8000, kRaw, 2000},    {5000, kBuffered, 4000},
+    };
+    std::vector<char> got(20000);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.position);
+        ASSERT_EQ(load.Seek(step.position), 0);
+        ASSERT_EQ(load.Tell(), step.position);
+        int64_t expected = std::min(step.length, size - step.position);
+        std::string want = data.substr(static_cast<size_t>(100 + step.position), static_cast<size_t>(expected));
+        if (step.read == kByte) {
+            EXPECT_EQ(load.Get(), static_cast<unsigned char>(want[0]));
+            expected = 1;
+        } else {
+            int64_t n = step.read == kRaw ? load.ReadRaw(got.data(), step.length) : load.Read(got.data(), step.length);
+            ASSERT_EQ(n, expected);
+            EXPECT_EQ(std::string(got.data(), static_cast<size_t>(n)), want);
+        }
+        EXPECT_EQ(load.Tell(), step.position + expected);
+    }
+    EXPECT_EQ(load.Seek(size + 1), -1);
+    EXPECT_FALSE(load.HasError());
 }
 
 TEST(FileLoad, FindReportsPositionsInsideTheWindow)
