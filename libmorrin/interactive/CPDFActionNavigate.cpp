@@ -77,15 +77,17 @@ std::unique_ptr<CPDFObject> CPDFGoToAct::DestForPage(CPDFArray& dest, CPDFDoc* t
     CPDFObjRef first;
     if (!dest.GetRef(0, &first))
         return dest.Duplicate(target, source);
-    // The placeholder at 0 keeps the page out of the copy of the other elements.
-    auto copy = std::make_unique<CPDFArray>();
-    if (!copy->PushAtom(std::make_unique<CPDFNull>()) || !dest.DuplicateTo(*copy, target, source, false))
-        return nullptr;
+    // The page's copy, or null for a page the copy does not hold, stands at 0 first:
+    // it keeps the page out of the copy of the other elements.
     CPDFObjRef pageCopy;
-    if (!pageMap.Find(first, &pageCopy))
-        return copy;
-    CPDFCopyScope::NotePageCopyNamed();
-    return copy->SetRef(0, pageCopy) ? std::move(copy) : nullptr;
+    const bool namesCopy = pageMap.Find(first, &pageCopy);
+    auto copy = std::make_unique<CPDFArray>();
+    bool placed = namesCopy ? copy->PushRef(pageCopy) : copy->PushAtom(std::make_unique<CPDFNull>());
+    if (!placed || !dest.DuplicateTo(*copy, target, source, false))
+        return nullptr;
+    if (namesCopy)
+        CPDFCopyScope::NotePageCopyNamed();
+    return copy;
 }
 
 FoundObject<CPDFArray> CPDFGoToAct::ExplicitDest(CPDFDoc* doc, CPDFObject* value)

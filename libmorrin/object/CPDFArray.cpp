@@ -672,10 +672,14 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
         return false;
     return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
         target.CopyFlagsFrom(*this);
-        // An empty copy takes one block of the source's size instead of growing it step by step.
+        // The copy ends as long as the source: it takes one block of that size instead
+        // of growing step by step (a copy that keeps its first elements too).
         Elements& words = target.elements_;
-        if (words.count == 0 && !words.spill && words.capacity < GetCount() && GetCount() <= kSpillCount) {
-            words.words = std::make_unique<uint64_t[]>(static_cast<size_t>(GetCount()));
+        if (words.count <= GetCount() && !words.spill && words.capacity < GetCount() && GetCount() <= kSpillCount) {
+            auto block = std::make_unique<uint64_t[]>(static_cast<size_t>(GetCount()));
+            if (words.count > 0)
+                std::memcpy(block.get(), words.words.get(), static_cast<size_t>(words.count) * sizeof(uint64_t));
+            words.words = std::move(block);
             words.capacity = GetCount();
         }
         for (int index = 0; index < GetCount(); ++index) {
