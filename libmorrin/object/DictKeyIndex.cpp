@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "base/Load.h"
 #include "base/PSLoadFacade.h"
@@ -310,7 +311,8 @@ DictKeyIndex::~DictKeyIndex() = default;
 bool DictKeyIndex::Build(Load& in)
 {
     keys_.clear();
-    entries_.clear();
+    buckets_.clear();
+    valueOffsets_.clear();
     blockLoad_.reset();
     block_.reset();
     blockLength_ = blockCapacity_ = 0;
@@ -318,14 +320,17 @@ bool DictKeyIndex::Build(Load& in)
     auto fail = [this] {
         keys_.clear();
         keys_.shrink_to_fit();
-        entries_.clear();
-        entries_.shrink_to_fit();
+        buckets_.clear();
+        buckets_.shrink_to_fit();
+        valueOffsets_.clear();
+        valueOffsets_.shrink_to_fit();
         return false;
     };
     scan.SkipBlanks();
     start_ = scan.Tell();
     if (scan.Get() != '<' || scan.Get() != '<')
         return fail();
+    Scanned scanned;
     std::string fileForm;
     for (;;) {
         scan.SkipBlanks();
@@ -341,23 +346,26 @@ bool DictKeyIndex::Build(Load& in)
         if (c != '/')
             return fail();
         scan.SkipName(&fileForm);
-        if (!AddKey(fileForm, scan.Tell()) || !scan.SkipValue(1))
+        if (scan.Tell() - start_ > UINT32_MAX || !scanned.AddKey(fileForm, static_cast<uint32_t>(scan.Tell() - start_)) ||
+            !scan.SkipValue(1))
             return fail();
     }
     if (!scan.TakeKeyword("endobj"))
         return fail();
     scanEnd_ = scan.Tell();
-    SortKeys();
+    scanned.SortKeys();
+    if (!Pack(scanned))
+        return fail();
     block_ = scan.Cursor().TakeBuffer(blockStart_, blockLength_, blockCapacity_);
     return true;
 }
 
-bool DictKeyIndex::AddKey(const std::string& fileForm, int64_t valuePosition)
+bool DictKeyIndex::Scanned::AddKey(const std::string& fileForm, uint32_t valueOffset)
 {
     constexpr uint8_t kLongKey = 255;
-    if (valuePosition - start_ > UINT32_MAX || keys_.size() > UINT32_MAX)
+    if (keys.size() > UINT32_MAX)
         return false;
-    auto keyStart = static_cast<uint32_t>(keys_.size());
+    auto keyStart = static_cast<uint32_t>(keys.size());
     // Most keys hold no escape: their bytes are the file form's after the "/".
     bool plain = fileForm.find('#') == std::string::npos;
     std::string decoded = plain ? std::string() : DecodePDFName(fileForm.data(), static_cast<long>(fileForm.size()));
@@ -365,23 +373,23 @@ bool DictKeyIndex::AddKey(const std::string& fileForm, int64_t valuePosition)
     if (length > UINT32_MAX)
         return false;
     if (length < kLongKey) {
-        keys_ += static_cast<char>(length);
+        keys += static_cast<char>(length);
     } else {
         auto longLength = static_cast<uint32_t>(length);
-        keys_ += static_cast<char>(kLongKey);
-        keys_.append(reinterpret_cast<const char*>(&longLength), sizeof longLength);
+        keys += static_cast<char>(kLongKey);
+        keys.append(reinterpret_cast<const char*>(&longLength), sizeof longLength);
     }
     if (plain)
-        keys_.append(fileForm, 1, std::string::npos);
+        keys.append(fileForm, 1, std::string::npos);
     else
-        keys_ += decoded;
-    entries_.push_back(Entry{keyStart, static_cast<uint32_t>(valuePosition - start_)});
+        keys += decoded;
+    entries.push_back(Entry{keyStart, valueOffset});
     return true;
 }
 
-const char* DictKeyIndex::KeyOf(const Entry& entry, size_t& length) const
+const char* DictKeyIndex::Scanned::KeyOf(const Entry& entry, size_t& length) const
 {
-    const char* at = keys_.data() + entry.keyStart;
+    const char* at = keys.data() + entry.keyStart;
     auto shortLength = static_cast<uint8_t>(*at);
     if (shortLength < 255) {
         length = shortLength;
@@ -393,39 +401,122 @@ const char* DictKeyIndex::KeyOf(const Entry& entry, size_t& length) const
     return at + 1 + sizeof longLength;
 }
 
-int DictKeyIndex::Compare(const Entry& entry, const char* key, size_t length) const
-{
-    size_t entryLength = 0;
-    const char* entryKey = KeyOf(entry, entryLength);
-    size_t common = std::min(entryLength, length);
-    int order = common ? memcmp(entryKey, key, common) : 0;
-    if (order != 0)
-        return order;
-    return entryLength < length ? -1 : (entryLength > length ? 1 : 0);
-}
-
-void DictKeyIndex::SortKeys()
+void DictKeyIndex::Scanned::SortKeys()
 {
     auto less = [this](const Entry& a, const Entry& b) {
-        size_t length = 0;
-        const char* key = KeyOf(b, length);
-        return Compare(a, key, length) < 0;
+        size_t lengthA = 0, lengthB = 0;
+        const char* keyA = KeyOf(a, lengthA);
+        const char* keyB = KeyOf(b, lengthB);
+        return std::string_view(keyA, lengthA) < std::string_view(keyB, lengthB);
     };
     // Files mostly list their keys in order already.
-    if (!std::is_sorted(entries_.begin(), entries_.end(), less))
-        std::stable_sort(entries_.begin(), entries_.end(), less);
+    if (!std::is_sorted(entries.begin(), entries.end(), less))
+        std::stable_sort(entries.begin(), entries.end(), less);
     // Of a key given twice the reader keeps the value read last.
     size_t kept = 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        bool repeated = i + 1 < entries_.size() && !less(entries_[i], entries_[i + 1]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        bool repeated = i + 1 < entries.size() && !less(entries[i], entries[i + 1]);
         if (!repeated)
-            entries_[kept++] = entries_[i];
+            entries[kept++] = entries[i];
     }
-    entries_.resize(kept);
-    // The index lives as long as the document: it keeps no room its growth left over,
-    // which for a million keys is megabytes.
-    entries_.shrink_to_fit();
+    entries.resize(kept);
+}
+
+namespace {
+
+void PutCount(std::string& out, size_t count)
+{
+    for (; count >= 0x80; count >>= 7)
+        out += static_cast<char>(0x80 | (count & 0x7F));
+    out += static_cast<char>(count);
+}
+
+size_t TakeCount(const unsigned char*& at)
+{
+    size_t count = 0;
+    for (int shift = 0;; shift += 7) {
+        unsigned char byte = *at++;
+        count |= static_cast<size_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return count;
+    }
+}
+
+// Walks the keys of one bucket of the packed form in order, each whole in Key().
+class BucketCursor
+{
+public:
+    BucketCursor(const std::string& keys, uint32_t start)
+        : at_(reinterpret_cast<const unsigned char*>(keys.data()) + start)
+    {
+    }
+    std::string_view Next()
+    {
+        size_t shared = TakeCount(at_);
+        size_t rest = TakeCount(at_);
+        key_.resize(shared);
+        key_.append(reinterpret_cast<const char*>(at_), rest);
+        at_ += rest;
+        return key_;
+    }
+
+private:
+    const unsigned char* at_;
+    std::string key_;
+};
+
+} // namespace
+
+bool DictKeyIndex::Pack(const Scanned& scanned)
+{
+    const size_t count = scanned.entries.size();
+    std::string_view previous;
+    valueOffsets_.reserve(count);
+    buckets_.reserve((count + kBucketSize - 1) / kBucketSize);
+    for (size_t i = 0; i < count; ++i) {
+        size_t length = 0;
+        const char* bytes = scanned.KeyOf(scanned.entries[i], length);
+        std::string_view key(bytes, length);
+        size_t shared = 0;
+        if (i % kBucketSize == 0) {
+            if (keys_.size() > UINT32_MAX)
+                return false;
+            buckets_.push_back(static_cast<uint32_t>(keys_.size()));
+        } else {
+            size_t most = std::min(previous.size(), key.size());
+            while (shared < most && previous[shared] == key[shared])
+                ++shared;
+        }
+        PutCount(keys_, shared);
+        PutCount(keys_, key.size() - shared);
+        keys_.append(key.substr(shared));
+        valueOffsets_.push_back(scanned.entries[i].valueOffset);
+        previous = key;
+    }
     keys_.shrink_to_fit();
+    return true;
+}
+
+int64_t DictKeyIndex::IndexOf(const char* key, size_t length) const
+{
+    const std::string_view wanted(key, length);
+    // The last bucket whose first key is not after the one wanted.
+    auto after = std::upper_bound(buckets_.begin(), buckets_.end(), wanted, [this](std::string_view value, uint32_t start) {
+        return value < BucketCursor(keys_, start).Next();
+    });
+    if (after == buckets_.begin())
+        return -1;
+    const size_t bucket = static_cast<size_t>(after - buckets_.begin()) - 1;
+    BucketCursor cursor(keys_, buckets_[bucket]);
+    const size_t end = std::min(valueOffsets_.size(), (bucket + 1) * kBucketSize);
+    for (size_t index = bucket * kBucketSize; index < end; ++index) {
+        std::string_view found = cursor.Next();
+        if (found == wanted)
+            return static_cast<int64_t>(index);
+        if (found > wanted)
+            return -1;
+    }
+    return -1;
 }
 
 bool DictKeyIndex::Holds(int64_t start, int64_t end) const
@@ -436,18 +527,17 @@ bool DictKeyIndex::Holds(int64_t start, int64_t end) const
 std::unique_ptr<CPDFAtom> DictKeyIndex::GetValue(CPDFDoc* doc, Load& in, const CPDFObjKey& objectKey, const char* key,
                                                  size_t length)
 {
-    auto found = std::lower_bound(entries_.begin(), entries_.end(), 0, [&](const Entry& entry, int) {
-        return Compare(entry, key, length) < 0;
-    });
-    if (found == entries_.end() || Compare(*found, key, length) != 0)
+    int64_t index = IndexOf(key, length);
+    if (index < 0)
         return nullptr;
+    const auto at = static_cast<size_t>(index);
     // The value ends before the next key, and a value that starts later
     // stands after a key: so the reader, which looks at most to the next key
     // past a value, reads it from these bytes as it reads it from the file.
     uint32_t bound = end_;
-    if (found + 1 != entries_.end() && found[1].valueOffset > found->valueOffset)
-        bound = found[1].valueOffset;
-    Load& source = ReaderOf(in, start_ + found->valueOffset, start_ + bound);
+    if (at + 1 < valueOffsets_.size() && valueOffsets_[at + 1] > valueOffsets_[at])
+        bound = valueOffsets_[at + 1];
+    Load& source = ReaderOf(in, start_ + valueOffsets_[at], start_ + bound);
     // Read as the dictionary's reader reads an entry's value, one level down.
     std::unique_ptr<CPDFAtom> value = CPDFObjRef::Parse(source);
     if (!value)

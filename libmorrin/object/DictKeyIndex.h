@@ -14,7 +14,8 @@ class StrLoad;
 struct CPDFObjKey;
 
 // A dictionary of a million entries costs the object reader about a kilobyte
-// an entry; this index costs its key bytes and 9 bytes an entry, and a value
+// an entry; this index costs the bytes its sorted keys do not share and
+// about 6 bytes an entry, and a value
 // is read through the object reader only when its key is asked for, and then
 // handed over: a value is mostly used once, and a million of them kept would
 // cost what the index saves.
@@ -29,7 +30,7 @@ public:
     // plain dictionary there: a stream, a syntax error, nesting beyond its
     // limit, a token cut for its length. Positions are in's.
     bool Build(Load& in);
-    size_t GetCount() const { return entries_.size(); }
+    size_t GetCount() const { return valueOffsets_.size(); }
     // Where the scan stopped, past "endobj" (a position in in).
     int64_t GetScanEnd() const { return scanEnd_; }
     // The value under key (length bytes), read from in with the object
@@ -41,30 +42,47 @@ public:
                                        size_t length);
 
 private:
-    // Eight bytes an entry: a million of them grow in memory the system has to
-    // give the process page by page, which costs more than the scan.
-    struct Entry
+    // What the scan gathers, in the order of the file: the decoded keys, one
+    // after another, each after its length (one byte below 255, else 255 and
+    // four bytes), and for each key where it starts there and where its value
+    // starts in the file.
+    struct Scanned
     {
-        uint32_t keyStart;
-        // From the dictionary's start.
-        uint32_t valueOffset;
+        struct Entry
+        {
+            uint32_t keyStart;
+            // From the dictionary's start.
+            uint32_t valueOffset;
+        };
+        std::string keys;
+        std::vector<Entry> entries;
+
+        bool AddKey(const std::string& fileForm, uint32_t valueOffset);
+        // The key of entry: its bytes, their count to length.
+        const char* KeyOf(const Entry& entry, size_t& length) const;
+        // Sorts the entries by key; of equal keys the last one read stays.
+        void SortKeys();
     };
-    bool AddKey(const std::string& fileForm, int64_t valuePosition);
-    // Sorts the entries by key; of equal keys the last one read stays.
-    void SortKeys();
-    // The key of entry: its bytes, their count to length.
-    const char* KeyOf(const Entry& entry, size_t& length) const;
-    int Compare(const Entry& entry, const char* key, size_t length) const;
+    // Keeps the sorted keys of scanned, each sharing what it can with the one before.
+    bool Pack(const Scanned& scanned);
+    // The position of key among the sorted keys; -1 when it is none of them.
+    int64_t IndexOf(const char* key, size_t length) const;
     // Whether block_ holds the bytes from start up to end (positions in in).
     bool Holds(int64_t start, int64_t end) const;
     // A reader at valueStart: of block_, read anew from in there when the
     // value's bytes up to valueEnd fit in it, else in itself.
     Load& ReaderOf(Load& in, int64_t valueStart, int64_t valueEnd);
 
-    // The decoded keys, one after another, each after its length: one byte
-    // below 255, else 255 and four bytes.
+    // Sorted keys share their first bytes mostly: the keys in order, in buckets of
+    // kBucketSize, each as the count of bytes it shares with the key before it in
+    // its bucket (none for a bucket's first), the count of the rest, and the rest;
+    // counts in groups of seven bits. A million keys of eight bytes take 3 MB.
+    static constexpr size_t kBucketSize = 16;
     std::string keys_;
-    std::vector<Entry> entries_;
+    // Where each bucket starts in keys_.
+    std::vector<uint32_t> buckets_;
+    // Where each key's value starts, from the dictionary's start, in key order.
+    std::vector<uint32_t> valueOffsets_;
     int64_t start_ = 0;
     int64_t scanEnd_ = 0;
     // Where the closing ">>" starts, from the dictionary's start.

@@ -362,7 +362,8 @@ TEST(CPDFCatalog, LooksUpAnIndirectDestsAsReadingItWholeDoes)
         std::string dests;
         std::vector<std::pair<std::string, std::string>> found;
         bool heldAfter;  // the look-ups read the dictionary whole
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"first, middle, last and missing keys",
          "<< /a " + dest1 + " /m " + dest2 + " /z " + dest3 + " >>",
          {{"a", dest1}, {"m", dest2}, {"z", dest3}, {"b", "none"}, {"zz", "none"}, {"A", "none"}, {"", "none"}},
@@ -400,6 +401,26 @@ TEST(CPDFCatalog, LooksUpAnIndirectDestsAsReadingItWholeDoes)
          false},
         {"no endobj after the dictionary", "<< /a " + dest1 + " >> junk", {{"a", "none"}}, false},
     };
+    // Keys the index keeps in order in groups, each sharing its first bytes with the one
+    // before it: forty of them out of order, long ones, one given twice, and misses before,
+    // between and after them and at the end of a shared prefix.
+    Case many{"forty keys sharing their first bytes, out of order", "<<", {}, false};
+    const std::string longKey = "L" + std::string(200, 'k');
+    for (int i = 39; i >= 0; --i) {
+        std::string key = "n" + std::string(i % 3, '0') + std::to_string(i * 7);
+        std::string dest = "[2 0 R /FitH " + std::to_string(i) + "]";
+        many.dests += " /" + key + " " + dest;
+        many.found.emplace_back(key, dest);
+    }
+    many.dests += " /" + longKey + "a " + dest1 + " /" + longKey + "b " + dest2 + " /n21 " + dest3 + " >>";
+    for (auto& [key, dest] : many.found) {
+        if (key == "n21")
+            dest = dest3;
+    }
+    many.found.insert(many.found.end(), {{longKey + "a", dest1}, {longKey + "b", dest2}, {longKey, "none"},
+                                         {"n", "none"}, {"n1", "none"}, {"n00", "none"}, {"a", "none"},
+                                         {"n99999", "none"}, {"o", "none"}});
+    cases.push_back(many);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectLookupsAsReadWhole(PdfOf({{1, "<< /Type /Catalog /Pages 2 0 R /Dests 3 0 R >>"},
