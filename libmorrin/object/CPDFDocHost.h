@@ -1,7 +1,6 @@
 // CPDFDocHost: the operations of a document that the object layer calls.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <new>
 #include <set>
