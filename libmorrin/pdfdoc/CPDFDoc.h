@@ -516,6 +516,8 @@ private:
     // Writes (or, before Save, forgets) one object and hands what it holds to
     // the release; the objects that reaches are queued, not released inside.
     void ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder);
+    // Writes an object the stream releases and notes where it stands in the output.
+    void WriteReleased(const CPDFObjRef& reference, const CPDFObject& object);
     // Notes the output offset of an object written before the document is finished.
     void KeepWrittenOffset(const CPDFObjRef& reference, int64_t offset, const char* method);
     // WriteEarly's steps around the caller's bytes.

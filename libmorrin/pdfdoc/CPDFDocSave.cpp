@@ -315,10 +315,7 @@ bool CPDFDoc::WriteOut(const CPDFObjRef& reference)
     if (!object || !streaming_)
         return false;
     return RunOperation("ReleaseObj", false, [&]() -> bool {
-        const int64_t offset = StoreObj(reference, *object);
-        if (offset < 0)
-            ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFDoc::StoreObj()");
-        KeepWrittenOffset(reference, offset, "ReleaseObj");
+        WriteReleased(reference, *object);
         holder->RemoveObj(reference);
         return true;
     });
@@ -333,17 +330,21 @@ bool CPDFDoc::IsWrittenOut(const CPDFObjRef& reference) const
 void CPDFDoc::ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder)
 {
     const int32_t objNum = reference.objNum;
-    if (streaming_) {
-        int64_t offset = StoreObj(reference, *holder.GetObj(reference));
-        if (offset < 0)
-            ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFDoc::StoreObj()");
-        KeepWrittenOffset(reference, offset, "ReleaseObj");
-    } else if (GetXRef() && GetXRef()->GetEntry(objNum)) {
+    if (streaming_)
+        WriteReleased(reference, *holder.GetObj(reference));
+    else if (GetXRef() && GetXRef()->GetEntry(objNum))
         GetXRef()->DeleteEntry(objNum);
-    }
     std::unique_ptr<CPDFObject> released = holder.RemoveObj(reference);
     if (!released->Release(this))
         ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFObject::Release()");
+}
+
+void CPDFDoc::WriteReleased(const CPDFObjRef& reference, const CPDFObject& object)
+{
+    const int64_t offset = StoreObj(reference, object);
+    if (offset < 0)
+        ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFDoc::StoreObj()");
+    KeepWrittenOffset(reference, offset, "ReleaseObj");
 }
 
 void CPDFDoc::KeepWrittenOffset(const CPDFObjRef& reference, int64_t offset, const char* method)
