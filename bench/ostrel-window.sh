@@ -33,18 +33,14 @@ mkdir -p "$work/config/Ostrel"
 printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$template" "$work/rows.csv" >"$work/config/Ostrel/Ostrel.ini"
 echo "$work/window.pdf" >"$work/answers"
 
-now() { date +%s.%N; }
 pages() {
     count=$(qpdf --show-npages "$1") || fail "qpdf cannot count the pages of $1"
     [ "$count" -eq "$rows" ] || fail "$1 has $count pages, not $rows"
 }
 
-/usr/bin/time -f "%e %U %S" -o "$work/time" "$program" "$template" "$work/rows.csv" "$work/line.pdf" ||
-    fail "the command line ended with $?"
-line=$(awk '{ printf "%.2f %.2f", $1, $2 + $3 }' "$work/time")
-pages "$work/line.pdf"
-
-# The output takes its name only when it is finished, so its appearance ends the merge.
+# Both merges run in the same session under the virtual X server, the command line's while
+# the window waits, so that a busy machine weighs on both alike. The window's output takes
+# its name only when it is finished, so its appearance ends the merge.
 window=$(xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
     "$1" & program=$!
     id=""
@@ -53,17 +49,20 @@ window=$(xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
         sleep 0.1
     done
     [ -n "$id" ] || { kill "$program"; exit 1; }
-    sleep 0.5
+    /usr/bin/time -f "%e %U %S" -o "$6" "$1" "$3" "$4" "$5" || { kill "$program"; exit 1; }
     xdotool windowfocus --sync "$id"
     # Its processor time in clock ticks, user and system, from /proc.
     ticks() { cut -d")" -f2 "/proc/$program/stat" | awk "{ print \$12 + \$13 }"; }
     begin=$(date +%s.%N) beginTicks=$(ticks)
     xdotool key --window "$id" ctrl+r
-    while [ ! -e "$2" ]; do sleep 0.02; done
+    while [ ! -e "$2" ]; do sleep 0.05; done
     echo "$begin $(date +%s.%N) $beginTicks $(ticks) $(getconf CLK_TCK)" |
         awk "{ printf \"%.2f %.2f\", \$2 - \$1, (\$4 - \$3) / \$5 }"
     kill "$program"
-' sh "$program" "$work/window.pdf") || fail "the window did not start"
+' sh "$program" "$work/window.pdf" "$template" "$work/rows.csv" "$work/line.pdf" "$work/time") ||
+    fail "the window did not start, or the command line failed"
+line=$(awk '{ printf "%.2f %.2f", $1, $2 + $3 }' "$work/time")
+pages "$work/line.pdf"
 pages "$work/window.pdf"
 
 # Elapsed seconds and processor seconds of each: on a busy machine the second tells more.
