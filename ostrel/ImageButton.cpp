@@ -24,7 +24,8 @@ const LookColours kLooks[kLookCount] = {
     {fl_rgb_color(120, 40, 40), FL_WHITE, FL_ROUND_DOWN_BOX},
 };
 
-constexpr int kFocusInset = 3;
+constexpr int kFocusInset = 4;
+constexpr int kFocusLineWidth = 2;
 constexpr int kModifierKeys = FL_SHIFT | FL_CTRL | FL_ALT | FL_META;
 
 }  // namespace
@@ -33,6 +34,17 @@ bool IsPressKeyEvent()
 {
     const int key = Fl::event_key();
     return (key == ' ' || key == FL_Enter || key == FL_KP_Enter) && !(Fl::event_state() & kModifierKeys);
+}
+
+void DrawFocusMark(const Fl_Widget* widget, Fl_Color colour)
+{
+    if (Fl::focus() != widget || !Fl::visible_focus())
+        return;
+    fl_color(colour);
+    fl_line_style(FL_SOLID, kFocusLineWidth);
+    fl_rect(widget->x() + kFocusInset, widget->y() + kFocusInset, widget->w() - 2 * kFocusInset,
+            widget->h() - 2 * kFocusInset);
+    fl_line_style(FL_SOLID);
 }
 
 ImageButton::ImageButton(int x, int y, int w, int h, const char* caption) : Fl_Widget(x, y, w, h, caption)
@@ -57,11 +69,7 @@ void ImageButton::draw()
     fl_font(labelfont(), labelsize());
     fl_color(colours.text);
     fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_CENTER);
-    if (Fl::focus() == this && Fl::visible_focus()) {
-        fl_line_style(FL_DOT);
-        fl_rect(x() + kFocusInset, y() + kFocusInset, w() - 2 * kFocusInset, h() - 2 * kFocusInset);
-        fl_line_style(FL_SOLID);
-    }
+    DrawFocusMark(this, colours.text);
 }
 
 void ImageButton::Click()
@@ -80,8 +88,12 @@ int ImageButton::handle(int event)
             Click();
         return 1;
     case FL_FOCUS:
+        // Tab stops here, as at any button, but passes a button that a merge or its own
+        // action keeps busy, which would do nothing; the focus shows as a solid frame.
+        if (look_ == kLookBusy || look_ == kLookPressed)
+            return 0;
+        [[fallthrough]];
     case FL_UNFOCUS:
-        // Tab stops here, as at any button; the focus shows as a dotted frame.
         redraw();
         return Fl::visible_focus() ? 1 : 0;
     case FL_KEYBOARD:

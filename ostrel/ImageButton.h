@@ -14,6 +14,10 @@ enum ImageButtonLook { kLookPlain = 0, kLookHover = 1, kLookBusy = 2, kLookPress
 // keypad's), without Shift, Ctrl, Alt or Meta.
 bool IsPressKeyEvent();
 
+// Draws the mark of the keyboard's focus on widget, when it has the focus: a solid frame
+// in colour, inset from its edges, which shows on any face, unlike the toolkit's dots.
+void DrawFocusMark(const Fl_Widget* widget, Fl_Color colour);
+
 class ImageButton : public Fl_Widget
 {
 public:

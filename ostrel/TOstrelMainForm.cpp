@@ -12,8 +12,11 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "FileNames.h"
@@ -37,6 +40,29 @@ const char* const kInsetKey = "INSET_CSV";
 const char* const kOutputKey = "OUTPUT_DIR";
 const char* const kSettingsFile = "Ostrel.ini";
 constexpr int kRunShortcut = FL_CTRL + 'r';
+constexpr std::chrono::milliseconds kEventCheckInterval(50);
+
+// The most warnings of one merge that the window keeps; the rest are counted.
+constexpr size_t kMaxShownWarnings = 100;
+
+std::string FinishedWithWarningsText(size_t count)
+{
+    return "処理が終了しました (警告 " + std::to_string(count) + " 件)";
+}
+
+std::string MoreWarningsText(size_t count)
+{
+    return "ほかに " + std::to_string(count) + " 件の警告があります (省略しました)";
+}
+
+// Seconds between looks at a running opener of the user's guide.
+constexpr double kFirstOpenerCheck = 0.05;
+constexpr double kLastOpenerCheck = 1.0;
+
+std::string GuideFailureText(const std::string& guide, const std::string& failure)
+{
+    return "ユーザーズガイドを開けません: " + guide + ": " + failure;
+}
 
 // Runs a handler; a failure inside it is shown and the window goes on.
 void Guarded(Fl_Window* owner, const std::function<void()>& handler)
@@ -67,7 +93,7 @@ public:
 };
 
 // The cancel button: Space presses it when it has the focus, as any button, and so does
-// Enter, as on the image buttons.
+// Enter, as on the image buttons; its focus shows as theirs does.
 class CancelSpeedButton : public Fl_Button
 {
 public:
@@ -80,6 +106,13 @@ public:
             return 1;
         }
         return Fl_Button::handle(event);
+    }
+
+    // The toolkit's dotted focus on the grey face is hard to see: the program's mark too.
+    void draw() override
+    {
+        Fl_Button::draw();
+        DrawFocusMark(this, kBrandColour);
     }
 };
 
@@ -135,7 +168,10 @@ TOstrelMainForm::TOstrelMainForm(std::unique_ptr<FileDialogs> dialogs) : dialogs
         this);
 }
 
-TOstrelMainForm::~TOstrelMainForm() = default;
+TOstrelMainForm::~TOstrelMainForm()
+{
+    Fl::remove_timeout(CheckOpeners, this);
+}
 
 void TOstrelMainForm::BuildMenu()
 {
@@ -318,19 +354,46 @@ void TOstrelMainForm::PDFSaveImageClick()
     }
     outputFolder_ = ExtractFilePath(outputPath);
     IniFile::Write(SettingsPath(), kSection, kOutputKey, outputFolder_);
-    const MergeResult result = RunFromBoxes(outputPath);
-    if (result.code == kResultSuccess)
-        MessageLabel->copy_label(result.Text().c_str());
-    else
-        ShowMessageBox(result.Text());
+    ShowResult(RunFromBoxes(outputPath));
     PDFSaveImage->SetLook(kLookPlain);
 }
 
+// The merge's warnings are kept and shown with its result, once it is over.
 MergeResult TOstrelMainForm::RunFromBoxes(const std::string& outputPath)
 {
     const std::string templatePath = PDFFileEdit->value();
     const std::string insetPath = CSVFileEdit->value();
-    return Merge(templatePath, outputPath, insetPath, this);
+    warnings_.clear();
+    warningsLeftOut_ = 0;
+    return Merge(templatePath, outputPath, insetPath, this, [this](const std::string& text) { NoteWarning(text); });
+}
+
+void TOstrelMainForm::NoteWarning(const std::string& text)
+{
+    if (warnings_.size() < kMaxShownWarnings)
+        warnings_.push_back(text);
+    else
+        ++warningsLeftOut_;
+}
+
+// A merge that ran through without a warning is told on the message line alone; one with
+// warnings says so there too, and its box lists them, as does the box of a failure.
+void TOstrelMainForm::ShowResult(const MergeResult& result)
+{
+    const size_t warningCount = warnings_.size() + warningsLeftOut_;
+    if (result.code == kResultSuccess && warningCount == 0) {
+        MessageLabel->copy_label(result.Text().c_str());
+        return;
+    }
+    std::vector<std::string> details = warnings_;
+    if (warningsLeftOut_ > 0)
+        details.push_back(MoreWarningsText(warningsLeftOut_));
+    std::string text = result.Text();
+    if (result.code == kResultSuccess) {
+        text = FinishedWithWarningsText(warningCount);
+        MessageLabel->copy_label(text.c_str());
+    }
+    ShowMessageForm(window_.get(), text, details);
 }
 
 void TOstrelMainForm::QuitImageClick()
@@ -348,13 +411,48 @@ void TOstrelMainForm::CancelButtonClick()
     cancel_ = true;
 }
 
+// The viewer runs on its own: the window neither waits for it nor ends it, but looks
+// now and then whether the opener has ended, and with what status.
 void TOstrelMainForm::UsersGuideMenuClick()
 {
-    // The viewer runs on its own: the window neither waits for it nor ends it.
     const std::string guide = GetUsersGuidePath();
     std::string failure;
-    if (!OpenWithViewer(guide, &failure))
-        ShowMessageBox("ユーザーズガイドを開けません: " + guide + ": " + failure);
+    pid_t opener = 0;
+    if (!OpenWithViewer(guide, &opener, &failure)) {
+        ShowMessageBox(GuideFailureText(guide, failure));
+        return;
+    }
+    openers_.push_back(opener);
+    if (openers_.size() > 1)
+        return;
+    openerCheckDelay_ = kFirstOpenerCheck;
+    Fl::add_timeout(openerCheckDelay_, CheckOpeners, this);
+}
+
+// An opener that fails fails at once or after its viewer: the delay between looks grows
+// from kFirstOpenerCheck to kLastOpenerCheck while an opener runs.
+void TOstrelMainForm::CheckOpeners(void* data)
+{
+    auto* form = static_cast<TOstrelMainForm*>(data);
+    std::vector<std::string> failures;
+    std::vector<pid_t>& openers = form->openers_;
+    for (auto opener = openers.begin(); opener != openers.end();) {
+        std::string failure;
+        const OpenerState state = CheckOpener(*opener, &failure);
+        if (state == OpenerState::kRunning) {
+            ++opener;
+            continue;
+        }
+        opener = openers.erase(opener);
+        if (state == OpenerState::kFailed)
+            failures.push_back(failure);
+    }
+    if (!openers.empty()) {
+        form->openerCheckDelay_ = std::min(form->openerCheckDelay_ * 2, kLastOpenerCheck);
+        Fl::repeat_timeout(form->openerCheckDelay_, CheckOpeners, data);
+    }
+    for (const std::string& failure : failures)
+        form->ShowMessageBox(GuideFailureText(GetUsersGuidePath(), failure));
 }
 
 void TOstrelMainForm::VersionMenuClick()
@@ -391,21 +489,31 @@ void TOstrelMainForm::MergeStarted(size_t rows)
     for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, QuitImage})
         button->SetLook(kLookBusy);
     Fl::check();
+    lastEventCheck_ = std::chrono::steady_clock::now();
 }
 
+// The window's events are looked at once every kEventCheckInterval, not after every row:
+// looking costs more than a row, and the progress and the cancel need no more. The
+// interval counts from the end of a look, so a slow display still leaves the merge it.
 bool TOstrelMainForm::RowDone(size_t row)
 {
+    if (std::chrono::steady_clock::now() - lastEventCheck_ < kEventCheckInterval)
+        return cancel_;
     ExecProgressBar->value(static_cast<float>(row));
     Fl::check();
+    lastEventCheck_ = std::chrono::steady_clock::now();
     return cancel_;
 }
 
 void TOstrelMainForm::MergeEnded()
 {
     cancel_ = false;
-    // The keyboard's place goes back to the run button, not nowhere.
-    if (Fl::focus() == CancelButton)
-        PDFSaveImage->take_focus();
+    // The keyboard's place goes back to the run button, not nowhere; given directly, as
+    // the run button, pressed until the result is shown, refuses Tab's focus.
+    if (Fl::focus() == CancelButton) {
+        Fl::focus(PDFSaveImage);
+        PDFSaveImage->redraw();
+    }
     ExecProgressBar->hide();
     CancelButton->hide();
     for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, QuitImage})

@@ -3,8 +3,12 @@
 // line and the menu; it runs the merge of the boxes and keeps the settings.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FileDialogs.h"
 #include "MergeRun.h"
@@ -51,11 +55,14 @@ private:
     void QuitImageClick();
     void CancelButtonClick();
     void UsersGuideMenuClick();
+    static void CheckOpeners(void* data);
     void VersionMenuClick();
     void WMDropFiles(const std::string& uriList);
     void ShowMessageBox(const std::string& text);
     void SetFile(bool csv, const std::string& path, bool showName);
     MergeResult RunFromBoxes(const std::string& outputPath);
+    void NoteWarning(const std::string& text);
+    void ShowResult(const MergeResult& result);
     std::string SettingsPath() const;
 
     std::unique_ptr<FileDialogs> dialogs_;
@@ -81,6 +88,14 @@ private:
     std::string csvLabelText_;
     std::string messageText_;
     bool cancel_ = false;
+    // The openers of the user's guide still running, and the delay until the next look.
+    std::vector<pid_t> openers_;
+    double openerCheckDelay_ = 0;
+    // The warnings of the last merge, the first kMaxShownWarnings of them, and how many more.
+    std::vector<std::string> warnings_;
+    size_t warningsLeftOut_ = 0;
+    // When the merge last looked at the window's events.
+    std::chrono::steady_clock::time_point lastEventCheck_;
 };
 
 }  // namespace ostrel

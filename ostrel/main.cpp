@@ -69,8 +69,9 @@ int RunWindow()
     Fl::fatal = NoWindow;
     fl_open_display();
     Fl::fatal = earlierFatal;
-    // The viewer of the user's guide is never waited for; the system reaps it.
-    std::signal(SIGCHLD, SIG_IGN);
+    // The viewer of the user's guide is reaped by the window, which tells a failed one:
+    // its exit status must not be dropped by a SIGCHLD ignored from the start.
+    std::signal(SIGCHLD, SIG_DFL);
     Fl::set_font(FL_HELVETICA, kWindowFont);
     Fl::set_font(FL_HELVETICA_BOLD, kWindowBoldFont);
     FL_NORMAL_SIZE = kWindowFontSize;

@@ -11,14 +11,8 @@ template=$2
 sh "$(dirname "$0")/../require-judges.sh" xdotool qpdf cmake || exit $?
 [ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under xvfb-run)"; exit 77; }
 
-scratch=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/window-support.sh"
+start_scratch
 
 # The layout of an install: the program alone in bin, its guide with the documentation.
 prefix=$scratch/prefix
@@ -49,16 +43,6 @@ printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$scratch/none.pdf" "$scratch/rows
 wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
 sleep 0.5
-press() { xdotool key --delay 100 "$@"; sleep 0.3; }
-focus_window() { xdotool windowfocus --sync "$window"; sleep 0.3; }
-# Answers the message box with Enter and waits until it has gone.
-close_message() {
-    box=$(find_windows メッセージ | head -n 1)
-    [ -n "$box" ] || return 1
-    xdotool windowfocus --sync "$box"; sleep 0.3
-    press Return
-    wait_for count_windows メッセージ 0
-}
 focus_window
 
 # From the template box: Tab, Tab, Tab, Tab reaches the run button (past the template's

@@ -1,0 +1,114 @@
+#!/bin/sh
+# Drives Ostrel's window under Xvfb for what it must tell and where the keyboard goes:
+# the warnings of a merge shown in the message box after a merge that finished and after
+# one that failed, F1 with an xdg-open that fails at once, fails later or succeeds, and
+# Tab during a merge, which passes the buttons that the merge keeps busy.
+# Usage: window-notice-test.sh OSTREL TEMPLATE [SHOTS_DIR]   (run inside xvfb-run; exit 77
+# = skipped). With SHOTS_DIR, the message boxes, the window after them and the focused
+# cancel button are kept there as pictures, to be looked at.
+set -u
+program=$1
+template=$2
+shots=${3:-}
+sh "$(dirname "$0")/../require-judges.sh" xdotool import qpdf || exit $?
+[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under xvfb-run)"; exit 77; }
+
+. "$(dirname "$0")/window-support.sh"
+start_scratch
+
+export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch" HOME="$scratch"
+export OSTREL_FILE_ANSWERS="$scratch/answers" PATH="$scratch/bin:$PATH"
+unset OSTREL_OPENER
+mkdir -p "$scratch/bin" "$scratch/config/Ostrel"
+# Two titles name no field of the template, one of them twice.
+printf 'name,zzz,note,yyy,yyy\nTaro,1,a,2,3\nHanako,4,b,5,6\n' >"$scratch/warned.csv"
+{ echo "name,age,note"; seq 1 1000000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
+printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$template" "$scratch/warned.csv" >"$scratch/config/Ostrel/Ostrel.ini"
+# The save dialog's answers in turn: a merge that finishes, one whose output folder is
+# missing.
+{ echo "$scratch/warned"; echo "$scratch/missing/out"; } >"$scratch/answers"
+
+"$program" & pids="$pids $!"
+wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window"; exit 1; }
+window=$(find_windows Ostrel | head -n 1)
+sleep 0.5
+# The message box's height: 196 for a text alone, more with a list of details under it.
+box_height() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x//p'; }
+# Where close_message keeps a picture of the box, with SHOTS_DIR.
+picture() { [ -z "$shots" ] || echo "$shots/$1.png"; }
+focus_window
+
+# The warnings of the title row are listed under the result, whether the merge finished
+# (the message line alone would say it finished normally) or failed.
+# case | output made
+while IFS='|' read -r name output; do
+    press ctrl+r
+    wait_for find_windows メッセージ >/dev/null || { fail "$name: no message box with the warnings"; continue; }
+    box=$(find_windows メッセージ | head -n 1)
+    [ "$(box_height "$box")" -gt 196 ] || fail "$name: the message box lists no warnings"
+    close_message "$(picture "$name-warnings")" || fail "$name: the message box stays"
+    focus_window
+    [ -z "$shots" ] || import -window "$window" "$shots/$name-window.png"
+    if [ -n "$output" ]; then
+        [ "$(qpdf --show-npages "$output" 2>/dev/null)" = 2 ] || fail "$name: output pages"
+    fi
+done <<CASES
+finished|$scratch/warned.pdf
+failed|
+CASES
+[ ! -e "$scratch/missing" ] || fail "the failed merge made its output folder"
+
+# F1 with an xdg-open on the PATH: one that ends with 3 (no viewer for PDF files), at once
+# or after a while, is told with the guide's path; one that ends with 0 is not, and the
+# window reaps it.
+# case | xdg-open's body | message box
+while IFS='|' read -r name body boxes; do
+    printf '#!/bin/sh\necho $$ >"%s/opener.pid"\n%s\n' "$scratch" "$body" >"$scratch/bin/xdg-open"
+    chmod +x "$scratch/bin/xdg-open"
+    rm -f "$scratch/opener.pid"
+    press F1
+    wait_for test -s "$scratch/opener.pid" || { fail "$name: F1 started no xdg-open"; continue; }
+    opener=$(cat "$scratch/opener.pid")
+    if [ "$boxes" = 1 ]; then
+        wait_for find_windows メッセージ >/dev/null || { fail "$name: F1 said nothing of the failed xdg-open"; continue; }
+        close_message "$(picture "guide-$(echo "$name" | tr ' ' '-')")" || fail "$name: the message box stays"
+        focus_window
+    else
+        sleep 2
+        count_windows メッセージ 0 || fail "$name: a message box for an xdg-open that succeeded"
+        [ -z "$(ps -o stat= -p "$opener" 2>/dev/null)" ] || fail "$name: xdg-open was not reaped"
+    fi
+done <<CASES
+fails at once|exit 3|1
+fails later|sleep 2; exit 3|1
+succeeds|exit 0|0
+CASES
+
+# Tab during a merge started from the template box goes through the template box, the
+# inset box and the cancel button only: eight presses land on the cancel button, and
+# Space there cancels the merge.
+press alt+f; press x
+wait_for count_windows Ostrel 0 || fail "the window stays"
+printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$template" "$scratch/long.csv" >"$scratch/config/Ostrel/Ostrel.ini"
+echo "$scratch/long" >"$scratch/answers"
+"$program" & pids="$pids $!"
+wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window again"; exit 1; }
+window=$(find_windows Ostrel | head -n 1)
+sleep 0.5
+focus_window
+press ctrl+r
+sleep 0.5
+xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab
+sleep 0.5
+[ -z "$shots" ] || import -window "$window" "$shots/cancel-focus.png"
+press space
+if wait_for find_windows メッセージ >/dev/null; then
+    close_message "$(picture cancelled)" || fail "the message box after the cancel stays"
+    pages=$(qpdf --show-npages "$scratch/long.pdf" 2>/dev/null || echo 0)
+    [ "$pages" -ge 1 ] && [ "$pages" -lt 1000000 ] || fail "cancelled output pages $pages"
+else
+    fail "Space after eight Tabs did not cancel the merge"
+fi
+
+[ $failures -eq 0 ] && echo "window notice test passed"
+exit $failures
