@@ -44,6 +44,10 @@ std::string DuplicateTitleText(const std::string& title);
 // The line that ends the title warnings when count more were left out (UTF-8).
 std::string MoreTitleWarningsText(size_t count);
 
+// The warning that the inset file's code page was guessed, its bytes reading well both
+// as Shift-JIS and as UTF-8; utf8: UTF-8 was taken (UTF-8).
+std::string GuessedCodePageText(bool utf8);
+
 // The usage text of the command line (UTF-8, lines ended by "\n").
 std::string UsageText();
 

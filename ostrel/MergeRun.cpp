@@ -292,6 +292,8 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
         return InsetFailure(inset);
     if (inset.RowCount() == 0)
         return MergeResult{kResultInsetReadError, kNoRowsText};
+    if (reportTitles && inset.CodePageGuessed())
+        reportTitles(GuessedCodePageText(inset.CodePage() == InsetCodePage::UTF8));
     if (reportTitles)
         ReportTitleWarnings(templatePath, inset, reportTitles);
 
