@@ -78,6 +78,21 @@ std::string MoreTitleWarningsText(size_t count)
     return "差込ファイルの列名についての警告がほかに " + std::to_string(count) + " 件あります (省略しました)";
 }
 
+std::string UnknownStateText(const std::string& title, const std::string& value, bool utf8Value,
+                             const std::set<std::string>& states)
+{
+    std::string shownStates;
+    for (const std::string& state : states)
+        shownStates += (shownStates.empty() ? "" : ", ") + ShownTitle(state);
+    return "差込ファイルの列名 \"" + ShownTitle(title) + "\" の値 \"" + (utf8Value ? value : ShownTitle(value)) +
+           "\" はフィールドの状態 (" + shownStates + ") のいずれでもありません (オフで表示されます)";
+}
+
+std::string MoreStateWarningsText(size_t count)
+{
+    return "フィールドの状態にない値の警告がほかに " + std::to_string(count) + " 列あります (省略しました)";
+}
+
 std::string GuessedCodePageText(bool utf8)
 {
     if (utf8)

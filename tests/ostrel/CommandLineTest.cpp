@@ -336,6 +336,45 @@ std::string Duplicate(const std::string& title)
     return "差込ファイルの列名 \"" + title + "\" が複数の列にあります (空でない値のうち最後の列のものが使われます)\n";
 }
 
+std::string UnknownState(const std::string& title, const std::string& value, const std::string& states)
+{
+    return "差込ファイルの列名 \"" + title + "\" の値 \"" + value + "\" はフィールドの状態 (" + states +
+           ") のいずれでもありません (オフで表示されます)\n";
+}
+
+// A value in the column of a check box or radio group that names none of its states
+// leaves it off: told once for each column, at its first such value, with the states the
+// field has; a value naming a state, or an option's export value, is not told.
+TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueNamesNoState)
+{
+    struct StateCase
+    {
+        const char* what;
+        std::string csv;
+        std::string errors;
+    };
+    const std::string radio = "L, M, Off, S";
+    const std::string check = "Off, Yes";
+    const StateCase cases[] = {
+        {"states named", "size,agree,colour\nS,Yes,red\nM,Off,x\nL,,blue\n", ""},
+        {"check box values that name no state", "size,agree\nS,X\nM,On\nL,yes\n", UnknownState("agree", "X", check)},
+        {"a radio value that names no state", "size,agree\nXL,Yes\n,\nS,Yes\n", UnknownState("size", "XL", radio)},
+        {"both columns, each once", "agree,size\nYes,s\nno,S\nja,m\n",
+         UnknownState("size", "s", radio) + UnknownState("agree", "no", check)},
+        {"two columns of one check box", "agree,agree\nTrue,Yes\nX,Y\n",
+         Duplicate("agree") + UnknownState("agree", "True", check) + UnknownState("agree", "Y", check)},
+        {"in utf-8", "\xEF\xBB\xBFsize,agree\nＳ,Yes\n", UnknownState("size", "Ｓ", radio)},
+    };
+    for (const StateCase& item : cases) {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", item.csv);
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-choices.pdf",
+                                                 folder / "rows.csv", folder / "out.pdf"});
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, item.errors) << item.what;
+    }
+}
+
 // Files that once merged with exit status 0 and values cut, lost or run together: each
 // now either merges every value whole or fails with code 6 and where the fault is.
 TEST(OstrelCommandLine, MergesEveryValueWholeOrSaysWhereItCannot)
