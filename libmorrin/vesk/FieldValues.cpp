@@ -34,30 +34,24 @@ CPDFDict* NormalAppearance(CPDFDoc* doc, CPDFDict* widget)
     return appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
 }
 
-// Calls visit with the normal appearance of each of the button's widgets (the widget
-// itself, or the kids of its parent field) until it returns true; true when one did.
-template <class Visit>
-bool AnyNormalAppearance(CPDFBtnField& button, Visit visit)
+// True when state is one of the normal appearances of the button's widgets (the widget
+// itself, or the kids of its parent field).
+bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
 {
     CPDFDoc* doc = button.GetOwner();
+    auto has = [&](CPDFDict* widget) {
+        CPDFDict* normal = NormalAppearance(doc, widget);
+        return normal && normal->HasKey(state.c_str());
+    };
     CPDFDict* parent = button.Get_Parent();
     auto* kids = parent ? As<CPDFArray>(parent->GetObj(doc, "Kids")) : nullptr;
-    if (!kids) {
-        CPDFDict* normal = NormalAppearance(doc, &button);
-        return normal && visit(*normal);
-    }
+    if (!kids)
+        return has(&button);
     for (int index = 0; index < kids->GetCount(); ++index) {
-        CPDFDict* normal = NormalAppearance(doc, As<CPDFDict>(kids->GetObj(doc, index)));
-        if (normal && visit(*normal))
+        if (has(As<CPDFDict>(kids->GetObj(doc, index))))
             return true;
     }
     return false;
-}
-
-// True when state is one of the normal appearances of the button's widgets.
-bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
-{
-    return AnyNormalAppearance(button, [&](CPDFDict& normal) { return normal.HasKey(state.c_str()); });
 }
 
 bool IsPushButton(CPDFBtnField& button)
