@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(chunked.Parse(text) == read);
     Check(whole.Error() == chunked.Error());
     if (read) {
-        Check(whole.CodePage() == chunked.CodePage() && whole.Titles() == chunked.Titles());
+        Check(whole.CodePage() == chunked.CodePage() && whole.CodePageGuessed() == chunked.CodePageGuessed() &&
+              whole.Titles() == chunked.Titles());
         for (const std::string& title : whole.Titles())
             Check(IsWholeValue(title, whole.CodePage()));
         Check(whole.RowCount() == chunked.RowCount());

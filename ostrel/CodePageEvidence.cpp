@@ -48,6 +48,10 @@ constexpr unsigned char kRareLeadFirst = 0xE0;
 // of a pair of half-width katakana (ﾐｷ is D0 B7, "з" in UTF-8).
 constexpr char32_t kOtherScriptsFirst = 0x0370;
 constexpr char32_t kOtherScriptsLast = 0x06FF;
+// The characters UTF-8 writes with a lead byte from CE to D1 (ﾎ to ﾑ in Shift-JIS): the
+// Greek and the basic Cyrillic letters.
+constexpr char32_t kKanaLeadPairsFirst = 0x0380;
+constexpr char32_t kKanaLeadPairsLast = 0x047F;
 
 bool IsHalfWidthKana(unsigned char byte)
 {
@@ -94,9 +98,20 @@ InsetCodePage CodePageEvidence::CodePage() const
     // Cyrillic letters made of its pairs are the less plausible reading, however they sit
     // among Latin letters. Real Greek and Cyrillic text has capitals and letters whose
     // bytes are no katakana (Р-Я, р-я, Α-Ο, π-ω), which the Shift-JIS reading makes kanji.
+    // Greek or Cyrillic words in UTF-8 read as half-width katakana whose every second
+    // character is ﾎ, ﾏ, ﾐ or ﾑ, their lead bytes: katakana text hardly makes two such
+    // pairs in a row, while a word of two letters makes them. A lone letter beside Latin
+    // letters or digits (Aﾐｷ, ﾐｶ) stays katakana.
+    if (pairsOnlyUTF8_)
+        return letterWordUTF8_ ? InsetCodePage::UTF8 : InsetCodePage::ShiftJIS;
     if (!doubleByteShiftJIS_ && otherScriptUTF8_)
         return InsetCodePage::ShiftJIS;
     return oddShiftJIS_ > oddUTF8_ ? InsetCodePage::UTF8 : InsetCodePage::ShiftJIS;
+}
+
+bool CodePageEvidence::IsGuess() const
+{
+    return !ascii_ && validUTF8_ && validShiftJIS_ && !doubleByteShiftJIS_;
 }
 
 // A character outside Japanese text (Armenian, Greek beyond the basic letters, emoji) is
@@ -105,9 +120,11 @@ bool CodePageEvidence::WeighUTF8(std::string_view line)
 {
     size_t pos = 0;
     char32_t code = 0;
+    size_t lettersInRow = 0;
     while (pos < line.size()) {
         if (static_cast<unsigned char>(line[pos]) < kASCIILimit) {
             ++pos;
+            lettersInRow = 0;
             continue;
         }
         if (!DecodeUTF8(line, &pos, &code))
@@ -116,6 +133,10 @@ bool CodePageEvidence::WeighUTF8(std::string_view line)
             ++oddUTF8_;
         if (code >= kOtherScriptsFirst && code <= kOtherScriptsLast)
             otherScriptUTF8_ = true;
+        const bool kanaLeadPair = code >= kKanaLeadPairsFirst && code <= kKanaLeadPairsLast;
+        pairsOnlyUTF8_ = pairsOnlyUTF8_ && kanaLeadPair;
+        lettersInRow = kanaLeadPair ? lettersInRow + 1 : 0;
+        letterWordUTF8_ = letterWordUTF8_ || lettersInRow >= 2;
     }
     return true;
 }

@@ -18,6 +18,10 @@ public:
     // Weighs one line (without its line end).
     void AddLine(std::string_view line);
     InsetCodePage CodePage() const;
+    // Whether CodePage() is a guess: both readings are well-formed and the Shift-JIS one
+    // holds no double-byte character, as short values of half-width katakana and of
+    // Latin, Greek or Cyrillic letters in UTF-8 read alike. Only a byte-order mark decides.
+    bool IsGuess() const;
 
 private:
     bool WeighUTF8(std::string_view line);
@@ -31,6 +35,11 @@ private:
     size_t oddShiftJIS_ = 0;
     // The UTF-8 reading holds a Greek, Cyrillic, Armenian, Hebrew or Arabic character.
     bool otherScriptUTF8_ = false;
+    // Every character beyond ASCII of the UTF-8 reading is one of the two-byte characters
+    // whose lead byte is a half-width katakana ﾎ, ﾏ, ﾐ or ﾑ (Greek and Cyrillic letters).
+    bool pairsOnlyUTF8_ = true;
+    // The UTF-8 reading holds a word: two such letters in a row.
+    bool letterWordUTF8_ = false;
     // The Shift-JIS reading holds a double-byte character (not only half-width katakana).
     bool doubleByteShiftJIS_ = false;
 };

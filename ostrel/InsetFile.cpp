@@ -81,11 +81,19 @@ size_t OpeningQuote(std::string_view line, size_t start)
     return pos;
 }
 
-// The next byte after open that equals the quote at open, or npos. A quote byte is never
-// part of a longer character (see EscapesComma), so a byte search finds it.
+// The quote that closes the value opened by the quote at open, or npos: the next byte
+// that equals it, where inside double quotes two double quotes stand for one quote and
+// close nothing. A quote byte is never part of a longer character (see EscapesComma), so
+// a byte search finds it.
 size_t ClosingQuote(std::string_view line, size_t open)
 {
-    return line.find(line[open], open + 1);
+    const char quote = line[open];
+    for (size_t pos = open + 1;; pos += 2) {
+        pos = line.find(quote, pos);
+        if (pos == std::string_view::npos || quote != kDoubleQuote || pos + 1 >= line.size() ||
+            line[pos + 1] != kDoubleQuote)
+            return pos;
+    }
 }
 
 // True when the comma at comma is escaped: a backslash that is a character of its own
@@ -115,19 +123,31 @@ size_t FindLastByte(std::string_view line, char byte)
     return found ? static_cast<size_t>(static_cast<const char*>(found) - line.data()) : std::string_view::npos;
 }
 
-// Whether the quote at quote (npos for none) may be one that opens a value and is not
-// closed again, judged by bytes alone: such a quote is the last of its kind on the line
-// (closing quotes are looked for up to the line's end), and only blanks stand between it
-// and a comma or the start of the line. When neither kind's last quote may be one, the
-// line leaves no quote open, and its values need not be walked.
+// Whether the quote at quote may open a value, judged by bytes alone: only blanks stand
+// between it and a comma or the start of the line.
 bool MayOpenValue(std::string_view line, size_t quote)
 {
-    if (quote == std::string_view::npos)
-        return false;
     size_t pos = quote;
     while (pos > 0 && IsBlank(line[pos - 1]))
         --pos;
     return pos == 0 || line[pos - 1] == kComma;
+}
+
+// Whether the line may leave a quote of the kind quote open, judged by bytes alone. Closing
+// quotes are looked for up to the line's end, so a quote left open is the last of its kind
+// on the line, or, for double quotes, followed only by pairs of them, which close nothing:
+// the quotes are looked at from the line's end, pair by pair. When neither kind may be left
+// open, the line's values need not be walked.
+bool MayLeaveOpen(std::string_view line, char quote)
+{
+    for (size_t last = FindLastByte(line, quote); last != std::string_view::npos;) {
+        if (MayOpenValue(line, last))
+            return true;
+        if (quote != kDoubleQuote || last == 0 || line[last - 1] != kDoubleQuote)
+            return false;
+        last = FindLastByte(line.substr(0, last - 1), quote);
+    }
+    return false;
 }
 
 // Where the quotes that open a value at start protect its commas: [open, close), or
@@ -200,6 +220,12 @@ std::string_view Trim(std::string_view value)
     return value;
 }
 
+// Whether value opens with a double quote that its last byte closes.
+bool IsDoubleQuoted(std::string_view value)
+{
+    return value.size() >= 2 && value.front() == kDoubleQuote && ClosingQuote(value, 0) == value.size() - 1;
+}
+
 std::string_view Unquote(std::string_view value)
 {
     if (value.empty())
@@ -228,21 +254,37 @@ void AppendWithoutCommaEscapes(std::string_view value, InsetCodePage codePage, s
     out->append(value.data() + kept, value.size() - kept);
 }
 
+// The trimmed value without its enclosing quotes, written over out: inside double quotes
+// each pair of double quotes becomes one.
+void AssignUnquoted(std::string_view value, std::string* out)
+{
+    const bool doubleQuoted = IsDoubleQuoted(value);
+    value = Unquote(value);
+    size_t pair = doubleQuoted ? value.find(kDoubleQuote) : std::string_view::npos;
+    if (pair == std::string_view::npos) {
+        out->assign(value.data(), value.size());
+        return;
+    }
+    out->clear();
+    size_t kept = 0;
+    for (; pair != std::string_view::npos; pair = value.find(kDoubleQuote, kept)) {
+        out->append(value.data() + kept, pair + 1 - kept);
+        kept = pair + 2;
+    }
+    out->append(value.data() + kept, value.size() - kept);
+}
+
 // The value as it is merged: escapes removed, then blanks trimmed and quotes removed;
 // written over out, whose storage is reused.
 void CleanValue(std::string_view raw, InsetCodePage codePage, bool escapedComma, std::string* out)
 {
     if (!escapedComma) {
-        const std::string_view value = Unquote(Trim(raw));
-        out->assign(value.data(), value.size());
+        AssignUnquoted(Trim(raw), out);
         return;
     }
-    out->clear();
-    AppendWithoutCommaEscapes(raw, codePage, out);
-    const std::string_view value = Unquote(Trim(*out));
-    const size_t from = static_cast<size_t>(value.data() - out->data());
-    out->erase(from + value.size());
-    out->erase(0, from);
+    std::string unescaped;
+    AppendWithoutCommaEscapes(raw, codePage, &unescaped);
+    AssignUnquoted(Trim(unescaped), out);
 }
 
 // The first CR or LF of the size bytes at start, or null: each of CR, LF and CR LF ends a
@@ -295,7 +337,7 @@ void SplitInsetLine(std::string_view line, InsetCodePage codePage, std::vector<s
 
 size_t FindOpenQuote(std::string_view line, InsetCodePage codePage)
 {
-    if (!MayOpenValue(line, FindLastByte(line, kDoubleQuote)) && !MayOpenValue(line, FindLastByte(line, kSingleQuote)))
+    if (!MayLeaveOpen(line, kDoubleQuote) && !MayLeaveOpen(line, kSingleQuote))
         return 0;
     size_t start = 0;
     for (size_t column = 1;; ++column) {
@@ -518,6 +560,7 @@ bool InsetFile::Start(std::unique_ptr<Source> source)
 {
     reader_ = std::make_unique<LineReader>(std::move(source), chunkBytes_);
     codePage_ = InsetCodePage::ShiftJIS;
+    codePageGuessed_ = false;
     titles_.clear();
     titleLine_ = 0;
     rowCount_ = 0;
@@ -581,6 +624,7 @@ bool InsetFile::FirstPass()
         return false;
     if (!reader_->ByteOrderMark()) {
         codePage_ = evidence.CodePage();
+        codePageGuessed_ = evidence.IsGuess();
         const LineFault& fault = faults_[CodePageIndex(codePage_)];
         if (fault.line != 0 && fault.line <= titleLine_)
             return FaultError(fault);

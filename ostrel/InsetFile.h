@@ -21,8 +21,10 @@ enum InsetLineKind { kInsetContent = 0, kInsetEmpty = 1, kInsetComment = 2, kIns
 int ClassifyInsetLine(std::string_view line);
 
 // Splits one line into its values: separating commas, commas escaped by a backslash or
-// protected by quotes, blanks trimmed, one pair of enclosing quotes removed. A Shift-JIS
-// line is walked character by character, so a trail byte 0x5C never escapes a comma.
+// protected by quotes, blanks trimmed, one pair of enclosing quotes removed. Inside a
+// double-quoted value two double quotes stand for one and close nothing, as spreadsheets
+// write a quote. A Shift-JIS line is walked character by character, so a trail byte 0x5C
+// never escapes a comma.
 std::vector<std::string> SplitInsetLine(std::string_view line, InsetCodePage codePage);
 // As SplitInsetLine, into values, whose strings are reused; values past the first
 // maxValues are not split out.
@@ -73,6 +75,9 @@ public:
     bool Parse(std::string data);
 
     InsetCodePage CodePage() const { return codePage_; }
+    // Whether the code page of a file without a byte-order mark was guessed, its bytes
+    // reading well both ways (CodePageEvidence::IsGuess).
+    bool CodePageGuessed() const { return codePageGuessed_; }
     // The titles of the title row as Shift-JIS host text, empty ones included.
     const std::vector<std::string>& Titles() const { return titles_; }
     size_t RowCount() const { return rowCount_; }
@@ -121,6 +126,7 @@ private:
     size_t chunkBytes_;
     std::unique_ptr<LineReader> reader_;
     InsetCodePage codePage_ = InsetCodePage::ShiftJIS;
+    bool codePageGuessed_ = false;
     std::vector<std::string> titles_;
     size_t titleLine_ = 0;  // physical line number of the title row, from 1; 0 without one
     size_t rowCount_ = 0;

@@ -78,6 +78,30 @@ std::string MoreTitleWarningsText(size_t count)
     return "差込ファイルの列名についての警告がほかに " + std::to_string(count) + " 件あります (省略しました)";
 }
 
+std::string UnknownStateText(const std::string& title, const std::string& value, bool utf8Value,
+                             const std::set<std::string>& states)
+{
+    std::string shownStates;
+    for (const std::string& state : states)
+        shownStates += (shownStates.empty() ? "" : ", ") + ShownTitle(state);
+    return "差込ファイルの列名 \"" + ShownTitle(title) + "\" の値 \"" + (utf8Value ? value : ShownTitle(value)) +
+           "\" はフィールドの状態 (" + shownStates + ") のいずれでもありません (オフで表示されます)";
+}
+
+std::string MoreStateWarningsText(size_t count)
+{
+    return "フィールドの状態にない値の警告がほかに " + std::to_string(count) + " 列あります (省略しました)";
+}
+
+std::string GuessedCodePageText(bool utf8)
+{
+    if (utf8)
+        return "差込ファイルはShift-JISとしても読めますが、UTF-8と判断して読み込みました "
+               "(BOM付きのUTF-8で保存すると文字コードが確定します)";
+    return "差込ファイルはUTF-8としても読めますが、Shift-JISと判断して読み込みました "
+           "(UTF-8のファイルはBOM付きで保存すると文字コードが確定します)";
+}
+
 std::string UsageText()
 {
     std::string text =

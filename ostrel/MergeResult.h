@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 
 namespace ostrel {
@@ -43,6 +44,17 @@ std::string UnmatchedTitleText(const std::string& title);
 std::string DuplicateTitleText(const std::string& title);
 // The line that ends the title warnings when count more were left out (UTF-8).
 std::string MoreTitleWarningsText(size_t count);
+
+// The warning that a value of an inset column (title as host text, value in the file's
+// code page: UTF-8 when utf8Value) names none of the states that fill its field (UTF-8).
+std::string UnknownStateText(const std::string& title, const std::string& value, bool utf8Value,
+                             const std::set<std::string>& states);
+// The line that ends the state warnings when count more columns were left out (UTF-8).
+std::string MoreStateWarningsText(size_t count);
+
+// The warning that the inset file's code page was guessed, its bytes reading well both
+// as Shift-JIS and as UTF-8; utf8: UTF-8 was taken (UTF-8).
+std::string GuessedCodePageText(bool utf8);
 
 // The usage text of the command line (UTF-8, lines ended by "\n").
 std::string UsageText();

@@ -15,6 +15,7 @@
 #include "FileNames.h"
 #include "InsetFile.h"
 #include "TemplateFields.h"
+#include "TextCodec.h"
 #include "base/FileUtil.h"
 #include "vesk.h"
 
@@ -230,11 +231,86 @@ bool SetRowFields(VeskHandle handle, const InsetFile& inset, const RowBuffers& r
     return true;
 }
 
+// Tells of the values in columns whose title names a field with states (a check box, a
+// radio group) that give the field none of them, so that it shows Off: each column once,
+// at its first such value, the first kMaxTitleWarnings columns, then how many more.
+class StateCheck
+{
+public:
+    StateCheck(const InsetFile& inset, const TemplateFieldStates& states, const TitleWarningReport& report)
+        : inset_(inset), report_(report)
+    {
+        const std::vector<std::string>& titles = inset.Titles();
+        for (size_t column = 0; column < titles.size() && report; ++column) {
+            auto found = states.find(titles[column]);
+            if (found != states.end())
+                columns_.push_back(Column{column, &found->second});
+        }
+    }
+
+    void CheckRow(const std::vector<std::string>& values)
+    {
+        for (auto column = columns_.begin(); column != columns_.end();) {
+            const bool unknown =
+                column->column < values.size() && !NamesState(values[column->column], *column->states);
+            if (!unknown) {
+                ++column;
+                continue;
+            }
+            Tell(column->column, values[column->column], *column->states);
+            column = columns_.erase(column);
+        }
+    }
+
+    // After the last row: how many columns were not told.
+    void Finish() const
+    {
+        if (more_ > 0)
+            report_(MoreStateWarningsText(more_));
+    }
+
+private:
+    struct Column
+    {
+        size_t column;
+        const std::set<std::string>* states;
+    };
+
+    // An empty value fills nothing. The fill takes a value as host text, or as UTF-8 where
+    // only that names a state.
+    bool NamesState(const std::string& value, const std::set<std::string>& states) const
+    {
+        if (value.empty() || states.count(value))
+            return true;
+        std::string other;
+        const bool utf8 = inset_.CodePage() == InsetCodePage::UTF8;
+        const bool converted = utf8 ? UTF8ToShiftJIS(value, &other) : ShiftJISToUTF8(value, &other);
+        return converted && states.count(other);
+    }
+
+    void Tell(size_t column, const std::string& value, const std::set<std::string>& states)
+    {
+        if (told_ == kMaxTitleWarnings) {
+            ++more_;
+            return;
+        }
+        ++told_;
+        report_(UnknownStateText(inset_.Titles()[column], value, inset_.CodePage() == InsetCodePage::UTF8, states));
+    }
+
+    const InsetFile& inset_;
+    const TitleWarningReport& report_;
+    std::vector<Column> columns_;
+    size_t told_ = 0;
+    size_t more_ = 0;
+};
+
 // The loop over the rows; the result of a run that got past the checks. The rows are
 // read as they are merged, and the document is finished only once the whole inset file
 // was read again and found to be the file counted before the merge.
 MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const TemplateGuard& templateFile,
-                      const std::string& outputPath, InsetFile& inset, MergeObserver* observer)
+                      const std::string& outputPath, InsetFile& inset, MergeObserver* observer,
+                      StateCheck& stateCheck)
 {
     if (!VeskBeginVesk(handle, outputPath.c_str(), nullptr, 0, 0))
         return LibraryFailure(handle);
@@ -246,6 +322,7 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
             return MergeResult{kResultCancelled, ""};
         if (!inset.NextRow(&values.values, &values.wideValues))
             return InsetFailure(inset);
+        stateCheck.CheckRow(values.values);
         if ((row - 1) % kTemplateCheckRows == 0 && !templateFile.Unchanged())
             return templateFile.Changed();
         if (!VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0) || !SetRowFields(handle, inset, values) ||
@@ -256,6 +333,7 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
     }
     if (!inset.Finish())
         return InsetFailure(inset);
+    stateCheck.Finish();
     if (!templateFile.Unchanged())
         return templateFile.Changed();
     if (!VeskEndVesk(handle))
@@ -264,11 +342,13 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
 }
 
 // Tells report of the titles that name no field of the template's page 1 (not when the
-// template cannot be read, which the merge itself then reports) and of those repeated.
-void ReportTitleWarnings(const std::string& templatePath, const InsetFile& inset, const TitleWarningReport& report)
+// template cannot be read, which the merge itself then reports) and of those repeated;
+// states receives the states of the fields that have them.
+void ReportTitleWarnings(const std::string& templatePath, const InsetFile& inset, const TitleWarningReport& report,
+                         TemplateFieldStates* states)
 {
     std::set<std::string> names;
-    const bool namesRead = ReadTemplateFieldNames(templatePath, &names);
+    const bool namesRead = ReadTemplateFieldNames(templatePath, &names, states);
     size_t more = 0;
     const std::vector<std::string>& titles = inset.Titles();
     for (const TitleWarning& warning : TitleWarnings(titles, namesRead ? &names : nullptr, kMaxTitleWarnings, &more)) {
@@ -292,8 +372,12 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
         return InsetFailure(inset);
     if (inset.RowCount() == 0)
         return MergeResult{kResultInsetReadError, kNoRowsText};
+    if (reportTitles && inset.CodePageGuessed())
+        reportTitles(GuessedCodePageText(inset.CodePage() == InsetCodePage::UTF8));
+    TemplateFieldStates states;
     if (reportTitles)
-        ReportTitleWarnings(templatePath, inset, reportTitles);
+        ReportTitleWarnings(templatePath, inset, reportTitles, &states);
+    StateCheck stateCheck(inset, states, reportTitles);
 
     ObserverScope scope(observer, inset.RowCount());
     if (!VeskInitialize())
@@ -304,7 +388,7 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
         OwnedHandle handle(VeskCreate(nullptr, nullptr));
         if (!handle)
             return LibraryFailure(nullptr);
-        result = MergeRows(handle.get(), templatePath, templateFile, outputPath, inset, observer);
+        result = MergeRows(handle.get(), templatePath, templateFile, outputPath, inset, observer, stateCheck);
     }
     StopSignals::PassOn();
     return result;

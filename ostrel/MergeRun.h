@@ -23,9 +23,12 @@ public:
     virtual void MergeEnded() = 0;
 };
 
-// Told, before the first page, one warning at a time (UTF-8 text), of the titles of the
-// inset file that name no field on page 1 of the template or stand in more than one
-// column: each title once for each, the first kMaxTitleWarnings, then how many more.
+// Told one warning at a time (UTF-8 text): before the first page, that the inset file's
+// code page was a guess, and of the titles of the inset file that name no field on page 1
+// of the template or stand in more than one column (each title once for each, the first
+// kMaxTitleWarnings, then how many more); as the rows are merged, of a value that names
+// none of the states of its column's check box or radio group (each column once, the
+// first kMaxTitleWarnings, then how many more).
 using TitleWarningReport = std::function<void(const std::string& text)>;
 constexpr size_t kMaxTitleWarnings = 10;
 

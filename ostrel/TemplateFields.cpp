@@ -12,6 +12,7 @@
 #include "document/CPDFPages.h"
 #include "file/CPDFFileStruct.h"
 #include "interactive/CPDFAnnotation.h"
+#include "interactive/CPDFBtnField.h"
 #include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
@@ -19,6 +20,8 @@
 #include "object/CPDFString.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "pdfdoc/CPDFLib.h"
+#include "pdfdoc/CPDFWidgetFields.h"
+#include "vesk/FieldValues.h"
 
 namespace ostrel {
 namespace {
@@ -33,22 +36,34 @@ const CPDFString* PartialNameOf(const CPDFField& widget)
     return dynamic_cast<const CPDFString*>(widget.FindInherited("T"));
 }
 
-// Adds the names of the field widgets of annots to names. An annotation the document does
-// not hold was never typed, so it is no field: it is not read.
-void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>* names)
+// Adds the names of the field widgets of annots to names, each widget's field found as the
+// page copy finds it, so that a name is told exactly when a merge fills its field. An
+// annotation the document does not hold was never typed, so it is no field: it is not read.
+void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>* names,
+                   TemplateFieldStates* states)
 {
+    CPDFWidgetFields widgetFields(*doc);
     const int count = annots.GetCount();
     for (int index = 0; index < count; ++index) {
         CPDFObjRef reference;
         if (annots.GetRef(index, &reference) && !doc->FindObj(reference, false))
             continue;
-        const auto* widget = dynamic_cast<const CPDFField*>(annots.GetObj(doc, index));
-        if (!widget || !PartialNameOf(*widget))
+        auto* annot = ObjectCast<CPDFDict>(annots.GetObj(doc, index), CPDFObject::kDictionary);
+        std::unique_ptr<CPDFWidgetFields::Lent> lent;
+        CPDFField* widget = annot ? widgetFields.FieldOf(*annot, reference, &lent) : nullptr;
+        if (!widget || CPDFWidgetFields::IsSigned(*widget) || !PartialNameOf(*widget))
             continue;
         // Empty for a name with a character that host text lacks: no title equals it.
         std::string name = widget->GetFullName();
-        if (!name.empty())
-            names->insert(std::move(name));
+        if (name.empty())
+            continue;
+        auto* button = dynamic_cast<CPDFBtnField*>(widget);
+        if (states && button) {
+            std::set<std::string> values = FieldValues::StateValues(*button, lent ? annot : nullptr);
+            if (!values.empty())
+                (*states)[name].insert(values.begin(), values.end());
+        }
+        names->insert(std::move(name));
     }
 }
 
@@ -90,7 +105,7 @@ std::unique_ptr<CPDFObject> TypeWidget(CPDFDoc* doc, CPDFObject& parsed)
 
 }  // namespace
 
-bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names)
+bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names, TemplateFieldStates* states)
 {
     std::unique_ptr<CPDFLib> lib = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
     if (!lib)
@@ -104,7 +119,7 @@ bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* name
             return false;
         CPDFTyping::TypeElements(*page, doc.get(), "Annots", CPDFObject::kDictionary, TypeWidget, IsNoWidget);
         if (const auto* annots = ObjectCast<CPDFArray>(page->GetObj(doc.get(), "Annots"), CPDFObject::kArray))
-            AddFieldNames(doc.get(), *annots, names);
+            AddFieldNames(doc.get(), *annots, names, states);
         return true;
     });
 }

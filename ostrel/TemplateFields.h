@@ -4,16 +4,23 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace ostrel {
 
+// The values that give a field with states (a check box, a radio group) a state when
+// filled, by the field's fully qualified name (host text).
+using TemplateFieldStates = std::map<std::string, std::set<std::string>>;
+
 // The fully qualified names (host text, partial names joined by ".") of the fields on page 1
-// of the template at path, as the library's FIELD element matches its titles against them.
-// False when the template cannot be opened or its page 1 cannot be read.
-bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names);
+// of the template at path, as the library's FIELD element matches its titles against them,
+// and, when states is given, the states of those that have them. False when the template
+// cannot be opened or its page 1 cannot be read.
+bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names,
+                            TemplateFieldStates* states = nullptr);
 
 // What a title of the title row is told for: it names no field, or it stands in more than
 // one column (the last column's value is the one filled).

@@ -56,34 +56,46 @@ const char* CPDFBtnField::GetTypeName() const
 
 long CPDFBtnField::FindOption(const CPDFName& value, CPDFName* state) const
 {
-    CPDFDoc* doc = GetOwner();
-    auto* options = ObjectCast<CPDFArray>(Get_Opt(), kArray);
-    if (!options)
-        return -1;
-    std::string key = value.ToString();
-    for (int index = 0; index < options->GetCount(); ++index) {
-        CPDFObject* option = options->GetObj(doc, index);
+    const std::string key = value.ToString();
+    const long count = GetOptionCount();
+    for (long index = 0; index < count; ++index) {
         std::string text;
-        if (auto* pair = ObjectCast<CPDFArray>(option, kArray)) {
-            if (!HostTextOf(pair->GetObj(doc, 0), text) || !ObjectCast<CPDFObject>(pair->GetObj(doc, 0), kString | kText) ||
-                text != key)
-                continue;
-            std::string stateName;
-            CPDFObject* second = pair->GetObj(doc, 1);
-            if (state && second && second->IsA(kString | kText) && HostTextOf(second, stateName))
-                state->Assign(stateName.data(), static_cast<long>(stateName.size()));
-            return index;
-        }
-        if (!option || !option->IsA(kString | kText) || !HostTextOf(option, text) || text != key)
+        CPDFName optionState;
+        if (!GetOption(index, &text, &optionState) || text != key)
             continue;
-        if (state)
-        {
-            const std::string number = std::to_string(index);
-            state->Assign(number.data(), static_cast<long>(number.size()));
-        }
+        if (state && !optionState.ToString().empty())
+            *state = optionState;
         return index;
     }
     return -1;
+}
+
+long CPDFBtnField::GetOptionCount() const
+{
+    auto* options = ObjectCast<CPDFArray>(Get_Opt(), kArray);
+    return options ? options->GetCount() : 0;
+}
+
+bool CPDFBtnField::GetOption(long index, std::string* text, CPDFName* state) const
+{
+    CPDFDoc* doc = GetOwner();
+    auto* options = ObjectCast<CPDFArray>(Get_Opt(), kArray);
+    CPDFObject* option = options ? options->GetObj(doc, static_cast<int>(index)) : nullptr;
+    if (auto* pair = ObjectCast<CPDFArray>(option, kArray)) {
+        CPDFObject* first = pair->GetObj(doc, 0);
+        if (!ObjectCast<CPDFObject>(first, kString | kText) || !HostTextOf(first, *text))
+            return false;
+        std::string stateName;
+        CPDFObject* second = pair->GetObj(doc, 1);
+        if (second && second->IsA(kString | kText) && HostTextOf(second, stateName))
+            state->Assign(stateName.data(), static_cast<long>(stateName.size()));
+        return true;
+    }
+    if (!option || !option->IsA(kString | kText) || !HostTextOf(option, *text))
+        return false;
+    const std::string number = std::to_string(index);
+    state->Assign(number.data(), static_cast<long>(number.size()));
+    return true;
 }
 
 CPDFObject* CPDFBtnField::Get_Opt(CPDFObjRef* reference) const

@@ -1,6 +1,8 @@
 // CPDFBtnField: check boxes, radio buttons and push buttons.
 #pragma once
 
+#include <string>
+
 #include "interactive/CPDFField.h"
 
 // Opt (inherited) holds export values as text strings, one per widget; V
@@ -27,6 +29,11 @@ public:
     // of a pair); state receives the index in decimal, or the pair's
     // element 1. -1 when none matches (state untouched).
     long FindOption(const CPDFName& value, CPDFName* state) const;
+    // The number of elements of Opt; 0 without one.
+    long GetOptionCount() const;
+    // The text by which option index names a value, and the state it sets, as FindOption
+    // matches them; false when the option names none.
+    bool GetOption(long index, std::string* text, CPDFName* state) const;
 
     CPDFObject* Get_Opt(CPDFObjRef* reference = nullptr) const;
     CPDFObject* Get_V(CPDFObjRef* reference = nullptr) const;

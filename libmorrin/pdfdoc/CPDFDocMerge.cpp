@@ -31,18 +31,11 @@
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
 #include "object/CPDFString.h"
+#include "pdfdoc/CPDFWidgetFields.h"
 
 namespace {
 
 const char kMethod[] = "MergePage";
-
-struct ObjRefHash
-{
-    size_t operator()(const CPDFObjRef& reference) const
-    {
-        return std::hash<int64_t>()((static_cast<int64_t>(reference.objNum) << 16) ^ reference.genNum);
-    }
-};
 
 // A string as read or typed as text: a name tree's keys and a link's destination name.
 constexpr uint32_t kTextTypes = CPDFObject::kString | CPDFObject::kText;
@@ -123,47 +116,16 @@ CPDFCatalog& Catalog(const CPDFDoc& doc)
     return *catalog;
 }
 
-// A widget that names no Parent seen as a widget of the field whose Kids name it: its
-// entries are lent, with that Parent, to a field of its kind while the view lives, and
-// given back as they were when it goes.
-class LentField
-{
-public:
-    LentField(CPDFDoc& doc, CPDFDict& widget, const CPDFObjRef& parentRef) : widget_(widget), wasRaw_(widget.IsRaw())
-    {
-        if (!widget.SetRef("Parent", parentRef))
-            return;
-        parented_ = true;
-        field_ = CPDFField::CreateField(&doc, widget);
-    }
-    ~LentField()
-    {
-        if (field_)
-            widget_.Swap(*field_);
-        if (parented_)
-            widget_.TakeAtom("Parent");
-        widget_.SetRaw(wasRaw_);
-    }
-    LentField(const LentField&) = delete;
-    LentField& operator=(const LentField&) = delete;
-
-    // The field; null when the widget is none of any field's kind.
-    CPDFField* Get() const { return field_.get(); }
-
-private:
-    CPDFDict& widget_;
-    const bool wasRaw_;
-    bool parented_ = false;
-    std::unique_ptr<CPDFField> field_;
-};
-
 // One call of MergePage: the copy of one page and what it must undo when it fails.
 class PageMerge
 {
 public:
     // hinted: the source copies through the caller's lasting map, so the copies of
     // its pages share the objects no row changes.
-    PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted) : target_(target), source_(source), hinted_(hinted) {}
+    PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted)
+        : target_(target), source_(source), hinted_(hinted), widgetFields_(source)
+    {
+    }
 
     void Run(int32_t position);
     // The source's objects that the copy names by copies of its own: the page being
@@ -190,12 +152,6 @@ private:
     void CopyAnnots();
     void ReserveAnnots(CPDFArray& annots);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
-    // The field whose Kids name the widget at widgetRef; unset when none does. The
-    // template's field tree is walked once per copy, at the first widget that needs it.
-    CPDFObjRef ListingField(const CPDFObjRef& widgetRef);
-    void IndexFieldKids();
-    // A signature field whose V, own or inherited, is found: left out.
-    static bool IsSigned(const CPDFField& field);
     // The output's form, made at the first field; the start index of this page's fields.
     CPDFAcroForm& Form();
     std::unique_ptr<CPDFObject> DuplicateField(const CPDFField& field);
@@ -260,9 +216,9 @@ private:
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
     std::vector<CPDFObjRef> namelessWidgets_;
-    // The template's field nodes by the kids they list (ListingField).
-    std::map<CPDFObjRef, CPDFObjRef> listingFields_;
-    bool fieldKidsIndexed_ = false;
+    // The field each of the template's widgets fills; its field tree is walked once per
+    // copy, at the first widget that needs it.
+    CPDFWidgetFields widgetFields_;
     // The template form's font names that the output form holds for other fonts, and
     // the names their fonts were given instead.
     std::map<std::string, std::string> renamed_;
@@ -533,7 +489,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
         if (!annot || !srcAnnotRef.IsValid() || pageMap_.Has(srcAnnotRef))
             continue;
         auto* field = TypedCast<CPDFField>(annot);
-        if (field && IsSigned(*field))
+        if (field && CPDFWidgetFields::IsSigned(*field))
             continue;
         CPDFObjRef reserved;
         if (!target_.RegistObj(std::make_unique<CPDFNull>(), &reserved))
@@ -560,19 +516,13 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
     if (!annot)
         return;
-    auto* field = TypedCast<CPDFField>(annot);
     // A widget that names no Parent nor a name of its own but is a kid of a field is a
     // widget of that field.
-    std::unique_ptr<LentField> lent;
-    if ((!field || field->GetFullText().empty()) && srcAnnotRef.IsValid() && !annot->HasKey("Parent") &&
-        CPDFField::IsWidget(&source_, *annot)) {
-        if (CPDFObjRef listing = ListingField(srcAnnotRef); listing.IsValid()) {
-            lent = std::make_unique<LentField>(source_, *annot, listing);
-            if (lent->Get())
-                annot = field = lent->Get();
-        }
-    }
-    if (field && IsSigned(*field))
+    std::unique_ptr<CPDFWidgetFields::Lent> lent;
+    CPDFField* field = widgetFields_.FieldOf(*annot, srcAnnotRef, &lent);
+    if (lent && lent->Get())
+        annot = field;
+    if (field && CPDFWidgetFields::IsSigned(*field))
         return;
     // A widget with no name of its own nor above it (a rewriting tool dropped its parent
     // field) cannot be placed by name: it is copied as it stands and becomes a field of its
@@ -607,47 +557,6 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (nameless)
         namelessWidgets_.push_back(copyRef);
     annotMap_.Set(srcAnnotRef, copyRef);
-}
-
-CPDFObjRef PageMerge::ListingField(const CPDFObjRef& widgetRef)
-{
-    if (!fieldKidsIndexed_) {
-        fieldKidsIndexed_ = true;
-        IndexFieldKids();
-    }
-    auto found = listingFields_.find(widgetRef);
-    return found != listingFields_.end() ? found->second : CPDFObjRef();
-}
-
-void PageMerge::IndexFieldKids()
-{
-    CPDFAcroForm* form = Catalog(source_).Get_AcroForm();
-    CPDFArray* fields = form ? form->Get_Fields() : nullptr;
-    if (!fields)
-        return;
-    BoundedWalk<CPDFObjRef, ObjRefHash> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
-    auto step = [&](const CPDFObjRef& nodeRef, int, BoundedWalk<CPDFObjRef, ObjRefHash>::Children& kids) {
-        auto* node = ObjectCast<CPDFDict>(source_.GetObj(nodeRef), CPDFObject::kDictionary);
-        auto* array = node ? ObjectCast<CPDFArray>(node->GetObj(&source_, "Kids"), CPDFObject::kArray) : nullptr;
-        for (int i = 0; array && i < array->GetCount(); ++i) {
-            CPDFObjRef kidRef;
-            if (!array->GetRef(i, &kidRef))
-                continue;
-            listingFields_.emplace(kidRef, nodeRef);
-            kids.Add(kidRef);
-        }
-        return true;
-    };
-    for (int i = 0; i < fields->GetCount(); ++i) {
-        CPDFObjRef top;
-        if (fields->GetRef(i, &top))
-            walk.Preorder(top, step);
-    }
-}
-
-bool PageMerge::IsSigned(const CPDFField& field)
-{
-    return field.GetFieldKind() == CPDFField::kSignatureField && static_cast<const CPDFSigField&>(field).IsSigned();
 }
 
 std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)

@@ -119,24 +119,12 @@ bool SetAppearanceState(CPDFDoc* doc, CPDFDict& widget, const CPDFName* value)
     return widget.SetObj(doc, "AS", CPDFName::CreateFromText(FieldValues::StateFor(doc, widget, value)));
 }
 
-// A widget with a name of its own is a field of its own, whatever node holds it: check
-// boxes under one parent each keep their state. A kid without a name is a widget of its
-// parent field, whose kids (the buttons of a radio group) all follow the field's value.
+// The widgets that the button's value sets: see FieldValues::ForEachStateWidget.
 bool ApplyButtonStates(CPDFDoc* doc, CPDFBtnField& widget)
 {
     auto* value = As<CPDFName>(widget.Get_V());
-    CPDFDict* parent = widget.Get_Parent();
-    if (!parent || widget.HasKey("T"))
-        return SetAppearanceState(doc, widget, value);
-    auto* kids = As<CPDFArray>(parent->GetObj(doc, "Kids"));
-    if (!kids)
-        return false;
-    for (int index = 0; index < kids->GetCount(); ++index) {
-        auto* kid = As<CPDFDict>(kids->GetObj(doc, index));
-        if (kid && !SetAppearanceState(doc, *kid, value))
-            return false;
-    }
-    return true;
+    return FieldValues::ForEachStateWidget(doc, widget,
+                                           [&](CPDFDict& kid) { return SetAppearanceState(doc, kid, value); });
 }
 
 bool ApplyQuadding(CPDFDoc* doc, CPDFField& widget, int quadding)

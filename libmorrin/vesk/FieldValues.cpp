@@ -27,14 +27,20 @@ T* As(CPDFObject* object)
     return dynamic_cast<T*>(object);
 }
 
+// The normal appearance of a button widget; null when it has none.
+CPDFDict* NormalAppearance(CPDFDoc* doc, CPDFDict* widget)
+{
+    auto* appearance = widget ? As<CPDFDict>(widget->GetObj(doc, "AP")) : nullptr;
+    return appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
+}
+
 // True when state is one of the normal appearances of the button's widgets (the widget
 // itself, or the kids of its parent field).
 bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
 {
     CPDFDoc* doc = button.GetOwner();
     auto has = [&](CPDFDict* widget) {
-        auto* appearance = widget ? As<CPDFDict>(widget->GetObj(doc, "AP")) : nullptr;
-        auto* normal = appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
+        CPDFDict* normal = NormalAppearance(doc, widget);
         return normal && normal->HasKey(state.c_str());
     };
     CPDFDict* parent = button.Get_Parent();
@@ -48,13 +54,18 @@ bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
     return false;
 }
 
+bool IsPushButton(CPDFBtnField& button)
+{
+    auto* flags = As<CPDFNumber>(button.Get_Ff());
+    return flags && (flags->GetInt() & kPushButton);
+}
+
 // The value of a button: a name of the host value, or the state its option gives; null for
 // a push button. A value that names no state in host bytes but does in UTF-8, as word
 // processors and viewers write non-ASCII state names, takes the UTF-8 name.
 std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& field)
 {
-    auto* flags = As<CPDFNumber>(button.Get_Ff());
-    if (flags && (flags->GetInt() & kPushButton))
+    if (IsPushButton(button))
         return nullptr;
     const TempString& host = field.GetHostValue();
     auto value = std::make_unique<CPDFName>(host.GetText(), host.GetLength());
@@ -114,6 +125,55 @@ const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value
     if (value && normal && normal->HasKey(value->GetText()))
         return value->GetText();
     return kOffState;
+}
+
+bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<bool(CPDFDict& widget)>& visit)
+{
+    CPDFDict* parent = button.Get_Parent();
+    if (!parent || button.HasKey("T"))
+        return visit(button);
+    auto* kids = As<CPDFArray>(parent->GetObj(doc, "Kids"));
+    if (!kids)
+        return false;
+    for (int index = 0; index < kids->GetCount(); ++index) {
+        auto* kid = As<CPDFDict>(kids->GetObj(doc, index));
+        if (kid && !visit(*kid))
+            return false;
+    }
+    return true;
+}
+
+std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom)
+{
+    std::set<std::string> states = {kOffState};
+    if (IsPushButton(button))
+        return {};
+    CPDFDoc* doc = button.GetOwner();
+    ForEachStateWidget(doc, button, [&](CPDFDict& widget) {
+        if (CPDFDict* normal = NormalAppearance(doc, &widget == lentFrom ? &button : &widget)) {
+            for (const auto& entry : normal->GetEntries())
+                states.insert(entry.first.ToString());
+        }
+        return true;
+    });
+    // A value that an option names stands for the option's state, not for itself.
+    auto setsState = [&](const std::string& value) {
+        CPDFName optionState;
+        const long option = button.FindOption(CPDFName(value.data(), static_cast<long>(value.size())), &optionState);
+        return option < 0 ? states.count(value) > 0 : states.count(optionState.ToString()) > 0;
+    };
+    std::set<std::string> values;
+    for (const std::string& state : states) {
+        if (setsState(state))
+            values.insert(state);
+    }
+    for (long index = 0; index < button.GetOptionCount(); ++index) {
+        std::string text;
+        CPDFName optionState;
+        if (button.GetOption(index, &text, &optionState) && setsState(text))
+            values.insert(text);
+    }
+    return values;
 }
 
 void RenameFrom(CPDFString& partialName, const std::string& original, int32_t pageNumber)

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class CField;
+class CPDFBtnField;
 class CPDFDict;
 class CPDFDoc;
 class CPDFField;
@@ -27,6 +30,17 @@ std::unique_ptr<CPDFObject> ValueFor(CPDFField& widget, const CField& field);
 // The appearance state AS of a button widget whose value is value (null: none): value when
 // the widget's normal appearance has that state, else Off.
 const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value);
+// Calls visit with each widget whose appearance state AS the value of button sets: the
+// button alone when it has a name of its own or no parent (check boxes under one parent
+// each keep their state), else every kid of its parent field (the buttons of a radio
+// group follow the field's value). False when visit fails or the parent has no Kids.
+bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<bool(CPDFDict& widget)>& visit);
+// The values that make those widgets show a state when filled: Off, the states of their
+// normal appearances and the options that name one of them (host text); empty for a push
+// button, which no value fills. lentFrom: a widget whose entries button holds for now
+// (one that its field's Kids alone name, seen as a widget of that field); where the Kids
+// name it, button stands for it.
+std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom = nullptr);
 // Renames a partial name for the page pageNumber: its text, "-" and the number, stored
 // into the name object itself in the name's own encoding (UTF-16BE behind FE FF, else
 // the bytes as they are), so that names the host text cannot spell stay apart.

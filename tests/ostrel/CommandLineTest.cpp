@@ -173,7 +173,12 @@ TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
         std::string csv;
         int pages;
         std::vector<std::string> fields;
+        std::string errors = "";
     };
+    const std::string tookShiftJIS = "差込ファイルはUTF-8としても読めますが、Shift-JISと判断して読み込みました "
+                                     "(UTF-8のファイルはBOM付きで保存すると文字コードが確定します)\n";
+    const std::string tookUTF8 = "差込ファイルはShift-JISとしても読めますが、UTF-8と判断して読み込みました "
+                                 "(BOM付きのUTF-8で保存すると文字コードが確定します)\n";
     const InsetCase cases[] = {
         {"shift-jis with so and hyo before commas",
          "name,note," + sjisHyodai + "\r\n" + kSo + "," + kHyo + ",x\r\n" + kHyo + "," + kSo + "\r\n", 2, sameRows},
@@ -187,9 +192,12 @@ TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
         {"a line of 20000 bytes", "name,note\n" + longValue + ",y\n", 1, {"1\tname\t" + longValue, "1\tnote\ty"}},
         // ﾏｷ and ﾕｶ in Shift-JIS are well-formed UTF-8 too.
         {"shift-jis half-width katakana", "name,note\n\xCF\xB7,\xD5\xB6\n", 1,
-         {"1\tname\t\xEF\xBE\x8F\xEF\xBD\xB7", "1\tnote\t\xEF\xBE\x95\xEF\xBD\xB6"}},
+         {"1\tname\t\xEF\xBE\x8F\xEF\xBD\xB7", "1\tnote\t\xEF\xBE\x95\xEF\xBD\xB6"}, tookShiftJIS},
         {"utf-8 latin-1 accents", "name,note\nM\xC3\xBCller,Caf\xC3\xA9\n", 1,
-         {"1\tname\tM\xC3\xBCller", "1\tnote\tCaf\xC3\xA9"}},
+         {"1\tname\tM\xC3\xBCller", "1\tnote\tCaf\xC3\xA9"}, tookUTF8},
+        {"utf-8 lowercase greek", "name,note\nκαλημέρα,ναι\nελιά,αθηνα\n", 2,
+         {"1\tname\tκαλημέρα", "1\tnote\tναι", "2\tname\tελιά", "2\tnote\tαθηνα"}},
+        {"utf-8 lowercase cyrillic", "name,note\nбанк,код\n", 1, {"1\tname\tбанк", "1\tnote\tкод"}, tookUTF8},
         {"blank, comment and short lines", "#name,note\n\nname,age,note\n# a,b\nTaro,,x,extra\nno comma\nHanako,31\n", 2,
          {"1\tname\tTaro", "1\tage\t", "1\tnote\tx", "2\tname\tHanako", "2\tage\t31", "2\tnote\t"}},
     };
@@ -199,12 +207,52 @@ TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
         const std::string output = folder / "out.pdf";
         const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", output});
         EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
-        EXPECT_EQ(run.errors, "") << item.what;
+        EXPECT_EQ(run.errors, item.errors) << item.what;
         EXPECT_EQ(PageCount(output), item.pages) << item.what;
         EXPECT_TRUE(IsSoundPDF(output)) << item.what;
         const std::vector<std::string> fields = FieldValues(output);
         for (const std::string& line : item.fields)
             EXPECT_TRUE(HasLine(fields, line)) << item.what << ": " << line;
+    }
+}
+
+// Files that LibreOffice Calc and Python's csv module write (made by
+// tools/fixtures/make-csv-fixtures.sh): every value, quotes, commas, blanks and Japanese
+// in it, is read back from the output as the sheet holds it, in both code pages.
+TEST(OstrelCommandLine, MergesEveryValueOfFilesThatSpreadsheetsWrite)
+{
+    const std::vector<std::vector<std::string>> rows = {
+        {"Smith, \"Bob\", Jr.", "1,234", "n", "表示, \"ソフト\""},
+        {"O'Brien", "-5", "", "山田 太郎"},
+        {"a  b", "", "x,y", "ソ表,予定"},
+        {"\"quoted\"", "\"", "say \"hi\"", "「引用」"},
+    };
+    const std::vector<std::string> names = {"name", "age", "note", "表題"};
+    struct FileCase
+    {
+        const char* file;
+        size_t rows;  // without quoting, values enclosed in quotes cannot be written
+    };
+    const FileCase cases[] = {
+        {"calc-needed-sjis.csv", 4},      {"calc-needed-utf8.csv", 4},      {"calc-all-sjis.csv", 4},
+        {"calc-all-utf8.csv", 4},         {"python-minimal-sjis.csv", 4},   {"python-minimal-utf8.csv", 4},
+        {"python-all-sjis.csv", 4},       {"python-all-utf8.csv", 4},       {"python-nonnumeric-sjis.csv", 4},
+        {"python-nonnumeric-utf8.csv", 4}, {"python-none-sjis.csv", 3},     {"python-none-utf8.csv", 3},
+    };
+    for (const FileCase& item : cases) {
+        ScratchFolder folder;
+        const std::string output = folder / "out.pdf";
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf",
+                                                 std::string(VESK_TEST_FIXTURES) + "/csv/" + item.file, output});
+        EXPECT_EQ(run.status, 0) << item.file << ": " << run.errors;
+        EXPECT_EQ(run.errors, "") << item.file;
+        std::vector<std::string> expected;
+        for (size_t row = 0; row < item.rows; ++row) {
+            for (size_t column = 0; column < names.size(); ++column)
+                expected.push_back(std::to_string(row + 1) + "\t" + names[column] + "\t" + rows[row][column]);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FieldValues(output), expected) << item.file;
     }
 }
 
@@ -286,6 +334,45 @@ std::string Unmatched(const std::string& title)
 std::string Duplicate(const std::string& title)
 {
     return "差込ファイルの列名 \"" + title + "\" が複数の列にあります (空でない値のうち最後の列のものが使われます)\n";
+}
+
+std::string UnknownState(const std::string& title, const std::string& value, const std::string& states)
+{
+    return "差込ファイルの列名 \"" + title + "\" の値 \"" + value + "\" はフィールドの状態 (" + states +
+           ") のいずれでもありません (オフで表示されます)\n";
+}
+
+// A value in the column of a check box or radio group that names none of its states
+// leaves it off: told once for each column, at its first such value, with the states the
+// field has; a value naming a state, or an option's export value, is not told.
+TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueNamesNoState)
+{
+    struct StateCase
+    {
+        const char* what;
+        std::string csv;
+        std::string errors;
+    };
+    const std::string radio = "L, M, Off, S";
+    const std::string check = "Off, Yes";
+    const StateCase cases[] = {
+        {"states named", "size,agree,colour\nS,Yes,red\nM,Off,x\nL,,blue\n", ""},
+        {"check box values that name no state", "size,agree\nS,X\nM,On\nL,yes\n", UnknownState("agree", "X", check)},
+        {"a radio value that names no state", "size,agree\nXL,Yes\n,\nS,Yes\n", UnknownState("size", "XL", radio)},
+        {"both columns, each once", "agree,size\nYes,s\nno,S\nja,m\n",
+         UnknownState("size", "s", radio) + UnknownState("agree", "no", check)},
+        {"two columns of one check box", "agree,agree\nTrue,Yes\nX,Y\n",
+         Duplicate("agree") + UnknownState("agree", "True", check) + UnknownState("agree", "Y", check)},
+        {"in utf-8", "\xEF\xBB\xBFsize,agree\nＳ,Yes\n", UnknownState("size", "Ｓ", radio)},
+    };
+    for (const StateCase& item : cases) {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", item.csv);
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-choices.pdf",
+                                                 folder / "rows.csv", folder / "out.pdf"});
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, item.errors) << item.what;
+    }
 }
 
 // Files that once merged with exit status 0 and values cut, lost or run together: each

@@ -89,6 +89,18 @@ TEST(InsetFile, SplitsLinesByTheirRules)
         {"so right after an escaped comma", "a\\," + kSo + ",b", sjis, {"a," + kSo, "b"}},
         {"so before a quoted comma stays whole", "\"" + kSo + ",x\",y", sjis, {kSo + ",x", "y"}},
         {"escape inside quotes removed", "\"a\\,b\",c", sjis, {"a,b", "c"}},
+        // Spreadsheets write a quote inside a quoted value as two.
+        {"doubled quotes stand for one", "\"Smith, \"\"Bob\"\", Jr.\",\"1,234\",n", sjis,
+         {"Smith, \"Bob\", Jr.", "1,234", "n"}},
+        {"doubled quotes at both ends", "\"\"\"x\"\"\",y", sjis, {"\"x\"", "y"}},
+        {"a quote alone", "\"\"\"\",\"\",z", sjis, {"\"", "", "z"}},
+        {"doubled quotes before a comma", "\"a\"\",b\",c", sjis, {"a\",b", "c"}},
+        {"doubled quotes in shift-jis", "\"" + kSo + "\"\"\",x", sjis, {kSo + "\"", "x"}},
+        {"doubled quotes in utf-8", "\"\xE3\x81\x82\"\",\",x", utf8, {"\xE3\x81\x82\",", "x"}},
+        {"doubled quotes with an escaped comma", "\"a\\,\"\"b\",c", sjis, {"a,\"b", "c"}},
+        {"doubled single quotes stay", "'it''s',x", sjis, {"it''s", "x"}},
+        {"doubled quotes outside quotes stay", "a\"\"b,c", sjis, {"a\"\"b", "c"}},
+        {"quoted text before other text", "\"a\"\"b\" c,d", sjis, {"\"a\"\"b\" c", "d"}},
         {"utf-8 backslash after a high byte escapes", "\x83\\,1,2", utf8, {"\x83,1", "2"}},
         {"utf-8 so before a comma", "\xE3\x82\xBD,\xE8\xA1\xA8", utf8, {"\xE3\x82\xBD", "\xE8\xA1\xA8"}},
     };
@@ -268,6 +280,14 @@ TEST(InsetFile, ReadsRealFilesInTheirCodePage)
         {"a russian name among ascii rows", OneValueAmongASCIIRows("Иванов"), utf8},
         {"greek names and towns", "name,town\nΓιώργος,Αθήνα\nΜαρία,Θεσσαλονίκη\n", utf8},
         {"accented latin letters", "name,city\nMüller,Zürich\nJosé,São Paulo\nZoë,Besançon\ncafé,crème brûlée\n", utf8},
+        // Lowercase Greek and Cyrillic letters a to p read as half-width katakana too.
+        {"lowercase greek words", "word,answer\nκαλημέρα,ναι\nθάλασσα,μήλο\nελιά,αθηνα\n", utf8},
+        {"lowercase cyrillic words", "word,code\nбанк,код\nобед,x\n", utf8},
+        {"a lone lowercase greek word", "id,word\n1,ναι\n", utf8},
+        {"a lone lowercase cyrillic word", "id,word\n1,код\n", utf8},
+        {"a lowercase greek word among ascii rows", OneValueAmongASCIIRows("μήλο"), utf8},
+        {"half-width katakana names", "kana,code\nﾐｶ,1\nﾎｼ,2\nﾑｸ,3\n", sjis},
+        {"bank account katakana", "口座番号,口座名義\n1234567,ﾔﾏﾀﾞ ﾀﾛｳ\n7654321,ｶ)ﾐｶｼｮｳｼﾞ\n", sjis},
     };
     for (const RealFileCase& item : cases) {
         const bool shiftJIS = item.codePage == sjis;
@@ -278,6 +298,31 @@ TEST(InsetFile, ReadsRealFilesInTheirCodePage)
         ASSERT_TRUE(inset.Parse(data)) << what << ": " << inset.Error();
         EXPECT_EQ(inset.CodePage(), item.codePage) << what;
         EXPECT_EQ(AllRows(inset), PlainRows(data)) << what;
+    }
+}
+
+// Bytes that read well both ways leave the code page a guess, which the merge tells.
+TEST(InsetFile, TellsWhetherItsCodePageWasGuessed)
+{
+    struct Case
+    {
+        const char* what;
+        std::string data;
+        bool guessed;
+    };
+    const Case cases[] = {
+        {"ascii", "a,b\n1,2\n", false},
+        {"shift-jis kanji", "a,b\n\x93\x8C\x8B\x9E,x\n", false},
+        {"utf-8 kanji", "a,b\n\xE6\x9D\xB1\xE4\xBA\xAC,x\n", false},
+        {"shift-jis half-width katakana", "a,b\n\xD0\xB6,x\n", true},
+        {"lowercase greek in utf-8", "a,b\n\xCE\xBD\xCE\xB1\xCE\xB9,x\n", true},
+        {"lowercase greek with a byte-order mark", kBOM + "a,b\n\xCE\xBD\xCE\xB1\xCE\xB9,x\n", false},
+        {"capital cyrillic in utf-8", "a,b\n\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD,x\n", false},
+    };
+    for (const Case& item : cases) {
+        InsetFile inset;
+        ASSERT_TRUE(inset.Parse(item.data)) << item.what;
+        EXPECT_EQ(inset.CodePageGuessed(), item.guessed) << item.what;
     }
 }
 
@@ -350,6 +395,9 @@ TEST(InsetFile, RefusesAQuoteLeftOpenAtTheEndOfALine)
         {"quotes closed", "a,b\n\"x\"y,a\"b\n'c,d',\"e\"\n", ""},
         {"quote after an escaped comma in utf-8", "a,b\n\xE3\x81\x82\\,\"x,1\n", ""},
         {"comment line", "a,b\n#\"x\n1,2\n", ""},
+        {"doubled quotes left open", "a,b\n1,\"x\"\"\n", "2行目 2"},
+        {"value with doubled quotes spanning lines", "a,b\n1,\"say \"\"hi\nthere\"\"\",2\n", "2行目 2"},
+        {"doubled quotes closed", "a,b\n\"x\"\"\",\"\"\n", ""},
     };
     for (const Case& item : cases) {
         InsetFile inset;

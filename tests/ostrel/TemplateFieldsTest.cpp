@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "MergeRun.h"
 #include "OstrelTestSupport.h"
 
 namespace {
@@ -148,4 +151,78 @@ TEST(TemplateFieldNames, AreFoundAmongThousandsOfLinks)
     std::set<std::string> names;
     ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names));
     EXPECT_EQ(names, expected);
+}
+
+// The title check reads a page's fields as the merge finds them: every name it reads is
+// filled by a merge whose titles are those names, and no other field is, whatever shape
+// the field tree has; the states of a button are those its widgets show.
+TEST(TemplateFieldNames, AreTheFieldsThatAMergeFills)
+{
+    struct Shape
+    {
+        const char* what;
+        std::string fields;  // the form's Fields
+        std::string annots;  // page 1's Annots
+        std::vector<std::string> objects;  // objects 5 on
+        std::map<std::string, std::string> values;  // by name: the value merged, as read back
+        ostrel::TemplateFieldStates states;
+    };
+    const std::string radioLooks = "/AP << /N << /A 4 0 R /Off 4 0 R >> >>";
+    const Shape shapes[] = {
+        {"a field of its own", "5 0 R", "5 0 R", {Widget("/FT /Tx /T (flat)")}, {{"flat", "v"}}, {}},
+        {"a widget under a field", "5 0 R", "6 0 R",
+         {"<< /T (tree) /Kids [6 0 R] >>", Widget("/FT /Tx /Parent 5 0 R /T (leaf)")}, {{"tree.leaf", "v"}}, {}},
+        {"a widget reached only through the Kids of its field", "5 0 R", "6 0 R",
+         {"<< /FT /Tx /T (tax) /Kids [6 0 R] >>", Widget("")}, {{"tax", "v"}}, {}},
+        {"a check box reached only through the Kids of its field", "5 0 R", "6 0 R",
+         {"<< /FT /Btn /T (agree) /Kids [6 0 R] >>", Widget("/AP << /N << /Yes 4 0 R /Off 4 0 R >> >>")},
+         {{"agree", "/Yes"}}, {{"agree", {"Off", "Yes"}}}},
+        {"a radio group whose kids have names of their own", "5 0 R", "6 0 R 7 0 R",
+         {"<< /FT /Btn /Ff 49152 /T (radio) /Kids [6 0 R 7 0 R] >>", Widget("/Parent 5 0 R /T (a) " + radioLooks),
+          Widget("/Parent 5 0 R /T (b) /AP << /N << /B 4 0 R /Off 4 0 R >> >>")},
+         {{"radio.a", "/A"}, {"radio.b", "/B"}},
+         {{"radio.a", {"A", "Off"}}, {"radio.b", {"B", "Off"}}}},
+        {"a radio group of kids without names", "5 0 R", "6 0 R 7 0 R",
+         {"<< /FT /Btn /Ff 49152 /T (group) /Kids [6 0 R 7 0 R] >>", Widget("/Parent 5 0 R " + radioLooks),
+          Widget("/Parent 5 0 R /AP << /N << /B 4 0 R /Off 4 0 R >> >>")},
+         {{"group", "/B"}}, {{"group", {"A", "B", "Off"}}}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        ostreltest::ScratchFolder folder;
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + shape.fields +
+                "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [" + shape.annots + "] >>",
+            "<< /Subtype /Form /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream"};
+        objects.insert(objects.end(), shape.objects.begin(), shape.objects.end());
+        const std::string path = testsupport::WritePdf(folder / "template.pdf", objects);
+        std::set<std::string> names;
+        ostrel::TemplateFieldStates states;
+        ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names, &states));
+        EXPECT_EQ(states, shape.states);
+        std::string titles, row;
+        std::vector<std::string> filled;
+        for (const std::string& name : names) {
+            auto value = shape.values.find(name);
+            ASSERT_NE(value, shape.values.end()) << name;
+            titles += (titles.empty() ? "" : ",") + name;
+            row += (row.empty() ? "" : ",") + value->second.substr(value->second[0] == '/' ? 1 : 0);
+            filled.push_back("1\t" + name + "\t" + value->second);
+        }
+        EXPECT_EQ(names.size(), shape.values.size());
+        // A trailing comma: a line without one is no row.
+        ostreltest::WriteFile(folder / "rows.csv", titles + ",\n" + row + ",\n");
+        const std::string output = folder / "out.pdf";
+        const ostrel::MergeResult merged = ostrel::Merge(path, output, folder / "rows.csv", nullptr);
+        ASSERT_EQ(merged.code, ostrel::kResultSuccess) << merged.Text();
+        std::vector<std::string> values;
+        for (const std::string& line : ostreltest::FieldValues(output)) {
+            if (line.back() != '\t')
+                values.push_back(line);
+        }
+        std::sort(filled.begin(), filled.end());
+        EXPECT_EQ(values, filled);
+    }
 }

@@ -1,0 +1,88 @@
+// CPDFWidgetFields: a widget's field, its own or lent from the field whose Kids list it.
+#include "CPDFWidgetFields.h"
+
+#include "base/BoundedWalk.h"
+#include "base/Limits.h"
+#include "document/CPDFCatalog.h"
+#include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFField.h"
+#include "interactive/CPDFSigField.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFDocStruct.h"
+#include "file/CPDFFileStruct.h"
+#include "pdfdoc/CPDFDoc.h"
+
+CPDFWidgetFields::Lent::Lent(CPDFDoc& doc, CPDFDict& widget, const CPDFObjRef& parentRef)
+    : widget_(widget), wasRaw_(widget.IsRaw())
+{
+    if (!widget.SetRef("Parent", parentRef))
+        return;
+    parented_ = true;
+    field_ = CPDFField::CreateField(&doc, widget);
+}
+
+CPDFWidgetFields::Lent::~Lent()
+{
+    if (field_)
+        widget_.Swap(*field_);
+    if (parented_)
+        widget_.TakeAtom("Parent");
+    widget_.SetRaw(wasRaw_);
+}
+
+CPDFField* CPDFWidgetFields::FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent)
+{
+    auto* field = TypedCast<CPDFField>(&annot);
+    if ((field && !field->GetFullText().empty()) || !annotRef.IsValid() || annot.HasKey("Parent") ||
+        !CPDFField::IsWidget(&doc_, annot))
+        return field;
+    const CPDFObjRef listing = ListingField(annotRef);
+    if (!listing.IsValid())
+        return field;
+    *lent = std::make_unique<Lent>(doc_, annot, listing);
+    return (*lent)->Get() ? (*lent)->Get() : field;
+}
+
+CPDFObjRef CPDFWidgetFields::ListingField(const CPDFObjRef& widgetRef)
+{
+    if (!indexed_) {
+        indexed_ = true;
+        IndexKids();
+    }
+    auto found = listingFields_.find(widgetRef);
+    return found != listingFields_.end() ? found->second : CPDFObjRef();
+}
+
+bool CPDFWidgetFields::IsSigned(const CPDFField& field)
+{
+    return field.GetFieldKind() == CPDFField::kSignatureField && static_cast<const CPDFSigField&>(field).IsSigned();
+}
+
+void CPDFWidgetFields::IndexKids()
+{
+    CPDFTrailer* trailer = doc_.GetTrailer();
+    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
+    CPDFArray* fields = form ? form->Get_Fields() : nullptr;
+    if (!fields)
+        return;
+    BoundedWalk<CPDFObjRef, ObjRefHash> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
+    auto step = [&](const CPDFObjRef& nodeRef, int, BoundedWalk<CPDFObjRef, ObjRefHash>::Children& kids) {
+        auto* node = ObjectCast<CPDFDict>(doc_.GetObj(nodeRef), CPDFObject::kDictionary);
+        auto* array = node ? ObjectCast<CPDFArray>(node->GetObj(&doc_, "Kids"), CPDFObject::kArray) : nullptr;
+        for (int i = 0; array && i < array->GetCount(); ++i) {
+            CPDFObjRef kidRef;
+            if (!array->GetRef(i, &kidRef))
+                continue;
+            listingFields_.emplace(kidRef, nodeRef);
+            kids.Add(kidRef);
+        }
+        return true;
+    };
+    for (int i = 0; i < fields->GetCount(); ++i) {
+        CPDFObjRef top;
+        if (fields->GetRef(i, &top))
+            walk.Preorder(top, step);
+    }
+}
