@@ -221,8 +221,9 @@ int VeskBeginLabel(VeskHandle handle, const char* font, float size, float x, flo
  * A file is embedded once per document and shared by later pages.
  * x, y: the lower-left corner of the placed image. width, height: NULL or "" for the natural size
  * (from the file's resolution; one point per pixel when it gives none), "50%" for a share of it,
- * "120" for points. rotate: degrees counter-clockwise; for 0, 90, 180, 270 the turned image's
- * lower-left corner stays at (x, y). pos: the image in the file, from 1 (a TIFF can hold
+ * "120" for points; a size text is a number or a number and "%", nothing else ("10mm", "1,5"
+ * and "150%abc" are refused with "invalid IMAGE argument: WIDTH=10mm: ..."). rotate: degrees
+ * counter-clockwise; for 0, 90, 180, 270 the turned image's lower-left corner stays at (x, y). pos: the image in the file, from 1 (a TIFF can hold
  * several; else 1). transparent: a black-and-white image becomes a stencil, its white parts
  * letting the page show through.
  * Fails with "file not found: %s", "cannot create PDF ImageXObject: %s" (unsupported or damaged
@@ -232,8 +233,8 @@ int VeskBeginImage(VeskHandle handle, const char* src, float x, float y, const c
                    int rotate, int pos, int transparent);
 
 /* Opens PLACE inside PAGE and draws page pos (from 1) of the PDF file src at once, scaled and
- * turned like IMAGE (width, height: NULL or "" for its size, "50%", or points); close it with
- * VeskEndPlace. A source page is converted once per document and shared by later pages.
+ * turned like IMAGE (width, height: NULL or "" for its size, "50%", or points; any other text
+ * is refused as IMAGE refuses it); close it with VeskEndPlace. A source page is converted once per document and shared by later pages.
  * transparent: draw it as a transparent group with opacity alpha (percent, 0 to 100), in front
  * of the page's content, or behind it when layer is "BG". Without transparent, alpha and layer are
  * ignored. src required (else 0 and no element). Fails with "file not found: %s",
