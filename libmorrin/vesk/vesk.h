@@ -168,7 +168,9 @@ int VeskBeginAAAction(VeskHandle handle, const char* type, const char* subtype, 
 int VeskBeginField(VeskHandle handle, const char* title, const char* value);
 
 /* VeskBeginField with the value in UTF-16 (machine byte order); the title is still Shift-JIS.
- * Characters without a Shift-JIS code keep their value in text fields. Close it with VeskEndField. */
+ * Characters without a Shift-JIS code keep their value in text fields. A backslash (U+005C) still
+ * becomes U+00A5 (yen) in a text field, as in VeskBeginField: no text field can be given a
+ * backslash. Close it with VeskEndField. */
 int VeskBeginFieldW(VeskHandle handle, const char* title, const uint16_t* value);
 
 /* Opens FATTR inside FIELD: the look of the field's widget, applied at VeskEndPage. No argument is
@@ -249,11 +251,16 @@ int VeskBeginPlace(VeskHandle handle, const char* src, float x, float y, const c
  * start and stop letters A-D), "CODE39", "CODE128", "Postal" (Japanese customer barcode); exact
  * case. Required (else 0 and no element); any other text fails with
  * "Unknown Symbol Type: %s (JAN, Postal, UPC, ITF, NW7, CODE39 or CODE128)", no element.
- * x, y: the lower-left corner. width, height: "200%" scales the symbol; anything else keeps the
- * size its symbology gives (a scaled symbol larger than 14400 points fails at VeskEndBarcode
- * with "invalid BARCODE argument: %s"). rotate: as IMAGE. The human-readable text uses the font "OCRB"
- * (installed, or a built-in metric set). VeskEndBarcode fails with "Invalid Data" or
- * "Incorrect Check Digit" for data the symbology refuses, drawing nothing. */
+ * Postal data: the 7 digits of the postal code, then the address's number part of digits, '-'
+ * and capital letters A-Z (no spaces, small letters or other bytes). They fill 20 places, a
+ * letter taking two; what goes beyond the 20 places is not encoded. Fewer than 7 bytes, or any
+ * other byte, fails with "Invalid Data".
+ * x, y: the lower-left corner. width, height: "200%" scales the symbol; NULL, "" or a number
+ * keeps the size its symbology gives; any other text is refused as IMAGE refuses it. A scaled
+ * symbol larger than 14400 points fails at VeskEndBarcode with "invalid BARCODE argument: %s".
+ * rotate: as IMAGE. The human-readable text uses the font "OCRB" (installed, or a built-in
+ * metric set). VeskEndBarcode fails with "Invalid Data" or "Incorrect Check Digit" for data the
+ * symbology refuses, drawing nothing. */
 int VeskBeginBarcode(VeskHandle handle, const char* type, float x, float y, const char* width, const char* height,
                      int rotate);
 
