@@ -5,9 +5,11 @@ Run with Debian's Python from the top of the source tree:
     /usr/bin/python3 tools/gen_codepages.py [output]
 
 Sources:
-- Shift-JIS: Python's cp932 codec, decoding direction, one code per character
-  (the code page's second codes for the same character and its user-defined rows
-  are left out);
+- Shift-JIS: Python's cp932 codec, decoding direction. Reading takes every code the
+  codec decodes, so a character that the code page holds under two or three codes is
+  read from each of them (NEC-selected rows ED and EE, IBM extensions that repeat NEC
+  row 13 or JIS, NEC row-13 codes that repeat JIS); writing keeps one code per
+  character, the one that is not a second code. User-defined rows are left out of both;
 - Windows-1252: Python's cp1252 codec, undefined bytes mapped to themselves;
 - PDFDocEncoding: Latin-1 but for the glyph names that the PDF standard's table gives
   at 18..1F, 80..9E and A0, read through fontTools' glyph-name rules; undefined bytes
@@ -38,7 +40,7 @@ GAIJI_FIRST_CODE = 0xE000
 
 
 def sjis_second_codes():
-    """Double-byte codes that cp932 gives to a character a second time."""
+    """Double-byte codes that cp932 gives to a character a second time: read, never written."""
     codes = set()
     for lead in (0xED, 0xEE):
         codes.update(lead * 256 + trail for trail in SJIS_TRAIL_BYTES)
@@ -59,23 +61,26 @@ def decode_one(data, codec):
 
 
 def shift_jis_to_unicode():
+    """Every code that cp932 decodes, but the user-defined rows."""
     pairs = {}
     for byte in SJIS_SINGLE_BYTES:
         code = decode_one(bytes([byte]), "cp932")
         if code is not None:
             pairs[byte] = code
-    skipped = sjis_second_codes()
     for lead in SJIS_LEAD_BYTES:
         if lead in GAIJI_LEAD_BYTES:
             continue
         for trail in SJIS_TRAIL_BYTES:
-            sjis = lead * 256 + trail
-            if sjis in skipped:
-                continue
             code = decode_one(bytes([lead, trail]), "cp932")
             if code is not None:
-                pairs[sjis] = code
+                pairs[lead * 256 + trail] = code
     return pairs
+
+
+def unicode_to_shift_jis(sjis_to_unicode):
+    """One code per character: the read codes less the second ones."""
+    skipped = sjis_second_codes()
+    return {code: sjis for sjis, code in sjis_to_unicode.items() if sjis not in skipped}
 
 
 def gaiji_to_unicode():
@@ -147,12 +152,16 @@ def unicode_to_cid():
     return pairs
 
 
-def check_inverse(forward, backward):
-    if len(forward) != len(backward):
-        raise SystemExit("Shift-JIS tables differ in size")
-    for sjis, code in forward.items():
-        if backward.get(code) != sjis:
-            raise SystemExit("Shift-JIS tables are not inverse at %04X" % sjis)
+def check_shift_jis(reading, writing):
+    """Each character read has one code written, which reads back as that character."""
+    if set(reading.values()) != set(writing):
+        raise SystemExit("Shift-JIS tables hold different characters")
+    second = sjis_second_codes()
+    if sum(1 for sjis in reading if sjis not in second) != len(writing):
+        raise SystemExit("a character keeps two Shift-JIS codes for writing")
+    for code, sjis in writing.items():
+        if reading.get(sjis) != code:
+            raise SystemExit("Shift-JIS code %04X does not read back" % sjis)
 
 
 def format_table(name, count_name, pairs, per_line=8):
@@ -172,8 +181,8 @@ def main():
     output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "libmorrin", "base", "CodePage_tables.cpp")
 
     sjis_to_unicode = shift_jis_to_unicode()
-    unicode_to_sjis = {code: sjis for sjis, code in sjis_to_unicode.items()}
-    check_inverse(sjis_to_unicode, unicode_to_sjis)
+    unicode_to_sjis = unicode_to_shift_jis(sjis_to_unicode)
+    check_shift_jis(sjis_to_unicode, unicode_to_sjis)
 
     tables = [
         ("kUnicodeToShiftJISTable", "kUnicodeToShiftJISCount", unicode_to_sjis),

@@ -14,7 +14,7 @@ struct CodePair
 
 // Built-in tables, sorted by strictly ascending from (CodePage_tables.cpp).
 constexpr int kUnicodeToShiftJISCount = 7517;
-constexpr int kShiftJISToUnicodeCount = 7517;
+constexpr int kShiftJISToUnicodeCount = 7915;
 constexpr int kShiftJISGaijiToUnicodeCount = 1880;
 constexpr int kUnicodeToCIDCount = 7977;
 constexpr int kWinAnsiToUnicodeCount = 256;
@@ -22,7 +22,9 @@ constexpr int kPDFDocToUnicodeCount = 256;
 
 // UTF-16 -> Shift-JIS code (one byte below 0x100, else lead byte * 256 + trail byte).
 extern const CodePair kUnicodeToShiftJISTable[kUnicodeToShiftJISCount];
-// The inverse of kUnicodeToShiftJISTable.
+// Shift-JIS code -> UTF-16: every code that code page 932 reads, so a character it
+// holds under two or three codes is read from each (the 398 second codes), while
+// kUnicodeToShiftJISTable writes only one of them.
 extern const CodePair kShiftJISToUnicodeTable[kShiftJISToUnicodeCount];
 // User-defined Shift-JIS codes F040..F9FC -> private-use UTF-16 codes U+E000..U+E757.
 extern const CodePair kShiftJISGaijiToUnicodeTable[kShiftJISGaijiToUnicodeCount];

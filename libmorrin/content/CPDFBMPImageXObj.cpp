@@ -1,6 +1,7 @@
 // The BMP importer: an uncompressed Windows bitmap (1, 4 and 8-bit palette
 // images, 16, 24 and 32-bit direct colour) read with the C runtime.
 #include <cstring>
+#include <limits>
 
 #include "content/CPDFImageXObj.h"
 #include "content/ImageImport.h"
@@ -14,6 +15,10 @@ const Importer kBMP = {"CPDFBMPImageXObj", "CreateFromBMP"};
 constexpr int kFileHeaderSize = 14;
 constexpr int kInfoHeaderSize = 40;
 constexpr int kPaletteEntrySize = 4;
+// The values of the compression field: none, and masks of the red, green, blue (and alpha) bits.
+constexpr uint32_t kUncompressed = 0;
+constexpr uint32_t kBitFields = 3;
+constexpr uint32_t kAlphaBitFields = 6;
 // Pixels per metre to points per pixel: 72 points to the inch, 0.0254 metre to the inch.
 constexpr double kMetresPerInch = 0.0254;
 
@@ -25,6 +30,15 @@ uint32_t Little16(const uint8_t* bytes)
 uint32_t Little32(const uint8_t* bytes)
 {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// What a compressed file would need that the import does not take, and what to save instead.
+const char* CompressionAdvice(uint32_t compression)
+{
+    if (compression == kBitFields || compression == kAlphaBitFields)
+        return "BMP bit-field masks (as 32-bit BMP files are often written) are not taken; "
+               "save the image as a 24-bit BMP";
+    return "compressed BMP is not taken; save the image as an uncompressed 24-bit BMP";
 }
 
 // The fields of the file header and the 40-byte info header that the import uses.
@@ -94,15 +108,17 @@ BMPHeader ReadHeaders(FILE* file, const char* path)
     // info header it would give a made-up image.
     if (header.headerSize < kInfoHeaderSize)
         Fail(kBMP, kInvalidFormat, "unsupported header size %u in %s", header.headerSize, PathText(path));
-    if (header.compression != 0)
-        Fail(kBMP, kInvalidFormat, "invalid type of compression: %d", static_cast<int>(header.compression));
+    if (header.compression != kUncompressed)
+        Fail(kBMP, kInvalidFormat, "invalid type of compression: %d: %s", static_cast<int>(header.compression),
+             CompressionAdvice(header.compression));
     switch (header.bitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32:
         break;
     default:
         Fail(kBMP, kInvalidFormat, "invalid number of bits per pixel: %d", header.bitCount);
     }
-    if (header.width <= 0 || header.height == 0)
+    // The least height would turn top-down to one row more than any image holds.
+    if (header.width <= 0 || header.height == 0 || header.height == std::numeric_limits<int32_t>::min())
         Fail(kBMP, kInvalidFormat, "invalid image size %d x %d in %s", header.width, header.height, PathText(path));
     return header;
 }
@@ -133,7 +149,13 @@ void SeekPixels(FILE* file, int64_t fileSize, const BMPHeader& header, int64_t p
     int64_t paletteEnd = kFileHeaderSize + static_cast<int64_t>(header.headerSize) + paletteBytes;
     if (header.pixelOffset < paletteEnd || header.pixelOffset > fileSize)
         Fail(kBMP, kInvalidFormat, "invalid offset of pixel data: %u in %s", header.pixelOffset, PathText(path));
-    int64_t needed = (header.Rows() - 1) * PaddedRowBytes(header) + UnpaddedRowBytes(header);
+    // Rows of 2^31 rows of 2^33 bytes would overflow the product: compared by division first.
+    int64_t padded = PaddedRowBytes(header);
+    int64_t unpadded = UnpaddedRowBytes(header);
+    if (header.Rows() - 1 > (std::numeric_limits<int64_t>::max() - unpadded) / padded)
+        Fail(kBMP, kInvalidFormat, "image too large: %lld rows of %lld bytes in %s",
+             static_cast<long long>(header.Rows()), static_cast<long long>(padded), PathText(path));
+    int64_t needed = (header.Rows() - 1) * padded + unpadded;
     if (needed > fileSize - header.pixelOffset)
         Fail(kBMP, kInvalidFormat, "cannot read image data: %s is cut short (%lld of %lld bytes of pixels)",
              PathText(path), static_cast<long long>(fileSize - header.pixelOffset), static_cast<long long>(needed));

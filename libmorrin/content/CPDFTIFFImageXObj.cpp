@@ -109,6 +109,17 @@ void ReadFields(TIFF* tiff, TIFFImage& image)
         TIFFGetField(tiff, TIFFTAG_GROUP3OPTIONS, &image.t4Options);
 }
 
+// What to save instead of an image with more samples than its colours: the
+// extra ones are an alpha channel (or other data) that PDF images do not carry.
+const char* SamplesAdvice(const TIFFImage& image)
+{
+    if (image.samplesPerPixel < ComponentsOf(image.photometric))
+        return "";
+    if (image.photometric == PHOTOMETRIC_RGB)
+        return ": extra samples (an alpha channel) are not taken; save the image as an RGB TIFF without alpha";
+    return ": extra samples (an alpha channel) are not taken; save the image without alpha";
+}
+
 // Refuses what the import cannot carry into PDF, before any row is read.
 void CheckKind(const TIFFImage& image, const char* path)
 {
@@ -121,8 +132,8 @@ void CheckKind(const TIFFImage& image, const char* path)
     if (photometric > PHOTOMETRIC_CIELAB || photometric == kUnassignedPhotometric)
         Fail(kTIFF, kInvalidFormat, "invalid type of photometric interpretation: %d", photometric);
     if (image.samplesPerPixel != ComponentsOf(photometric))
-        Fail(kTIFF, kInternalError, "unsupported image in %s: %d samples per pixel for photometric interpretation %d",
-             PathText(path), image.samplesPerPixel, photometric);
+        Fail(kTIFF, kInternalError, "unsupported image in %s: %d samples per pixel for photometric interpretation %d%s",
+             PathText(path), image.samplesPerPixel, photometric, SamplesAdvice(image));
     int bits = image.bitsPerSample;
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
         Fail(kTIFF, kInternalError, "unsupported image in %s: %d bits per sample", PathText(path), bits);

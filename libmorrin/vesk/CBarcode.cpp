@@ -32,7 +32,7 @@ float PointsOf(float millimetres)
     return millimetres / kMillimetresPerInch * kPointsPerInch;
 }
 
-// A WIDTH or HEIGHT ending in "%" scales the symbol; any other text keeps its size.
+// A WIDTH or HEIGHT ending in "%" scales the symbol; a plain number (or nothing) keeps its size.
 bool IsPercent(const TempString& text)
 {
     return text.GetLength() > 0 && text.GetText()[text.GetLength() - 1] == '%';
@@ -69,6 +69,8 @@ const char* CBarcode::FindInvalidArgument(TempString& found) const
         found.Format("%s=%f", std::isfinite(x_) ? "Y" : "X", static_cast<double>(std::isfinite(x_) ? y_ : x_));
         return found.GetText();
     }
+    if (FindMalformedSize("WIDTH", width_.GetText(), found) || FindMalformedSize("HEIGHT", height_.GetText(), found))
+        return found.GetText();
     if (!ScaleOf(width_, &scale)) {
         found.Format("WIDTH=%s", width_.GetText());
         return found.GetText();

@@ -11,19 +11,6 @@
 
 namespace {
 
-// The number at the start of text (after blanks and an optional "+"), read in the
-// "C" locale; false when there is none.
-bool LeadingNumber(const char* text, float* number)
-{
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    if (*text == '+')
-        ++text;
-    const char* end = text + std::strlen(text);
-    auto [stop, error] = std::from_chars(text, end, *number, std::chars_format::general);
-    return error == std::errc() && stop != text;
-}
-
 float Extent(float from, float to)
 {
     return std::fabs(to - from);
@@ -36,6 +23,8 @@ bool FindInvalidSize(const char* key, const char* text, float natural, TempStrin
     float size = 0;
     if (SizeFromText(text, natural, &size))
         return false;
+    if (FindMalformedSize(key, text, found))
+        return true;
     if (std::isfinite(size) && size > kLargestPageSize)
         FormatOversize(key, text, size, found);
     else
@@ -45,15 +34,39 @@ bool FindInvalidSize(const char* key, const char* text, float natural, TempStrin
 
 }  // namespace
 
+bool ReadSizeText(const char* text, float* number, bool* percent)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text == '+')
+        ++text;
+    const char* end = text + std::strlen(text);
+    auto [stop, error] = std::from_chars(text, end, *number, std::chars_format::general);
+    if (error != std::errc() || stop == text)
+        return false;
+    *percent = *stop == '%';
+    return stop + (*percent ? 1 : 0) == end;
+}
+
+bool FindMalformedSize(const char* key, const char* text, TempString& found)
+{
+    float number = 0;
+    bool percent = false;
+    if (!text || !*text || ReadSizeText(text, &number, &percent))
+        return false;
+    found.Format("%s=%s: not a number, or a number and %%", key, text);
+    return true;
+}
+
 bool SizeFromText(const char* text, float natural, float* size)
 {
     if (!text || !*text) {
         *size = natural;
     } else {
         float number = 0;
-        if (!LeadingNumber(text, &number))
+        bool percent = false;
+        if (!ReadSizeText(text, &number, &percent))
             return false;
-        const bool percent = text[std::strlen(text) - 1] == '%';
         *size = percent ? number / 100 * natural : number;
     }
     return std::isfinite(*size) && *size > 0 && *size <= kLargestPageSize;

@@ -15,10 +15,16 @@ class CPDFMatrix;
 constexpr float kSmallestPageSize = 3;
 constexpr float kLargestPageSize = 14400;
 
+// A WIDTH or HEIGHT text is a number (after blanks and an optional "+", read in the
+// "C" locale) and an optional "%", and nothing else: "10mm" or "1,5" would otherwise
+// be drawn as 10 or 1 points. False for any other text.
+bool ReadSizeText(const char* text, float* number, bool* percent);
+// "KEY=text: why" in found for a text that is not empty and not a size text (ReadSizeText).
+bool FindMalformedSize(const char* key, const char* text, TempString& found);
 // The size that a WIDTH or HEIGHT text asks for, in points: the natural size for a
-// NULL or empty text, the leading number / 100 x natural for a text ending in "%",
-// else the leading number. False when the text holds no number or the size is not
-// a number above 0 and at most kLargestPageSize (nothing could be drawn with it).
+// NULL or empty text, the number / 100 x natural for a number and "%", else the
+// number. False when the text is not a size text or the size is not a number
+// above 0 and at most kLargestPageSize (nothing could be drawn with it).
 bool SizeFromText(const char* text, float natural, float* size);
 // "KEY=text: N points, above kLargestPageSize" in found, for a size text that comes to size.
 void FormatOversize(const char* key, const char* text, float size, TempString& found);

@@ -168,7 +168,9 @@ int VeskBeginAAAction(VeskHandle handle, const char* type, const char* subtype, 
 int VeskBeginField(VeskHandle handle, const char* title, const char* value);
 
 /* VeskBeginField with the value in UTF-16 (machine byte order); the title is still Shift-JIS.
- * Characters without a Shift-JIS code keep their value in text fields. Close it with VeskEndField. */
+ * Characters without a Shift-JIS code keep their value in text fields. A backslash (U+005C) still
+ * becomes U+00A5 (yen) in a text field, as in VeskBeginField: no text field can be given a
+ * backslash. Close it with VeskEndField. */
 int VeskBeginFieldW(VeskHandle handle, const char* title, const uint16_t* value);
 
 /* Opens FATTR inside FIELD: the look of the field's widget, applied at VeskEndPage. No argument is
@@ -221,8 +223,9 @@ int VeskBeginLabel(VeskHandle handle, const char* font, float size, float x, flo
  * A file is embedded once per document and shared by later pages.
  * x, y: the lower-left corner of the placed image. width, height: NULL or "" for the natural size
  * (from the file's resolution; one point per pixel when it gives none), "50%" for a share of it,
- * "120" for points. rotate: degrees counter-clockwise; for 0, 90, 180, 270 the turned image's
- * lower-left corner stays at (x, y). pos: the image in the file, from 1 (a TIFF can hold
+ * "120" for points; a size text is a number or a number and "%", nothing else ("10mm", "1,5"
+ * and "150%abc" are refused with "invalid IMAGE argument: WIDTH=10mm: ..."). rotate: degrees
+ * counter-clockwise; for 0, 90, 180, 270 the turned image's lower-left corner stays at (x, y). pos: the image in the file, from 1 (a TIFF can hold
  * several; else 1). transparent: a black-and-white image becomes a stencil, its white parts
  * letting the page show through.
  * Fails with "file not found: %s", "cannot create PDF ImageXObject: %s" (unsupported or damaged
@@ -232,8 +235,8 @@ int VeskBeginImage(VeskHandle handle, const char* src, float x, float y, const c
                    int rotate, int pos, int transparent);
 
 /* Opens PLACE inside PAGE and draws page pos (from 1) of the PDF file src at once, scaled and
- * turned like IMAGE (width, height: NULL or "" for its size, "50%", or points); close it with
- * VeskEndPlace. A source page is converted once per document and shared by later pages.
+ * turned like IMAGE (width, height: NULL or "" for its size, "50%", or points; any other text
+ * is refused as IMAGE refuses it); close it with VeskEndPlace. A source page is converted once per document and shared by later pages.
  * transparent: draw it as a transparent group with opacity alpha (percent, 0 to 100), in front
  * of the page's content, or behind it when layer is "BG". Without transparent, alpha and layer are
  * ignored. src required (else 0 and no element). Fails with "file not found: %s",
@@ -248,11 +251,16 @@ int VeskBeginPlace(VeskHandle handle, const char* src, float x, float y, const c
  * start and stop letters A-D), "CODE39", "CODE128", "Postal" (Japanese customer barcode); exact
  * case. Required (else 0 and no element); any other text fails with
  * "Unknown Symbol Type: %s (JAN, Postal, UPC, ITF, NW7, CODE39 or CODE128)", no element.
- * x, y: the lower-left corner. width, height: "200%" scales the symbol; anything else keeps the
- * size its symbology gives (a scaled symbol larger than 14400 points fails at VeskEndBarcode
- * with "invalid BARCODE argument: %s"). rotate: as IMAGE. The human-readable text uses the font "OCRB"
- * (installed, or a built-in metric set). VeskEndBarcode fails with "Invalid Data" or
- * "Incorrect Check Digit" for data the symbology refuses, drawing nothing. */
+ * Postal data: the 7 digits of the postal code, then the address's number part of digits, '-'
+ * and capital letters A-Z (no spaces, small letters or other bytes). They fill 20 places, a
+ * letter taking two; what goes beyond the 20 places is not encoded. Fewer than 7 bytes, or any
+ * other byte, fails with "Invalid Data".
+ * x, y: the lower-left corner. width, height: "200%" scales the symbol; NULL, "" or a number
+ * keeps the size its symbology gives; any other text is refused as IMAGE refuses it. A scaled
+ * symbol larger than 14400 points fails at VeskEndBarcode with "invalid BARCODE argument: %s".
+ * rotate: as IMAGE. The human-readable text uses the font "OCRB" (installed, or a built-in
+ * metric set). VeskEndBarcode fails with "Invalid Data" or "Incorrect Check Digit" for data the
+ * symbology refuses, drawing nothing. */
 int VeskBeginBarcode(VeskHandle handle, const char* type, float x, float y, const char* width, const char* height,
                      int rotate);
 

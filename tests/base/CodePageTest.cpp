@@ -24,7 +24,7 @@ struct TableInfo
 // without radicals, plus the control codes (see tools/gen_codepages.py).
 const TableInfo kTables[] = {
     {"UnicodeToShiftJIS", kUnicodeToShiftJISTable, kUnicodeToShiftJISCount, 7517, 0x0000, 0xFFE5},
-    {"ShiftJISToUnicode", kShiftJISToUnicodeTable, kShiftJISToUnicodeCount, 7517, 0x0000, 0xFC4B},
+    {"ShiftJISToUnicode", kShiftJISToUnicodeTable, kShiftJISToUnicodeCount, 7915, 0x0000, 0xFC4B},
     {"ShiftJISGaijiToUnicode", kShiftJISGaijiToUnicodeTable, kShiftJISGaijiToUnicodeCount, 1880, 0xF040, 0xF9FC},
     {"UnicodeToCID", kUnicodeToCIDTable, kUnicodeToCIDCount, 7977, 0x0000, 0xFFE8},
     {"WinAnsiToUnicode", kWinAnsiToUnicodeTable, kWinAnsiToUnicodeCount, 256, 0x00, 0xFF},
@@ -88,27 +88,46 @@ TEST(CodePageTables, AreStrictlyAscending)
     }
 }
 
-TEST(CodePageTables, ShiftJISTablesAreInverse)
+// Every character read has the one code written, and that code reads back as it.
+TEST(CodePageTables, ShiftJISTablesWriteOneCodeOfEachCharacterRead)
 {
     for (int index = 0; index < kShiftJISToUnicodeCount; ++index)
     {
         const CodePair& pair = kShiftJISToUnicodeTable[index];
-        ASSERT_EQ(Lookup(kUnicodeToShiftJISTable, kUnicodeToShiftJISCount, pair.to), pair.from)
+        const uint16_t written = Lookup(kUnicodeToShiftJISTable, kUnicodeToShiftJISCount, pair.to);
+        ASSERT_EQ(Lookup(kShiftJISToUnicodeTable, kShiftJISToUnicodeCount, written), pair.to)
             << std::hex << pair.from;
     }
 }
 
-TEST(CodePageTables, ShiftJISTableHoldsOneCodePerCharacter)
+TEST(CodePageTables, ShiftJISTableReadsEveryCodeOfTheCodePage)
 {
     const uint16_t leftOut[] = {
-        0x0080, 0x00A0, 0x00FD, 0x00FE, 0x00FF,                         // single bytes outside the code page
-        0xED40, 0xEEFC,                                                 // the second copies of IBM rows
-        0x8790, 0x8791, 0x8792, 0x8795, 0x8796, 0x8797, 0x879A, 0x879B, // NEC codes given twice
-        0x879C, 0xFA4A, 0xFA54, 0xFA58, 0xFA5B,
-        0xF040, 0xF9FC, // user-defined rows
+        0x0080, 0x00A0, 0x00FD, 0x00FE, 0x00FF, // single bytes outside the code page
+        0xEEED, 0xEEEE, 0x85A0,                 // double-byte codes the code page leaves empty
+        0xF040, 0xF9FC,                         // user-defined rows
     };
     for (uint16_t code : leftOut)
         EXPECT_FALSE(Has(kShiftJISToUnicodeTable, kShiftJISToUnicodeCount, code)) << std::hex << code;
+    // Second codes: read as their character, written as its first code.
+    struct Row
+    {
+        uint16_t second;
+        uint16_t unicode;
+        uint16_t written;
+    };
+    const Row seconds[] = {
+        {0xEEE0, 0x9AD9, 0xFBFC}, {0xED95, 0xFA11, 0xFAB1}, {0xED40, 0x7E8A, 0xFA5C}, {0xFA4A, 0x2160, 0x8754},
+        {0xFA53, 0x2169, 0x875D}, {0xFA54, 0xFFE2, 0x81CA}, {0xFA5B, 0x2235, 0x81E6}, {0x8790, 0x2252, 0x81E0},
+        {0x8791, 0x2261, 0x81DF}, {0x879A, 0x2235, 0x81E6}, {0xEEF9, 0xFFE2, 0x81CA}, {0xEEFC, 0xFF02, 0xFA57},
+    };
+    for (const Row& row : seconds)
+    {
+        EXPECT_EQ(Lookup(kShiftJISToUnicodeTable, kShiftJISToUnicodeCount, row.second), row.unicode)
+            << std::hex << row.second;
+        EXPECT_EQ(Lookup(kUnicodeToShiftJISTable, kUnicodeToShiftJISCount, row.unicode), row.written)
+            << std::hex << row.second;
+    }
 
     int singleBytes = 0;
     for (int index = 0; index < kShiftJISToUnicodeCount && kShiftJISToUnicodeTable[index].from < 0x100; ++index)
@@ -272,11 +291,12 @@ TEST(LookupCodePair, SearchesExtraPairsBeforeTheTable)
     EXPECT_TRUE(LookupCodePair(extra, 0x40, 0, &out, nullptr));
 }
 
+// Every code written comes back as the same bytes; a second code is read, never written.
 TEST(ShiftJISRoundTrip, EveryShiftJISCodeComesBackAsTheSameBytes)
 {
-    for (int index = 0; index < kShiftJISToUnicodeCount; ++index)
+    for (int index = 0; index < kUnicodeToShiftJISCount; ++index)
     {
-        uint16_t sjis = kShiftJISToUnicodeTable[index].from;
+        uint16_t sjis = kUnicodeToShiftJISTable[index].to;
         if (sjis == 0)
             continue; // the zero byte ends a text
         std::string bytes = sjis > 0xFF ? std::string{static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)}
@@ -377,7 +397,8 @@ TEST(ShiftJISToUnicode, ConvertsCharactersAndDropsInvalidBytes)
         {"\x1B", {}},                            // escape
         {"\x0E\x0F\x80\xA0\xFD\xFE\xFF", {}},    // shift codes and bytes outside the code page
         {"\x82\x20" "A", {0x0020, 0x0041}},      // lead byte without trail byte
-        {"\xED\x40" "A", {0x0041}},              // second copy rows are not in the table
+        {"\xED\x40" "A", {0x7E8A, 0x0041}},      // a second code reads as its character
+        {"\xEE\xED" "A", {0x0041}},              // a code the code page leaves empty
         {"\xF0\x40", {0x0040}},                  // user-defined lead byte is dropped alone
         {"\xB1\xDF", {0xFF71, 0xFF9F}},          // half-width katakana
         {"\x81\x7C\x81\x5C\xFA\x40", {0xFF0D, 0x2015, 0x2170}},

@@ -385,11 +385,18 @@ TEST(ImageImport, FailuresAreRecordedWithTheImportersMessages)
         {Image("tiff-g4-3pages.tif"), -1, "CPDFTIFFImageXObj/CreateFromTIFF/3/Page position is out of range: -1: image 0 asked for, images count from 1"},
         {Image("bad-bmp-header-only.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read header"},
         {Image("bad-bmp-palette-cut.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read color palette"},
-        {Image("bad-bmp-rle8.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid type of compression: 1"},
+        {Image("bad-bmp-rle8.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid type of compression: 1: compressed BMP is not taken; save the image as an uncompressed 24-bit BMP"},
+        {Image("bad-bmp-32bit-bitfields-im.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid type of compression: 3: BMP bit-field masks (as 32-bit BMP files are often written) are not taken; save the image as a 24-bit BMP"},
         {Image("bad-bmp-2bit.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid number of bits per pixel: 2"},
         {Image("bad-bmp-core-header.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/unsupported header size 12 in " + Image("bad-bmp-core-header.bmp")},
         {Image("bad-bmp-truncated.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read image data: " + Image("bad-bmp-truncated.bmp") + " is cut short (144 of 181 bytes of pixels)"},
         {Image("bad-bmp-huge.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read image data: " + Image("bad-bmp-huge.bmp") + " is cut short (12 of 3458764513820540928 bytes of pixels)"},
+        // The largest sizes a header holds: refused without overflowing what they multiply to.
+        {Image("bad-bmp-max-24bit.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/image too large: 2147483647 rows of 6442450944 bytes in " + Image("bad-bmp-max-24bit.bmp")},
+        {Image("bad-bmp-max-32bit-topdown.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid image size 2147483647 x -2147483648 in " + Image("bad-bmp-max-32bit-topdown.bmp")},
+        {Image("bad-bmp-max-1bit.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read image data: " + Image("bad-bmp-max-1bit.bmp") + " is cut short (12 of 576460752034988032 bytes of pixels)"},
+        {Image("bad-bmp-max-width-one-row.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/cannot read image data: " + Image("bad-bmp-max-width-one-row.bmp") + " is cut short (12 of 8589934588 bytes of pixels)"},
+        {Image("bad-bmp-max-header-size.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid offset of pixel data: 54 in " + Image("bad-bmp-max-header-size.bmp")},
         {Image("bad-bmp-negative-width.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid image size -37 x 23 in " + Image("bad-bmp-negative-width.bmp")},
         {Image("bad-bmp-offset-in-palette.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid offset of pixel data: 60 in " + Image("bad-bmp-offset-in-palette.bmp")},
         {Image("bad-bmp-offset-past-end.bmp"), 0, "CPDFBMPImageXObj/CreateFromBMP/4/invalid offset of pixel data: 1048576 in " + Image("bad-bmp-offset-past-end.bmp")},
@@ -400,7 +407,7 @@ TEST(ImageImport, FailuresAreRecordedWithTheImportersMessages)
         {Image("bad-tiff-cut.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/cannot open file: " + Image("bad-tiff-cut.tif") + ": its TIFF header is damaged"},
         {Image("bad-tiff-lzw.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/LZW compression support is not configured"},
         {Image("bad-tiff-ycbcr-jpeg.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported photometric interpretation 6 (YCbCr) in " + Image("bad-tiff-ycbcr-jpeg.tif")},
-        {Image("bad-tiff-rgba.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported image in " + Image("bad-tiff-rgba.tif") + ": 4 samples per pixel for photometric interpretation 2"},
+        {Image("bad-tiff-rgba.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported image in " + Image("bad-tiff-rgba.tif") + ": 4 samples per pixel for photometric interpretation 2: extra samples (an alpha channel) are not taken; save the image as an RGB TIFF without alpha"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

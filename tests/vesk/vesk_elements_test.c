@@ -641,7 +641,7 @@ static void TestRefusals(void)
         {"SIZE 1e30", 'L', {NULL}, {1e30f, 10}, 0, 0,
          "invalid LABEL argument: SIZE=1000000015047466219876688855040.000000"},
         {"X not a number", 'L', {NULL}, {10, NAN}, 0, 0, "invalid LABEL argument: X=nan"},
-        {"WIDTH not a number", 'P', {NULL, "wide"}, {0}, 1, 0, "invalid PLACE argument: WIDTH=wide"},
+        {"WIDTH not a number", 'P', {NULL, "wide"}, {0}, 1, 0, "invalid PLACE argument: WIDTH=wide: not a number, or a number and %"},
         {"HEIGHT 0%", 'P', {NULL, NULL, "0%"}, {0}, 1, 0, "invalid PLACE argument: HEIGHT=0%"},
         {"ALPHA 150", 'P', {NULL}, {150}, 1, 1, "invalid PLACE argument: ALPHA=150.000000"},
         {"POS 0", 'P', {NULL}, {0}, 0, 0, "cannot get PDF Page: 0"},

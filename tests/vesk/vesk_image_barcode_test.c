@@ -190,7 +190,7 @@ static void TestImagePositionsAndRefusals(void)
     CHECK(Image(handle, missing, 10, 10, NULL, NULL, 0, 1, 0) == 0);
     CheckText(LastError(handle), expected, "a missing file", __LINE__);
     CHECK(Image(handle, FixturePath("images/png-rgb8.png"), 10, 10, "abc", NULL, 0, 1, 0) == 0);
-    CheckText(LastError(handle), "invalid IMAGE argument: WIDTH=abc", "a WIDTH without a number", __LINE__);
+    CheckText(LastError(handle), "invalid IMAGE argument: WIDTH=abc: not a number, or a number and %", "a WIDTH without a number", __LINE__);
     CHECK(Image(handle, FixturePath("images/png-rgb8.png"), 10, 10, NULL, "0%", 0, 1, 0) == 0);
     CheckText(LastError(handle), "invalid IMAGE argument: HEIGHT=0%", "a HEIGHT of nothing", __LINE__);
     /* No size larger than the largest page a viewer shows. */
@@ -354,7 +354,8 @@ static void TestBarcodeRefusals(void)
     CHECK(Barcode(handle, "CODE39", 40, 60, NULL, 0, -1, 0, 0, "abc") == 0);
     CheckText(LastError(handle), "Invalid Data", "CODE39 in small letters", __LINE__);
     CHECK(VeskBeginBarcode(handle, "CODE39", 40, 60, "abc%", NULL, 0) == 0);
-    CheckText(LastError(handle), "invalid BARCODE argument: WIDTH=abc%", "a WIDTH scale without a number", __LINE__);
+    CheckText(LastError(handle), "invalid BARCODE argument: WIDTH=abc%: not a number, or a number and %",
+              "a WIDTH scale without a number", __LINE__);
     CHECK(VeskBeginBarcode(handle, "CODE39", 40, 60, NULL, "1e30%", 0) == 0);
     CheckText(LastError(handle), "invalid BARCODE argument: HEIGHT=1e30%", "a HEIGHT scale of 1e30", __LINE__);
     /* A scale that passes alone but makes this symbol wider than a page. */

@@ -88,15 +88,13 @@ void CBrcdPostalSymbol::DrawSymbol(CBrcdWriter& writer, const char* data, long l
     float x = (param_.quietLeft + param_.margin) * sx + lineWidth / 2;
     writer.SetLineWidth(lineWidth);
     writer.NewPath();
-    writer.MoveTo(x, foot);
+    // Each bar is a move and a stroked line: no move is left that nothing paints.
     for (char bar : bars) {
         bool fromFoot = bar == 'F' || bar == 'D';
         bool toTop = bar == 'F' || bar == 'A';
-        if (!fromFoot)
-            writer.MoveTo(x, foot + kTimingBottom * u);
+        writer.MoveTo(x, foot + (fromFoot ? 0 : kTimingBottom * u));
         writer.LineTo(x, foot + (toTop ? kBarTop : kTimingTop) * u);
         x += kBarPitch * param_.module * sx;
-        writer.MoveTo(x, foot);
     }
     writer.EndPath();
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -277,6 +278,60 @@ TEST(BrcdRender, SymbolWidthsOnThePageAreThoseOfTheirModules)
         EXPECT_NEAR(paths.rects[1][2], c.width, 0.01f) << c.what;
         ASSERT_FALSE(paths.bars.empty());
         EXPECT_NEAR(paths.bars.back().right - paths.bars.front().left, c.bars, 0.01f) << c.what;
+    }
+}
+
+// The first operator of a content text that leaves a path begun and not painted
+// ("m" then "Q", or a path at the end), with its place; "" when every path is painted.
+std::string UnpaintedPath(const std::string& content)
+{
+    static const std::set<std::string> kBuilds = {"m", "l", "c", "v", "y", "h", "re", "W", "W*"};
+    static const std::set<std::string> kPaints = {"S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "n"};
+    std::istringstream in(content);
+    std::string token;
+    bool open = false;
+    for (long index = 0; in >> token; ++index) {
+        char* end = nullptr;
+        std::strtof(token.c_str(), &end);
+        bool operand = (end && *end == 0 && end != token.c_str()) || token[0] == '/' || token[0] == '(' ||
+                       token[0] == '[' || token[0] == ']';
+        if (operand)
+            continue;
+        if (kBuilds.count(token)) {
+            open = true;
+            continue;
+        }
+        if (kPaints.count(token)) {
+            open = false;
+            continue;
+        }
+        if (open)
+            return token + " at token " + std::to_string(index);
+    }
+    return open ? "end of content" : "";
+}
+
+TEST(BrcdRender, EveryPathOfEverySymbolIsPainted)
+{
+    struct Case
+    {
+        int kind;
+        std::string data;
+    } cases[] = {
+        {kBrcdJAN, "4901234567894"}, {kBrcdJAN, "49012347"}, {kBrcdUPC, "036000291452"}, {kBrcdUPC, "01234565"},
+        {kBrcdITF, "14901234567891"}, {kBrcdNW7, "A123B"}, {kBrcdCODE39, "ABC"}, {kBrcdCODE128, "ABC"},
+        {kBrcdPostal, "1234567"}, {kBrcdPostal, "2630023-5-14-2"},
+    };
+    Folder folder;
+    for (const Case& c : cases) {
+        for (bool transparent : {false, true}) {
+            std::string content;
+            BrcdParamData record = Defaults(c.kind);
+            record.checkDigit = false;
+            record.transparent = transparent;
+            ASSERT_EQ(WriteSymbolPage(folder / "painted.pdf", c.kind, record, c.data, &content), "") << c.data;
+            EXPECT_EQ(UnpaintedPath(content), "") << c.data << (transparent ? " transparent" : "") << "\n" << content;
+        }
     }
 }
 

@@ -433,7 +433,7 @@ TEST(BrcdSymbol, PostalBarsAreOnePathOfLinesAtTwoModulePitch)
     EXPECT_EQ(std::count(writer.calls.begin(), writer.calls.end(), "NewPath"), 1);
     EXPECT_EQ(std::count(writer.calls.begin(), writer.calls.end(), "BeginText"), 0);
     ASSERT_EQ(writer.bars.size(), 67u);
-    EXPECT_EQ(writer.calls[writer.calls.size() - 3], "MoveTo") << "the path ends with the move past the last bar";
+    EXPECT_EQ(writer.calls[writer.calls.size() - 3], "LineTo") << "the path ends with the last bar's line";
     for (size_t i = 0; i < writer.bars.size(); ++i) {
         const Bar& bar = writer.bars[i];
         EXPECT_NEAR(bar.left, 2 + 1.2f * static_cast<float>(i), kTolerance) << i;
