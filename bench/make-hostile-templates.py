@@ -25,6 +25,8 @@
 #   scripts-30k                 30,000 document scripts, all named "init"
 #   movies-8k                   8,000 movie annotations on page 1, and a text field whose
 #                               action's Next names each of them by title
+#   fields-tree-100k            100,000 text fields on page 1: 1,000 fields of 100 kids each
+#   fields-flat-100k            the same 100,000 text fields, each at the top of the form
 #   inflate-300m.png            a 20000 x 5000 RGB PNG of zeros (300 MB of samples)
 #   chain-70k.tif               a TIFF with 70,000 one-pixel directories in one chain
 # Usage: /usr/bin/python3 bench/make-hostile-templates.py SAMPLE.pdf OUTDIR [NAME...]
@@ -301,6 +303,37 @@ def movies(data, count):
     return objects
 
 
+def text_fields(data, groups, kids):
+    """GROUPS * KIDS text fields, each its own widget on page 1: under GROUPS fields of KIDS
+    kids each, or all at the top of the form when GROUPS is 1 and KIDS the count."""
+    objects = {}
+    number = SAMPLE_SIZE
+    tops, widgets = [], []
+    for group in range(groups):
+        parent = None
+        if groups > 1:
+            parent = number
+            number += 1
+            tops.append("%d 0 R" % parent)
+        children = []
+        for kid in range(kids):
+            inherited = "/Parent %d 0 R" % parent if parent is not None else "/FT /Tx /DA (/HeiKakuGo 11 Tf 0 g)"
+            rect = "[ %d %d %d %d ]" % (20 + kid % 10 * 50, 20 + kid // 10 * 20, 60 + kid % 10 * 50, 36 + kid // 10 * 20)
+            objects[number] = ("<< /Type /Annot /Subtype /Widget %s /T (f%d) /P %d 0 R /Rect %s /F 4 >>"
+                               % (inherited, group * kids + kid, PAGE, rect))
+            children.append("%d 0 R" % number)
+            number += 1
+        widgets += children
+        if parent is not None:
+            objects[parent] = ("<< /FT /Tx /T (g%d) /DA (/HeiKakuGo 11 Tf 0 g) /Kids [ %s ] >>"
+                               % (group, " ".join(children)))
+        else:
+            tops += children
+    objects[PAGE] = add_to_list(data, PAGE, "Annots", " ".join(widgets))
+    objects[ACROFORM] = add_to_list(data, ACROFORM, "Fields", " ".join(tops))
+    return objects
+
+
 def png(path, width=20000, height=5000):
     def chunk(kind, payload):
         return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
@@ -359,6 +392,8 @@ def main():
         "co-kids-20k": lambda: co_kids(data, 20000),
         "scripts-30k": lambda: scripts(data, 30000),
         "movies-8k": lambda: movies(data, 8000),
+        "fields-tree-100k": lambda: text_fields(data, 1000, 100),
+        "fields-flat-100k": lambda: text_fields(data, 1, 100000),
     }
     images = {"inflate-300m": lambda path: png(path + ".png"), "chain-70k": lambda path: tiff(path + ".tif")}
     for name in wanted or list(templates) + list(images):

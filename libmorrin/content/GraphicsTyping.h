@@ -79,6 +79,7 @@ std::unique_ptr<CPDFObject> DuplicateStream(const Self& self, CPDFDoc* target, C
 template <class Make>
 void TypeElement(CPDFArray& holder, CPDFDoc* doc, int index, uint32_t types, Make make, bool required)
 {
+    CPDFTyping::Held held(holder);
     CPDFObjRef reference;
     CPDFObject* value = index < holder.GetCount() ? holder.GetObj(doc, index, &reference) : nullptr;
     if (!value) {

@@ -120,6 +120,7 @@ void TypeTreeValues(CPDFTreeNode& node, CPDFDoc* doc, uint32_t types, const Tree
 CPDFObject* TypeTreeValue(CPDFArray& pairs, int index, CPDFDoc* doc, uint32_t types, const TreeValueMake& make,
                           CPDFObjRef* reference)
 {
+    CPDFTyping::Held held(pairs);
     CPDFObject* value = pairs.GetObj(doc, index, reference);
     if (!value || !value->IsRaw() || !value->IsA(types))
         return value;

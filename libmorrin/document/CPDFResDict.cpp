@@ -133,12 +133,12 @@ bool IsAddableKind(uint32_t kind)
     }
 }
 
-// Whether a value read under a category is to be typed: read from a file,
-// of an accepted type, and not the container being walked (which a hostile
-// file may name in itself: typing it would free it under the walk).
-bool IsTypable(const CPDFObject* value, const Category& category, const CPDFObject& container)
+// Whether a value read under a category is to be typed: read from a file and
+// of an accepted type. The container being walked is held, so that one a
+// hostile file names in itself, or in what it leads to, stays as it stands.
+bool IsTypable(const CPDFObject* value, const Category& category)
 {
-    return value && value->IsRaw() && value->IsA(category.accepted) && value != &container;
+    return value && value->IsRaw() && value->IsA(category.accepted);
 }
 
 // Stores a typed resource back in place of the parsed value, under the same
@@ -155,6 +155,7 @@ void StoreTyped(CPDFDoc* doc, Container& container, const Position& position, co
 
 void TypeEntries(CPDFDoc* doc, CPDFDict& container, const Category& category)
 {
+    CPDFTyping::Held held(container);
     // The keys are taken first: storing a typed value replaces entries.
     std::vector<CPDFName> keys;
     keys.reserve(static_cast<size_t>(container.GetCount()));
@@ -163,7 +164,7 @@ void TypeEntries(CPDFDoc* doc, CPDFDict& container, const Category& category)
     for (const CPDFName& key : keys) {
         CPDFObjRef reference;
         CPDFObject* value = container.GetObj(doc, key, &reference);
-        if (!IsTypable(value, category, container))
+        if (!IsTypable(value, category))
             continue;
         CPDFTyping::Pending pending;
         std::unique_ptr<CPDFResource> typed = category.type(doc, *value);
@@ -174,10 +175,11 @@ void TypeEntries(CPDFDoc* doc, CPDFDict& container, const Category& category)
 
 void TypeElements(CPDFDoc* doc, CPDFArray& container, const Category& category)
 {
+    CPDFTyping::Held held(container);
     for (int index = 0; index < container.GetCount(); ++index) {
         CPDFObjRef reference;
         CPDFObject* value = container.GetObj(doc, index, &reference);
-        if (!IsTypable(value, category, container))
+        if (!IsTypable(value, category))
             continue;
         CPDFTyping::Pending pending;
         std::unique_ptr<CPDFResource> typed = category.type(doc, *value);

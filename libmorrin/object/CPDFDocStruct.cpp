@@ -153,6 +153,10 @@ struct Replacement
 // grows without moving the records and gives its blocks back as they go.
 thread_local std::deque<Replacement> replacements;
 thread_local int openRollbacks = 0;
+// The holders of those records. An object as read can hold typed children
+// and be typed itself later in the same load: its records then go on in the
+// child that took its contents over.
+thread_local std::unordered_set<const CPDFObject*> holders;
 
 // The object that gives original back: empty for a container (whose
 // contents the child took over), else a copy made now.
@@ -208,6 +212,8 @@ bool GiveContents(CPDFObject& restore, CPDFObject& child, CPDFDoc* doc)
 // (the typed child is then freed).
 bool Undo(Replacement& record)
 {
+    if (!record.dict && !record.array)
+        return false;
     CPDFName key(record.key.data(), static_cast<long>(record.key.size()));
     CPDFObject* current = record.dict ? record.dict->GetObj(record.doc, key)
                                       : record.array->GetObj(record.doc, record.index);
@@ -231,8 +237,29 @@ const CPDFObject* HolderOf(const Replacement& record)
 
 void Record(Replacement record)
 {
-    if (openRollbacks > 0)
-        replacements.push_back(std::move(record));
+    if (openRollbacks == 0)
+        return;
+    holders.insert(HolderOf(record));
+    replacements.push_back(std::move(record));
+}
+
+// The records held in original, which the store of child has just freed,
+// are moved to child, which holds their children now; where child is no
+// container of that kind, nothing is given back there.
+void Reattach(const CPDFObject* original, CPDFObject* child)
+{
+    if (holders.erase(original) == 0)
+        return;
+    auto* dict = dynamic_cast<CPDFDict*>(child);
+    auto* array = dynamic_cast<CPDFArray*>(child);
+    for (Replacement& record : replacements) {
+        if (HolderOf(record) != original)
+            continue;
+        record.dict = record.dict ? dict : nullptr;
+        record.array = record.array ? array : nullptr;
+        if (HolderOf(record))
+            holders.insert(HolderOf(record));
+    }
 }
 
 } // namespace
@@ -251,9 +278,10 @@ void CPDFTyping::Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, co
     Replacement record;
     if (openRollbacks > 0)
         record.restore = MakeRestore(original, doc, &record.takesContents);
-    const CPDFObject* stored = child.get();
+    CPDFObject* stored = child.get();
     if (!holder.SetObj(doc, key, std::move(child), reference.IsValid(), &reference))
         ThrowEmpty();
+    Reattach(&original, stored);
     record.dict = &holder;
     record.key.assign(key.GetText(), static_cast<size_t>(key.GetLength()));
     record.doc = doc;
@@ -269,9 +297,10 @@ void CPDFTyping::Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFO
     Replacement record;
     if (openRollbacks > 0)
         record.restore = MakeRestore(original, doc, &record.takesContents);
-    const CPDFObject* stored = child.get();
+    CPDFObject* stored = child.get();
     if (!holder.SetObj(doc, index, std::move(child), reference.IsValid(), &reference))
         ThrowEmpty();
+    Reattach(&original, stored);
     record.array = &holder;
     record.index = index;
     record.doc = doc;
@@ -312,6 +341,8 @@ CPDFTyping::Rollback::~Rollback()
     }
     if (!kept_ || root_)
         replacements.erase(replacements.begin() + static_cast<std::ptrdiff_t>(mark_), replacements.end());
+    if (root_)
+        holders.clear();
 }
 
 // ---- accessors

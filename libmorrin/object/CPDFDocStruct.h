@@ -245,6 +245,23 @@ public:
         bool kept_ = false;
     };
 
+    // An object that a walk holds while it types what the object leads to:
+    // its parsed mark is cleared while this lives and put back at its end, so
+    // that a link back to it met on the way leaves it as it stands. Typing it
+    // there would replace it, and free it under the walk.
+    class Held
+    {
+    public:
+        explicit Held(CPDFObject& object) : object_(object), wasRaw_(object.IsRaw()) { object.SetRaw(false); }
+        ~Held() { object_.SetRaw(wasRaw_); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        CPDFObject& object_;
+        bool wasRaw_;
+    };
+
     // Counts loads of one family under way inside one another; Over() is
     // true when this one goes beyond limit (the value then stays as read).
     class Depth
@@ -280,6 +297,7 @@ template <class Key, class Make>
 void CPDFTyping::TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_t types, Make make,
                               bool required)
 {
+    Held held(holder);
     CPDFObjRef reference;
     CPDFObject* value = holder.GetObj(doc, key, &reference);
     if (!value) {
@@ -305,11 +323,13 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
 template <class Make, class Skip>
 void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make, Skip skip)
 {
+    Held heldHolder(holder);
     for (int index = 0;; ++index) {
         // Looked up anew for every element: a child's load may replace the array.
         auto* array = ObjectCast<CPDFArray>(holder.GetObj(doc, key), CPDFObject::kArray);
         if (!array || index >= array->GetCount())
             return;
+        Held heldArray(*array);
         // A number of another type is left as it stands, packed or not.
         CPDFNumber unpacked;
         const CPDFNumber* number = array->GetNumber(index, unpacked);
@@ -341,6 +361,7 @@ template <class Make>
 void CPDFTyping::TypeEntries(CPDFDict& holder, CPDFDoc* doc, const char* key, uint32_t types, Make make,
                                   Unresolved unresolved)
 {
+    Held held(holder);
     auto* dict = ObjectCast<CPDFDict>(holder.GetObj(doc, key), CPDFObject::kDictionary);
     if (!dict)
         return;

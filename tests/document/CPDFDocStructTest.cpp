@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "PageTreeTestSupport.h"
 #include "object/CPDFDocStruct.h"
@@ -222,6 +223,97 @@ TEST_F(TypingTest, ALinkBackToTheObjectBeingLoadedIsLeftAlone)
     CPDFObjRef reference = self;
     ASSERT_TRUE(doc.RegistObj(std::move(typed), &reference));
     EXPECT_TRUE(TypedCast<Holder>(doc.GetObj(self)));
+}
+
+// A walk that types what an object as read leads to holds that object: a link back to it
+// met on the way (to the holder, or to the array whose elements are typed) leaves it as read
+// and in its place, for typing it would free it under the walk.
+TEST_F(TypingTest, AnObjectAWalkHoldsStaysAsReadWhenWhatItTypesNamesIt)
+{
+    enum Walk { kKey, kElements, kEntries };
+    struct Case
+    {
+        const char* what;
+        Walk walk;
+        const char* holder;  // %L: the structure typed, %A: the array
+        const char* typed;   // %H: the holder, %A: the array
+        const char* array;
+    };
+    const Case cases[] = {
+        {"a key", kKey, "<< /K %L >>", "<< /Child %H /Opt %H >>", "[]"},
+        {"elements", kElements, "<< /Items [1 %L] >>", "<< /Child %H /Items [%H] >>", "[]"},
+        {"elements of an array that the structure names", kElements, "<< /Items %A >>",
+         "<< /Child << >> /Box %A >>", "[%L 0 0 0]"},
+        {"entries", kEntries, "<< /Map << /a %L /b %H >> >>", "<< /Child %H /Map << /h %H >> >>", "[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPDFObjRef holderRef = Register("<< >>");
+        CPDFObjRef typedRef = Register("<< >>");
+        CPDFObjRef arrayRef = Register("[]");
+        const auto fill = [&](std::string text) {
+            const std::pair<const char*, CPDFObjRef> marks[] = {{"%H", holderRef}, {"%L", typedRef}, {"%A", arrayRef}};
+            for (const auto& [mark, reference] : marks) {
+                for (size_t at; (at = text.find(mark)) != std::string::npos;)
+                    text.replace(at, 2, Ref(reference));
+            }
+            return Parse(text + "\n", &doc);
+        };
+        ASSERT_TRUE(doc.RegistObj(fill(c.holder), &holderRef));
+        ASSERT_TRUE(doc.RegistObj(fill(c.typed), &typedRef));
+        ASSERT_TRUE(doc.RegistObj(fill(c.array), &arrayRef));
+        auto* held = ObjectCast<CPDFDict>(doc.GetObj(holderRef), CPDFObject::kDictionary);
+        CPDFObject* array = doc.GetObj(arrayRef);
+        ASSERT_TRUE(held && array);
+        const auto make = CPDFTyping::Loaded<Holder>();
+        ASSERT_TRUE(CPDFTyping::Guard([&] {
+            if (c.walk == kKey)
+                CPDFTyping::TypeKey(*held, &doc, "K", CPDFObject::kDictionary, make);
+            else if (c.walk == kElements)
+                CPDFTyping::TypeElements(*held, &doc, "Items", CPDFObject::kDictionary, make);
+            else
+                CPDFTyping::TypeEntries(*held, &doc, "Map", CPDFObject::kDictionary, make, CPDFTyping::kSkipUnresolved);
+            return true;
+        }));
+        EXPECT_EQ(doc.GetObj(holderRef), static_cast<CPDFObject*>(held));
+        EXPECT_TRUE(held->IsRaw());
+        EXPECT_EQ(doc.GetObj(arrayRef), array);
+        EXPECT_TRUE(array->IsRaw());
+        auto* typed = TypedCast<Holder>(doc.GetObj(typedRef));
+        ASSERT_TRUE(typed);
+        EXPECT_FALSE(TypedCast<CPDFRect>(typed->GetObj(&doc, "Box")));
+        if (std::string(c.typed).find("/Child %H") != std::string::npos)
+            EXPECT_EQ(typed->GetObj(&doc, "Child"), static_cast<CPDFObject*>(held));
+    }
+}
+
+// An object as read that holds a typed child and is typed itself later in the same load:
+// when the load fails, both go back as read.
+TEST_F(TypingTest, AFailedLoadGivesBackWhatWasTypedInAnObjectTypedAfterIt)
+{
+    CPDFObjRef leafRef = Register("<< /Type /Leaf >>");
+    CPDFObjRef innerRef = Register("<< /Child " + Ref(leafRef) + " >>");
+    auto* inner = ObjectCast<CPDFDict>(doc.GetObj(innerRef), CPDFObject::kDictionary);
+    auto outer = ParseAs<CPDFDict>("<< /K " + Ref(innerRef) + " >>", CPDFObject::kDictionary, &doc);
+    ASSERT_TRUE(inner && outer);
+    {
+        CPDFTyping::Rollback rollback;
+        ASSERT_TRUE(CPDFTyping::Guard([&] {
+            CPDFTyping::TypeKey(*inner, &doc, "Child", CPDFObject::kDictionary, CPDFTyping::Loaded<Leaf>());
+            CPDFTyping::TypeKey(*outer, &doc, "K", CPDFObject::kDictionary, CPDFTyping::Loaded<Holder>());
+            return true;
+        }));
+        ASSERT_TRUE(TypedCast<Holder>(doc.GetObj(innerRef)));
+        ASSERT_TRUE(TypedCast<Leaf>(doc.GetObj(leafRef)));
+    }
+    CPDFObject* innerBack = doc.GetObj(innerRef);
+    CPDFObject* leafBack = doc.GetObj(leafRef);
+    ASSERT_TRUE(innerBack && leafBack);
+    EXPECT_FALSE(TypedCast<Holder>(innerBack));
+    EXPECT_TRUE(innerBack->IsRaw());
+    EXPECT_FALSE(TypedCast<Leaf>(leafBack));
+    EXPECT_TRUE(leafBack->IsRaw());
+    EXPECT_EQ(Write(*innerBack), "<<\r\n/Child " + Ref(leafRef) + "\r\n>>");
 }
 
 TEST(CPDFTyping, DuplicateMakesTheSameClassOwnedByTheTarget)

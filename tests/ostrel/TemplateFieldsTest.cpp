@@ -226,3 +226,16 @@ TEST(TemplateFieldNames, AreTheFieldsThatAMergeFills)
         EXPECT_EQ(values, filled);
     }
 }
+
+// Templates whose widget appearances name what holds the widget (its page, the catalog, its
+// field, itself, the Annots array) as their resources, or as a state: every name is read.
+TEST(TemplateFieldNames, AreReadWhereAppearancesNameWhatHoldsTheirWidget)
+{
+    for (const char* name : {"page", "catalog", "field", "widget", "annots", "state-page"}) {
+        SCOPED_TRACE(name);
+        std::set<std::string> names;
+        EXPECT_TRUE(ostrel::ReadTemplateFieldNames(testsupport::Fixture(std::string("resource-loop-") + name + ".pdf"),
+                                                   &names));
+        EXPECT_EQ(names, (std::set<std::string>{"group.name", "box"}));
+    }
+}

@@ -527,6 +527,13 @@ TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
         {"field-loop-form-da", "", 0},
         {"field-loop-mutual", "", 0},
         {"field-loop-parent", "", 0},
+        // Appearances whose resources (or states) name what holds the widget.
+        {"resource-loop-page", "", 0},
+        {"resource-loop-catalog", "", 0},
+        {"resource-loop-field", "", 0},
+        {"resource-loop-widget", "", 0},
+        {"resource-loop-annots", "", 0},
+        {"resource-loop-state-page", "", 0},
     };
     const std::regex pageObject("/Type\\s*/Page\\b");
     const std::regex textAnnot("/Subtype\\s*/Text\\b");
