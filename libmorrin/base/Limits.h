@@ -26,6 +26,11 @@ constexpr int64_t kFileSearch = 1024;
 // How many loads may be under way inside one another (an object whose Length
 // is indirect, an object stream, the stream it extends ...).
 constexpr int kLoadDepth = 64;
+// A file is scanned for object headers in blocks of this many bytes, and a
+// header's number, generation and the white space between them may take at
+// most kHeaderReach bytes before its "obj".
+constexpr int64_t kHeaderScanBlock = 64 * 1024;
+constexpr int64_t kHeaderReach = 64;
 // How many parsed object streams a document keeps decoded at once.
 constexpr size_t kParsedObjStreams = 32;
 // How many folders deep a search for files goes.

@@ -24,7 +24,7 @@ int32_t ReadHeaderNumber(PSLoadFacade& header)
     CPDFObject::NextToken(header, token, kClass, "Parse");
     int64_t value = -1;
     if (!NumberText::ScanInteger(token, value) || value < 0 || value > INT32_MAX)
-        ThrowFormat(kClass, "Parse", "invalidtoken: %s", token);
+        ThrowReadFault(kClass, "Parse", ReadFault::kObjStmNumber, token);
     return static_cast<int32_t>(value);
 }
 
@@ -167,7 +167,7 @@ std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef& reference, 
                 return object;
             char token[PSLoadFacade::kTokenSize];
             CPDFObject::NextToken(in, token, kClass, "LoadObj");
-            ThrowFormat(kClass, "LoadObj", "invalidtoken: %s", token);
+            ThrowReadFault(kClass, "LoadObj", ReadFault::kValue, token);
         } catch (ErrorRecord& error) {
             PlaceFailure(error, reference.objNum, reached ? in.Tell() : offset);
             throw;

@@ -93,7 +93,7 @@ void CPDFTrailer::Serialize_Load(CPDFDoc* doc, Load& in)
     char token[PSLoadFacade::kTokenSize];
     CPDFObject::NextToken(in, token, "CPDFTrailer");
     if (strcmp(token, "trailer") != 0)
-        ThrowFormat("CPDFTrailer", "Serialize", "invalidtoken: %s", token);
+        ThrowReadFault("CPDFTrailer", "Serialize", ReadFault::kTrailerKeyword, token);
     // The token read here is the "<" of "<<": the dictionary reader wants it back.
     CPDFObject::NextToken(in, token, "CPDFTrailer");
     if (in.Seek(in.Tell() - 1) != 0)
@@ -105,14 +105,14 @@ void CPDFTrailer::Serialize_Load(CPDFDoc* doc, Load& in)
     if (strcmp(token, "xref") == 0)
         return;
     if (strcmp(token, "startxref") != 0)
-        ThrowFormat("CPDFTrailer", "Serialize", "invalidtoken: %s", token);
+        ThrowReadFault("CPDFTrailer", "Serialize", ReadFault::kStartXRef, token);
     CPDFObject::NextToken(in, token, "CPDFTrailer");
     startXRef_ = NumberText::IntegerValue<int64_t>(token);
     PSLoadFacade(&in).SkipWhiteSpace();
     char eof[6] = {};
     in.Read(eof, 5);
     if (strcmp(eof, "%%EOF") != 0)
-        ThrowFormat("CPDFTrailer", "Serialize", "invalidtoken: %s", eof);
+        ThrowReadFault("CPDFTrailer", "Serialize", ReadFault::kEndOfFile, eof);
 }
 
 // ---- writing

@@ -23,9 +23,9 @@ const int64_t kMinEntryBytes = 19;
     throw CPDFException("CPDFXRef", "Serialize", code, message);
 }
 
-[[noreturn]] void ThrowToken(const char* token)
+[[noreturn]] void ThrowToken(const char* token, ReadFault fault)
 {
-    ThrowFormat("CPDFXRef", "Serialize", "invalidtoken: %s", token);
+    ThrowReadFault("CPDFXRef", "Serialize", fault, token);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ void CPDFXRef::ReadTable(CPDFDoc*, Load& in)
     char token[PSLoadFacade::kTokenSize];
     CPDFObject::NextToken(in, token, "CPDFXRef");
     if (strcmp(token, "xref") != 0)
-        ThrowToken(token);
+        ThrowToken(token, ReadFault::kXRefKeyword);
     for (;;) {
         int64_t before = in.Tell();
         CPDFObject::NextToken(in, token, "CPDFXRef");
@@ -78,18 +78,18 @@ void CPDFXRef::ReadTable(CPDFDoc*, Load& in)
         }
         int64_t first = NumberText::IntegerValue<int64_t>(token);
         if (first < 0 || first > kMaxObjNum)
-            ThrowToken(token);
+            ThrowToken(token, ReadFault::kSubsectionStart);
         CPDFObject::NextToken(in, token, "CPDFXRef");
         int64_t count = NumberText::IntegerValue<int64_t>(token);
         if (count < 0)
-            ThrowToken(token);
+            ThrowToken(token, ReadFault::kSubsectionCount);
         if (count == 0)
             continue;
         // Both checks come before the table grows: a count the rest of the
         // input cannot hold, or numbers beyond the limit, are refused outright.
         int64_t left = in.GetSize() - in.Tell();
         if (count > left / kMinEntryBytes || first + count - 1 > kMaxObjNum)
-            ThrowToken(token);
+            ThrowToken(token, ReadFault::kSubsectionCount);
         if (first + count - 1 > table_.GetCount())
             table_.SetCount(first + count - 1);
         for (int64_t objNum = first; objNum < first + count; ++objNum)
@@ -104,16 +104,16 @@ void CPDFXRef::ReadEntryLine(Load& in, int32_t objNum)
     CPDFObject::NextToken(in, offsetToken, "CPDFXRef");
     // "trailer" inside a subsection is refused like any short field.
     if (strlen(offsetToken) != 10 || NumberText::IntegerValue<int64_t>(offsetToken) < 0)
-        ThrowToken(offsetToken);
+        ThrowToken(offsetToken, ReadFault::kEntryOffset);
     int64_t offset = NumberText::IntegerValue<int64_t>(offsetToken);
     CPDFObject::NextToken(in, token, "CPDFXRef");
     if (strlen(token) != 5 || NumberText::IntegerValue<int64_t>(token) < 0)
-        ThrowToken(token);
+        ThrowToken(token, ReadFault::kEntryGen);
     int32_t genNum = static_cast<int32_t>(NumberText::IntegerValue<int64_t>(token));
     CPDFObject::NextToken(in, token, "CPDFXRef");
     bool inUse = strcmp(token, "n") == 0;
     if (!inUse && strcmp(token, "f") != 0)
-        ThrowToken(token);
+        ThrowToken(token, ReadFault::kEntryKind);
     if (objNum == 0) {
         firstFree_ = offset > kMaxObjNum ? -1 : static_cast<int32_t>(offset);
         return;
@@ -142,20 +142,20 @@ void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
         }
         int64_t objNum = NumberText::IntegerValue<int64_t>(token);
         if (objNum < 0 || objNum > highest)
-            ThrowToken(token);
+            ThrowToken(token, ReadFault::kObjNum);
         CPDFObject::NextToken(in, token, "CPDFXRef");
         int64_t genNum = NumberText::IntegerValue<int64_t>(token);
         if (genNum < 0 || genNum > INT32_MAX)
-            ThrowToken(token);
+            ThrowToken(token, ReadFault::kGenNum);
         CPDFObject::NextToken(in, token, "CPDFXRef");
         if (strcmp(token, "obj") != 0)
-            ThrowToken(token);
+            ThrowToken(token, ReadFault::kObjKeyword);
         CPDFObjRef reference(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
         int64_t offset = position - FileHostOf(doc)->GetHeaderOffset();
         if (!FileHostOf(doc)->LoadObj(reference, offset)) {
             PSLoadFacade facade(&in);
             if (facade.GetToken(token))
-                ThrowToken(token);
+                ThrowToken(token, ReadFault::kValue);
             ThrowXRef(kInvalidFormat, "ioerror");
         }
         if (objNum == 0)

@@ -31,7 +31,7 @@ const char kClass[] = "CPDFXRefStream";
 int32_t Narrow(uint32_t value)
 {
     if (value > static_cast<uint32_t>(INT32_MAX))
-        FailData("rangecheck");
+        ThrowReadFault(kClass, "Parse", ReadFault::kFieldBeyond32Bits);
     return static_cast<int32_t>(value);
 }
 

@@ -787,7 +787,7 @@ void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
     if (open < 0)
         throw CPDFException("CPDFArray", "Serialize", kInvalidFormat, "ioerror");
     if (open != '[')
-        ThrowFormat("CPDFArray", "Serialize", "invalidtoken: %c", open);
+        ThrowReadFault("CPDFArray", "Serialize", ReadFault::kArray, std::string(1, static_cast<char>(open)));
     SetRaw(true);
     std::vector<uint64_t>& gathered = GatheredWords();
     const size_t base = gathered.size();

@@ -250,7 +250,7 @@ void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int dep
         std::unique_ptr<CPDFObject> other = CPDFObject::SerializeObject(doc, in, key, depth + 1);
         if (!other)
             ThrowNextToken(in, "CPDFDict");
-        ThrowFormat("CPDFDict", "Serialize", "typecheck: %s", other->GetTypeName());
+        ThrowReadFault("CPDFDict", "Serialize", ReadFault::kKey, other->GetTypeName());
     }
     std::unique_ptr<CPDFAtom> value = CPDFObjRef::Parse(in);
     if (!value)
@@ -294,7 +294,7 @@ void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
     if (got < 2)
         throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
     if (open[0] != '<' || open[1] != '<')
-        ThrowFormat("CPDFDict", "Serialize", "invalidtoken: %.2s", open);
+        ThrowReadFault("CPDFDict", "Serialize", ReadFault::kDictionary, std::string(open, 2));
     SetRaw(true);
     std::vector<Entries::Entry>& gathered = GatheredEntries();
     const size_t base = gathered.size();

@@ -31,3 +31,126 @@ void ThrowFormat(const char* className, const char* methodName, const char* form
     va_end(args);
     throw CPDFException(className, methodName, kInvalidFormat, message.c_str());
 }
+
+namespace {
+
+enum class FaultKind { kToken, kType, kRange };
+
+struct FaultWords
+{
+    ReadFault fault;
+    FaultKind kind;
+    // What belongs where the reader looked (a token or type fault), or the
+    // whole fault (a range fault).
+    const char* words;
+};
+
+constexpr FaultWords kFaultWords[] = {
+    {ReadFault::kValue, FaultKind::kToken, "a value"},
+    {ReadFault::kKey, FaultKind::kType, "the name of a key"},
+    {ReadFault::kObjKeyword, FaultKind::kToken, "the keyword obj of an object header"},
+    {ReadFault::kObjNum, FaultKind::kToken, "the number of an object"},
+    {ReadFault::kGenNum, FaultKind::kToken, "the generation of an object"},
+    {ReadFault::kEndObj, FaultKind::kToken, "the keyword endobj after the object"},
+    {ReadFault::kStreamKeyword, FaultKind::kToken, "the keyword stream"},
+    {ReadFault::kStreamLineEnd, FaultKind::kToken, "the end of line after the keyword stream"},
+    {ReadFault::kDictionary, FaultKind::kToken, "a dictionary"},
+    {ReadFault::kArray, FaultKind::kToken, "an array"},
+    {ReadFault::kName, FaultKind::kToken, "a name"},
+    {ReadFault::kString, FaultKind::kToken, "a string"},
+    {ReadFault::kBoolean, FaultKind::kToken, "true or false"},
+    {ReadFault::kNull, FaultKind::kToken, "null"},
+    {ReadFault::kTrailerKeyword, FaultKind::kToken, "the keyword trailer"},
+    {ReadFault::kStartXRef, FaultKind::kToken, "the keyword startxref after the trailer"},
+    {ReadFault::kEndOfFile, FaultKind::kToken, "%%EOF at the end of the file"},
+    {ReadFault::kXRefKeyword, FaultKind::kToken, "the keyword xref"},
+    {ReadFault::kSubsectionStart, FaultKind::kToken, "the first object number of a cross-reference subsection"},
+    {ReadFault::kSubsectionCount, FaultKind::kToken, "a count of entries that the rest of the file can hold"},
+    {ReadFault::kEntryOffset, FaultKind::kToken, "a cross-reference entry's offset of ten digits"},
+    {ReadFault::kEntryGen, FaultKind::kToken, "a cross-reference entry's generation of five digits"},
+    {ReadFault::kEntryKind, FaultKind::kToken, "n or f, the kind of a cross-reference entry"},
+    {ReadFault::kObjStmNumber, FaultKind::kToken, "a number of the object stream's header"},
+    {ReadFault::kFilter, FaultKind::kType, "a filter's name or an array of them"},
+    {ReadFault::kDecodeParms, FaultKind::kType, "a dictionary of decode parameters"},
+    {ReadFault::kDecodeParmsList, FaultKind::kType, "an array of decode parameters, one per filter"},
+    {ReadFault::kColorSpace, FaultKind::kType, "a colour space's name or array"},
+    {ReadFault::kFieldBeyond32Bits, FaultKind::kRange,
+     "a field of the cross-reference stream holds a value beyond 32 bits"},
+};
+
+struct TypeWords
+{
+    const char* typeName;
+    const char* words;
+};
+
+// GetTypeName's names.
+constexpr TypeWords kTypeWords[] = {
+    {"Bool", "a boolean"},  {"Number", "a number"},      {"Integer", "a number"}, {"Real", "a number"},
+    {"String", "a string"}, {"Text", "a string"},        {"Name", "a name"},      {"Array", "an array"},
+    {"Dictionary", "a dictionary"}, {"Stream", "a stream"}, {"Null", "null"},
+};
+
+std::string TypeInWords(const std::string& typeName)
+{
+    for (const auto& entry : kTypeWords)
+        if (typeName == entry.typeName)
+            return entry.words;
+    return "an object";
+}
+
+// What a token is, told from its first byte.
+std::string TokenInWords(const std::string& token)
+{
+    if (token.empty())
+        return "the end of the data";
+    unsigned char first = static_cast<unsigned char>(token[0]);
+    if ((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')
+        return "the number " + token;
+    switch (first) {
+    case '/':
+        return "the name " + token;
+    case '(':
+        return "a string";
+    case '<':
+        return token.size() > 1 && token[1] == '<' ? "a dictionary" : "a dictionary or a hex string";
+    case '>':
+        return "the end of a dictionary";
+    case '[':
+        return "an array";
+    case ']':
+        return "the end of an array";
+    case '%':
+        return "a comment";
+    default:
+        break;
+    }
+    if (first < 0x20 || first >= 0x7F)
+        return "a byte that starts no token";
+    return "the word " + token;
+}
+
+} // namespace
+
+void ThrowReadFault(const char* className, const char* methodName, ReadFault fault, const std::string& found)
+{
+    const FaultWords* entry = nullptr;
+    for (const auto& candidate : kFaultWords)
+        if (candidate.fault == fault)
+            entry = &candidate;
+    if (!entry)
+        ThrowInternal(className, methodName, "ThrowReadFault()");
+    std::string message;
+    switch (entry->kind) {
+    case FaultKind::kToken:
+        message = "invalidtoken: " + found + ": " + TokenInWords(found) + " where " + entry->words + " belongs";
+        break;
+    case FaultKind::kType:
+        message = "typecheck: " + found + ": " + TypeInWords(found) + " where " + entry->words + " belongs";
+        break;
+    case FaultKind::kRange:
+        message = std::string("rangecheck: ") + entry->words;
+        break;
+    }
+    throw CPDFException(className, methodName, kInvalidFormat, message.c_str());
+}

@@ -23,3 +23,44 @@ void NoteFailure(const char* className, const char* methodName, int code, const 
 // Throws code 4 with a message made printf-style.
 [[noreturn]] void ThrowFormat(const char* className, const char* methodName, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// What a reader expected where it met a token or value it cannot use. The
+// failure keeps the standard message ("invalidtoken: T", "typecheck: Type",
+// "rangecheck") and appends, in words, what it found and what belongs there.
+enum class ReadFault
+{
+    kValue,
+    kKey,
+    kObjKeyword,
+    kObjNum,
+    kGenNum,
+    kEndObj,
+    kStreamKeyword,
+    kStreamLineEnd,
+    kDictionary,
+    kArray,
+    kName,
+    kString,
+    kBoolean,
+    kNull,
+    kTrailerKeyword,
+    kStartXRef,
+    kEndOfFile,
+    kXRefKeyword,
+    kSubsectionStart,
+    kSubsectionCount,
+    kEntryOffset,
+    kEntryGen,
+    kEntryKind,
+    kObjStmNumber,
+    kFilter,
+    kDecodeParms,
+    kDecodeParmsList,
+    kColorSpace,
+    kFieldBeyond32Bits,
+};
+// Throws code 4: "invalidtoken: token", "typecheck: typeName" or "rangecheck" as
+// fault's kind is, then ": " and the words. found is the token met for a token
+// fault, the type name (GetTypeName) for a type fault, unused for a range fault.
+[[noreturn]] void ThrowReadFault(const char* className, const char* methodName, ReadFault fault,
+                                 const std::string& found = std::string());

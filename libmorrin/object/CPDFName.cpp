@@ -159,7 +159,7 @@ void CPDFName::Parse(Load& in)
     if (first < 0)
         throw CPDFException("CPDFName", "Serialize", kInvalidFormat, "ioerror");
     if (first != '/')
-        ThrowFormat("CPDFName", "Serialize", "invalidtoken: %c", first);
+        ThrowReadFault("CPDFName", "Serialize", ReadFault::kName, std::string(1, static_cast<char>(first)));
     std::string fileForm("/");
     char piece[256];
     int filled = 0;

@@ -182,7 +182,7 @@ void CPDFObject::ThrowNextToken(Load& in, const char* className)
 {
     char token[PSLoadFacade::kTokenSize];
     NextToken(in, token, className);
-    ThrowFormat(className, "Serialize", "invalidtoken: %s", token);
+    ThrowReadFault(className, "Serialize", ReadFault::kValue, token);
 }
 
 void CPDFObject::SerializeAtom(Store& out, const CPDFAtom& atom, const CPDFObjKey& key)
@@ -268,7 +268,7 @@ void CPDFBool::Parse(Load& in)
     else if (strcmp(token, "false") == 0)
         value_ = false;
     else
-        ThrowFormat("CPDFBool", "Serialize", "invalidtoken: %s", token);
+        ThrowReadFault("CPDFBool", "Serialize", ReadFault::kBoolean, token);
     SetRaw(true);
 }
 
@@ -295,7 +295,7 @@ void CPDFNull::Parse(Load& in)
     char token[PSLoadFacade::kTokenSize];
     NextToken(in, token, "CPDFNull");
     if (strcmp(token, "null") != 0)
-        ThrowFormat("CPDFNull", "Serialize", "invalidtoken: %s", token);
+        ThrowReadFault("CPDFNull", "Serialize", ReadFault::kNull, token);
     SetRaw(true);
 }
 

@@ -44,15 +44,11 @@ bool IsCrypt(const CPDFObject* filter)
     return IsNamed(filter, "Crypt");
 }
 
-// The number that frames the data, or null when Length is missing.
+// The number that frames the data; null when Length is missing or names no number.
 const CPDFNumber* ResolvedLength(const CPDFStream& stream, CPDFDoc* doc)
 {
     CPDFObject* length = stream.GetObj(doc, "Length");
-    if (!length)
-        return nullptr;
-    if (!length->IsA(kNumberMask))
-        ThrowFormat("CPDFStream", "Serialize", "typecheck: %s", length->GetTypeName());
-    return static_cast<const CPDFNumber*>(length);
+    return length && length->IsA(kNumberMask) ? static_cast<const CPDFNumber*>(length) : nullptr;
 }
 
 // True when the next token is exactly text.
@@ -80,7 +76,7 @@ void TakeStreamKeyword(Load& in)
     char token[PSLoadFacade::kTokenSize];
     CPDFObject::NextToken(in, token, "CPDFStream");
     if (strcmp(token, "stream") != 0)
-        ThrowFormat("CPDFStream", "Serialize", "invalidtoken: %s", token);
+        ThrowReadFault("CPDFStream", "Serialize", ReadFault::kStreamKeyword, token);
 }
 
 // Takes the end of line after "stream": CR LF, LF or a lone CR. Blanks and
@@ -97,7 +93,7 @@ void TakeStreamLineEnd(Load& in)
         return;
     }
     if (next != '\r')
-        ThrowFormat("CPDFStream", "Serialize", "invalidtoken: %c", next);
+        ThrowReadFault("CPDFStream", "Serialize", ReadFault::kStreamLineEnd, std::string(1, static_cast<char>(next)));
     int after = in.SkipAndPeek();
     if (after < 0)
         ThrowStream(kInvalidFormat, "ioerror");
@@ -215,21 +211,24 @@ void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey&
     CPDFDict::Swap(dict);
     const CPDFNumber* length = ResolvedLength(*this, doc_);
     int64_t after = -1;
-    int64_t end = FindDataEnd(in, start, length, &after);
+    int64_t end = -1;
+    bool trusted = length && EndsByLength(in, start, length->GetInt64(), &end, &after);
+    if (!trusted)
+        end = EndBeforeEndStream(in, start, &after);
     ReadData(in, start, end, key);
     if (in.Seek(after) != 0)
         ThrowStream(kInvalidFormat, "ioerror");
-    if (!length)
+    if (!HasKey("Length"))
         ThrowStream(kInternalError, "");
-    TypeLength();
+    if (trusted)
+        TypeLength();
+    else if (!SetObj(nullptr, "Length", std::make_unique<CPDFInt>(end - start)))
+        ThrowStream(kInternalError, "");
     TypeFileSpec();
 }
 
-int64_t CPDFStream::FindDataEnd(Load& in, int64_t start, const CPDFNumber* length, int64_t* after)
+int64_t CPDFStream::EndBeforeEndStream(Load& in, int64_t start, int64_t* after)
 {
-    if (length)
-        return EndByLength(in, start, length->GetInt64(), after);
-    // Without Length the first "endstream" that ends the object frames the data.
     int64_t endStream = FindEndStream(in, start);
     if (endStream < 0)
         ThrowStream(kInvalidFormat, "ioerror");
@@ -237,25 +236,18 @@ int64_t CPDFStream::FindDataEnd(Load& in, int64_t start, const CPDFNumber* lengt
     return DataEndBefore(in, start, endStream);
 }
 
-int64_t CPDFStream::EndByLength(Load& in, int64_t start, int64_t count, int64_t* after)
+bool CPDFStream::EndsByLength(Load& in, int64_t start, int64_t count, int64_t* end, int64_t* after)
 {
-    if (count < 0)
-        ThrowStream(kInvalidFormat, "rangecheck");
     // Length bytes, white space (the end of line), "endstream". Comments are
     // not passed: "%" right after the data would hide the rest of it.
-    if (count <= in.GetSize() - start && in.Seek(start + count) == 0) {
-        PSLoadFacade(&in).SkipWhiteSpace();
-        if (AtEndStream(in)) {
-            *after = in.Tell();
-            return start + count;
-        }
-    }
-    // A Length that does not end at "endstream" is damage, whether it falls
-    // short (cutting the data) or runs past it; with no "endstream" at all
-    // the input ends inside the stream.
-    if (FindEndStream(in, start) < 0)
-        ThrowStream(kInvalidFormat, "ioerror");
-    ThrowStream(kInvalidFormat, "rangecheck");
+    if (count < 0 || count > in.GetSize() - start || in.Seek(start + count) != 0)
+        return false;
+    PSLoadFacade(&in).SkipWhiteSpace();
+    if (!AtEndStream(in))
+        return false;
+    *end = start + count;
+    *after = in.Tell();
+    return true;
 }
 
 bool CPDFStream::CanDefer(Load& in) const

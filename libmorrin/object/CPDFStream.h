@@ -186,11 +186,14 @@ private:
     using ByteFilterProc = bool (*)(const uint8_t* data, long length, TempHugeString& out, const FilterFrame& frame);
 
     // ---- reading
-    // Where the data ends; after receives the position behind "endstream".
-    // Throws when Length cannot frame the data.
-    int64_t FindDataEnd(Load& in, int64_t start, const CPDFNumber* length, int64_t* after);
-    // The data end that Length gives when "endstream" follows it after white space only.
-    static int64_t EndByLength(Load& in, int64_t start, int64_t count, int64_t* after);
+    // The data end before the first "endstream" that ends the object (and the
+    // end of line before it), for a stream whose Length is missing or does not
+    // end there; after receives the position behind "endstream". Throws when
+    // the input holds no such "endstream".
+    static int64_t EndBeforeEndStream(Load& in, int64_t start, int64_t* after);
+    // True when count bytes from start are followed by white space only and
+    // "endstream": end and after receive the data's end and the position behind.
+    static bool EndsByLength(Load& in, int64_t start, int64_t count, int64_t* end, int64_t* after);
     // True when the data may stay in in's file: the document reads it again from its source path.
     bool CanDefer(Load& in) const;
     // True when the data is read and written through the cipher of key: a key is given, the

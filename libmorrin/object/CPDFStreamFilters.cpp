@@ -301,7 +301,7 @@ bool CPDFStream::DecodeLastFilter(bool isInline, CPDFException* error, FilterPro
             return true;
         }
         if (!filter->IsA(kArray))
-            ThrowFormat("CPDFStream", "DecodeLastFilter", "typecheck: %s", filter->GetTypeName());
+            ThrowReadFault("CPDFStream", "DecodeLastFilter", ReadFault::kFilter, filter->GetTypeName());
         auto& filters = static_cast<CPDFArray&>(*filter);
         if (filters.IsEmpty()) {
             RemoveObj(nullptr, filterKey);
@@ -309,11 +309,11 @@ bool CPDFStream::DecodeLastFilter(bool isInline, CPDFException* error, FilterPro
         }
         CPDFObject* parms = const_cast<CPDFObject*>(ParamsOrNone(GetObj(doc_, parmsKey)));
         if (parms && !parms->IsA(kArray))
-            ThrowFormat("CPDFStream", "DecodeLastFilter", "typecheck: %s", parms->GetTypeName());
+            ThrowReadFault("CPDFStream", "DecodeLastFilter", ReadFault::kDecodeParmsList, parms->GetTypeName());
         auto* parmsArray = static_cast<CPDFArray*>(parms);
         CPDFObject* first = filters.GetObj(doc_, 0);
         if (!first || !first->IsA(kName))
-            ThrowFormat("CPDFStream", "DecodeLastFilter", "typecheck: %s", first ? first->GetTypeName() : "Null");
+            ThrowReadFault("CPDFStream", "DecodeLastFilter", ReadFault::kFilter, first ? first->GetTypeName() : "Null");
         const CPDFObject* params = parmsArray ? ParamsOrNone(parmsArray->GetObj(doc_, 0)) : nullptr;
         if (!DecodeFilter(static_cast<CPDFName&>(*first), params, isInline, error, progress, cancel, range))
             return false;
@@ -448,7 +448,7 @@ bool CPDFStream::DecodeFlate(const CPDFObject* params, bool, CPDFException* erro
         const FlateParams* given = nullptr;
         if (params) {
             if (!params->IsA(kDictionary))
-                ThrowFormat("CPDFStream", "FlateDecode", "typecheck: %s", params->GetTypeName());
+                ThrowReadFault("CPDFStream", "FlateDecode", ReadFault::kDecodeParms, params->GetTypeName());
             flate = ReadFlateParams(static_cast<const CPDFDict&>(*params), doc_);
             given = &flate;
         }
@@ -474,7 +474,7 @@ bool CPDFStream::DecodeCCITTFax(const CPDFObject* params, bool isInline, CPDFExc
     FilterFrame frame = MakeFrame(error, progress, cancel, range, decodeBound_);
     return Guard(error, [&] {
         if (!params->IsA(kDictionary))
-            ThrowFormat("CPDFStream", "CCITTFaxDecode", "typecheck: %s", params->GetTypeName());
+            ThrowReadFault("CPDFStream", "CCITTFaxDecode", ReadFault::kDecodeParms, params->GetTypeName());
         return DecodeFax(static_cast<const CPDFDict&>(*params), isInline, frame);
     });
 }
@@ -524,7 +524,7 @@ void CPDFStream::CheckFaxColorSpace(bool isInline, const char* methodName) const
             return;
         }
         if (!space->IsA(kArray))
-            ThrowFormat(kFaxClass, methodName, "typecheck: %s", space->GetTypeName());
+            ThrowReadFault(kFaxClass, methodName, ReadFault::kColorSpace, space->GetTypeName());
         ColorKind kind = KindOf(space, doc_);
         if (kind.bit != 1)
             ThrowFormat(kFaxClass, methodName, "invalid ColorSpace: %s", kind.name ? kind.name : "");

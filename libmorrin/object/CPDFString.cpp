@@ -196,7 +196,7 @@ void CPDFString::Parse(Load& in, const CPDFObjKey& key)
         literal_ = false;
         GatherHex(in, form);
     } else {
-        ThrowFormat("CPDFString", "Serialize", "invalidtoken: %c", first);
+        ThrowReadFault("CPDFString", "Serialize", ReadFault::kString, std::string(1, static_cast<char>(first)));
     }
     std::string value = DecodePDFString(form.data(), static_cast<long>(form.size()));
     if (key.IsSet() && !value.empty()) {

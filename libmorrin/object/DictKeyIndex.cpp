@@ -542,9 +542,11 @@ std::unique_ptr<CPDFAtom> DictKeyIndex::GetValue(CPDFDoc* doc, Load& in, const C
     std::unique_ptr<CPDFAtom> value = CPDFObjRef::Parse(source);
     if (!value)
         value = CPDFObject::SerializeObject(doc, source, objectKey, 1);
-    if (!value)
-        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "invalidtoken");
-    return value;
+    if (value)
+        return value;
+    char token[PSLoadFacade::kTokenSize];
+    CPDFObject::NextToken(source, token, "CPDFDict");
+    ThrowReadFault("CPDFDict", "Serialize", ReadFault::kValue, token);
 }
 
 Load& DictKeyIndex::ReaderOf(Load& in, int64_t valueStart, int64_t valueEnd)

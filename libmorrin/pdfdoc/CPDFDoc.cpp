@@ -182,6 +182,7 @@ void CPDFDoc::RecordCaught(const char* method)
 void CPDFDoc::SetInput(std::unique_ptr<Load> input)
 {
     peekWindow_ = PeekWindow();
+    headerIndex_.reset();
     input_ = std::move(input);
 }
 
@@ -248,6 +249,7 @@ void CPDFDoc::ReleaseInput()
     failedObjStreams_.clear();
     dictIndexes_.clear();
     peekWindow_ = PeekWindow();
+    headerIndex_.reset();
     dupMap_ = nullptr;
     sharedBrackets_[0] = CPDFObjRef();
     sharedBrackets_[1] = CPDFObjRef();
@@ -695,9 +697,12 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
         CPDFObjRef frame = expected ? *expected : CPDFObjRef();
         bool reached = false;
         try {
-            if (!in || offset < 0 || offset > INT64_MAX - headerOffset_ || in->Seek(headerOffset_ + offset) != 0)
+            if (!in || offset < 0 || offset > INT64_MAX - headerOffset_)
                 throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
-            reached = true;
+            reached = in->Seek(headerOffset_ + offset) == 0;
+            // An entry past the end misses its object too: the header check looks it up.
+            if (!reached && (!expected || in->Seek(in->GetSize()) != 0))
+                throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
             std::unique_ptr<CPDFObject> object = ParseFrame(*in, expected, frame);
             if (found)
                 *found = frame;
@@ -714,27 +719,12 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
 
 std::unique_ptr<CPDFObject> CPDFDoc::ParseFrame(Load& in, const CPDFObjRef* expected, CPDFObjRef& frame)
 {
-    char numberToken[PSLoadFacade::kTokenSize];
-    char genToken[PSLoadFacade::kTokenSize];
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(in, numberToken, "CPDFDoc", "LoadObj");
-    CPDFObject::NextToken(in, genToken, "CPDFDoc", "LoadObj");
-    CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
-    if (strcmp(token, "obj") != 0)
-        ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
-    int64_t objNum = NumberText::IntegerValue<int64_t>(numberToken);
-    int64_t genNum = NumberText::IntegerValue<int64_t>(genToken);
     if (expected) {
-        if (objNum != expected->objNum || genNum != expected->genNum)
-            ThrowFormat("CPDFDoc", "LoadObj", "invalidobjref: %ld %ld", static_cast<long>(expected->objNum),
-                        static_cast<long>(expected->genNum));
         frame = *expected;
+        TakeExpectedHeader(in, *expected);
     } else {
-        if (objNum < 0 || objNum > INT32_MAX)
-            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", numberToken);
-        if (genNum < 0 || genNum > INT32_MAX)
-            ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", genToken);
-        frame = CPDFObjRef(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
+        frame = TakeHeader(in);
     }
     std::vector<uint8_t> material = ObjectKey(decryptKey_, decryptKeyBits_, frame);
     CPDFObjKey key;
@@ -743,12 +733,64 @@ std::unique_ptr<CPDFObject> CPDFDoc::ParseFrame(Load& in, const CPDFObjRef* expe
     std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(this, in, key);
     if (!object) {
         CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
-        ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
+        ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kValue, token);
     }
     CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
     if (strcmp(token, "endobj") != 0)
-        ThrowFormat("CPDFDoc", "LoadObj", "invalidtoken: %s", token);
+        ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kEndObj, token);
     return object;
+}
+
+CPDFObjRef CPDFDoc::TakeHeader(Load& in)
+{
+    char numberToken[PSLoadFacade::kTokenSize];
+    char genToken[PSLoadFacade::kTokenSize];
+    char token[PSLoadFacade::kTokenSize];
+    CPDFObject::NextToken(in, numberToken, "CPDFDoc", "LoadObj");
+    CPDFObject::NextToken(in, genToken, "CPDFDoc", "LoadObj");
+    CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
+    if (strcmp(token, "obj") != 0)
+        ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kObjKeyword, token);
+    int64_t objNum = NumberText::IntegerValue<int64_t>(numberToken);
+    int64_t genNum = NumberText::IntegerValue<int64_t>(genToken);
+    if (objNum < 0 || objNum > INT32_MAX)
+        ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kObjNum, numberToken);
+    if (genNum < 0 || genNum > INT32_MAX)
+        ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kGenNum, genToken);
+    return CPDFObjRef(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
+}
+
+void CPDFDoc::TakeExpectedHeader(Load& in, const CPDFObjRef& expected)
+{
+    int64_t position = in.Tell();
+    CPDFObjRef header;
+    if (CPDFObjRef::ParseHeader(in, header) && header == expected)
+        return;
+    // The entry misses its object: take the object where its header stands
+    // once in the file, as other readers do.
+    int64_t moved = RelocatedHeader(in, expected, position);
+    if (in.Seek(moved) != 0 || !CPDFObjRef::ParseHeader(in, header) || !(header == expected))
+        throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
+}
+
+int64_t CPDFDoc::RelocatedHeader(Load& in, const CPDFObjRef& expected, int64_t position)
+{
+    if (!headerIndex_) {
+        headerIndex_ = std::make_unique<ObjHeaderIndex>();
+        headerIndex_->Build(in);
+    }
+    ObjHeaderIndex::Found found = headerIndex_->Find(expected);
+    if (found.count == 1)
+        return found.first;
+    // The failure is placed at the entry's offset.
+    in.Seek(position);
+    std::string message = "invalidobjref: " + std::to_string(expected.objNum) + " " + std::to_string(expected.genNum);
+    if (found.count == 0)
+        message += ": the object is not at its offset, and the file holds no other header of it";
+    else
+        message += ": the object is not at its offset, and the file holds more than one header of it, at offsets " +
+                   std::to_string(found.first - headerOffset_) + " and " + std::to_string(found.second - headerOffset_);
+    throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, message.c_str());
 }
 
 int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
@@ -900,6 +942,7 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         if (!input || !input->IsOpen())
             throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror");
         input_ = std::move(input);
+        headerIndex_.reset();
         if (!Serialize_Load())
             ThrowInternal("CPDFDoc", "Open", "CPDFDoc::Serialize()");
         writtenObjs_ = NewXRef(this);

@@ -18,6 +18,7 @@
 #include "base/TempString.h"
 #include "file/CPDFFileHost.h"
 #include "file/CPDFFileStruct.h"
+#include "file/ObjHeaderIndex.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
@@ -453,6 +454,13 @@ private:
     // The frame at in's position: "N G obj", the object, "endobj"; frame is set as soon
     // as the object's number is known, so that a failure can say where it happened.
     std::unique_ptr<CPDFObject> ParseFrame(Load& in, const CPDFObjRef* expected, CPDFObjRef& frame);
+    // The header "N G obj" at in's position, whatever object it names.
+    CPDFObjRef TakeHeader(Load& in);
+    // The header of expected at in's position, else where the file holds it once.
+    void TakeExpectedHeader(Load& in, const CPDFObjRef& expected);
+    // The position of expected's only header in the file, whose entry pointed at
+    // position; else fails, with in back at position, saying what the file holds.
+    int64_t RelocatedHeader(Load& in, const CPDFObjRef& expected, int64_t position);
     bool RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
     // Per-object key material for reference from key; empty without a key.
     static std::vector<uint8_t> ObjectKey(const std::vector<uint8_t>& key, int bits, const CPDFObjRef& reference);
@@ -504,6 +512,8 @@ private:
         std::unique_ptr<StrLoad> load;
     };
     PeekWindow peekWindow_;
+    // Where the input's object headers stand, made when an entry first misses its object.
+    std::unique_ptr<ObjHeaderIndex> headerIndex_;
 
     // Saving, in the order Save and Flush run them.
     void OpenOutput(const char* path);

@@ -427,6 +427,7 @@ bool CPDFDoc::Flush()
             input_->Close();
         input_.reset();
         peekWindow_ = PeekWindow();
+        headerIndex_.reset();
         MoveOutputIntoPlace();
         SetDecryptKey(encryptKey_.empty() ? nullptr : encryptKey_.data(), encryptKeyBits_);
         SetEncryptKey(nullptr, 0);

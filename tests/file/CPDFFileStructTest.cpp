@@ -248,23 +248,25 @@ TEST(CPDFXRef, MalformedTablesFailWithTheOffendingToken)
         std::string text;
         const char* message;
     } cases[] = {
-        {"xref\n1 1\n000000009 00000 n\r\ntrailer", "invalidtoken: 000000009"},
-        {"xref\n1 1\n0000000009 0000 n\r\ntrailer", "invalidtoken: 0000"},
-        {"xref\n1 1\n0000000009 00000 x\r\ntrailer", "invalidtoken: x"},
-        {"xref\n1 2\n0000000009 00000 n\r\ntrailer\n<< /Size 3 /Root 1 0 R /Info 2 0 R >>", "invalidtoken: trailer"},
-        {"xref\n-1 1\n0000000009 00000 n\r\ntrailer", "invalidtoken: -1"},
-        {"xref\n1 -1\ntrailer", "invalidtoken: -1"},
-        {"xref\n1 1\n-000000009 00000 n\r\ntrailer", "invalidtoken: -000000009"},
-        {"table\n", "invalidtoken: table"},
-        {"trailer\n", "invalidtoken: trailer"},
+        {"xref\n1 1\n000000009 00000 n\r\ntrailer", "invalidtoken: 000000009: the number 000000009 where a cross-reference entry's offset of ten digits belongs"},
+        {"xref\n1 1\n0000000009 0000 n\r\ntrailer", "invalidtoken: 0000: the number 0000 where a cross-reference entry's generation of five digits belongs"},
+        {"xref\n1 1\n0000000009 00000 x\r\ntrailer", "invalidtoken: x: the word x where n or f, the kind of a cross-reference entry belongs"},
+        {"xref\n1 2\n0000000009 00000 n\r\ntrailer\n<< /Size 3 /Root 1 0 R /Info 2 0 R >>", "invalidtoken: trailer: the word trailer where a cross-reference entry's offset of ten digits belongs"},
+        {"xref\n-1 1\n0000000009 00000 n\r\ntrailer",
+         "invalidtoken: -1: the number -1 where the first object number of a cross-reference subsection belongs"},
+        {"xref\n1 -1\ntrailer", "invalidtoken: -1: the number -1 where a count of entries that the rest of the file can hold belongs"},
+        {"xref\n1 1\n-000000009 00000 n\r\ntrailer", "invalidtoken: -000000009: the number -000000009 where a cross-reference entry's offset of ten digits belongs"},
+        {"table\n", "invalidtoken: table: the word table where the keyword xref belongs"},
+        {"trailer\n", "invalidtoken: trailer: the word trailer where the keyword xref belongs"},
         {"xref\n1 1\n0000000009 00000 n\r\n", "ioerror"},
         {"xref\n1", "ioerror"},
         {"xref\n", "ioerror"},
         // Counts the rest of the input cannot hold are refused before anything grows.
-        {"xref\n1 2000000000\n0000000009 00000 n\r\ntrailer", "invalidtoken: 2000000000"},
-        {"xref\n1 99999999999999999999\ntrailer", "invalidtoken: 99999999999999999999"},
-        {"xref\n2147483647 1\n0000000009 00000 n\r\ntrailer", "invalidtoken: 2147483647"},
-        {"xref\n8388607 2\n0000000009 00000 n\r\n0000000009 00000 n\r\ntrailer", "invalidtoken: 2"},
+        {"xref\n1 2000000000\n0000000009 00000 n\r\ntrailer", "invalidtoken: 2000000000: the number 2000000000 where a count of entries that the rest of the file can hold belongs"},
+        {"xref\n1 99999999999999999999\ntrailer", "invalidtoken: 99999999999999999999: the number 99999999999999999999 where a count of entries that the rest of the file can hold belongs"},
+        {"xref\n2147483647 1\n0000000009 00000 n\r\ntrailer", "invalidtoken: 2147483647: the number 2147483647 where the first object number of a cross-reference subsection belongs"},
+        {"xref\n8388607 2\n0000000009 00000 n\r\n0000000009 00000 n\r\ntrailer",
+         "invalidtoken: 2: the number 2 where a count of entries that the rest of the file can hold belongs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -311,10 +313,10 @@ TEST(CPDFXRef, RebuildingRefusesWhatTheFileCannotHold)
         std::string objects;
         const char* message;
     } cases[] = {
-        {"99999999 0 obj\nnull\nendobj\ntrailer\n<<>>", "invalidtoken: 99999999"},
-        {"1 0 job\nnull\nendobj\ntrailer\n<<>>", "invalidtoken: job"},
+        {"99999999 0 obj\nnull\nendobj\ntrailer\n<<>>", "invalidtoken: 99999999: the number 99999999 where the number of an object belongs"},
+        {"1 0 job\nnull\nendobj\ntrailer\n<<>>", "invalidtoken: job: the word job where the keyword obj of an object header belongs"},
         {"1 0 obj\nnull\nendobj\n", "ioerror"},
-        {"1 0 obj\nnull\nnull\ntrailer\n<<>>", "invalidtoken: trailer"},
+        {"1 0 obj\nnull\nnull\ntrailer\n<<>>", "invalidtoken: trailer: the word trailer where a value belongs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.objects);
@@ -590,10 +592,10 @@ TEST(CPDFTrailer, MalformedTrailersFail)
         const char* text;
         const char* message;
     } cases[] = {
-        {"trailor\n<<>>", "invalidtoken: trailor"},
-        {"trailer\n<< /Size 3 >>\nstartxref\n123\n%%EOX\n", "invalidtoken: %%EOX"},
-        {"trailer\n<< /Size 3 >>\nstartxref\n123\n%%EO", "invalidtoken: %%EO"},
-        {"trailer\n<< /Size 3 >>\nendobj\n", "invalidtoken: endobj"},
+        {"trailor\n<<>>", "invalidtoken: trailor: the word trailor where the keyword trailer belongs"},
+        {"trailer\n<< /Size 3 >>\nstartxref\n123\n%%EOX\n", "invalidtoken: %%EOX: a comment where %%EOF at the end of the file belongs"},
+        {"trailer\n<< /Size 3 >>\nstartxref\n123\n%%EO", "invalidtoken: %%EO: a comment where %%EOF at the end of the file belongs"},
+        {"trailer\n<< /Size 3 >>\nendobj\n", "invalidtoken: endobj: the word endobj where the keyword startxref after the trailer belongs"},
         {"trailer\n<< /Size 3 >>\n", "ioerror"},
         {"trailer", "ioerror"},
     };

@@ -126,11 +126,11 @@ TEST_P(ObjStreamParseFailure, IsRecordedInTheDocument)
 const ParseFailure kParseFailures[] = {
     {"FewerPairsThanN", "/Type /ObjStm /N 3 /First 12", "11 0 12 6   ", 4, "ioerror"},
     {"PairCutShort", "/Type /ObjStm /N 2 /First 9", "11 0 12      ", 4, "ioerror"},
-    {"NegativeObjectNumber", "/Type /ObjStm /N 1 /First 6", "-3 0  (one)", 4, "invalidtoken: -3"},
-    {"NegativeOffset", "/Type /ObjStm /N 1 /First 6", "3 -1  (one)", 4, "invalidtoken: -1"},
-    {"OffsetThatIsNoNumber", "/Type /ObjStm /N 1 /First 6", "3 (x) (one)", 4, "invalidtoken: ("},
+    {"NegativeObjectNumber", "/Type /ObjStm /N 1 /First 6", "-3 0  (one)", 4, "invalidtoken: -3: the number -3 where a number of the object stream's header belongs"},
+    {"NegativeOffset", "/Type /ObjStm /N 1 /First 6", "3 -1  (one)", 4, "invalidtoken: -1: the number -1 where a number of the object stream's header belongs"},
+    {"OffsetThatIsNoNumber", "/Type /ObjStm /N 1 /First 6", "3 (x) (one)", 4, "invalidtoken: (: a string where a number of the object stream's header belongs"},
     {"OffsetBeyondThirtyTwoBits", "/Type /ObjStm /N 1 /First 14", "3 4294967296 (one)", 4,
-     "invalidtoken: 4294967296"},
+     "invalidtoken: 4294967296: the number 4294967296 where a number of the object stream's header belongs"},
     {"NegativeN", "/Type /ObjStm /N -1 /First 0", "", 5, "CPDFObjStream::Get_Number()"},
     {"NThatIsNoNumber", "/Type /ObjStm /N /Two /First 0", "", 5, "CPDFObjStream::Get_Number()"},
     {"HugeN", "/Type /ObjStm /N 2000000000 /First 4", "1 0 (one)", 4, "ioerror"},
@@ -171,7 +171,7 @@ TEST(CPDFObjStream, LoadObjFailures)
     const Case cases[] = {
         {99, "ioerror"},
         {-1, "ioerror"},
-        {10, "invalidtoken: endobj"},
+        {10, "invalidtoken: endobj: the word endobj where a value belongs"},
         {16, "ioerror"},
     };
     for (const Case& c : cases) {

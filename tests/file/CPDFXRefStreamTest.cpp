@@ -191,7 +191,7 @@ TEST(CPDFXRefStream, FieldBeyondThirtyTwoBitsFails)
         ASSERT_TRUE(stream);
         CPDFXRef xref;
         EXPECT_FALSE(stream->Parse(xref));
-        EXPECT_STREQ(doc.GetError().message.GetText(), "rangecheck");
+        EXPECT_STREQ(doc.GetError().message.GetText(), "rangecheck: a field of the cross-reference stream holds a value beyond 32 bits");
     }
 }
 

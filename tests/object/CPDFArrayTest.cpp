@@ -98,10 +98,10 @@ TEST(CPDFArray, WritesReferencesAndNestedValues)
 TEST(CPDFArray, ReaderErrorsNameTheTokenFound)
 {
     const struct { const char* text; const char* message; } cases[] = {
-        {"[-1 2 R]", "invalidtoken: R"},
+        {"[-1 2 R]", "invalidtoken: R: the word R where a value belongs"},
         {"[1 2", "ioerror"},
         {"[", "ioerror"},
-        {"[1 }", "invalidtoken: }"},
+        {"[1 }", "invalidtoken: }: the word } where a value belongs"},
     };
     for (const auto& c : cases) {
         ErrorFields error = ParseError(c.text);

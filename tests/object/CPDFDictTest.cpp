@@ -65,10 +65,10 @@ TEST(CPDFDict, ARepeatedKeyReplacesTheEarlierValue)
 TEST(CPDFDict, ReaderErrorsNameTheTokenFound)
 {
     const struct { std::string text; const char* method; const char* message; } cases[] = {
-        {"<< /K 1 0 >>", "Serialize", "typecheck: Number"},
-        {"<< (k) 1 >>", "Serialize", "typecheck: String"},
-        {"<< /K 1 > >", "Serialize", "invalidtoken: >"},
-        {"<< /K >>", "Serialize", "invalidtoken: >"},
+        {"<< /K 1 0 >>", "Serialize", "typecheck: Number: a number where the name of a key belongs"},
+        {"<< (k) 1 >>", "Serialize", "typecheck: String: a string where the name of a key belongs"},
+        {"<< /K 1 > >", "Serialize", "invalidtoken: >: the end of a dictionary where a value belongs"},
+        {"<< /K >>", "Serialize", "invalidtoken: >: the end of a dictionary where a value belongs"},
         {"<< /K 1", "Serialize", "ioerror"},
         {"<< /K ", "Serialize", "ioerror"},
         {"<", "SerializeObject", "ioerror"},

@@ -127,8 +127,8 @@ TEST(CPDFObject, DispatchesByFirstByteAndYieldsNothingElsewhere)
 TEST(CPDFObject, ScalarReadersReportTheirTokens)
 {
     const struct { const char* text; const char* className; const char* message; } cases[] = {
-        {"truth", "CPDFBool", "invalidtoken: truth"},
-        {"nil", "CPDFNull", "invalidtoken: nil"},
+        {"truth", "CPDFBool", "invalidtoken: truth: the word truth where true or false belongs"},
+        {"nil", "CPDFNull", "invalidtoken: nil: the word nil where null belongs"},
         {"(abc", "CPDFString", "ioerror"},
         {"<41x>", "CPDFString", "invalidtoken: x: invalid character in hex string"},
         {"<41", "CPDFString", "ioerror"},

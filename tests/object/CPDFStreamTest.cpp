@@ -145,6 +145,33 @@ TEST(CPDFStream, ReadsExactlyLengthBytes)
     }
 }
 
+// A Length that does not end at "endstream" gives way to the "endstream" found,
+// and Length becomes the count read.
+TEST(CPDFStream, ALengthThatMissesEndstreamGivesWayToIt)
+{
+    const struct { std::string text; std::string data; } cases[] = {
+        {"<</Length 3>>stream\r\nhello\r\nendstream\r\nendobj", "hello"},
+        // Short by bytes that a comment would swallow.
+        {"<</Length 4>>stream\r\nhell%o\nendstream\r\nendobj", "hell%o"},
+        {"<</Length -1>>stream\r\nhello\r\nendstream", "hello"},
+        {"<</Length 9>>stream\r\nhello\r\nendstream\r\nendobj", "hello"},
+        {"<</Length 50>>stream\r\nhello\r\nendstream\r\nendobj", "hello"},
+        {"<</Length 2147483647>>stream\r\nhello\r\nendstream", "hello"},
+        {"<</Length 9223372036854774000>>stream\r\nhello\r\nendstream", "hello"},
+        // "endstream" in the data that does not end the object stays data.
+        {"<</Length 2>>stream\r\nhello endstream world\r\nendstream\r\nendobj", "hello endstream world"},
+        // A Length that names no number, or an object that is not there.
+        {"<</Length /Five>>stream\r\nhello\r\nendstream", "hello"},
+        {"<</Length 1 0 R>>stream\r\nhello\r\nendstream", "hello"},
+    };
+    for (const auto& c : cases) {
+        auto stream = ParseStream(c.text);
+        ASSERT_TRUE(stream) << c.text;
+        EXPECT_EQ(Data(*stream), c.data) << c.text;
+        EXPECT_EQ(Entry(*stream, "Length"), std::to_string(c.data.size())) << c.text;
+    }
+}
+
 TEST(CPDFStream, LeavesTheInputAfterEndstream)
 {
     for (const char* text : {"<</Length 5>>stream\r\nhello\r\nendstream\r\nendobj",
@@ -163,26 +190,17 @@ TEST(CPDFStream, LeavesTheInputAfterEndstream)
 TEST(CPDFStream, FramingErrors)
 {
     const struct { std::string text; int code; const char* message; } cases[] = {
-        {"<</Length 5>>stream hello\r\nendstream", 4, "invalidtoken: h"},
-        {"<</Length 5>>stream<hello\r\nendstream", 4, "invalidtoken: <"},
-        {"<</Length 5>>streams\r\nhello\r\nendstream", 4, "invalidtoken: streams"},
+        {"<</Length 5>>stream hello\r\nendstream", 4, "invalidtoken: h: the word h where the end of line after the keyword stream belongs"},
+        {"<</Length 5>>stream<hello\r\nendstream", 4, "invalidtoken: <: a dictionary or a hex string where the end of line after the keyword stream belongs"},
+        {"<</Length 5>>streams\r\nhello\r\nendstream", 4, "invalidtoken: streams: the word streams where the keyword stream belongs"},
         {"<</Length 5>>stream", 4, "ioerror"},
         {"<</Length 5>>stream\r", 4, "ioerror"},
         {"<</Length 5>>stream\r\nhello", 4, "ioerror"},
         {"<</Length 5>>stream\r\nhello endstreams", 4, "ioerror"},
-        // Length negative, short of "endstream", past it, or past the end of the input.
-        {"<</Length 3>>stream\r\nhello\r\nendstream\r\nendobj", 4, "rangecheck"},
-        // Short by bytes that a comment would swallow.
-        {"<</Length 4>>stream\r\nhell%o\nendstream\r\nendobj", 4, "rangecheck"},
-        {"<</Length -1>>stream\r\nhello\r\nendstream", 4, "rangecheck"},
-        {"<</Length 9>>stream\r\nhello\r\nendstream\r\nendobj", 4, "rangecheck"},
-        {"<</Length 50>>stream\r\nhello\r\nendstream\r\nendobj", 4, "rangecheck"},
-        {"<</Length 2147483647>>stream\r\nhello\r\nendstream", 4, "rangecheck"},
-        {"<</Length 9223372036854774000>>stream\r\nhello\r\nendstream", 4, "rangecheck"},
-        {"<</Length /Five>>stream\r\nhello\r\nendstream", 4, "typecheck: Name"},
+        // A Length that misses "endstream", with no "endstream" to give way to.
+        {"<</Length 3>>stream\r\nhello endstreams", 4, "ioerror"},
         // Without Length the data is read, then the stream is refused.
         {"<<>>stream\r\nhello\r\nendstream", 5, ""},
-        {"<</Length 1 0 R>>stream\r\nhello\r\nendstream", 5, ""},
     };
     for (const auto& c : cases) {
         ErrorFields error = ParseError(c.text);
@@ -215,18 +233,19 @@ TEST(CPDFStream, ResolvesAnIndirectLengthAndKeepsItIndirect)
     EXPECT_EQ(Entry(*stream, "Length"), std::to_string(reference.objNum) + " 0 R");
 }
 
-TEST(CPDFStream, ALengthThatNamesAStreamFails)
+TEST(CPDFStream, ALengthThatNamesAStreamGivesWayToEndstream)
 {
     TestDoc doc;
     CPDFObjRef reference = doc.Add(std::make_unique<CPDFStream>());
     std::string text = "<</Length " + std::to_string(reference.objNum) + " 0 R>>stream\r\nhello\r\nendstream";
-    ErrorFields error = Thrown([&] { ParseStream(text, &doc); });
-    EXPECT_EQ(error.className, "CPDFStream");
-    EXPECT_EQ(error.code, 4);
-    EXPECT_EQ(error.message, "typecheck: Stream");
+    auto stream = ParseStream(text, &doc);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(Data(*stream), "hello");
+    EXPECT_EQ(Entry(*stream, "Length"), "5");
 }
 
-TEST(CPDFStream, ALengthThatNamesItsOwnObjectFailsWhileTheObjectLoads)
+// The load of the Length fails (a cycle), and the data end at "endstream".
+TEST(CPDFStream, ALengthThatNamesItsOwnObjectGivesWayToEndstream)
 {
     TestDoc doc;
     std::string file = "%PDF-1.4\n50 0 obj\n<</Length 50 0 R>>stream\r\nhello\r\nendstream\r\nendobj\n";
@@ -234,8 +253,10 @@ TEST(CPDFStream, ALengthThatNamesItsOwnObjectFailsWhileTheObjectLoads)
     auto input = std::make_unique<FileLoad>();
     ASSERT_TRUE(input->Open(temp.Path().c_str(), -1, 0));
     doc.SetInput(std::move(input));
-    EXPECT_FALSE(doc.LoadObj(CPDFObjRef(50, 0), static_cast<int64_t>(file.find("50 0 obj"))));
-    EXPECT_NE(doc.GetError().code, 0);
+    std::unique_ptr<CPDFObject> object = doc.LoadObj(CPDFObjRef(50, 0), static_cast<int64_t>(file.find("50 0 obj")));
+    auto* stream = dynamic_cast<CPDFStream*>(object.get());
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(Data(*stream), "hello");
 }
 
 // ---- writing
@@ -777,11 +798,12 @@ TEST(CPDFStreamFilters, WrongTypesFailWithTypecheck)
         const char* method;
         const char* message;
     } cases[] = {
-        {"/Filter/FlateDecode/DecodeParms/Fast", "FlateDecode", "typecheck: Name"},
-        {"/Filter/CCITTFaxDecode/DecodeParms[1]", "CCITTFaxDecode", "typecheck: Array"},
-        {"/Filter[/FlateDecode]/DecodeParms<<>>", "DecodeLastFilter", "typecheck: Dictionary"},
-        {"/Filter 5", "DecodeLastFilter", "typecheck: Number"},
-        {"/Filter[5]", "DecodeLastFilter", "typecheck: Number"},
+        {"/Filter/FlateDecode/DecodeParms/Fast", "FlateDecode", "typecheck: Name: a name where a dictionary of decode parameters belongs"},
+        {"/Filter/CCITTFaxDecode/DecodeParms[1]", "CCITTFaxDecode", "typecheck: Array: an array where a dictionary of decode parameters belongs"},
+        {"/Filter[/FlateDecode]/DecodeParms<<>>", "DecodeLastFilter",
+         "typecheck: Dictionary: a dictionary where an array of decode parameters, one per filter belongs"},
+        {"/Filter 5", "DecodeLastFilter", "typecheck: Number: a number where a filter's name or an array of them belongs"},
+        {"/Filter[5]", "DecodeLastFilter", "typecheck: Number: a number where a filter's name or an array of them belongs"},
     };
     for (const auto& c : cases) {
         auto stream = ParseStream("<<" + c.entries + "/Length 3>>stream\r\nabc\r\nendstream");
@@ -866,7 +888,7 @@ TEST(CPDFStreamFilters, FaxCodingReadsAndInvertsTheImageEntries)
         {"/Width 16/Height 3/BitsPerComponent 1/ColorSpace/DeviceRGB", 4, "invalid ColorSpace: DeviceRGB"},
         {"/Width 16/Height 3/BitsPerComponent 1/ColorSpace[/Indexed/DeviceGray 1<00ff>]", 4,
          "invalid ColorSpace: Indexed"},
-        {"/Width 16/Height 3/BitsPerComponent 1/ColorSpace 5", 4, "typecheck: Number"},
+        {"/Width 16/Height 3/BitsPerComponent 1/ColorSpace 5", 4, "typecheck: Number: a number where a colour space's name or array belongs"},
         {"/Width 16/Height 3/BitsPerComponent 1/ImageMask false", 4, "invalid ImageMask: 0"},
         {"/Width 16/Height 3/BitsPerComponent 1", 5, ""},
         {"/Width 16/Height 3/BitsPerComponent 1/ImageMask true/Decode[0 1 0 1]", 4, "invalid Decode Array"},

@@ -265,7 +265,7 @@ std::vector<DamagedTemplate> DamagedTemplates()
     }
     {
         const std::string pdf = ClassicPDF(FormObjects(" /MaxLen N"));
-        cases.push_back({"a bad token", pdf, "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset " + OffsetOf(pdf, " >>\nendobj\nxref") + ": invalidtoken: N"});
+        cases.push_back({"a bad token", pdf, "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset " + OffsetOf(pdf, " >>\nendobj\nxref") + ": invalidtoken: N: the word N where a value belongs"});
     }
     {
         const std::string pdf = XRefStreamPDF("/W [1 2]");
@@ -288,12 +288,12 @@ std::vector<DamagedTemplate> DamagedTemplates()
         const std::string pdf = ObjectStreamPDF("4 0 ", " /MaxLen N");
         cases.push_back({"a bad token in an object stream", pdf,
                          "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 in object stream 5 at offset " +
-                             StreamOffsetOf(pdf, " >>") + ": invalidtoken: N"});
+                             StreamOffsetOf(pdf, " >>") + ": invalidtoken: N: the word N where a value belongs"});
     }
     {
         const std::string pdf = ObjectStreamPDF("4 x ");
         cases.push_back({"a damaged object stream header", pdf,
-                         "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object stream 5 at offset 3: invalidtoken: x"});
+                         "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object stream 5 at offset 3: invalidtoken: x: the word x where a number of the object stream's header belongs"});
     }
     cases.push_back({"object stream data that do not decode", ObjectStreamPDF("4 0 ", "", " /Filter /FlateDecode"),
                      "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 5 0: inflate(): incorrect header check"});
@@ -310,8 +310,10 @@ std::vector<DamagedTemplate> DamagedTemplates()
     }
     cases.push_back({"a trailer without a usable Root", ClassicPDF(FormObjects(), "/Root 9 0 R"),
                      "cannot open PDF Document: $T: CPDFTrailer::Get_Root(): the trailer has no Root that names an object"});
-    cases.push_back({"an object past the end of the file", WithEntry(ClassicPDF(FormObjects()), 4, "0000099999"),
-                     "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset 99999: ioerror"});
+    cases.push_back({"an object past the end of the file, whose header stands nowhere else",
+                     Replaced(WithEntry(ClassicPDF(FormObjects()), 4, "0000099999"), "4 0 obj", "4 0 ojb"),
+                     "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset 99999: invalidobjref: 4 0: "
+                     "the object is not at its offset, and the file holds no other header of it"});
     // A field holds either widgets or fields: a radio kid with a name of its own is a field
     // below the group, and a kid without one a widget of it.
     const std::string belowField = "cannot merge PDF Document: $T: CPDFAcroForm::AddField(): ";

@@ -511,8 +511,9 @@ TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
         size_t textAnnots;   // per copy
     };
     const Case cases[] = {
-        {"merge-lost-contents", "invalidobjref: 4 0", 0},
-        {"merge-lost-attribute", "invalidobjref: 6 0", 0},
+        // An entry at another object: the object is read where its header stands.
+        {"merge-lost-contents", "", 0},
+        {"merge-lost-attribute", "", 0},
         {"merge-no-mediabox", "The source page has no MediaBox.", 0},
         {"merge-undefined-refs", "", 0},
         {"merge-no-resources", "", 0},

@@ -133,13 +133,15 @@ TEST(CPDFDoc, LoadObjChecksTheFrame)
     } cases[] = {
         {"12 0 obj\n(twelve)\nendobj\n", CPDFObjRef(12, 0), ""},
         {"12 0 obj<</A 1>>endobj", CPDFObjRef(12, 0), ""},
-        {"12 1 obj\n(twelve)\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0"},
-        {"13 0 obj\n(twelve)\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0"},
-        {"12 0 obi\n(twelve)\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidtoken: obi"},
-        {"12 0 obj\n(twelve)\nendobi\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidtoken: endobi"},
+        {"12 1 obj\n(twelve)\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0: the object is not at its offset, and the file holds no other header of it"},
+        {"13 0 obj\n(twelve)\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0: the object is not at its offset, and the file holds no other header of it"},
+        {"12 0 obi\n(twelve)\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0: the object is not at its offset, and the file holds no other header of it"},
+        {"12 0 obj\n(twelve)\nendobi\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidtoken: endobi: the word endobi where the keyword endobj after the object belongs"},
         {"12 0 obj\n(twelve)\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/ioerror"},
-        {"12 0 obj\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidtoken: endobj"},
-        {"12 0", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/ioerror"},
+        {"12 0 obj\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidtoken: endobj: the word endobj where a value belongs"},
+        {"12 0", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0: the object is not at its offset, and the file holds no other header of it"},
+        // Another object at the offset, the object itself behind it.
+        {"13 0 obj\n(x)\nendobj\n12 0 obj\n(twelve)\nendobj\n", CPDFObjRef(12, 0), ""},
         {"12 0 obj\n(twelve)\nendobj\n", CPDFObjRef(), "CPDFDoc/LoadObj/3/Object reference not defined."},
     };
     for (const auto& c : cases) {
@@ -167,7 +169,7 @@ TEST(CPDFDoc, LoadObjAtTakesWhateverObjectStandsThere)
     EXPECT_EQ(ErrorOf(doc), "CPDFDoc/LoadObj/4/ioerror");
     EXPECT_FALSE(doc.LoadObjAt(-1));
     EXPECT_FALSE(doc.LoadObjAt(static_cast<int64_t>(bytes.find("-1 0 obj"))));
-    EXPECT_EQ(ErrorOf(doc), "CPDFDoc/LoadObj/4/invalidtoken: -1");
+    EXPECT_EQ(ErrorOf(doc), "CPDFDoc/LoadObj/4/invalidtoken: -1: the number -1 where the number of an object belongs");
 }
 
 TEST(CPDFDoc, StoreObjFramesTheObjectAndReturnsWhereItBegins)
@@ -351,24 +353,20 @@ std::string FileOf(const std::vector<std::pair<int, std::string>>& objects)
 
 } // namespace
 
-TEST(CPDFDoc, ALengthThatLeadsBackToItsOwnStreamFails)
+// A Length that cannot be loaded (a cycle, or a chain of loads past the depth
+// limit) gives way to "endstream", as a missing one does.
+TEST(CPDFDoc, ALengthThatLeadsBackToItsOwnStreamGivesWayToEndstream)
 {
-    const struct {
-        std::vector<std::pair<int, std::string>> objects;
-        const char* error;
-    } cases[] = {
-        {{{4, "<< /Length 4 0 R >>\nstream\nabcd\nendstream"}}, "CPDFDoc/GetObj/4/circularref: 4 0"},
-        {{{4, "<< /Length 5 0 R >>\nstream\nabcd\nendstream"}, {5, "<< /Length 4 0 R >>\nstream\nabcd\nendstream"}},
-         "CPDFDoc/GetObj/4/circularref: 4 0"},
+    const std::vector<std::pair<int, std::string>> cases[] = {
+        {{4, "<< /Length 4 0 R >>\nstream\nabcd\nendstream"}},
+        {{4, "<< /Length 5 0 R >>\nstream\nabcd\nendstream"}, {5, "<< /Length 4 0 R >>\nstream\nabcd\nendstream"}},
     };
-    for (const auto& c : cases) {
+    for (const auto& objects : cases) {
         BytesDoc doc;
-        ASSERT_TRUE(doc.Read(FileOf(c.objects)));
-        EXPECT_EQ(doc.GetObj(CPDFObjRef(4, 0)), nullptr);
-        EXPECT_EQ(ErrorOf(doc), c.error);
-        // Nothing was left half-loaded: the same request fails the same way.
-        EXPECT_EQ(doc.GetObj(CPDFObjRef(4, 0)), nullptr);
-        EXPECT_EQ(ErrorOf(doc), c.error);
+        ASSERT_TRUE(doc.Read(FileOf(objects)));
+        auto* stream = dynamic_cast<CPDFStream*>(doc.GetObj(CPDFObjRef(4, 0)));
+        ASSERT_TRUE(stream) << ErrorOf(doc);
+        EXPECT_EQ(std::string(stream->GetData(), static_cast<size_t>(stream->GetDataLength())), "abcd");
     }
 }
 
@@ -380,8 +378,10 @@ TEST(CPDFDoc, ALongChainOfNestedLoadsEndsAtTheDepthLimit)
     objects.push_back({201, "1"});
     BytesDoc doc;
     ASSERT_TRUE(doc.Read(FileOf(objects)));
-    EXPECT_EQ(doc.GetObj(CPDFObjRef(1, 0)), nullptr);
-    EXPECT_EQ(ErrorOf(doc), "CPDFDoc/GetObj/4/limitcheck");
+    // The load at the limit fails, and the stream that asked for it reads to "endstream".
+    CPDFObject* first = doc.GetObj(CPDFObjRef(1, 0));
+    ASSERT_TRUE(first) << ErrorOf(doc);
+    EXPECT_EQ(static_cast<CPDFStream*>(first)->GetDataLength(), 1);
     // From near the end the chain is short enough.
     CPDFObject* last = doc.GetObj(CPDFObjRef(200, 0));
     ASSERT_TRUE(last) << ErrorOf(doc);

@@ -1,0 +1,184 @@
+// Damaged files read as other readers read them: a cross-reference entry that
+// misses its object takes the object where its header stands once, and a stream
+// whose Length misses "endstream" takes the data up to it. qpdf, which repairs
+// the same way, judges each object read; what cannot be repaired fails naming
+// the object and the offset.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "base/Load.h"
+#include "base/Store.h"
+#include "object/CPDFStream.h"
+#include "pdfdoc/CPDFDoc.h"
+
+using testsupport::Fixture;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+
+namespace {
+
+// The classic table's entry of number points by bytes further.
+std::string EntryMoved(std::string pdf, int number, long by)
+{
+    const size_t at = pdf.find("0000000000 65535 f", pdf.rfind("\nxref\n")) + 20 * static_cast<size_t>(number);
+    char offset[11];
+    snprintf(offset, sizeof offset, "%010ld", std::stol(pdf.substr(at, 10)) + by);
+    pdf.replace(at, 10, offset);
+    return pdf;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Every in-use entry of the classic table and startxref put where the objects
+// now stand ("N 0 obj" at the start of a line), after a change of their size.
+std::string OffsetsRenewed(std::string pdf)
+{
+    const size_t table = pdf.rfind("\nxref\n") + 1;
+    const size_t first = pdf.find("0000000000 65535 f", table);
+    for (size_t at = first + 20; pdf.compare(at + 17, 1, "n") == 0; at += 20) {
+        const std::string header = "\n" + std::to_string((at - first) / 20) + " 0 obj";
+        char offset[11];
+        snprintf(offset, sizeof offset, "%010zu", pdf.find(header) + 1);
+        pdf.replace(at, 10, offset);
+    }
+    const size_t value = pdf.rfind("startxref\n") + 10;
+    return pdf.replace(value, pdf.find('\n', value) - value, std::to_string(table));
+}
+
+std::string Written(const CPDFObject& object)
+{
+    StrStore out;
+    out.Open();
+    object.Serialize(out);
+    return std::string(out.GetBuffer(), static_cast<size_t>(out.GetSize()));
+}
+
+// An object's text as this library writes it, after reading it with this library.
+std::string Canonical(const std::string& text)
+{
+    StrLoad in;
+    in.Open(text.data(), static_cast<int64_t>(text.size()));
+    std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(nullptr, in);
+    if (!object)
+        return "(unreadable) " + text;
+    return Written(*object);
+}
+
+struct Judged
+{
+    int objNum;
+    bool streamData; // the stream's data as read (decrypted, still filtered), else the object
+};
+
+struct DamagedCase
+{
+    const char* what;
+    std::string pdf;
+    std::vector<Judged> judged;
+    // The failure loading judged[0], placed at its entry's offset; empty: it loads.
+    std::string failure = "";
+    // The file qpdf judges; empty: the damaged one.
+    std::string judge = "";
+};
+
+std::vector<DamagedCase> DamagedCases()
+{
+    const std::string form = ReadFile(Fixture("reader-radio-form.pdf"));
+    const std::string encrypted = ReadFile(Fixture("encrypted-rc4-r3.pdf"));
+    const std::string packed = ReadFile(Fixture("open-object-streams.pdf"));
+    // Object 3 is the radio group r1; 4 a stream of Length 188; 10 to 12 its widgets.
+    const std::vector<Judged> group = {{3, false}, {10, false}};
+    const std::vector<Judged> look = {{4, true}, {5, true}};
+    // A stream whose data hold a header of object 3, in front of the real one.
+    const std::string decoy = Replaced(form, "endobj\n4 0 obj", "endobj\n99 0 obj\n<< /Length 23 >>\nstream\n3 0 obj\n(decoy)\nendobj\n\nendstream\nendobj\n4 0 obj");
+    std::vector<DamagedCase> cases = {
+        {"an entry 3 bytes past its object", EntryMoved(form, 3, 3), group},
+        {"an entry 3 bytes before its object", EntryMoved(form, 3, -3), group},
+        {"an entry at another object",
+         EntryMoved(form, 10, static_cast<long>(form.find("\n11 0 obj") - form.find("\n10 0 obj"))),
+         {{10, false}, {11, false}}},
+        {"an entry past the end of the file", EntryMoved(form, 3, static_cast<long>(form.size())), group},
+        // qpdf takes the header in the stream's data: it judges the file undamaged.
+        {"an entry whose object also stands in a stream's data", EntryMoved(OffsetsRenewed(decoy), 3, 2), group, "",
+         OffsetsRenewed(decoy)},
+        {"a Length too short", Replaced(form, "/Length 188", "/Length 180"), look},
+        {"a Length too long", Replaced(form, "/Length 188", "/Length 199"), look},
+        {"a Length past the end of the file", OffsetsRenewed(Replaced(form, "/Length 188", "/Length 99999999")), look},
+        {"a negative Length", OffsetsRenewed(Replaced(form, "/Length 188", "/Length -188")), look},
+        {"an indirect Length that is wrong",
+         OffsetsRenewed(Replaced(Replaced(form, "/Length 188", "/Length 1 0 R"), "<<\n/F1 2 0 R\n>>", "150")), look},
+        {"an indirect Length that names no number",
+         OffsetsRenewed(Replaced(form, "/Length 188", "/Length 2 0 R")), look},
+        {"an indirect Length that is missing", OffsetsRenewed(Replaced(form, "/Length 188", "/Length 98 0 R")), look},
+        {"a Length too short in an encrypted file", Replaced(encrypted, "/Length 189", "/Length 180"), {{4, true}}},
+        {"a Length too long in an object stream's own stream", Replaced(packed, "/Length 454", "/Length 464"), {{2, false}, {3, false}, {9, false}}},
+    };
+    // Not found: the header of object 3 spelt wrong, its entry off.
+    cases.push_back({"an entry whose object's header the file does not hold",
+                     EntryMoved(Replaced(form, "\n3 0 obj", "\n3 0 ojb"), 3, 3), group,
+                     "invalidobjref: 3 0: the object is not at its offset, and the file holds no other header of it"});
+    // Found twice: a second header of object 3 before object 4, the entry off.
+    const std::string twice = OffsetsRenewed(Replaced(form, "endobj\n4 0 obj", "endobj\n3 0 obj\nnull\nendobj\n4 0 obj"));
+    const size_t firstHeader = twice.find("\n3 0 obj") + 1;
+    const size_t secondHeader = twice.find("\n3 0 obj", firstHeader) + 1;
+    cases.push_back({"an entry whose object's header the file holds twice", EntryMoved(twice, 3, 3), group,
+                     "invalidobjref: 3 0: the object is not at its offset, and the file holds more than one header of it, at offsets " +
+                         std::to_string(firstHeader) + " and " + std::to_string(secondHeader)});
+    return cases;
+}
+
+std::string QpdfShow(const std::string& path, int objNum, const char* what)
+{
+    return RunCommand("qpdf --password= --show-object=" + std::to_string(objNum) + " " + what + " '" + path + "' 2>/dev/null");
+}
+
+} // namespace
+
+TEST(CPDFDocRepair, ReadsDamagedFilesAsQpdfReadsThemOrNamesTheObject)
+{
+    if (!testsupport::HasTool("qpdf"))
+        return;
+    const std::string path = testing::TempDir() + "reader-repair.pdf";
+    for (const DamagedCase& c : DamagedCases()) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFile(path, c.pdf);
+        CPDFDoc doc;
+        ASSERT_TRUE(doc.Open("", nullptr, path.c_str())) << testsupport::ErrorOf(doc);
+        if (!c.failure.empty()) {
+            const int objNum = c.judged[0].objNum;
+            EXPECT_FALSE(doc.GetObj(CPDFObjRef(objNum, 0)));
+            const size_t entry = c.pdf.find("0000000000 65535 f", c.pdf.rfind("\nxref\n")) + 20 * objNum;
+            const std::string place = "object " + std::to_string(objNum) + " 0 at offset " +
+                                      std::to_string(std::stol(c.pdf.substr(entry, 10))) + ": ";
+            EXPECT_NE(doc.GetError().Describe().find(place + c.failure), std::string::npos)
+                << doc.GetError().Describe();
+            continue;
+        }
+        for (const Judged& judged : c.judged) {
+            CPDFObject* object = doc.GetObj(CPDFObjRef(judged.objNum, 0));
+            ASSERT_TRUE(object) << judged.objNum << ": " << testsupport::ErrorOf(doc);
+            if (judged.streamData) {
+                auto* stream = dynamic_cast<CPDFStream*>(object);
+                ASSERT_TRUE(stream) << judged.objNum;
+                EXPECT_EQ(std::string(stream->GetData(), static_cast<size_t>(stream->GetDataLength())),
+                          QpdfShow(path, judged.objNum, "--raw-stream-data"))
+                    << judged.objNum;
+            } else {
+                const std::string judge = testing::TempDir() + "reader-repair-judge.pdf";
+                testsupport::WriteFile(judge, c.judge);
+                const std::string& judgedPath = c.judge.empty() ? path : judge;
+                EXPECT_EQ(Written(*object), Canonical(QpdfShow(judgedPath, judged.objNum, ""))) << judged.objNum;
+            }
+        }
+    }
+}
