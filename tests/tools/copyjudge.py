@@ -38,7 +38,6 @@ import subprocess
 import sys
 
 import copyrules
-import copytemplate
 
 ROWS = 3
 SHOWN_FAULTS = 8
@@ -446,7 +445,10 @@ class Walk:
 
 def shown_path(path):
     """An object path as a reader follows it: page → Annots[3] → A → Next[1] → JS."""
-    return "page" + "".join(" → " + step for step in path.split("/")[1:]) if path else "page"
+    steps = path.split("/")[1:]
+    if steps[:1] == ["AcroForm"]:  # the output's form, reached from the catalog
+        return " → ".join(steps)
+    return "page" + "".join(" → " + step for step in steps)
 
 
 def font_names(pdf, holder):
@@ -664,6 +666,7 @@ def damaged(path, kind):
 
 
 def main():
+    import copytemplate  # which builds on this module's walk
     args = sys.argv[1:]
     damage = None
     if args[:1] == ["--damage"] and len(args) > 1 and args[1] in copyrules.DAMAGES:

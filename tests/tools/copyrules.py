@@ -25,8 +25,8 @@ ALLOWED = [
             HOLDS, "Every field of an output page gets `-N` appended to its own partial name"),
     Allowed("value", "a field the row fills: V and the widgets' AS are the row's",
             MERGE, "every field named in the CSV's title row gets the row's value"),
-    Allowed("field-look", "a text field or choice: its widgets hold no appearance streams (AP), which "
-            "viewers draw anew", VIEWERS, "holds no appearance streams for filled fields"),
+    Allowed("field-look", "a text, choice or signature field, filled or not: its widgets hold no appearance "
+            "streams (AP)", VIEWERS, "holds no appearance streams for text, choice and signature fields, filled or not"),
     Allowed("form-da", "a field with no DA, in a form with none, has the output form's DA (/Helv 0 Tf 0 g)",
             CARRIES, "A field that no `DA` reaches"),
     Allowed("need-appearances", "the output form sets NeedAppearances",
@@ -96,8 +96,6 @@ KNOWN = [
           "a caret annotation whose P, IRT and Popup name page 2 and its annotation loses the three keys"),
     Known("field-loop-mk.pdf", None, "reported", r"Annots\[0\]: /MK only in the template",
           "a widget's MK that holds itself is left out, unsaid"),
-    Known("form-tree.pdf", None, "reported", r"Annots\[4\]: /AP only in the template",
-          "an unsigned signature field loses its appearance, which no viewer draws anew"),
     Known("generated/jspdf-form.pdf", None, "reported", r"after judge-f1-helvetica\.pdf, .*\(font of its DA\)",
           "the fields' DA names /F1, which the form's DR lacks: merged after a form whose DR holds /F1 they "
           "are drawn in that form's font, merged alone in none"),

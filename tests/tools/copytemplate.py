@@ -31,12 +31,16 @@ class TemplateWalk(Walk):
         self.kid_parents = {}  # widget -> the field whose Kids list it, of widgets naming no Parent
         form = b.pdf.form if isinstance(b.pdf.form, dict) else {}
         for field, _ in b.pdf.tree_items_of(form.get("/Fields"), "/Kids"):
-            kids = b.pdf.get((b.pdf.get(field) or {}).get("/Kids"))
+            node = b.pdf.get(field)
+            kids = b.pdf.get(node.get("/Kids")) if isinstance(node, dict) else None
             for kid in kids if isinstance(kids, list) else []:
-                if is_ref(kid) and "/Parent" not in (b.pdf.get(kid) or {}):
+                if is_ref(kid) and isinstance(b.pdf.get(kid), dict) and "/Parent" not in b.pdf.get(kid):
                     self.kid_parents[kid] = field
 
     def allow(self, key):
+        """Notes that a difference passed by the row KEY of copyrules.ALLOWED."""
+        if key not in copyrules.ROWS:
+            raise RuntimeError("the judge allows a difference by %s, which its table lacks" % key)
         self.allowed.add(key)
 
     def names_no_page(self, path, x, y, tx, ty):
@@ -145,7 +149,19 @@ class TemplateWalk(Walk):
             for action, key in (("/Hide", "/T"), ("/ResetForm", "/Fields"), ("/SubmitForm", "/Fields")):
                 if d.get("/S") == action and key in d:
                     d[key] = fields_by_name(side, d[key])
+        if isinstance(x.get("/JS"), str) and x["/JS"][:2] in ("u:", "b:"):
+            x["/JS"] = "u:" + self.unrenamed(text_of(x["/JS"]))
         super().compare_dicts(path, x, y, todo, stream)
+
+    def unrenamed(self, script):
+        """A script of copy 1 with the page's fields named as the template names them: a script
+        may name a field's copy, name-1, where the template's names the field."""
+        for name in sorted(self.held, key=len, reverse=True):
+            for copy in (".".join(part + "-1" for part in name.split(".")), name + "-1"):
+                if copy in script:
+                    self.allow("name")
+                    script = script.replace(copy, name)
+        return script
 
     def font_faults(self, path, x, y, name=None):
         """A template's Helv and ZaDb give way to the output's own of the same typeface; a font
@@ -172,8 +188,8 @@ class TemplateWalk(Walk):
             elif "/I" in y and "/I" not in x:  # the chosen items of the value given
                 self.allow("value")
                 del y["/I"]
-            if "/AP" in y and "/AP" not in x and y.get("/FT") in ("/Tx", "/Ch"):
-                self.allow("field-look")  # a viewer draws the field anew
+            if "/AP" in y and "/AP" not in x and y.get("/FT") in ("/Tx", "/Ch", "/Sig"):
+                self.allow("field-look")
                 del y["/AP"]
             if "/DA" not in y and x.get("/DA") == normalize_da(" ".join(text_of(self.a.pdf.get(
                     (self.a.pdf.form or {}).get("/DA")) or "").split())):
@@ -278,8 +294,9 @@ def template_faults(pdf, template, row):
     names = pdf.get(catalog.get("/Names"))
     if isinstance(names, dict) and "/EmbeddedFiles" in names:
         faults.append("the output's Names hold EmbeddedFiles, which a copy leaves out")
-    have = pdf.scripts()
+    have = [(name, walk.unrenamed(code or "")) for name, code in pdf.scripts()]
     for name, code in template.scripts():
+        code = code or ""
         if (name, code) not in have:
             faults.append("the document script %s of the template is missing or changed" % show(name))
     form, theirs = pdf.form if isinstance(pdf.form, dict) else {}, template.form
