@@ -1,5 +1,13 @@
 #!/usr/bin/python3
-# copyjudge: holds the two equalities every merged copy keeps, on one template.
+# copyjudge: holds the three equalities every merged copy keeps, on one template.
+#
+# Copy 1 equals its template: what output page 1 reaches is walked beside what page 1 of TEMPLATE
+# reaches, fields as a viewer sees them (a widget with its field's keys and its inherited values,
+# by full name), streams by their decoded data, names of destinations and fields resolved; what
+# differs must be one of the differences the README declares (copyrules.ALLOWED). The output's
+# form must hold the fonts of the template's DR, its catalog the template's document scripts and
+# none of what a copy leaves out. The prepared merge also equals the merge as objects, page by
+# page, object by object.
 #
 # Copy N equals copy 1: page 1 of TEMPLATE is merged ROWS times (a different row of values each
 # time) and what page N reaches is compared with what page 1 reaches, object by object through a
@@ -17,14 +25,19 @@
 # widget's DR, else the form's), and a named destination (catalog Dests, or the Names tree); a
 # reference to a page stands for its place relative to the walked page. Merges are made by
 # FORMMERGE (tests/tools/formmerge.c); every PDF is read by qpdf --json.
-# Prints "ok TEMPLATE" or each fault, and exits 1 on a fault.
-# Usage: copyjudge.py FORMMERGE WORKDIR TEMPLATE [PARTNER]
+# Prints "ok TEMPLATE" or each fault with its object path, and exits 1 on a fault; a fault that
+# copyrules.KNOWN lists is printed as known and passes. With --damage KIND the merge is damaged on
+# purpose (copyrules.DAMAGES) before it is judged, and the judge exits 0 only when it reports the
+# fault the damage makes.
+# Usage: copyjudge.py [--damage links|font|next|value] FORMMERGE WORKDIR TEMPLATE [PARTNER]
 import base64
 import json
 import os
 import re
 import subprocess
 import sys
+
+import copyrules
 
 ROWS = 3
 SHOWN_FAULTS = 8
@@ -76,7 +89,12 @@ class Pdf:
                              + [self.path], capture_output=True, text=True)
         if run.returncode not in (0, 3):
             raise RuntimeError("qpdf cannot read %s: %s" % (self.path, run.stderr.strip()))
-        return json.loads(run.stdout)
+        try:
+            return json.loads(run.stdout)
+        except json.JSONDecodeError:
+            # qpdf writes a number as the file does, also "20." or ".5", which JSON does not allow.
+            text = re.sub(r"(?<=[\s\[:,])(-?\d+)\.(?=\s*[,\]}])", r"\1.0", run.stdout)
+            return json.loads(re.sub(r"(?<=[\s\[:,])(-?)\.(\d)", r"\g<1>0.\2", text))
 
     def field_names(self):
         if not hasattr(self, "names"):
@@ -109,6 +127,20 @@ class Pdf:
     def lookup_tree(self, root, key):
         """The value KEY has in the name tree at ROOT, or None."""
         return next((value for name, value in self.tree_items(root) if name == key), None)
+
+    def tree_items_of(self, roots, key):
+        """(reference, depth) of every object reached from the list ROOTS through the lists under
+        KEY, each once."""
+        found, todo, seen = [], [(ref, 0) for ref in reversed(self.get(roots) or [])], set()
+        while todo:
+            ref, depth = todo.pop()
+            if not is_ref(ref) or ref in seen or depth > TREE_DEPTH:
+                continue
+            seen.add(ref)
+            found.append((ref, depth))
+            kids = self.get((self.get(ref) if isinstance(self.get(ref), dict) else {}).get(key))
+            todo.extend((kid, depth + 1) for kid in reversed(kids if isinstance(kids, list) else []))
+        return found
 
     def tree_items(self, root):
         items, todo, seen = [], [(root, 0)], set()
@@ -171,7 +203,8 @@ class Pdf:
         da = self.inherited(widget, "/DA")
         if da is None and isinstance(self.form, dict):
             da = self.form.get("/DA")
-        match = re.search(r"/([^\s/\[\]()<>{}%]+)\s+[-+.\d]+\s+Tf", text_of(self.get(da)) or "")
+        da = text_of(self.get(da))
+        match = re.search(r"/([^\s/\[\]()<>{}%]+)\s+[-+.\d]+\s+Tf", da if isinstance(da, str) else "")
         if not match:
             return "(none)"
         name = "/" + match.group(1)
@@ -182,9 +215,10 @@ class Pdf:
         return "(missing %s)" % name
 
 
-def normalize_name(text, page):
-    """A field name with the "-N" of output page PAGE written "-#" wherever a partial name ends."""
-    return re.sub(r"-%d(?=\.|$)" % page, "-#", text)
+def normalize_name(text, side):
+    """A field name as the template writes it: without the "-N" of output page N wherever a
+    partial name ends (a template's own names are left as they are)."""
+    return re.sub(r"-%d(?=\.|$)" % side.page, "", text) if side.renamed else text
 
 
 def normalize_da(text):
@@ -192,11 +226,12 @@ def normalize_da(text):
 
 
 class Side:
-    def __init__(self, pdf, page_number, label):
+    def __init__(self, pdf, page_number, label, renamed=True):
         self.pdf = pdf
         self.page = page_number
         self.root = pdf.pages[page_number - 1]
         self.label = label
+        self.renamed = renamed  # an output page, whose field names carry "-N"
 
 
 def is_field_like(value):
@@ -207,6 +242,12 @@ def is_field_like(value):
 class Walk:
     """Walks two pages side by side and collects where they differ."""
 
+    # What the walk lets differ: the row's V and AS (fields' own values), and a field's DR
+    # compared as the fonts it holds (a copy's DR may be the output form's, holding the fonts of
+    # every template merged under names of their own) rather than object by object.
+    row_values = True
+    dr_as_fonts = False
+
     def __init__(self, a, b, template=None):
         self.a, self.b = a, b
         self.template = template
@@ -216,7 +257,43 @@ class Walk:
         self.same_file = a.pdf is b.pdf
 
     def fault(self, path, text):
-        self.faults.append("%s: %s" % (path or "(page)", text))
+        self.faults.append("%s: %s" % (shown_path(path), text))
+
+    def names_no_page(self, path, x, y, tx, ty):
+        """Where one side names a page and the other another or none: a fault, unless allowed."""
+        self.fault(path, "names %s, where %s names %s" % (tx or "no page", self.b.label, ty or "no page"))
+
+    def aligned(self, path, x, y):
+        """The lists to compare element by element: B's without the elements a copy may leave out."""
+        return x, y
+
+    def only_in_b(self, path, key, value):
+        self.fault(path, "%s only in %s" % (key, self.b.label))
+
+    def only_in_a(self, path, key, value, y):
+        self.fault(path, "%s only in %s" % (key, self.a.label))
+
+    def normalize(self, path, x, y):
+        """Hook: rewrites the two dictionaries (copies) before they are compared."""
+
+    def font_faults(self, path, x, y, name=None):
+        """Where font X of A differs from font Y of B (NAME: the name B's resources give Y)."""
+        return Walk(self.a, self.b).run(path, x, y)
+
+    def dr_faults(self, path, x, y):
+        """Every font of B's DR (a field's own DR, or the form's) stands in A's DR under its name
+        or a name of its own (F1_1), the same font; a DR that A's field leaves out is the output
+        form's."""
+        a, b = self.a, self.b
+        faults = []
+        theirs = font_names(b.pdf, y.get("/DR"))
+        ours = font_names(a.pdf, x.get("/DR") if "/DR" in x else (a.pdf.form or {}).get("/DR"))
+        for name, font in sorted(theirs.items()):
+            candidates = [ours[key] for key in ours if re.fullmatch(re.escape(name) + r"(_\d+)?", key)]
+            if not any(not self.font_faults("", other, font, name) for other in candidates):
+                faults.append("%s: the font %s of %s's DR (%s) is not in %s's DR" % (
+                    shown_path(path + "/DR/Font/" + name[1:]), name, b.label, describe(b.pdf, font), a.label))
+        return faults
 
     def lose(self, side, path, text):
         """Something a page reaches that the output does not carry, whatever the other page does."""
@@ -257,7 +334,7 @@ class Walk:
             ty = self.page_token(b, y) if is_ref(y) else None
             if (tx or ty) and (path != "" or tx != "page +0"):
                 if tx != ty:
-                    self.fault(path, "names %s, where %s names %s" % (tx or "no page", b.label, ty or "no page"))
+                    self.names_no_page(path, x, y, tx, ty)
                 return
             if is_ref(x) and is_ref(y):
                 if x in self.pairs or y in self.back:
@@ -266,6 +343,7 @@ class Walk:
                                    % (describe(a.pdf, x), b.label, describe(b.pdf, y)))
                     return
                 self.pairs[x], self.back[y] = y, x
+                self.at = (x, y)
                 if self.same_file and x == y:
                     return
                 ex, ey = a.pdf.entry(x), b.pdf.entry(y)
@@ -292,6 +370,7 @@ class Walk:
         if isinstance(x, dict) and isinstance(y, dict):
             self.compare_dicts(path, x, y, todo)
         elif isinstance(x, list) and isinstance(y, list):
+            x, y = self.aligned(path, x, y)
             if len(x) != len(y):
                 self.fault(path, "%d entries, where %s has %d" % (len(x), b.label, len(y)))
             for i in reversed(range(min(len(x), len(y)))):
@@ -312,10 +391,13 @@ class Walk:
             # A field's DR serves a viewer only for the fonts its DA names, compared below as
             # "(font of its DA)": the DR itself may be the output form's, which holds the
             # fonts of every template merged, under names of their own where two clash.
-            skipped |= {"/V", "/AS", "/DR"}
+            skipped |= {"/V", "/AS"} if self.row_values else set()
+            skipped |= {"/DR"} if self.dr_as_fonts else set()
+            if self.dr_as_fonts and ("/DR" in x or "/DR" in y):
+                self.faults += self.dr_faults(path, x, y)
             for side, d in ((a, x), (b, y)):
                 if isinstance(d.get("/T"), str):
-                    d["/T"] = normalize_name(text_of(d["/T"]), side.page)
+                    d["/T"] = normalize_name(text_of(d["/T"]), side)
             if x.get("/Subtype") == "/Widget" and a.pdf.inherited(x, "/FT") is not None:
                 x["(font of its DA)"] = a.pdf.da_font(x)
                 y["(font of its DA)"] = b.pdf.da_font(y)
@@ -327,16 +409,17 @@ class Walk:
                 if isinstance(d.get(key), str) and (d[key].startswith("/") or d[key][:2] in ("u:", "b:")) \
                         and (key == "/Dest" or d.get("/S") == "/GoTo"):
                     target = side.pdf.named_destination(d[key])
+                    if isinstance(side.pdf.get(target), dict) and "/D" in side.pdf.get(target):
+                        target = side.pdf.get(target)["/D"]  # a destination dictionary: its D
                     if target is None and self.template and self.template.named_destination(d[key]) is not None:
                         self.lose(side, path, "the destination %s is gone from the output"
                                   % show(text_of(d[key])))
-                    d[key] = "(a named destination)"
-                    d["(destination named)"] = target if target is not None else "(no such destination)"
+                    d[key] = target if target is not None else "(no such destination)"
             # Names of fields in actions (Hide, reset, submit) carry the page's "-N" as the fields do.
             for action, key in (("/Hide", "/T"), ("/ResetForm", "/Fields"), ("/SubmitForm", "/Fields")):
                 if d.get("/S") == action and key in d:
                     self.check_names(path, side, d[key])
-                    d[key] = names_normalized(d[key], side.page)
+                    d[key] = names_normalized(d[key], side)
             # An action naming an annotation: a viewer finds it only on a page.
             for key in ("/T", "/Annotation", "/AN"):
                 if d.get("/S") in ("/Hide", "/Movie", "/Rendition") and key in d:
@@ -344,26 +427,42 @@ class Walk:
                         if is_ref(ref) and not side.pdf.on_a_page(ref):
                             self.lose(side, path, "the action names %s, which no page of the output holds"
                                       % describe(side.pdf, ref))
+        self.normalize(path, x, y)
         for key in sorted(set(x) | set(y)):
             if key in skipped:
                 continue
             if key == "(font of its DA)" and key in x and key in y:
                 # The same font drawn may be a font object shared with another template.
-                self.faults += Walk(a, b).run(path + "/" + key, x[key], y[key])
+                self.faults += self.font_faults(path + "/" + key, x[key], y[key])
                 continue
             if key not in y:
-                self.fault(path, "%s only in %s" % (key, a.label))
+                self.only_in_a(path, key, x[key], y)
             elif key not in x:
-                self.fault(path, "%s only in %s" % (key, b.label))
+                self.only_in_b(path, key, y[key])
             else:
                 todo.append((path + "/" + key.lstrip("/"), x[key], y[key]))
 
 
-def names_normalized(value, page):
+def shown_path(path):
+    """An object path as a reader follows it: page → Annots[3] → A → Next[1] → JS."""
+    steps = path.split("/")[1:]
+    if steps[:1] == ["AcroForm"]:  # the output's form, reached from the catalog
+        return " → ".join(steps)
+    return "page" + "".join(" → " + step for step in steps)
+
+
+def font_names(pdf, holder):
+    """{name: font} of the Font dictionary of a resource dictionary HOLDER (or a reference to one)."""
+    holder = pdf.get(holder)
+    fonts = pdf.get(holder.get("/Font")) if isinstance(holder, dict) else None
+    return fonts if isinstance(fonts, dict) else {}
+
+
+def names_normalized(value, side):
     if isinstance(value, list):
-        return [names_normalized(item, page) for item in value]
+        return [names_normalized(item, side) for item in value]
     if isinstance(value, str) and value[:2] in ("u:", "b:"):
-        return "u:" + normalize_name(text_of(value), page)
+        return "u:" + normalize_name(text_of(value), side)
     return value
 
 
@@ -452,14 +551,14 @@ def rows_for(template):
     return rows, kinds
 
 
-def merge(formmerge, output, pages):
-    """PAGES: [(template, row)]; writes OUTPUT."""
+def merge(formmerge, output, pages, environment=None):
+    """PAGES: [(template, row)]; writes OUTPUT (ENVIRONMENT: variables set for the merge)."""
     command = [formmerge, output]
     for template, row in pages:
         command += ["-p", template]
         for name, value in row.items():
             command += ["-f", name.encode("cp932"), value.encode("cp932")]
-    run = subprocess.run(command, capture_output=True)
+    run = subprocess.run(command, capture_output=True, env=dict(os.environ, **(environment or {})))
     if run.returncode != 0:
         raise RuntimeError("the merge failed: %s" % run.stderr.decode("utf-8", "replace").strip())
 
@@ -538,12 +637,46 @@ def ppm_difference(x, y):
     return "%d pixels differ, within x %d-%d, y %d-%d" % (len(changed), min(xs), max(xs), min(ys), max(ys))
 
 
+def paths_faults(formmerge, work, pages, pdf):
+    """The other merge path writes every page of PDF alike, object by object."""
+    other = os.path.join(work, "copies-objects.pdf")
+    merge(formmerge, other, pages, {"VESK_PREPARED_PAGES": "0"})
+    objects = Pdf(other)
+    if len(objects.pages) != len(pdf.pages):
+        return ["the merge as objects has %d pages, the prepared merge %d" % (len(objects.pages), len(pdf.pages))]
+    faults = []
+    for n in range(1, len(pdf.pages) + 1):
+        walk = Walk(Side(pdf, n, "page %d of the prepared merge" % n), Side(objects, n, "the merge as objects"))
+        walk.row_values = False
+        faults += ["page %d of the prepared merge differs from the merge as objects at %s" % (n, text)
+                   for text in walk.run()]
+    return faults
+
+
+def damaged(path, kind):
+    """PATH rewritten with copyrules.DAMAGES[KIND] (through qpdf's JSON)."""
+    run = subprocess.run(["qpdf", "--json=2", "--json-stream-data=inline", path], capture_output=True, text=True)
+    data = json.loads(run.stdout)
+    copyrules.DAMAGES[kind].rewrite(data["qpdf"][1])
+    with open(path + ".json", "w") as file:
+        json.dump(data, file)
+    out = path[:-4] + "-damaged.pdf"
+    subprocess.run(["qpdf", "--json-input", path + ".json", out], check=True, capture_output=True)
+    return out
+
+
 def main():
-    if len(sys.argv) not in (4, 5):
-        sys.stderr.write("usage: copyjudge.py FORMMERGE WORKDIR TEMPLATE [PARTNER]\n")
+    import copytemplate  # which builds on this module's walk
+    args = sys.argv[1:]
+    damage = None
+    if args[:1] == ["--damage"] and len(args) > 1 and args[1] in copyrules.DAMAGES:
+        damage, args = args[1], args[2:]
+    if len(args) not in (3, 4):
+        sys.stderr.write("usage: copyjudge.py [--damage %s] FORMMERGE WORKDIR TEMPLATE [PARTNER]\n"
+                         % "|".join(copyrules.DAMAGES))
         return 2
-    formmerge, work, template_path = sys.argv[1:4]
-    partner_path = sys.argv[4] if len(sys.argv) == 5 else None
+    formmerge, work, template_path = args[:3]
+    partner_path = args[3] if len(args) == 4 and not damage else None
     os.makedirs(work, exist_ok=True)
     faults = []
     template = Pdf(template_path, output=False)
@@ -551,11 +684,17 @@ def main():
 
     # Copy N equals copy 1.
     copies = os.path.join(work, "copies.pdf")
-    merge(formmerge, copies, [(template_path, row) for row in rows])
+    pages = [(template_path, row) for row in rows]
+    merge(formmerge, copies, pages)
+    if damage:
+        copies = damaged(copies, damage)
     pdf = Pdf(copies)
     if len(pdf.pages) != ROWS:
         faults.append("the merge of %d rows has %d pages" % (ROWS, len(pdf.pages)))
     else:
+        faults += copytemplate.template_faults(pdf, template, rows[0])
+        if os.environ.get("VESK_PREPARED_PAGES") != "0" and not damage:
+            faults += paths_faults(formmerge, work, pages, pdf)
         first = Side(pdf, 1, "copy 1")
         for n in range(2, ROWS + 1):
             walk = Walk(Side(pdf, n, "copy %d" % n), first, template)
@@ -578,6 +717,7 @@ def main():
                           % (len(after.pages), len(alone.pages)))
         else:
             walk = Walk(Side(after, 2, "the page merged after"), Side(alone, 1, "the page merged alone"), template)
+            walk.dr_as_fonts = True
             for text in walk.run():
                 faults.append("after %s, the page differs from the page merged alone at %s"
                               % (os.path.basename(partner_path), text))
@@ -601,9 +741,22 @@ def main():
                     faults.append("after %s, %s draws the page otherwise than merged alone: %s"
                                   % (os.path.basename(partner_path), viewer, difference))
 
-    if faults:
+    merge_path = "objects" if os.environ.get("VESK_PREPARED_PAGES") == "0" else "prepared"
+    if damage:
+        caught = [text for text in faults if re.search(copyrules.DAMAGES[damage].fault, text)]
         for text in faults:
+            print("%s %s: %s" % ("caught" if text in caught else "also", template_path, text))
+        print("%s: the judge %s the damage %s" % (template_path, "reports" if caught else "misses", damage))
+        return 0 if caught else 1
+    counted = []
+    for text in faults:
+        known = copyrules.known_fault(template_path, merge_path, text)
+        if known:
+            print("known fault %s (%s: %s): %s" % (template_path, known.kind, known.reason, text))
+        else:
+            counted.append(text)
             print("fault %s: %s" % (template_path, text))
+    if counted:
         return 1
     print("ok %s" % template_path)
     return 0

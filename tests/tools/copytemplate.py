@@ -1,0 +1,315 @@
+#!/usr/bin/python3
+# copytemplate: the copy judge's first equality, copy 1 equals its template page.
+#
+# TemplateWalk walks output page 1 beside template page 1 as copyjudge's Walk does, and lets pass
+# only the differences copyrules.ALLOWED declares; template_faults adds what the output's form
+# and catalog must carry for the page. Used by copyjudge.py.
+import base64
+import hashlib
+import re
+
+import copyrules
+from copyjudge import (TREE_DEPTH, Side, Walk, font_names, is_field_like, is_ref, normalize_da,
+                       normalize_name, show, text_of)
+
+
+class TemplateWalk(Walk):
+    """Walks copy 1 (A) beside its template page (B): what differs must be one of copyrules'
+    allowed differences, each noted in self.allowed by its row."""
+
+    dr_as_fonts = True
+
+    def __init__(self, a, b, row):
+        super().__init__(a, b)
+        self.row = row
+        self.allowed = set()
+        self.held = {}  # full name -> field, of the fields the template page holds
+        for field in b.pdf.json.get("acroform", {}).get("fields", []):
+            if field.get("pageposfrom1") == b.page and field.get("fullname"):
+                self.held.setdefault(field["fullname"], field["object"])
+        self.page_annots = {ref for ref in b.pdf.get(b.pdf.get(b.root).get("/Annots")) or [] if is_ref(ref)}
+        self.kid_parents = {}  # widget -> the field whose Kids list it, of widgets naming no Parent
+        form = b.pdf.form if isinstance(b.pdf.form, dict) else {}
+        for field, _ in b.pdf.tree_items_of(form.get("/Fields"), "/Kids"):
+            node = b.pdf.get(field)
+            kids = b.pdf.get(node.get("/Kids")) if isinstance(node, dict) else None
+            for kid in kids if isinstance(kids, list) else []:
+                if is_ref(kid) and isinstance(b.pdf.get(kid), dict) and "/Parent" not in b.pdf.get(kid):
+                    self.kid_parents[kid] = field
+
+    def allow(self, key):
+        """Notes that a difference passed by the row KEY of copyrules.ALLOWED."""
+        if key not in copyrules.ROWS:
+            raise RuntimeError("the judge allows a difference by %s, which its table lacks" % key)
+        self.allowed.add(key)
+
+    def names_no_page(self, path, x, y, tx, ty):
+        if tx is None and not is_ref(x) and ty and ty.startswith("page ") and ty != "page +0":
+            self.allow("other-page")
+            return
+        super().names_no_page(path, x, y, tx, ty)
+
+    def removed(self, value):
+        """The row that lets a copy leave out VALUE of the template, or None."""
+        pdf = self.b.pdf
+        value = pdf.get(value)
+        if isinstance(value, list) and value:  # a Next chain: gone when each of its actions is
+            rows = [self.removed(item) for item in value]
+            return rows[0] if all(rows) else None
+        if not isinstance(value, dict):
+            return "annots-not-dict"
+        kind = value.get("/S")
+        if kind == "/GoTo" and isinstance(value.get("/D"), str) and not is_ref(value["/D"]) \
+                and pdf.named_destination(value["/D"]) is None:
+            return "goto-undefined"
+        if kind == "/Thread" and "/F" not in value:
+            return "thread"
+        if kind == "/Movie" and not self.plays_here(value):
+            return "movie-elsewhere"
+        if kind == "/Rendition" and is_ref(value.get("/AN")) and value["/AN"] not in self.page_annots:
+            return "rendition-elsewhere"
+        if kind == "/Hide" and not self.hidden(fields_by_name(self.b, value.get("/T"))):
+            return "hide-elsewhere"
+        if pdf.inherited(value, "/FT") == "/Sig" and pdf.inherited(value, "/V") is not None:
+            return "signed"
+        return None
+
+    def plays_here(self, action):
+        """Whether the movie action's annotation, by reference or title, is on the template page."""
+        target = action.get("/Annotation", action.get("/Annot"))
+        if is_ref(target):
+            return target in self.page_annots
+        title = text_of(self.b.pdf.get(action.get("/T")))
+        return title is None or any(text_of(self.b.pdf.get((self.b.pdf.get(ref) or {}).get("/T"))) == title
+                                    for ref in self.page_annots if is_ref(ref))
+
+    def hidden(self, targets):
+        """What of a hide action's T the page holds: annotations of the page and names of its fields."""
+        kept = []
+        for target in targets if isinstance(targets, list) else [targets]:
+            if is_ref(target) and target not in self.page_annots:
+                continue
+            if isinstance(target, str) and target[:2] in ("u:", "b:") and text_of(target) not in self.held:
+                continue
+            kept.append(target)
+        return kept
+
+    def aligned(self, path, x, y):
+        if path.endswith("/Annots") or path.endswith("/Next"):
+            kept = []
+            for item in y:
+                row = self.removed(item) if (path.endswith("/Next") or not isinstance(self.b.pdf.get(item), dict)
+                                             or self.removed(item) == "signed") else None
+                if row:
+                    self.allow(row)
+                else:
+                    kept.append(item)
+            return x, kept
+        return x, y
+
+    def only_in_b(self, path, key, value):
+        row = self.removed(value) if key in ("/A", "/Next") or path.endswith("/AA") else None
+        row = None if row == "annots-not-dict" else row
+        if row is None and key == "/StructParents":
+            row = "structure"
+        if row:
+            self.allow(row)
+            return
+        super().only_in_b(path, key, value)
+
+    def only_in_a(self, path, key, value, y):
+        if key == "/Parent" and y.get("/Subtype") == "/Widget":
+            self.allow("kids-parent")
+            return
+        if key == "/Resources" and not font_names(self.a.pdf, value) and not self.a.pdf.get(value):
+            self.allow("no-resources")
+            return
+        super().only_in_a(path, key, value, y)
+
+    def compare_dicts(self, path, x, y, todo, stream=False):
+        a, b = self.a, self.b
+        at, self.at = getattr(self, "at", (None, None)), (None, None)
+        if "/S" not in y and (is_field_like(x) or is_field_like(y) or at[1] in self.kid_parents):
+            if "/Parent" not in y and at[1] in self.kid_parents:
+                self.allow("kids-parent")
+                y = dict(y, **{"/Parent": self.kid_parents[at[1]]})
+            x, y = field_view(a, x, at[0]), field_view(b, y, at[1])
+            self.da_name = re.match(r"/(\S+)", y.get("/DA") or "")
+        else:
+            x, y = dict(x), dict(y)
+        for side, d in ((a, x), (b, y)):
+            if self.page_token(side, d.get("/P")) == "page +0":
+                del d["/P"]  # the annotation's own page, said or not
+            if d.get("/Type") == "/Page":
+                d["/Contents"] = content_of(side.pdf, d.get("/Contents"), side is a)
+            if d.get("/Type") == "/Page" and side is b:
+                for key in ("/Resources", "/MediaBox", "/CropBox", "/Rotate"):
+                    if key not in d and b.pdf.inherited(d, key) is not None:
+                        d[key] = b.pdf.inherited(d, key)
+            for action, key in (("/Hide", "/T"), ("/ResetForm", "/Fields"), ("/SubmitForm", "/Fields")):
+                if d.get("/S") == action and key in d:
+                    d[key] = fields_by_name(side, d[key])
+        if isinstance(x.get("/JS"), str) and x["/JS"][:2] in ("u:", "b:"):
+            x["/JS"] = "u:" + self.unrenamed(text_of(x["/JS"]))
+        super().compare_dicts(path, x, y, todo, stream)
+
+    def unrenamed(self, script):
+        """A script of copy 1 with the page's fields named as the template names them: a script
+        may name a field's copy, name-1, where the template's names the field."""
+        for name in sorted(self.held, key=len, reverse=True):
+            for copy in (".".join(part + "-1" for part in name.split(".")), name + "-1"):
+                if copy in script:
+                    self.allow("name")
+                    script = script.replace(copy, name)
+        return script
+
+    def font_faults(self, path, x, y, name=None):
+        """A template's Helv and ZaDb give way to the output's own of the same typeface; a font
+        that the template's DA names but its DR lacks the output may add."""
+        if isinstance(y, str) and y.startswith("(missing"):
+            return []
+        if name is None and getattr(self, "da_name", None):
+            name = "/" + self.da_name.group(1)
+        fx, fy = self.a.pdf.get(x), self.b.pdf.get(y)
+        if name in ("/Helv", "/ZaDb") and isinstance(fx, dict) and isinstance(fy, dict) \
+                and fx.get("/BaseFont") == fy.get("/BaseFont"):
+            self.allow("form-dr")
+            return []
+        return super().font_faults(path, x, y, name)
+
+    def normalize(self, path, x, y):
+        if "(full name)" in y:
+            self.filling = y["(full name)"]
+            if self.filling not in self.row:
+                # A field the row leaves as it is keeps its value and look.
+                for key in ("/V", "/AS"):
+                    if key in x or key in y:
+                        self.compare_values(path + "/" + key[1:], x.get(key), y.get(key))
+            elif "/I" in y and "/I" not in x:  # the chosen items of the value given
+                self.allow("value")
+                del y["/I"]
+            if "/AP" in y and "/AP" not in x and y.get("/FT") in ("/Tx", "/Ch", "/Sig"):
+                self.allow("field-look")
+                del y["/AP"]
+            if "/DA" not in y and x.get("/DA") == normalize_da(" ".join(text_of(self.a.pdf.get(
+                    (self.a.pdf.form or {}).get("/DA")) or "").split())):
+                self.allow("form-da")
+                del x["/DA"]
+                x.pop("(font of its DA)", None), y.pop("(font of its DA)", None)
+        if y.get("/S") == "/Hide" and isinstance(y.get("/T"), list):
+            kept = self.hidden(y["/T"])
+            if len(kept) != len(y["/T"]):
+                self.allow("hide-elsewhere")
+                y["/T"] = kept
+
+    def compare_values(self, path, x, y):
+        if x != y and not (self.pairs.get(x) == y if is_ref(x) else False):
+            self.fault(path, "%s, where %s has %s" % (show(x), self.b.label, show(y)))
+
+
+INHERITED = ("/FT", "/Ff", "/V", "/DV", "/DA", "/Q", "/Opt", "/MaxLen", "/DR")
+
+
+def field_view(side, d, ref=None):
+    """A widget or field as a viewer sees it, whatever the tree that holds it: its own keys and
+    its field's (a widget without T belongs to its parent field), the inherited values (DA and Q
+    from the form when no field gives them) and its full name; a merge may write the same field
+    as one object or as a field and its widget."""
+    pdf = side.pdf
+    view = {key: value for key, value in d.items() if key not in ("/Parent", "/Kids", "/T")}
+    parent = pdf.get(d.get("/Parent"))
+    if "/T" not in d and isinstance(parent, dict):
+        for key, value in parent.items():
+            if key not in ("/Parent", "/Kids", "/T") and key not in view:
+                view[key] = value
+        if "/AA" in d and "/AA" in parent:
+            view["/AA"] = dict(pdf.get(parent["/AA"]) or {}, **(pdf.get(d["/AA"]) or {}))
+    form = pdf.form if isinstance(pdf.form, dict) else {}
+    for key in INHERITED:
+        value = pdf.inherited(d, key)
+        if value is None and key in ("/DA", "/Q"):
+            value = form.get(key, 0 if key == "/Q" else None)
+        if key not in view and value is not None:
+            view[key] = value
+    view["/Ff"] = view.get("/Ff", 0)
+    if isinstance(pdf.get(view.get("/DA")), str):
+        view["/DA"] = " ".join(text_of(pdf.get(view["/DA"])).split())
+    else:
+        view.pop("/DA", None)  # a DA that is no string gives no font
+    view["(full name)"] = normalize_name(full_name(pdf, d, ref), side)
+    return view
+
+
+def content_of(pdf, contents, output):
+    """A page's content as one text: its streams' data joined; of an output page, without the
+    q and Q around the template's content that a merge writes to keep its state apart."""
+    refs = pdf.get(contents)
+    refs = refs if isinstance(refs, list) else [contents]
+    data = b"\n".join(base64.b64decode((pdf.entry(ref) or {}).get("stream", {}).get("data") or "")
+                      for ref in refs if is_ref(ref))
+    if output and re.fullmatch(rb"\s*q\s(.*\s)?Q\s*", data, re.S):
+        data = re.sub(rb"(^|\s)Q$", b"", re.sub(rb"^q\s", b"", data.strip()))
+    return "(content) " + hashlib.sha1(data.strip()).hexdigest()
+
+
+def fields_by_name(side, targets):
+    """The fields an action names, each by its full name as the template writes it (a field
+    named by reference included); an annotation that is no field stays a reference."""
+    out = []
+    for target in targets if isinstance(targets, list) else [targets]:
+        value = side.pdf.get(target) if is_ref(target) else None
+        if is_field_like(value) and ("/T" in value or "/Parent" in value):
+            target = "u:" + normalize_name(full_name(side.pdf, value), side)
+        elif isinstance(target, str) and target[:2] in ("u:", "b:"):
+            target = "u:" + normalize_name(text_of(target), side)
+        out.append(target)
+    return out if isinstance(targets, list) else out[0]
+
+
+def full_name(pdf, node, ref=None, limit=TREE_DEPTH):
+    """The full name of a field (its partial names joined by "."), from a field or widget dictionary
+    (REF: its reference, where a loop of parents would come back to it)."""
+    parts, seen = [], {ref}
+    while isinstance(node, dict) and limit > 0:
+        if isinstance(pdf.get(node.get("/T")), str):
+            parts.append(text_of(pdf.get(node["/T"])))
+        parent = node.get("/Parent")
+        if not is_ref(parent) or parent in seen:
+            break
+        seen.add(parent)
+        node = pdf.get(parent)
+        limit -= 1
+    return ".".join(reversed(parts))
+
+
+def template_faults(pdf, template, row):
+    """Copy 1 equals its template page, apart from copyrules.ALLOWED; and the form and the
+    catalog carry what the template's page needs of them."""
+    walk = TemplateWalk(Side(pdf, 1, "copy 1"), Side(template, 1, "the template", renamed=False), row)
+    faults = ["copy 1 differs from the template at %s" % text for text in walk.run()]
+    catalog = pdf.catalog if isinstance(pdf.catalog, dict) else {}
+    for key, rule in sorted(copyrules.CATALOG_LEFT_OUT.items()):
+        if key in catalog and key in (template.catalog or {}):
+            faults.append("the output's catalog holds %s, which a copy leaves out (%s)" % (key, rule))
+    names = pdf.get(catalog.get("/Names"))
+    if isinstance(names, dict) and "/EmbeddedFiles" in names:
+        faults.append("the output's Names hold EmbeddedFiles, which a copy leaves out")
+    have = [(name, walk.unrenamed(code or "")) for name, code in pdf.scripts()]
+    for name, code in template.scripts():
+        code = code or ""
+        if (name, code) not in have:
+            faults.append("the document script %s of the template is missing or changed" % show(name))
+    form, theirs = pdf.form if isinstance(pdf.form, dict) else {}, template.form
+    if isinstance(theirs, dict):
+        if "/XFA" in form:
+            faults.append("the output form holds XFA, which a copy leaves out")
+        faults += ["the output form differs from the template's at %s" % text for text in
+                   walk.dr_faults("/AcroForm", form, theirs)]
+        held = {name for name in walk.held}
+        order = [full_name(template, template.get(ref)) for ref in (template.get(theirs.get("/CO")) or [])]
+        order = [name for name in order if name in held]
+        listed = [normalize_name(full_name(pdf, pdf.get(ref)), walk.a) for ref in (pdf.get(form.get("/CO")) or [])]
+        if [name for name in listed if name in held] != order:
+            faults.append("the output form's CO lists %s, where the template's CO lists %s for the page"
+                          % (show([name for name in listed if name in held]), show(order)))
+    return faults
