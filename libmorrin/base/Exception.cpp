@@ -117,6 +117,9 @@ void ErrorRecord::PlaceCause(const char* file, int64_t objNum, int64_t genNum, i
 
 std::string ErrorRecord::Describe(const char* knownFile) const
 {
+    // A walk cut by its budget names what it walked; the calls on the way add nothing.
+    if (cause && cause->className.ToString() == "BoundedWalk")
+        return cause->Describe(knownFile);
     std::string text = PlaceText(*this, knownFile);
     AppendPart(text, message.ToString());
     if (!cause)

@@ -74,6 +74,9 @@ constexpr int kParentChain = 256;
 // How deep actions may be typed inside one another (the Next chains and
 // trees of actions): deeper actions stay as read.
 constexpr int kActionNesting = 64;
+// How many actions one action's Next chain may reach where a copy walks it.
+// The walk keeps no recursion, so the chain may be as long as this.
+constexpr int kActionChainActions = 1 << 20;
 
 // ---- resources
 

@@ -81,7 +81,8 @@ std::unique_ptr<CPDFObject> CPDFTreeNode::Duplicate(CPDFDoc* target, CPDFDoc* so
 
 bool CPDFTreeNode::EnumerateNodes(const NodeStep& step, CPDFDoc* doc)
 {
-    BoundedWalk<CPDFTreeNode*> walk({"the tree", Limits::kTreeDepth, static_cast<size_t>(Limits::kTreeNodes)});
+    // Walked without recursion: the node budget alone bounds the tree, however deep.
+    BoundedWalk<CPDFTreeNode*> walk({"the tree", Limits::kTreeNodes, static_cast<size_t>(Limits::kTreeNodes)});
     return walk.Preorder(this, [&](CPDFTreeNode* node, int, BoundedWalk<CPDFTreeNode*>::Children& children) {
         if (!step(*node, doc))
             return false;
@@ -182,7 +183,8 @@ constexpr uint32_t kKeyTypes = CPDFObject::kString | CPDFObject::kText;
 
 WalkBounds NameTreeBounds()
 {
-    return {"the name tree", Limits::kTreeDepth, static_cast<size_t>(Limits::kTreeNodes)};
+    // Walked without recursion: the node budget alone bounds the tree, however deep.
+    return {"the name tree", Limits::kTreeNodes, static_cast<size_t>(Limits::kTreeNodes)};
 }
 
 CPDFArray* ArrayUnder(CPDFDoc* doc, const CPDFDict& node, const char* key)

@@ -26,7 +26,7 @@ public:
     // Calls step on this node, then on every node below it in preorder; a
     // node met before, and a Kids element that is no node of this kind, is
     // skipped. False at the first step that returns false; throws for a tree
-    // of more than Limits::kTreeNodes nodes or Limits::kTreeDepth levels.
+    // of more than Limits::kTreeNodes nodes, however deep.
     using NodeStep = std::function<bool(CPDFTreeNode& node, CPDFDoc* doc)>;
     bool EnumerateNodes(const NodeStep& step, CPDFDoc* doc);
 
@@ -101,14 +101,14 @@ CPDFObject* TypeTreeValue(CPDFArray& pairs, int index, CPDFDoc* doc, uint32_t ty
 
 // Calls step with the Names array of each node of the name tree below root, typed or
 // still as read, node after node in preorder through the bounded walk. False as soon
-// as step returns false. Throws beyond Limits::kTreeDepth and kTreeNodes.
+// as step returns false. Throws beyond Limits::kTreeNodes, however deep the tree.
 using NamesStep = std::function<bool(CPDFArray& pairs)>;
 bool EnumerateNameArrays(CPDFDoc* doc, CPDFDict& root, const NamesStep& step);
 
 // Calls step with the key, the resolved value and its reference of each pair of the
 // name tree below root, typed or still as read, node after node in preorder through
 // the bounded walk; a pair whose key is no string is passed over. False as soon as
-// step returns false. Throws beyond Limits::kTreeDepth and kTreeNodes.
+// step returns false. Throws beyond Limits::kTreeNodes, however deep the tree.
 using NamePairStep = std::function<bool(const std::string& key, CPDFObject* value, const CPDFObjRef& reference)>;
 bool EnumerateNamePairs(CPDFDoc* doc, CPDFDict& root, const NamePairStep& step);
 
@@ -116,7 +116,7 @@ bool EnumerateNamePairs(CPDFDoc* doc, CPDFDict& root, const NamePairStep& step);
 // the kids whose Limits hold the name (a binary search at each level, then in the
 // leaf's sorted pairs). When that finds nothing (Limits missing or wrong, pairs out
 // of order, or no such name) an index of the whole tree, built on the first such
-// miss and kept, answers. Walks are bounded by Limits::kTreeDepth and kTreeNodes.
+// miss and kept, answers. Walks are bounded by Limits::kTreeNodes alone.
 class CPDFNameTreeLookup
 {
 public:

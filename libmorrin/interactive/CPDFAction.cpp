@@ -115,6 +115,8 @@ bool CPDFAction::CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFD
 std::unique_ptr<CPDFObject> CPDFAction::CopyUntyped(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
                                                     std::initializer_list<const char*> excluded)
 {
+    if (!CopyChainAhead(action, target, source))
+        return nullptr;
     auto copy = std::make_unique<CPDFDict>();
     for (const char* key : excluded) {
         if (action.HasKey(key) && !copy->SetObj(target, key, std::make_unique<CPDFNull>()))
@@ -165,7 +167,12 @@ VESK_DEFINE_KEY_ACCESSORS(CPDFAction, CPDFObject, Next)
 
 void CPDFAction::DropNullNext(CPDFDict& copy, CPDFDoc* target)
 {
-    auto* next = ObjectCast<CPDFArray>(copy.GetObj(target, "Next"), kArray);
+    CPDFObject* value = copy.GetObj(target, "Next");
+    if (value && value->IsA(kNull)) {
+        copy.TakeAtom("Next");
+        return;
+    }
+    auto* next = ObjectCast<CPDFArray>(value, kArray);
     if (!next)
         return;
     for (int i = next->GetCount() - 1; i >= 0; --i) {

@@ -1,7 +1,8 @@
 // CPDFAction, the base of action dictionaries with the action factory, and
 // the sixteen action classes. The base and the factory are in
 // CPDFAction.cpp, the navigation and script actions in
-// CPDFActionNavigate.cpp, the form and media actions in CPDFActionForm.cpp.
+// CPDFActionNavigate.cpp, the form and media actions in CPDFActionForm.cpp, the
+// copy of Next chains in CPDFActionChain.cpp.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,12 @@ public:
     // dictionary.
     static bool CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFDoc* source,
                                    std::unique_ptr<CPDFObject>& copy);
+    // The copy that stands for action where the copy leaves action out (a go-to to a page
+    // it does not hold, a hide of nothing it holds): the first action of its Next chain that
+    // is carried, copied as an action of its own, whose Next runs what followed it, so the
+    // chain loses that one action only; the null object when none is carried, null when
+    // the copy failed.
+    static std::unique_ptr<CPDFObject> CopyInPlaceOf(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source);
 
     // Takes over parsed's entries and types the actions under Next (one, or
     // each of an array); false when an element of Next cannot be fetched or
@@ -89,12 +96,19 @@ protected:
     static std::unique_ptr<CPDFObject> CopyAction(const Self& self, CPDFDoc* target, CPDFDoc* source,
                                                   std::initializer_list<const char*> excluded = {})
     {
+        if (!CopyChainAhead(self, target, source))
+            return nullptr;
         std::unique_ptr<CPDFObject> copy = CPDFTyping::DuplicateWithout(self, target, source, excluded);
         if (copy)
             DropNullNext(static_cast<CPDFDict&>(*copy), target);
         return copy;
     }
     static void DropNullNext(CPDFDict& copy, CPDFDoc* target);
+    // Copies the indirect actions that action's Next chain reaches, walked without
+    // recursion, the last first: each then finds the copies of the actions after it made
+    // already, so the copy of a chain of any length nests one action deep. False when a
+    // copy failed; throws beyond the walk's budget.
+    static bool CopyChainAhead(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source);
     // CopyAction for an action dictionary that no class typed: a plain dictionary.
     static std::unique_ptr<CPDFObject> CopyUntyped(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
                                                    std::initializer_list<const char*> excluded);
@@ -125,10 +139,12 @@ public:
     // stands for (a name in the catalog's Dests, a string in the Names tree's Dests);
     // null when there is none. One read apart from doc lives as long as the result.
     static FoundObject<CPDFArray> ExplicitDest(CPDFDoc* doc, CPDFObject* value);
-    // A copy of dest for the page copy in progress: a page it goes to is named by its copy
-    // when the copy holds one, else by nothing (the view is kept).
+    // A copy of dest for the page copy in progress, naming the page's copy; the null
+    // object when dest goes to no page the copy holds.
     static std::unique_ptr<CPDFObject> DestForPage(CPDFArray& dest, CPDFDoc* target, CPDFDoc* source,
                                                    const CPDFPageRefMap& pageMap);
+    // The copy of the page dest goes to; unset when the copy holds none.
+    static CPDFObjRef CopiedPageOf(const CPDFArray& dest, const CPDFPageRefMap& pageMap);
     // The page copy's copy of action, a go-to action left as read (its D no array).
     static std::unique_ptr<CPDFObject> CopyNamedForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
                                                         const CPDFPageRefMap& pageMap);

@@ -3,7 +3,9 @@
 #include "CPDFAction.h"
 
 #include <functional>
+#include <vector>
 
+#include "base/CodePage.h"
 #include "content/GraphicsTyping.h"
 #include "interactive/CPDFRendition.h"
 #include "interactive/CPDFSound.h"
@@ -51,6 +53,12 @@ std::unique_ptr<CPDFArray> CopyFieldList(const CPDFArray& fields, CPDFDoc* sourc
             return nullptr;
     }
     return copy;
+}
+
+// Whether the copy of the page holds a widget of the field of the fully qualified name.
+bool IsCopiedField(const CPDFPageRefMap& pageMap, const std::vector<uint16_t>& name)
+{
+    return pageMap.fieldNames.count(UnicodeToUTF8(name.data(), name.size())) != 0;
 }
 
 // Copies the action being copied without the entries excluded: the action class's copy
@@ -205,10 +213,17 @@ bool CPDFHideAct::IsHideAct(CPDFDoc* doc, const CPDFDict& dict)
 }
 
 // Inside a page copy the field T names is named by its copy once the page's fields are
-// placed: the copy belongs to this page alone.
+// placed: the copy belongs to this page alone. A name of no field the copy holds a widget
+// of (one of another page) hides nothing there: the action is left out.
 std::unique_ptr<CPDFObject> CPDFHideAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
+    auto* name = pageMap ? ObjectCast<CPDFString>(GetObj(source, "T"), kStringTypes) : nullptr;
+    if (name) {
+        const TempString& bytes = *name;
+        if (!IsCopiedField(*pageMap, TextStringUnicode(bytes.GetText(), bytes.GetLength())))
+            return std::make_unique<CPDFNull>();
+    }
     std::unique_ptr<CPDFObject> copy = CopyAction(*this, target, source);
     if (pageMap && copy)
         CPDFCopyScope::NotePageCopyNamed();
@@ -217,8 +232,8 @@ std::unique_ptr<CPDFObject> CPDFHideAct::Duplicate(CPDFDoc* target, CPDFDoc* sou
 
 // The copy hides only what the copy of the page holds: an annotation of the page by its
 // copy, a field by its name (which the page copy turns into its copy once the page's
-// fields are placed). An annotation of another page is left out, not copied onto no
-// page; an action left with nothing to hide is left out too.
+// fields are placed). An annotation or field of another page, by reference or by name,
+// is left out, not copied onto no page; an action left with nothing to hide is left out too.
 std::unique_ptr<CPDFObject> CPDFHideAct::CopyForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
                                                      const CPDFPageRefMap& pageMap)
 {
@@ -249,11 +264,19 @@ bool CPDFHideAct::PushHidden(CPDFArray& list, CPDFDoc* source, const CPDFPageRef
     CPDFObjRef copyRef;
     if (pageMap.Find(reference, &copyRef))
         return list.PushRef(copyRef);
-    if (auto* name = ObjectCast<CPDFString>(hidden, kStringTypes))
+    // A field the copy holds no widget of (one of another page) is left out, named by its
+    // name or by reference, as is an annotation the copy does not hold.
+    if (auto* name = ObjectCast<CPDFString>(hidden, kStringTypes)) {
+        const TempString& bytes = *name;
+        std::vector<uint16_t> units = TextStringUnicode(bytes.GetText(), bytes.GetLength());
+        if (!IsCopiedField(pageMap, units))
+            return true;
         return list.PushObj(nullptr, CPDFString::CreateFromString(*name));
+    }
     auto* node = ObjectCast<CPDFDict>(hidden, kDictionary);
-    // An annotation the copy does not hold is on another page.
     if (!node || node->HasKey("Subtype") || node->HasKey("Rect"))
+        return true;
+    if (!IsCopiedField(pageMap, InteractiveTyping::FullFieldName(source, *node)))
         return true;
     return PushFullName(list, source, *node);
 }

@@ -46,25 +46,35 @@ bool CPDFGoToAct::Load(CPDFDoc* doc, CPDFDict& parsed)
     });
 }
 
+// Inside a page copy, an action to a page the copy does not hold goes nowhere and is left out.
 std::unique_ptr<CPDFObject> CPDFGoToAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
+    const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
+    if (pageMap) {
+        FoundObject<CPDFArray> dest = ExplicitDest(source, GetObj(source, "D"));
+        if (!dest || !CopiedPageOf(*dest, *pageMap).IsValid())
+            return std::make_unique<CPDFNull>();
+    }
     return CopyAction(*this, target, source);
 }
 
 // The output defines none of the template's names: a go-to action by name becomes one to
-// the destination the name stands for in the template; one whose name the template does
-// not define goes nowhere and is left out.
+// the destination the name stands for in the template. One whose name the template does
+// not define, or whose destination is a page the copy does not hold, goes nowhere and is
+// left out.
 std::unique_ptr<CPDFObject> CPDFGoToAct::CopyNamedForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
                                                           const CPDFPageRefMap& pageMap)
 {
     CPDFObject* dest = action.GetObj(source, "D");
-    if (!dest || dest->IsA(kArray))
+    if (!dest)
         return CopyUntyped(action, target, source, {});
     FoundObject<CPDFArray> named = ExplicitDest(source, dest);
     if (!named)
         return std::make_unique<CPDFNull>();
-    std::unique_ptr<CPDFObject> copy = CopyUntyped(action, target, source, {"D"});
     std::unique_ptr<CPDFObject> destCopy = DestForPage(*named, target, source, pageMap);
+    if (destCopy && destCopy->IsA(kNull))
+        return destCopy;
+    std::unique_ptr<CPDFObject> copy = CopyUntyped(action, target, source, {"D"});
     if (!copy || !destCopy || !static_cast<CPDFDict&>(*copy).SetObj(target, "D", std::move(destCopy)))
         return nullptr;
     return copy;
@@ -73,21 +83,25 @@ std::unique_ptr<CPDFObject> CPDFGoToAct::CopyNamedForPage(const CPDFDict& action
 std::unique_ptr<CPDFObject> CPDFGoToAct::DestForPage(CPDFArray& dest, CPDFDoc* target, CPDFDoc* source,
                                                     const CPDFPageRefMap& pageMap)
 {
+    // The page's copy stands at 0 first: it keeps the page out of the copy of the other elements.
+    CPDFObjRef pageCopy = CopiedPageOf(dest, pageMap);
+    if (!pageCopy.IsValid())
+        return std::make_unique<CPDFNull>();
+    auto copy = std::make_unique<CPDFArray>();
+    if (!copy->PushRef(pageCopy) || !dest.DuplicateTo(*copy, target, source, false))
+        return nullptr;
+    CPDFCopyScope::NotePageCopyNamed();
+    return copy;
+}
+
+CPDFObjRef CPDFGoToAct::CopiedPageOf(const CPDFArray& dest, const CPDFPageRefMap& pageMap)
+{
     // Asked as it stands: the array keeps the page's reference packed.
     CPDFObjRef first;
-    if (!dest.GetRef(0, &first))
-        return dest.Duplicate(target, source);
-    // The page's copy, or null for a page the copy does not hold, stands at 0 first:
-    // it keeps the page out of the copy of the other elements.
     CPDFObjRef pageCopy;
-    const bool namesCopy = pageMap.Find(first, &pageCopy);
-    auto copy = std::make_unique<CPDFArray>();
-    bool placed = namesCopy ? copy->PushRef(pageCopy) : copy->PushAtom(std::make_unique<CPDFNull>());
-    if (!placed || !dest.DuplicateTo(*copy, target, source, false))
-        return nullptr;
-    if (namesCopy)
-        CPDFCopyScope::NotePageCopyNamed();
-    return copy;
+    if (!dest.GetRef(0, &first) || !pageMap.Find(first, &pageCopy))
+        return CPDFObjRef();
+    return pageCopy;
 }
 
 FoundObject<CPDFArray> CPDFGoToAct::ExplicitDest(CPDFDoc* doc, CPDFObject* value)

@@ -113,9 +113,13 @@ std::unique_ptr<CPDFObject> CPDFCopyScope::CopyObject(const CPDFObject& object, 
     // dictionary, each level of a long chain would be copied twice.
     std::unique_ptr<CPDFObject> copy;
     CPDFDocHost* source = HostOf(sourceDoc);
-    if (dict && source && source->GetPageRefMap() && source->CopyForPage(*dict, targetDoc, copy))
-        return copy;
-    return object.Duplicate(targetDoc, sourceDoc);
+    if (!(dict && source && source->GetPageRefMap() && source->CopyForPage(*dict, targetDoc, copy)))
+        copy = object.Duplicate(targetDoc, sourceDoc);
+    // An action left out gives its place to the actions its Next chain runs.
+    auto* action = ObjectCast<CPDFDict>(const_cast<CPDFObject*>(&object), CPDFObject::kDictionary);
+    if (source && copy && copy->IsA(CPDFObject::kNull) && action && action->HasKey("Next"))
+        return source->CopyInPlaceOf(*action, targetDoc);
+    return copy;
 }
 
 // A reference that resolved to nothing: the null object when the source

@@ -27,6 +27,9 @@ struct CPDFPageRefMap : ObjRefTable
     // The titles (bytes as read) of the movie annotations the copy holds, which a
     // movie action may name them by.
     std::set<std::string> movieTitles;
+    // The fully qualified names (UTF-8) of the fields the copy holds a widget of and of
+    // the field nodes above them, which a hide action may name them by.
+    std::set<std::string> fieldNames;
     // The objects whose copy for this page is the null object (an action naming nothing
     // the copy holds): each is looked at once however often it is named.
     std::set<CPDFObjRef> leftOut;
@@ -82,6 +85,9 @@ public:
     // as read, itself (an action that no action class typed); copy then holds it, or null
     // when it failed. False to copy dict as any dictionary.
     virtual bool CopyForPage(const CPDFDict& dict, CPDFDoc* target, std::unique_ptr<CPDFObject>& copy) = 0;
+    // The copy that stands for dict, an action whose own copy is left out: what its Next
+    // chain runs, or the null object (see CPDFAction::CopyInPlaceOf); null when it failed.
+    virtual std::unique_ptr<CPDFObject> CopyInPlaceOf(const CPDFDict& dict, CPDFDoc* target) = 0;
     // Whether object, found under reference, belongs to the document's
     // outline, also while the outline is not typed yet: copies treat it as
     // the typed outline they never take along.

@@ -114,6 +114,11 @@ bool CPDFDoc::CopyForPage(const CPDFDict& dict, CPDFDoc* target, std::unique_ptr
     return pageRefMap_ && CPDFAction::CopyUntypedForPage(dict, target, this, copy);
 }
 
+std::unique_ptr<CPDFObject> CPDFDoc::CopyInPlaceOf(const CPDFDict& dict, CPDFDoc* target)
+{
+    return CPDFAction::CopyInPlaceOf(dict, target, this);
+}
+
 bool CPDFDoc::IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const
 {
     CPDFTrailer* trailer = GetTrailer();

@@ -270,6 +270,7 @@ public:
     // (see CPDFCopyScope); borrowed.
     CPDFPageRefMap* GetPageRefMap() const override { return pageRefMap_; }
     bool CopyForPage(const CPDFDict& dict, CPDFDoc* target, std::unique_ptr<CPDFObject>& copy) override;
+    std::unique_ptr<CPDFObject> CopyInPlaceOf(const CPDFDict& dict, CPDFDoc* target) override;
     void SetPageRefMap(CPDFPageRefMap* map) { pageRefMap_ = map; }
     bool IsOutlinePart(const CPDFObjRef& reference, const CPDFObject& object) const override;
 

@@ -199,14 +199,13 @@ void CPDFDoc::MergeJavaScript(CPDFDoc& source)
     auto* sourceTree =
         sourceNames ? ObjectCast<CPDFDict>(sourceNames->GetObj(&source, "JavaScript"), CPDFObject::kDictionary) : nullptr;
     std::vector<CPDFArray*> leaves;
-    // A tree beyond the walk's bounds carries nothing, as one that cannot be typed.
-    if (!sourceTree || !CPDFTyping::Guard([&] {
-            return EnumerateNameArrays(&source, *sourceTree, [&](CPDFArray& pairs) {
-                leaves.push_back(&pairs);
-                return true;
-            });
-        }))
+    if (!sourceTree)
         return;
+    // A tree beyond the walk's budget fails the merge, saying so: no script is dropped unsaid.
+    EnumerateNameArrays(&source, *sourceTree, [&](CPDFArray& pairs) {
+        leaves.push_back(&pairs);
+        return true;
+    });
     // The scripts belong to the document, not to the page being copied.
     ScopedValue<CPDFPageRefMap*> noPage(source.pageRefMap_, nullptr);
     CopiedScripts copied;

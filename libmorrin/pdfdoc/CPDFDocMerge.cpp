@@ -151,6 +151,8 @@ private:
     void CopyAttr(const char* key, bool inherited);
     void CopyAnnots();
     void ReserveAnnots(CPDFArray& annots);
+    // The names of the field of a widget annot and of the nodes above it join the page map's.
+    void NoteFieldNames(CPDFDict& annot);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
     // The output's form, made at the first field; the start index of this page's fields.
     CPDFAcroForm& Form();
@@ -189,7 +191,10 @@ private:
     // name the copy's fields by reference: a name of one of them, or a widget of a
     // field with several, becomes the field node. So does a name a hide action hides.
     void NameListedFields();
-    void NameFieldsOf(CPDFObject* action, std::set<const CPDFObject*>& visited, int depth);
+    using ActionWalk = BoundedWalk<CPDFDict*>;
+    // The actions of a Next chain from action on, walked once each.
+    void NameFieldsOf(CPDFObject* action, ActionWalk& walk);
+    void NameFieldsOfAction(CPDFDict& action);
     void NameHiddenFields(CPDFDict& action);
     CPDFObjRef ListedField(CPDFArray& fields, int index);
     // The field node of the copy that element, a field's name, names; unset when it names none.
@@ -501,6 +506,20 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
                                                       : nullptr;
         if (title)
             pageMap_.movieTitles.insert(title->ToString());
+        NoteFieldNames(*annot);
+    }
+}
+
+void PageMerge::NoteFieldNames(CPDFDict& annot)
+{
+    CPDFDict* node = &annot;
+    for (int depth = 0; node && depth <= InteractiveTyping::kMaxParentDepth; ++depth) {
+        if (node->HasKey("T")) {
+            std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&source_, *node);
+            if (!pageMap_.fieldNames.insert(UnicodeToUTF8(name.data(), name.size())).second)
+                return;
+        }
+        node = ObjectCast<CPDFDict>(node->GetObj(&source_, "Parent"), CPDFObject::kDictionary);
     }
 }
 
@@ -600,11 +619,13 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateAnnot(CPDFDict& annot)
 {
     // A link's destination, explicit or the one its name stands for: the output defines
     // none of the template's names. Its actions go by name as every action the copy carries.
-    FoundObject<CPDFArray> dest = CPDFGoToAct::ExplicitDest(&source_, annot.GetObj(&source_, "Dest"));
+    // A destination that names no page of the copy is left out: the link does nothing.
+    CPDFObject* named = annot.GetObj(&source_, "Dest");
+    FoundObject<CPDFArray> dest = CPDFGoToAct::ExplicitDest(&source_, named);
     // Entries that name objects outside the copy are set by the caller;
-    // the explicit destination is copied apart below.
+    // the destination is copied apart below.
     std::vector<const char*> skipped = {"P", "Popup", "Parent", "IRT", "Kids"};
-    if (dest)
+    if (named)
         skipped.push_back("Dest");
     std::unique_ptr<CPDFObject> copy = EmptyCopyOf(annot);
     auto* dict = static_cast<CPDFDict*>(copy.get());
@@ -612,7 +633,11 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateAnnot(CPDFDict& annot)
         typed->SetOwner(&target_);
     if (!CopyWithout(&target_, &source_, annot, *dict, skipped))
         ThrowFailed("CPDFAnnotation::Duplicate()");
-    if (dest && !dict->SetObj(&target_, "Dest", CPDFGoToAct::DestForPage(*dest, &target_, &source_, pageMap_)))
+    std::unique_ptr<CPDFObject> destCopy = dest ? CPDFGoToAct::DestForPage(*dest, &target_, &source_, pageMap_)
+                                                : std::make_unique<CPDFNull>();
+    if (!destCopy)
+        ThrowFailed("CPDFAnnotation::Duplicate()");
+    if (!destCopy->IsA(CPDFObject::kNull) && !dict->SetObj(&target_, "Dest", std::move(destCopy)))
         ThrowFailed("CPDFAnnotation::Duplicate()");
     return copy;
 }
@@ -887,7 +912,8 @@ CPDFObjRef PageMerge::FieldOfCopy(const CPDFObjRef& copyRef)
 
 void PageMerge::NameListedFields()
 {
-    std::set<const CPDFObject*> visited;
+    ActionWalk walk({"the action chains of the page", Limits::kActionChainActions,
+                     static_cast<size_t>(Limits::kActionChainActions)});
     auto* annots = ObjectCast<CPDFArray>(newPage_->GetObj(&target_, "Annots"), CPDFObject::kArray);
     std::vector<CPDFDict*> holders = {newPage_};
     for (int i = 0; annots && i < annots->GetCount(); ++i) {
@@ -895,22 +921,37 @@ void PageMerge::NameListedFields()
             holders.push_back(annot);
     }
     for (CPDFDict* holder : holders) {
-        NameFieldsOf(holder->GetObj(&target_, "A"), visited, 0);
+        NameFieldsOf(holder->GetObj(&target_, "A"), walk);
         auto* additional = ObjectCast<CPDFDict>(holder->GetObj(&target_, "AA"), CPDFObject::kDictionary);
         if (!additional)
             continue;
         for (const auto& entry : additional->GetEntries())
-            NameFieldsOf(additional->GetObj(&target_, entry.first), visited, 0);
+            NameFieldsOf(additional->GetObj(&target_, entry.first), walk);
     }
 }
 
-void PageMerge::NameFieldsOf(CPDFObject* action, std::set<const CPDFObject*>& visited, int depth)
+void PageMerge::NameFieldsOf(CPDFObject* action, ActionWalk& walk)
 {
-    auto* dict = ObjectCast<CPDFDict>(action, CPDFObject::kDictionary);
-    if (!dict || depth > Limits::kActionNesting || !visited.insert(dict).second)
+    auto* first = ObjectCast<CPDFDict>(action, CPDFObject::kDictionary);
+    if (!first)
         return;
-    auto* kind = ObjectCast<CPDFName>(dict->GetObj(&target_, "S"), CPDFObject::kName);
-    auto* fields = ObjectCast<CPDFArray>(dict->GetObj(&target_, "Fields"), CPDFObject::kArray);
+    walk.Preorder(first, [&](CPDFDict* dict, int, ActionWalk::Children& chain) {
+        NameFieldsOfAction(*dict);
+        CPDFObject* next = dict->GetObj(&target_, "Next");
+        auto* array = ObjectCast<CPDFArray>(next, CPDFObject::kArray);
+        for (int i = 0; i < (array ? array->GetCount() : 1); ++i) {
+            auto* element = ObjectCast<CPDFDict>(array ? array->GetObj(&target_, i) : next, CPDFObject::kDictionary);
+            if (element)
+                chain.Add(element);
+        }
+        return true;
+    });
+}
+
+void PageMerge::NameFieldsOfAction(CPDFDict& action)
+{
+    auto* kind = ObjectCast<CPDFName>(action.GetObj(&target_, "S"), CPDFObject::kName);
+    auto* fields = ObjectCast<CPDFArray>(action.GetObj(&target_, "Fields"), CPDFObject::kArray);
     if (kind && (kind->Is("SubmitForm") || kind->Is("ResetForm")) && fields) {
         for (int i = 0; i < fields->GetCount(); ++i) {
             CPDFObjRef field = ListedField(*fields, i);
@@ -919,14 +960,7 @@ void PageMerge::NameFieldsOf(CPDFObject* action, std::set<const CPDFObject*>& vi
         }
     }
     if (kind && kind->Is("Hide"))
-        NameHiddenFields(*dict);
-    CPDFObject* next = dict->GetObj(&target_, "Next");
-    if (auto* chain = ObjectCast<CPDFArray>(next, CPDFObject::kArray)) {
-        for (int i = 0; i < chain->GetCount(); ++i)
-            NameFieldsOf(chain->GetObj(&target_, i), visited, depth + 1);
-        return;
-    }
-    NameFieldsOf(next, visited, depth + 1);
+        NameHiddenFields(action);
 }
 
 // A hide action's names of fields of the copy become references to them; references

@@ -157,4 +157,33 @@ TEST(BoundedWalk, LevelsGuardARecursiveWalkAndAreLeftOnEveryWayOut)
     }
 }
 
+// A failure that a walk's budget started reads as the walk's own text, whatever call on
+// the way reported it, and another cause still follows the call that failed.
+TEST(BoundedWalk, AFailureItsBudgetStartedNamesWhatWasWalkedOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool budget;
+        const char* expected;
+    } cases[] = {
+        {"budget", true, "the action chain holds more than 2 nodes"},
+        {"other cause", false, "CPDFAnnotation::Duplicate(): damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInnermostFailure();
+        try {
+            if (!c.budget)
+                throw Exception("CPDFArray", "Parse", kInvalidFormat, "damaged");
+            BoundedWalk<int> walk({"the action chain", 8, 2});
+            for (int node = 0; node < 3; ++node)
+                walk.Meet(node);
+        } catch (const Exception&) {
+        }
+        Exception reported("CPDFAnnotation", "Duplicate", kInternalError, "CPDFAnnotation::Duplicate()");
+        EXPECT_EQ(reported.Describe(), c.expected);
+    }
+}
+
 } // namespace

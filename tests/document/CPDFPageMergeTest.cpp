@@ -270,20 +270,20 @@ TEST(PageMergeFailure, ContentThatCannotBeLoadedFailsTheMergeUndefinedContentIsN
     }
 }
 
-// A page that reaches a chain of objects nested deeper than a copy follows
-// (an action's Next chain, say) is refused at once, and the failure says why. A chain
-// of actions goes through the page copy's own copy of actions, which must not copy a
-// failed level once more as a plain dictionary (twice per level: it never ended).
+// A page that reaches a chain of objects nested deeper than a copy follows is refused at
+// once, and the failure says why; a Next chain of actions as long is walked without
+// recursion and merges whole.
 TEST(PageMergeFailure, ObjectsNestedTooDeepFailTheMergeNamingTheCause)
 {
     const struct {
         const char* name;
         const char* link;  // the page's entry that reaches the chain's first link, 10 0 R
         const char* head;  // a chain link's entries but Next
+        bool merges;
     } cases[] = {
-        {"dictionaries", "/Chain 10 0 R", ""},
-        {"script actions", "/AA << /O 10 0 R >>", "/S /JavaScript /JS (a) "},
-        {"go-to actions", "/AA << /O 10 0 R >>", "/S /GoTo /D [3 0 R /Fit] "},
+        {"dictionaries", "/Chain 10 0 R", "", false},
+        {"script actions", "/AA << /O 10 0 R >>", "/S /JavaScript /JS (a) ", true},
+        {"go-to actions", "/AA << /O 10 0 R >>", "/S /GoTo /D [3 0 R /Fit] ", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,9 +298,10 @@ TEST(PageMergeFailure, ObjectsNestedTooDeepFailTheMergeNamingTheCause)
         OpenedDoc source;
         ASSERT_TRUE(source.OpenBytes(PdfOf(objects)));
         CreatedDoc out;
-        EXPECT_FALSE(out.MergePage(&source, 0));
-        EXPECT_NE(out.GetError().Describe().find("the copy nests more than 256 levels deep"), std::string::npos)
-            << out.GetError().Describe();
+        EXPECT_EQ(out.MergePage(&source, 0), c.merges) << out.GetError().Describe();
+        if (!c.merges)
+            EXPECT_NE(out.GetError().Describe().find("the copy nests more than 256 levels deep"), std::string::npos)
+                << out.GetError().Describe();
     }
 }
 

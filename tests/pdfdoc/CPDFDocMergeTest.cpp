@@ -131,12 +131,10 @@ TEST(CPDFDocMerge, LinksAndAnnotationReferencesNameOnlyCopiedObjects)
     CPDFAtom* own = FirstOfDest(merge.target, *annots[0]);
     ASSERT_TRUE(own && own->IsRef());
     EXPECT_EQ(*static_cast<CPDFObjRef*>(own), pageRef);
-    // A link to the template's other page, explicit or by name, keeps its view but names no page.
-    for (auto [other, length] : {std::pair{1, 5}, std::pair{2, 2}, std::pair{3, 2}}) {
-        CPDFAtom* first = FirstOfDest(merge.target, *annots[other]);
-        ASSERT_NE(first, nullptr) << other;
-        EXPECT_TRUE(!first->IsRef() && static_cast<CPDFObject*>(first)->IsA(CPDFObject::kNull)) << other;
-        EXPECT_EQ(merge.target.GetLinkDestArray(annots[other])->GetCount(), length) << other;
+    // A link to the template's other page, explicit or by name, keeps its place and goes nowhere.
+    for (int other : {1, 2, 3}) {
+        EXPECT_FALSE(annots[other]->HasKey("Dest")) << other;
+        EXPECT_FALSE(annots[other]->HasKey("A")) << other;
     }
     auto* annotsArray = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
     CPDFObjRef textRef;

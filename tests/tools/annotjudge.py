@@ -2,7 +2,8 @@
 # annotjudge: compares the annotations of page 1 of a template with those of
 # every page of a copy, as qpdf --json shows them, references followed.
 # References that leave the copied page are judged by the page copy's rule:
-# a link that goes by name leads where the name does; an annotation of the
+# a link that goes by name leads where the name does, and one that names no
+# page of the copy (another page, an undefined name) has no Dest or go-to A; an annotation of the
 # page (Popup, Parent, IRT, an action's target) names
 # the copy made for the same page; a page names the copied page when it was
 # page 1, else it is null; P names the copied page; a Popup, Parent or IRT
@@ -58,11 +59,20 @@ class AnnotJudge(Judge):
             if isinstance(dest, str) and not is_ref(dest):
                 return named_destination(self.left, dest)
             return dest
+        def goes_to_copy(dest):
+            dest = resolve(self.left, dest)
+            return isinstance(dest, list) and len(dest) > 0 and dest[0] == self.template_page
+
+        # A destination that names no page of the copy is left out: the link goes nowhere.
         if "/Dest" in annot:
             annot["/Dest"] = explicit(annot["/Dest"])
+            if not goes_to_copy(annot["/Dest"]):
+                annot.pop("/Dest")
         action = resolve(self.left, annot.get("/A"))
         if isinstance(action, dict) and action.get("/S") == "/GoTo" and "/D" in action:
             annot["/A"] = dict(action, **{"/D": explicit(action["/D"])})
+            if not goes_to_copy(annot["/A"]["/D"]) and "/Next" not in action:
+                annot.pop("/A")
 
     def judge(self):
         for index, (a, b) in enumerate(self.annots):

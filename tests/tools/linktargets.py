@@ -8,8 +8,9 @@
 # One line per target: "page N: Annots[i]/A/T -> Annots[j]".
 # Given a template and its copy, judges instead that every page of the copy
 # leads where page 1 of the template does: to its own annotations and its own
-# page, and to no page for a link to another page of the template; prints each
-# page whose lines differ and exits 1 on one.
+# page; a link or go-to to another page of the template, or by a name the
+# template does not define, goes nowhere (the copy leaves its destination or
+# action out). Prints each page whose lines differ and exits 1 on one.
 # Usage: linktargets.py PDF | linktargets.py TEMPLATE COPY
 import re
 import sys
@@ -80,8 +81,13 @@ def main():
     failed = 0
     for number in range(1, count + 1):
         own = "page %d" % number
-        expected = ["%s: %s" % (own, re.sub(r"-> page \d+$", lambda m: "-> " + (own if m.group(0) == "-> page 1" else "none"), line))
-                    for line in first]
+        expected = []
+        for line in first:
+            target = re.search(r"-> (page \d+|none)$", line)
+            # A destination that names no page of the copy is left out: that link goes nowhere.
+            if target and target.group(1) != "page 1":
+                continue
+            expected.append("%s: %s" % (own, re.sub(r"-> page 1$", "-> " + own, line)))
         found = [line for line in copy if line.startswith(own + ": ")]
         if found != expected:
             print("%s leads to\n  %s\nnot to\n  %s" % (own, "\n  ".join(found), "\n  ".join(expected)))

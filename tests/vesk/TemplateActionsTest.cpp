@@ -147,3 +147,95 @@ TEST(TemplateActions, AnAnnotsEntryThatIsNoDictionaryIsLeftOut)
         EXPECT_EQ(said, "[1, 1]\n");
     }
 }
+
+namespace {
+
+// What actionchains.py prints of the copy at path: the actions of each page and annotation.
+std::string Chains(const std::string& path)
+{
+    return testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/actionchains.py '" + path + "' 2>&1");
+}
+
+// Where MuPDF sends the links of the copy at path (linkpages.js), with its warnings.
+std::string LinkPages(const std::string& path)
+{
+    return testsupport::RunCommand("mutool run '" + std::string(VESK_TEST_TOOLS_SOURCE) + "/linkpages.js' '" + path +
+                                   "' 2>&1");
+}
+
+// The lines of text once for each of pages pages, "#" standing for the page's number.
+std::string PerPage(const std::string& text, int pages)
+{
+    std::string said;
+    for (int page = 1; page <= pages; ++page) {
+        std::string lines = text;
+        for (size_t at = lines.find('#'); at != std::string::npos; at = lines.find('#', at))
+            lines.replace(at, 1, std::to_string(page));
+        said += lines;
+    }
+    return said;
+}
+
+}  // namespace
+
+// A Next chain of 2,000 actions and name trees 100 levels deep merge whole: every copy runs
+// the whole chain, and its links, by a name in the deepest leaf, go to their own page.
+TEST(TemplateActions, LongChainsAndDeepNameTreesMergeWhole)
+{
+    if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("mutool"))
+        GTEST_SKIP() << "qpdf or mutool is missing";
+    std::string steps;
+    for (int step = 1; step <= 2000; ++step)
+        steps += (step > 1 ? " > " : "") + std::string("JavaScript(step ") + std::to_string(step) + ")";
+    struct Case
+    {
+        const char* fixture;
+        std::string chains;
+        std::string links;
+    } cases[] = {
+        {"merge-next-chain-long.pdf", "page #: Link[0] A: " + steps + "\n", ""},
+        {"merge-name-tree-deep.pdf", "page #: Link[0] Dest: page #\npage #: Link[1] A: GoTo(page #)\n",
+         "page #: link -> page #\npage #: link -> page #\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string fixture = testsupport::Fixture(c.fixture);
+        const std::string output = OutputPath(std::string("whole-") + c.fixture);
+        ASSERT_EQ(Merge(output, {fixture, fixture, fixture}), "");
+        EXPECT_EQ(Unsound(output), "");
+        EXPECT_EQ(Chains(output), PerPage(c.chains, 3));
+        EXPECT_EQ(LinkPages(output), PerPage(c.links, 3));
+    }
+    // The scripts of the deep tree are the output's.
+    const std::string output = OutputPath("whole-merge-name-tree-deep.pdf");
+    EXPECT_EQ(testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/scriptnames.py '" + output + "' 2>&1"),
+              "deep\tvar deep = 1;\n");
+}
+
+// An action the copy cannot carry out (a hide of a field of page 2, by reference or by
+// name, a go-to to page 2 or by a name the template does not define) is cut out of its
+// chain, and what ran before and after it still runs, linked up; a link to page 2 keeps its
+// place and does nothing, in MuPDF too, and no link goes to another copy's page.
+TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
+{
+    if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("mutool"))
+        GTEST_SKIP() << "qpdf or mutool is missing";
+    const std::string fixture = testsupport::Fixture("merge-chain-cuts.pdf");
+    const std::string output = OutputPath("chain-cuts.pdf");
+    ASSERT_EQ(Merge(output, {fixture, fixture, fixture}), "");
+    EXPECT_EQ(Unsound(output), "");
+    EXPECT_EQ(Chains(output), PerPage("page #: page AA/C: GoTo(page #)\n"
+                                      "page #: hide-other-ref A: Hide(amount)\n"
+                                      "page #: nowhere-first AA/U: Hide(amount) > JavaScript(var done = 1;)\n"
+                                      "page #: cut-between A: GoTo(page #) > Hide(amount)\n"
+                                      "page #: hide-other-name A: JavaScript(var done = 1;)\n"
+                                      "page #: hide-names A: Hide(amount)\n"
+                                      "page #: page-2-in-array A: JavaScript(var done = 1;) > Hide(amount)\n",
+                                      3));
+    EXPECT_EQ(LinkPages(output), "");
+    // Each link keeps its place on every page.
+    const std::string said = testsupport::RunCommand(
+        "qpdf --json '" + output + "' | /usr/bin/python3 -c 'import json, sys; d = json.load(sys.stdin); "
+        "o = d[\"qpdf\"][1]; print([len(o[\"obj:\" + p[\"object\"]][\"value\"][\"/Annots\"]) for p in d[\"pages\"]])'");
+    EXPECT_EQ(said, "[12, 12, 12]\n");
+}

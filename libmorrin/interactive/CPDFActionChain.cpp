@@ -1,0 +1,172 @@
+// The copy of the Next chains of actions: what a chain reaches is copied last first, so
+// that no copy nests inside another however long the chain, and an action the copy
+// leaves out gives its place to the actions that ran after it.
+#include "CPDFAction.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "base/BoundedWalk.h"
+#include "base/Limits.h"
+#include "base/ScopedValue.h"
+#include "object/CPDFArray.h"
+#include "object/CPDFCopyScope.h"
+#include "object/CPDFName.h"
+
+namespace {
+
+// An action of a chain as the source holds it: its value and, for an indirect one, its reference.
+struct ChainLink
+{
+    CPDFObject* value;
+    CPDFObjRef reference;
+
+    bool operator==(const ChainLink& other) const
+    {
+        return reference.IsValid() || other.reference.IsValid() ? reference == other.reference : value == other.value;
+    }
+};
+
+struct ChainLinkHash
+{
+    size_t operator()(const ChainLink& link) const
+    {
+        if (!link.reference.IsValid())
+            return std::hash<const CPDFObject*>()(link.value);
+        return std::hash<int64_t>()((static_cast<int64_t>(link.reference.objNum) << 16) ^ link.reference.genNum);
+    }
+};
+
+using ChainWalk = BoundedWalk<ChainLink, ChainLinkHash>;
+
+WalkBounds ChainBounds()
+{
+    return {"the action chain", Limits::kActionChainActions, static_cast<size_t>(Limits::kActionChainActions)};
+}
+
+// Set while the actions of a chain are copied ahead: the chain was walked whole, so
+// the actions copied meanwhile find what follows them copied already.
+thread_local bool copyingAhead = false;
+
+// The actions the Next of action runs, in their order: one, or the elements of an array.
+std::vector<ChainLink> NextLinks(CPDFDoc* source, const CPDFDict& action)
+{
+    std::vector<ChainLink> links;
+    CPDFObjRef reference;
+    CPDFObject* next = action.GetObj(source, "Next", &reference);
+    auto* array = ObjectCast<CPDFArray>(next, CPDFObject::kArray);
+    if (!array) {
+        if (next)
+            links.push_back({next, reference});
+        return links;
+    }
+    for (int i = 0; i < array->GetCount(); ++i) {
+        CPDFObjRef elementRef;
+        if (CPDFObject* element = HostOf(source)->ResolveElement(*array, i, &elementRef))
+            links.push_back({element, elementRef});
+    }
+    return links;
+}
+
+// The copy of one action of a chain by the copy's rules (an indirect one once, through
+// the copy map); out stays null or holds the null object when nothing is carried.
+bool CopyLink(const ChainLink& link, CPDFDoc* target, CPDFDoc* source, std::unique_ptr<CPDFAtom>& out)
+{
+    return CPDFCopyScope::Run(source, [&](CPDFCopyScope& scope) {
+        return scope.CopyValue(link.value, link.reference, target, source, out);
+    });
+}
+
+bool IsCarried(const std::unique_ptr<CPDFAtom>& copy)
+{
+    return copy && !(copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(CPDFObject::kNull));
+}
+
+// action copied as an action of its own, direct: the null object when the copy leaves it out.
+std::unique_ptr<CPDFObject> CopyAlone(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source)
+{
+    std::unique_ptr<CPDFObject> copy;
+    if (action.IsRaw() && HostOf(source)->CopyForPage(action, target, copy))
+        return copy;
+    return action.Duplicate(target, source);
+}
+
+// copy's Next becomes the copies of links that are carried: one action, an array of
+// more, or no Next.
+bool RelinkNext(CPDFDict& copy, const std::vector<ChainLink>& links, CPDFDoc* target, CPDFDoc* source)
+{
+    auto next = std::make_unique<CPDFArray>();
+    for (const ChainLink& link : links) {
+        std::unique_ptr<CPDFAtom> linkCopy;
+        if (!CopyLink(link, target, source, linkCopy))
+            return false;
+        if (IsCarried(linkCopy) && !next->PushAtom(std::move(linkCopy)))
+            return false;
+    }
+    copy.TakeAtom("Next");
+    if (next->GetCount() == 0)
+        return true;
+    if (next->GetCount() == 1)
+        return copy.SetAtom(CPDFName("Next"), next->TakeAtom(0));
+    return copy.SetObj(target, "Next", std::move(next));
+}
+
+} // namespace
+
+bool CPDFAction::CopyChainAhead(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source)
+{
+    if (copyingAhead || !source || !action.HasKey("Next"))
+        return true;
+    ScopedValue<bool> ahead(copyingAhead, true);
+    std::vector<ChainLink> indirect;
+    ChainWalk walk(ChainBounds());
+    walk.Preorder({const_cast<CPDFDict*>(&action), CPDFObjRef()},
+                  [&](const ChainLink& link, int, ChainWalk::Children& children) {
+                      if (link.reference.IsValid())
+                          indirect.push_back(link);
+                      if (auto* dict = ObjectCast<CPDFDict>(link.value, kDictionary)) {
+                          for (const ChainLink& next : NextLinks(source, *dict))
+                              children.Add(next);
+                      }
+                      return true;
+                  });
+    for (auto link = indirect.rbegin(); link != indirect.rend(); ++link) {
+        std::unique_ptr<CPDFAtom> copy;
+        if (!CopyLink({HostOf(source)->GetObj(link->reference), link->reference}, target, source, copy))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source)
+{
+    if (!ObjectCast<CPDFName>(action.GetObj(source, "S"), kName) || !IsAction(source, action))
+        return std::make_unique<CPDFNull>();
+    if (!CopyChainAhead(action, target, source))
+        return nullptr;
+    std::vector<ChainLink> first = NextLinks(source, action);
+    std::deque<ChainLink> pending(first.begin(), first.end());
+    ChainWalk walk(ChainBounds());
+    while (!pending.empty()) {
+        ChainLink link = pending.front();
+        pending.pop_front();
+        auto* dict = ObjectCast<CPDFDict>(link.value, kDictionary);
+        if (!dict || !walk.Meet(link))
+            continue;
+        std::unique_ptr<CPDFObject> head = CopyAlone(*dict, target, source);
+        if (!head)
+            return nullptr;
+        if (head->IsA(kNull)) {
+            std::vector<ChainLink> next = NextLinks(source, *dict);
+            pending.insert(pending.begin(), next.begin(), next.end());
+            continue;
+        }
+        std::vector<ChainLink> rest = NextLinks(source, *dict);
+        rest.insert(rest.end(), pending.begin(), pending.end());
+        if (!RelinkNext(static_cast<CPDFDict&>(*head), rest, target, source))
+            return nullptr;
+        return head;
+    }
+    return std::make_unique<CPDFNull>();
+}
