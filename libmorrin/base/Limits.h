@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace Limits {
 
@@ -65,10 +66,11 @@ constexpr int kThreadBeads = 1 << 20;
 // it may hold.
 constexpr int kOrderNesting = 64;
 constexpr int kOrderLists = 1 << 16;
-// How deep a form's field tree may nest, and how many nodes it may hold, where a
-// copy walks it down from the form's Fields.
-constexpr int kFieldTreeDepth = kObjectNesting;
-constexpr int kFieldTreeNodes = 1 << 20;
+// How many nodes a form's field tree may hold, where a copy walks it down from the
+// form's Fields or up along Parent. Its walks take no recursion, so the depth is
+// bounded by the nodes alone.
+constexpr int kFieldTreeDepth = std::numeric_limits<int>::max();
+constexpr size_t kFieldTreeNodes = 1 << 20;
 // How many Parent links a page's inherited attributes are looked up through.
 constexpr int kParentChain = 256;
 // How deep actions may be typed inside one another (the Next chains and

@@ -76,11 +76,11 @@ public:
     // Below the top-level node: the terminal field named name (host text), or
     // the deepest node on its path; node's Parent (the form when it has none)
     // when node's T is not name's first component; null when the search fails.
-    CPDFDict* FindField(CPDFDict& node, const std::string& name, CPDFObjRef* reference, int depth = 0);
+    CPDFDict* FindField(CPDFDict& node, const std::string& name, CPDFObjRef* reference);
 
 private:
     // FindField by the name's text in UTF-8, which the T of the nodes are compared with.
-    CPDFDict* FindNamed(CPDFDict& node, const std::string& text, CPDFObjRef* reference, int depth);
+    CPDFDict* FindNamed(CPDFDict& node, const std::string& text, CPDFObjRef* reference);
     bool PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, CPDFField* widget,
                          std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const CPDFFieldNamePart& leaf);
     bool PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,

@@ -160,23 +160,23 @@ bool Link(CPDFDict& parent, const CPDFObjRef& parentRef, CPDFDict& child, const 
 
 } // namespace
 
-CPDFDict* CPDFAcroForm::FindField(CPDFDict& node, const std::string& name, CPDFObjRef* reference, int depth)
+CPDFDict* CPDFAcroForm::FindField(CPDFDict& node, const std::string& name, CPDFObjRef* reference)
 {
     std::vector<uint16_t> units(name.size());
     int count = ShiftJISToUnicode(units.data(), name.data(), static_cast<int>(name.size()));
-    return FindNamed(node, UnicodeToUTF8(units.data(), count > 0 ? static_cast<size_t>(count) : 0), reference, depth);
+    return FindNamed(node, UnicodeToUTF8(units.data(), count > 0 ? static_cast<size_t>(count) : 0), reference);
 }
 
-CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFObjRef* reference, int depth)
+// Steps down from node one name component at a time, without recursion: each step
+// uses up a component, so the name's length bounds the walk however deep the tree.
+CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFObjRef* reference)
 {
     CPDFDoc* doc = GetOwner();
-    CPDFObject* t = node.GetObj(doc, "T");
     if (name.empty())
         return nullptr;
+    CPDFObject* t = node.GetObj(doc, "T");
     if (!t)
         return Refuse("a node of the field tree above " + name + " has no name");
-    if (depth > InteractiveTyping::kMaxParentDepth)
-        return Refuse("the field tree is nested too deep at " + NameOfNode(doc, node));
     std::string rest = name;
     std::string head = CPDFField::PopNameComponent(rest);
     if (!InteractiveTyping::TextOf(t) || CPDFField::NameTextOf(t) != head) {
@@ -188,30 +188,40 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
             *reference = parentRef;
         return parent;
     }
-    bool terminal = node.HasKey("FT");
-    if (terminal)
-        return rest.empty() ? &node : RefuseBelowField(NameOfNode(doc, node), NameOfNode(doc, node) + "." + rest);
-    CPDFArray* kids = KidsOf(doc, node);
-    if (!kids || kids->IsEmpty())
-        return Refuse("the node " + NameOfNode(doc, node) + " of the field tree has no kids");
-    for (int i = 0; i < kids->GetCount(); ++i) {
-        CPDFObjRef kidRef;
-        auto* kid = ObjectCast<CPDFDict>(kids->GetObj(doc, i, &kidRef), kDictionary);
-        if (!kid)
-            return Refuse("a kid of the node " + NameOfNode(doc, node) + " is no field");
-        // The whole name is used up at a node that holds fields.
-        if (rest.empty())
-            return RefuseBelowField(NameOfNode(doc, node), NameOfNode(doc, *kid));
-        CPDFDict* found = FindNamed(*kid, rest, &kidRef, depth + 1);
-        if (!found)
-            return nullptr;
-        if (found != &node) {
-            if (reference)
-                *reference = kidRef;
-            return found;
+    CPDFDict* found = &node;
+    for (;;) {
+        if (found->HasKey("FT"))
+            return rest.empty() ? found : RefuseBelowField(NameOfNode(doc, *found), NameOfNode(doc, *found) + "." + rest);
+        CPDFArray* kids = KidsOf(doc, *found);
+        if (!kids || kids->IsEmpty())
+            return Refuse("the node " + NameOfNode(doc, *found) + " of the field tree has no kids");
+        std::string below = rest;
+        head = CPDFField::PopNameComponent(below);
+        CPDFDict* next = nullptr;
+        CPDFObjRef nextRef;
+        for (int i = 0; !next && i < kids->GetCount(); ++i) {
+            CPDFObjRef kidRef;
+            auto* kid = ObjectCast<CPDFDict>(kids->GetObj(doc, i, &kidRef), kDictionary);
+            if (!kid)
+                return Refuse("a kid of the node " + NameOfNode(doc, *found) + " is no field");
+            // The whole name is used up at a node that holds fields.
+            if (rest.empty())
+                return RefuseBelowField(NameOfNode(doc, *found), NameOfNode(doc, *kid));
+            CPDFObject* kidName = kid->GetObj(doc, "T");
+            if (!kidName)
+                return Refuse("a node of the field tree above " + rest + " has no name");
+            if (InteractiveTyping::TextOf(kidName) && CPDFField::NameTextOf(kidName) == head) {
+                next = kid;
+                nextRef = kidRef;
+            }
         }
+        if (!next)
+            return found;
+        found = next;
+        rest = below;
+        if (reference)
+            *reference = nextRef;
     }
-    return &node;
 }
 
 bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start,
@@ -241,7 +251,7 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         for (int i = start, count = fields->GetCount(); search && start != -1 && i < count; ++i) {
             foundRef = CPDFObjRef();
             auto* element = ObjectCast<CPDFDict>(fields->GetObj(doc, i, &foundRef), kDictionary);
-            found = element ? FindNamed(*element, name, &foundRef, 0) : nullptr;
+            found = element ? FindNamed(*element, name, &foundRef) : nullptr;
             if (!found)
                 return false;
             if (found != this)

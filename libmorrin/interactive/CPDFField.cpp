@@ -481,9 +481,13 @@ bool CPDFField::JoinFonts(CPDFDoc* target, CPDFDoc* sourceDoc, const CPDFField& 
     // The name was taken before: the same font only when it is the copy of this one.
     CPDFObjRefMap* copies = HostOf(sourceDoc)->GetDupMap();
     CPDFObjRef copied, formFont;
-    return fontRef.IsValid() && copies && copies->Find(fontRef, &copied) &&
-           ObjectCast<CPDFDict>(formFonts->GetObj(target, name.c_str(), &formFont), kDictionary) &&
-           formFont == copied;
+    auto* heldFont = ObjectCast<CPDFDict>(formFonts->GetObj(target, name.c_str(), &formFont), kDictionary);
+    if (heldFont && fontRef.IsValid() && copies && copies->Find(fontRef, &copied) && formFont == copied)
+        return true;
+    // A font written into the DR has no copy of its own to be named by: an earlier
+    // copy of this page put it there when it draws alike.
+    auto* font = ObjectCast<CPDFDict>(fonts->GetObj(sourceDoc, name.c_str()), kDictionary);
+    return heldFont && font && InteractiveTyping::SameStandardFont(target, *heldFont, sourceDoc, *font);
 }
 
 bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interactive/CPDFAnnotation.h"
+#include "interactive/InteractiveTyping.h"
 
 class CPDFAppearChar;
 class CPDFCatalog;
@@ -177,15 +178,23 @@ std::unique_ptr<CPDFObject> CPDFField::DuplicateAs(std::initializer_list<const c
 template <class LoadNode>
 void CPDFField::LoadParent(CPDFDoc* doc, CPDFDict& node, int depth, LoadNode loadNode)
 {
-    CPDFDict* parent = ObjectCast<CPDFDict>(node.GetObj(doc, "Parent"), kDictionary);
-    if (!parent || !parent->IsRaw())
+    // The node's ancestors are loaded once, from the top down, by the walk that
+    // loads the node first met: no recursion, so the tree's depth costs nothing.
+    if (depth > 0)
         return;
-    if (depth >= CPDFObject::kMaxNesting)
-        CPDFTyping::ThrowEmpty();
-    // Cleared first, so that a chain that comes back here stops.
-    parent->SetRaw(false);
-    if (!loadNode(doc, *parent, depth + 1))
-        CPDFTyping::ThrowEmpty();
+    std::vector<CPDFDict*> chain;
+    InteractiveTyping::WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) {
+        if (!parent.IsRaw())
+            return true;
+        // Cleared first, so that a chain that comes back here stops.
+        parent.SetRaw(false);
+        chain.push_back(&parent);
+        return false;
+    });
+    for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent) {
+        if (!loadNode(doc, **parent, depth + 1))
+            CPDFTyping::ThrowEmpty();
+    }
 }
 
 template <class Keep>

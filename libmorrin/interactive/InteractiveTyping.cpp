@@ -3,10 +3,21 @@
 
 #include <cstring>
 
+#include "base/CodePage.h"
+#include "object/CPDFException.h"
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
 
 namespace InteractiveTyping {
+
+void FailAbove(CPDFDoc* doc, const CPDFDict& start)
+{
+    const auto bytes = TextOf(start.GetObj(doc, "T"));
+    std::vector<uint16_t> units = bytes ? TextStringUnicode(bytes->GetText(), bytes->GetLength()) : std::vector<uint16_t>();
+    const std::string name = units.empty() ? "a widget" : UnicodeToUTF8(units.data(), units.size());
+    ThrowFormat("CPDFField", "Get_Parent", "the field tree above %s holds more than %d nodes", name.c_str(),
+                static_cast<int>(Limits::kFieldTreeNodes));
+}
 
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference)
 {
@@ -70,23 +81,44 @@ bool MoveEntry(CPDFDict& from, CPDFDict& to, const char* key)
     return to.SetAtom(CPDFName(key), std::move(value));
 }
 
+bool SameStandardFont(CPDFDoc* heldDoc, const CPDFDict& held, CPDFDoc* fontDoc, const CPDFDict& font)
+{
+    if (held.HasKey("FontDescriptor") || font.HasKey("FontDescriptor"))
+        return false;
+    for (const char* key : {"Subtype", "BaseFont"}) {
+        if (!SameText(held.GetObj(heldDoc, key), font.GetObj(fontDoc, key)))
+            return false;
+    }
+    // A named encoding is the same only as itself; no encoding and encodings of their own
+    // (a form's PDFDocEncoding differences) count as alike.
+    auto named = [](const CPDFAtom* encoding) {
+        return encoding && encoding->IsObject() && static_cast<const CPDFObject*>(encoding)->IsA(CPDFObject::kName);
+    };
+    const CPDFAtom* heldEncoding = held.GetAtom("Encoding");
+    const CPDFAtom* encoding = font.GetAtom("Encoding");
+    if (!named(heldEncoding) && !named(encoding))
+        return true;
+    return named(heldEncoding) && named(encoding) &&
+           SameText(static_cast<const CPDFObject*>(heldEncoding), static_cast<const CPDFObject*>(encoding));
+}
+
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node)
 {
-    std::vector<uint16_t> name;
-    auto prepend = [&](const CPDFDict& holder) {
-        const auto bytes = TextOf(holder.GetObj(doc, "T"));
-        if (!bytes)
-            return false;
-        std::vector<uint16_t> part = TextStringUnicode(bytes->GetText(), bytes->GetLength());
-        if (!name.empty()) {
-            part.push_back('.');
-            part.insert(part.end(), name.begin(), name.end());
-        }
-        name.swap(part);
+    // Nearest first, joined from the top: a deep tree's name costs its length once.
+    std::vector<std::vector<uint16_t>> parts;
+    auto add = [&](const CPDFDict& holder) {
+        if (const auto bytes = TextOf(holder.GetObj(doc, "T")))
+            parts.push_back(TextStringUnicode(bytes->GetText(), bytes->GetLength()));
         return false;
     };
-    prepend(node);
-    WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) { return prepend(parent); });
+    add(node);
+    WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) { return add(parent); });
+    std::vector<uint16_t> name;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (!name.empty())
+            name.push_back('.');
+        name.insert(name.end(), part->begin(), part->end());
+    }
     return name;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/BoundedWalk.h"
+#include "base/Limits.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFObject.h"
 
@@ -16,38 +18,36 @@ class TempString;
 
 namespace InteractiveTyping {
 
-// How many Parent steps a walk up a field tree takes at most.
-constexpr int kMaxParentDepth = CPDFObject::kMaxNesting;
+// The failure of a walk up the field tree from start that met more nodes than the
+// field tree's budget: names the field it started from.
+[[noreturn]] void FailAbove(CPDFDoc* doc, const CPDFDict& start);
 
 // The Parent of node as a dictionary; its reference to reference.
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference = nullptr);
 
 // Calls visit(ancestor, reference) for each ancestor of start along Parent,
 // nearest first, until visit returns true; returns that ancestor. Null at
-// the end of the chain, at a dictionary met before (start included) and
-// beyond kMaxParentDepth steps; ended tells whether the chain ended
-// without a repeat or the cap.
+// the end of the chain and at a dictionary met before (start included);
+// ended tells whether the chain ended without a repeat. The chain may be as
+// long as the field tree's node budget, beyond which the walk throws.
 template <class Visit>
 CPDFDict* WalkParents(CPDFDoc* doc, const CPDFDict& start, Visit visit, bool* ended = nullptr)
 {
     if (ended)
         *ended = false;
-    const CPDFDict* met[kMaxParentDepth + 1] = {&start};
-    int count = 1;
+    BoundedWalk<const CPDFDict*> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
+    walk.Meet(&start);
     CPDFObjRef reference;
-    CPDFDict* node = ParentOf(doc, start, &reference);
-    while (node && count <= kMaxParentDepth) {
-        for (int i = 0; i < count; ++i) {
-            if (met[i] == node)
-                return nullptr;
-        }
-        met[count++] = node;
+    for (CPDFDict* node = ParentOf(doc, start, &reference); node; node = ParentOf(doc, *node, &reference)) {
+        if (walk.Nodes() >= Limits::kFieldTreeNodes)
+            FailAbove(doc, start);
+        if (!walk.Meet(node))
+            return nullptr;
         if (visit(*node, reference))
             return node;
-        node = ParentOf(doc, *node, &reference);
     }
     if (ended)
-        *ended = !node;
+        *ended = true;
     return nullptr;
 }
 
@@ -71,6 +71,10 @@ std::optional<TextBytes> TextOf(const CPDFObject* value);
 bool SameText(const CPDFObject* a, const CPDFObject* b);
 // Both are numbers with the same integer reading.
 bool SameInt(const CPDFObject* a, const CPDFObject* b);
+// A standard font that neither embeds draws alike under either copy: held (of
+// heldDoc) and font (of fontDoc) have the same Subtype and BaseFont, no
+// FontDescriptor, and the same named encoding or none that is a name.
+bool SameStandardFont(CPDFDoc* heldDoc, const CPDFDict& held, CPDFDoc* fontDoc, const CPDFDict& font);
 // The fully qualified name of the field node: its T and those of its ancestors joined
 // by '.', in UTF-16; empty when none of them has one.
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node);

@@ -202,7 +202,7 @@ private:
     // The copy's field nodes by their fully qualified names, made at the first use.
     const std::map<std::string, CPDFObjRef>& CopiedFieldNames();
     void RemoveNewFields();
-    void DeleteFieldTree(const CPDFObjRef& reference, int depth);
+    void DeleteFieldTree(const CPDFObjRef& top);
     void CopySeparationInfo();
 
     CPDFDoc& target_;
@@ -787,23 +787,7 @@ bool PageMerge::SameFont(CPDFAtom& held, CPDFDict& sourceFonts, const CPDFName& 
     CPDFObject* holding = held.IsRef() ? target_.GetObj(*static_cast<CPDFObjRef*>(&held))
                                        : (held.IsObject() ? static_cast<CPDFObject*>(&held) : nullptr);
     auto* heldFont = ObjectCast<CPDFDict>(holding, CPDFObject::kDictionary);
-    if (!heldFont || heldFont->HasKey("FontDescriptor") || font->HasKey("FontDescriptor"))
-        return false;
-    for (const char* key : {"Subtype", "BaseFont"}) {
-        if (!InteractiveTyping::SameText(heldFont->GetObj(&target_, key), font->GetObj(&source_, key)))
-            return false;
-    }
-    // A named encoding is the same only as itself; no encoding and encodings of their own
-    // (a form's PDFDocEncoding differences) count as alike.
-    auto named = [](CPDFAtom* encoding) {
-        return encoding && encoding->IsObject() && static_cast<CPDFObject*>(encoding)->IsA(CPDFObject::kName);
-    };
-    CPDFAtom* heldEncoding = heldFont->GetAtom("Encoding");
-    CPDFAtom* encoding = font->GetAtom("Encoding");
-    if (!named(heldEncoding) && !named(encoding))
-        return true;
-    return named(heldEncoding) && named(encoding) &&
-           InteractiveTyping::SameText(static_cast<CPDFObject*>(heldEncoding), static_cast<CPDFObject*>(encoding));
+    return heldFont && InteractiveTyping::SameStandardFont(&target_, *heldFont, &source_, *font);
 }
 
 void PageMerge::RenameFieldFonts()
@@ -1012,16 +996,25 @@ const std::map<std::string, CPDFObjRef>& PageMerge::CopiedFieldNames()
     if (namesListed_)
         return copiedFieldNames_;
     namesListed_ = true;
-    annotMap_.ForEachByKey([&](const CPDFObjRef&, CPDFObjRef nodeRef) {
-        CPDFDict* node = TypedCast<CPDFField>(target_.GetObj(nodeRef));
-        for (int depth = 0; node && depth <= InteractiveTyping::kMaxParentDepth; ++depth) {
-            if (node->HasKey("T")) {
-                std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&target_, *node);
-                if (!copiedFieldNames_.emplace(UnicodeToUTF8(name.data(), name.size()), nodeRef).second)
-                    break;
-            }
-            nodeRef = RefUnder(*node, "Parent");
-            node = nodeRef.IsValid() ? ObjectCast<CPDFDict>(target_.GetObj(nodeRef), CPDFObject::kDictionary) : nullptr;
+    annotMap_.ForEachByKey([&](const CPDFObjRef&, const CPDFObjRef& widgetRef) {
+        CPDFDict* widget = TypedCast<CPDFField>(target_.GetObj(widgetRef));
+        if (!widget)
+            return;
+        std::vector<std::pair<CPDFDict*, CPDFObjRef>> chain{{widget, widgetRef}};
+        InteractiveTyping::WalkParents(&target_, *widget, [&](CPDFDict& node, const CPDFObjRef& nodeRef) {
+            chain.emplace_back(&node, nodeRef);
+            return false;
+        });
+        // The name of each node up the chain is its kid's without the kid's own part.
+        std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&target_, *widget);
+        for (const auto& [node, nodeRef] : chain) {
+            const auto part = InteractiveTyping::TextOf(node->GetObj(&target_, "T"));
+            if (!part)
+                continue;
+            if (!copiedFieldNames_.emplace(UnicodeToUTF8(name.data(), name.size()), nodeRef).second)
+                break;
+            const size_t partLength = TextStringUnicode(part->GetText(), part->GetLength()).size();
+            name.resize(name.size() > partLength ? name.size() - partLength - 1 : 0);
         }
     });
     return copiedFieldNames_;
@@ -1035,32 +1028,32 @@ void PageMerge::RemoveNewFields()
         CPDFObjRef top;
         fields->GetRef(fields->GetCount() - 1, &top);
         fields->TakeAtom(fields->GetCount() - 1);
-        DeleteFieldTree(top, 0);
+        DeleteFieldTree(top);
     }
 }
 
-void PageMerge::DeleteFieldTree(const CPDFObjRef& reference, int depth)
+void PageMerge::DeleteFieldTree(const CPDFObjRef& top)
 {
-    if (!reference.IsValid() || depth > CPDFObject::kMaxNesting)
-        return;
-    auto* node = ObjectCast<CPDFDict>(target_.GetObj(reference), CPDFObject::kDictionary);
-    if (!node)
-        return;
-    if (auto* kids = ObjectCast<CPDFArray>(node->GetObj(&target_, "Kids"), CPDFObject::kArray)) {
-        // Taken out first, so that a kid naming its node again meets nothing.
-        std::vector<CPDFObjRef> kidRefs;
-        for (int i = 0; i < kids->GetCount(); ++i) {
-            CPDFObjRef kid;
-            kids->GetRef(i, &kid);
-            kidRefs.push_back(kid);
+    std::vector<CPDFObjRef> pending{top};
+    while (!pending.empty()) {
+        const CPDFObjRef reference = pending.back();
+        pending.pop_back();
+        auto* node = reference.IsValid() ? ObjectCast<CPDFDict>(target_.GetObj(reference), CPDFObject::kDictionary)
+                                         : nullptr;
+        if (!node)
+            continue;
+        // Taken out first, so that a kid naming its node again meets nothing; backwards
+        // onto the stack, so that the nodes go in preorder.
+        if (auto* kids = ObjectCast<CPDFArray>(node->GetObj(&target_, "Kids"), CPDFObject::kArray)) {
+            for (int i = kids->GetCount() - 1; i >= 0; --i) {
+                CPDFObjRef kid;
+                kids->GetRef(i, &kid);
+                pending.push_back(kid);
+            }
+            kids->RemoveAll();
         }
-        kids->RemoveAll();
         target_.DeleteObj(reference);
-        for (const CPDFObjRef& kid : kidRefs)
-            DeleteFieldTree(kid, depth + 1);
-        return;
     }
-    target_.DeleteObj(reference);
 }
 
 void PageMerge::CopySeparationInfo()

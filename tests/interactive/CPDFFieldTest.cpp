@@ -179,10 +179,10 @@ TEST(CPDFField, ParentChainsThatComeBackEnd)
     }
 }
 
-TEST(CPDFField, WalksStopBeyondTheDepthLimit)
+TEST(CPDFField, IsTypedBelowChainsOfAnyDepth)
 {
-    // A widget below a chain of nodes, FT on the topmost only.
-    for (int depth : {10, 400}) {
+    // A widget below a chain of nodes, FT on the topmost only: the depth costs nothing.
+    for (int depth : {10, 400, 5000}) {
         SCOPED_TRACE(depth);
         std::vector<std::string> objects = {"<< /Subtype /Widget /T (w) /Rect [0 0 1 1] /Parent 5 0 R >>"};
         for (int i = 0; i < depth; ++i) {
@@ -192,7 +192,8 @@ TEST(CPDFField, WalksStopBeyondTheDepthLimit)
         Template t("deep.pdf", OnePage("4 0 R", objects));
         ASSERT_NE(t.page, nullptr);
         auto* field = t.Annot<CPDFField>(0);
-        EXPECT_EQ(field != nullptr, depth == 10);
+        ASSERT_NE(field, nullptr);
+        EXPECT_NE(field->Get_FT(), nullptr);
         auto* element = ObjectCast<CPDFDict>(t.Element(0), CPDFObject::kDictionary);
         ASSERT_NE(element, nullptr);
         EXPECT_TRUE(element->HasKey("Parent"));

@@ -3,6 +3,7 @@
 // values are drawn with; judged on the finished file, on either merge path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -34,15 +35,15 @@ std::string OutputPath(const std::string& name)
     return std::string(folder ? folder : "/tmp") + "/vesk-template-fields-" + name;
 }
 
-// Merges pages copies of page 1 of the fixture, each filled with fills; the output's path.
-std::string Merge(const std::string& fixture, int pages, const Fills& fills)
+// Merges pages copies of page 1 of the template at path, each filled with fills, into
+// output; qpdf checks it, and warns of nothing unless warnings.
+void MergeInto(const std::string& path, const std::string& output, int pages, const Fills& fills, bool warnings = false)
 {
-    const std::string output = OutputPath(fixture);
     CPDFLog log;
     std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
     EXPECT_TRUE(driver && driver->BeginVesk(output.c_str(), nullptr, false, false));
     for (int page = 0; driver && page < pages; ++page) {
-        EXPECT_TRUE(driver->BeginPage(testsupport::Fixture(fixture).c_str(), 1, 0, 0))
+        EXPECT_TRUE(driver->BeginPage(path.c_str(), 1, 0, 0))
             << driver->GetLastError().GetText();
         for (const auto& [title, value] : fills) {
             EXPECT_TRUE(driver->BeginField(title.c_str(), value.c_str())) << title;
@@ -55,9 +56,28 @@ std::string Merge(const std::string& fixture, int pages, const Fills& fills)
         int status = -1;
         const std::string said = testsupport::RunCommand("qpdf --check '" + output + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << said;
-        EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+        EXPECT_TRUE(warnings || said.find("WARNING") == std::string::npos) << said;
     }
+}
+
+// Merges pages copies of page 1 of the fixture, each filled with fills; the output's path.
+std::string Merge(const std::string& fixture, int pages, const Fills& fills)
+{
+    const std::string output = OutputPath(fixture);
+    MergeInto(testsupport::Fixture(fixture), output, pages, fills);
     return output;
+}
+
+// What qpdf reads of the file at path: for each object that python's expression keep
+// (of the object's value v, a dictionary) keeps, the value of show, one line each.
+std::string QpdfObjects(const std::string& path, const std::string& keep, const std::string& show)
+{
+    return testsupport::RunCommand(
+        "qpdf --json '" + path +
+        "' | /usr/bin/python3 -c 'import json, sys\n"
+        "for k, o in json.load(sys.stdin)[\"qpdf\"][1].items():\n"
+        "    v = o.get(\"value\")\n"
+        "    if isinstance(v, dict) and (" + keep + "): print(" + show + ")'");
 }
 
 // A finished file read back: entries of the widgets of its pages and of its form's DR.
@@ -202,4 +222,59 @@ TEST(TemplateFields, KeepTheirNamesAsTheFileWritesThem)
         "print(\" \".join(f[\"fullname\"] for f in json.load(sys.stdin)[\"acroform\"][\"fields\"]))'");
     EXPECT_EQ(names, "caf\xC3\xA9-1 caf\xC3\xA8-1 temp\xC2\xB0-1 plain-1 caf\xC3\xA9-2 caf\xC3\xA8-2 temp\xC2\xB0-2 plain-2 "
                      "caf\xC3\xA9-3 caf\xC3\xA8-3 temp\xC2\xB0-3 plain-3 caf\xC3\xA9-4 caf\xC3\xA8-4 temp\xC2\xB0-4 plain-4\n");
+}
+
+TEST(TemplateFields, ReachFieldsOfAnyDepth)
+{
+    // A text field n0.n1. ... .leaf below depth nodes, each the Parent of the next.
+    for (int depth : {300, 5000}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
+            "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+            "<< /Fields [7 0 R] /DR << /Font << /Helv 6 0 R >> >> /DA (/Helv 0 Tf 0 g) >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [5 0 R] >>",
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (leaf) /Rect [20 200 120 220] /P 4 0 R /Parent " +
+                std::to_string(6 + depth) + " 0 R >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+        std::string name;
+        for (int level = 0; level < depth; ++level) {
+            const int kid = level == depth - 1 ? 5 : 8 + level;
+            std::string node = "<< /T (n" + std::to_string(level) + ") /Kids [" + std::to_string(kid) + " 0 R]";
+            if (level > 0)
+                node += " /Parent " + std::to_string(6 + level) + " 0 R";
+            objects.push_back(node + " >>");
+            name += "n" + std::to_string(level) + ".";
+        }
+        const std::string path = OutputPath("deep-" + std::to_string(depth) + ".pdf");
+        testsupport::WritePdf(path + "-template.pdf", objects);
+        // qpdf follows field trees to a depth of its own and warns of the widgets below it.
+        MergeInto(path + "-template.pdf", path, 2, {{name + "leaf", "deep"}}, true);
+        Finished file(path);
+        ASSERT_EQ(file.Pages(), 2);
+        for (int page = 0; page < 2; ++page) {
+            EXPECT_EQ(file.Name(page, 0), "leaf-" + std::to_string(page + 1));
+            EXPECT_EQ(file.Widget(page, 0, "V"), "<FEFF0064006500650070>");
+        }
+        if (!testsupport::HasTool("qpdf"))
+            continue;
+        // Every node of both copies' trees hangs below its Parent: depth + 1 objects with a Parent a page.
+        const std::string parents = QpdfObjects(path, "\"/Parent\" in v and \"/Type\" not in v", "1");
+        EXPECT_EQ(std::count(parents.begin(), parents.end(), '\n'), 2 * (depth - 1));
+    }
+}
+
+TEST(TemplateFields, NameTheFormsFontsInEveryCopyAsInTheFirst)
+{
+    // Each radio button holds a DR of its own with the check mark's font written into it.
+    const std::string output = Merge("radio-own-dr.pdf", 3, {{"r1", "a"}});
+    if (!testsupport::HasTool("qpdf"))
+        return;
+    // Every field node and widget of every copy that has a DR names the form's.
+    const std::string dr = QpdfObjects(output, "\"/DR\" in v", "v[\"/DR\"]");
+    const std::string form = QpdfObjects(output, "\"/Fields\" in v", "v[\"/DR\"]");
+    size_t lines = 0;
+    for (size_t start = 0, end; (end = dr.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+        EXPECT_EQ(dr.substr(start, end + 1 - start), form) << dr;
+    EXPECT_GE(lines, 6u) << dr;
 }
