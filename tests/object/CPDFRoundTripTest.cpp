@@ -90,7 +90,9 @@ TEST_P(ObjectRoundTrip, EveryObjectReadsBackEqual)
     }
 
     int streams = 0;
-    for (const auto& [number, position] : index) {
+    for (const auto& entry : index) {
+        const auto number = entry.first;
+        const auto position = entry.second;
         SCOPED_TRACE("object " + std::to_string(number));
         std::unique_ptr<CPDFObject> first;
         ErrorFields error = Thrown([&] { first = ReadObject(file, position, doc); });

@@ -28,8 +28,12 @@ int main(void)
     return handle ? 0 : 1;
 }
 PROGRAM
+# A sanitizer build's library leaves its runtime to the program (clang's does), so a
+# program only built may leave those symbols to it.
+shlib=
+[ "$run" = 1 ] || shlib=-Wl,--allow-shlib-undefined
 # shellcheck disable=SC2046
-cc "$work/prog.c" $(pkg-config --cflags --libs vesk) -o "$work/prog"
+cc "$work/prog.c" $(pkg-config --cflags --libs vesk) $shlib -o "$work/prog"
 [ "$run" = 1 ] || exit 0
 output=$(LD_LIBRARY_PATH="$(pkg-config --variable=libdir vesk)" "$work/prog")
 expected="0 Element not found: VESK"
