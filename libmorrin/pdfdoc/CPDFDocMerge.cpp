@@ -512,15 +512,16 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
 
 void PageMerge::NoteFieldNames(CPDFDict& annot)
 {
-    CPDFDict* node = &annot;
-    for (int depth = 0; node && depth <= InteractiveTyping::kMaxParentDepth; ++depth) {
-        if (node->HasKey("T")) {
-            std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&source_, *node);
-            if (!pageMap_.fieldNames.insert(UnicodeToUTF8(name.data(), name.size())).second)
-                return;
-        }
-        node = ObjectCast<CPDFDict>(node->GetObj(&source_, "Parent"), CPDFObject::kDictionary);
-    }
+    // Each node with a name of its own, from the widget up; a name noted already ends the
+    // walk, since the nodes above it were noted with it.
+    auto noted = [this](CPDFDict& node, const CPDFObjRef&) {
+        if (!node.HasKey("T"))
+            return false;
+        std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&source_, node);
+        return !pageMap_.fieldNames.insert(UnicodeToUTF8(name.data(), name.size())).second;
+    };
+    if (!noted(annot, CPDFObjRef()))
+        InteractiveTyping::WalkParents(&source_, annot, noted);
 }
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)

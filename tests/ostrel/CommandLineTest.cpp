@@ -697,12 +697,24 @@ TEST(OstrelCommandLine, AKilledOrFullRunLeavesNothingBesideTheOutput)
     }
 }
 
+// gcc names the address sanitizer by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef VESK_ADDRESS_SANITIZER
+#define VESK_ADDRESS_SANITIZER 0
+#endif
+
 // Under a limit on its address space: a row of millions of empty values past the last
 // title merges in little memory, and titles that do not fit, or a page copy that does not
 // fit, end with code 7 and a message.
 TEST(OstrelCommandLine, KeepsTheMemoryOfARowBoundedAndReportsMemoryRunningOut)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if VESK_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
 #else
     constexpr size_t kCommas = 4000000;

@@ -45,10 +45,13 @@ ALLOWED = [
             CARRIES, "is no annotation and is left out"),
     Allowed("name-resolved", "a named destination of a link or go-to action is the destination it names",
             CARRIES, "the name is resolved while the page is copied"),
-    Allowed("goto-undefined", "a go-to action whose name the template does not define is gone",
-            CARRIES, "one whose name the template does not define is left out"),
-    Allowed("other-page", "a destination on another page of the template names no page",
-            CARRIES, "keeps its view but names no page"),
+    Allowed("goto-undefined", "a go-to action or link whose name the template does not define is gone",
+            CARRIES, "or a name the template does not define"),
+    Allowed("other-page", "a destination on another page of the template is gone: a link has no Dest, a "
+            "go-to action gives its place in its chain to the actions after it",
+            CARRIES, "a link keeps its place and look and does nothing"),
+    Allowed("chain-cut", "an action left out gives its place to the actions its Next ran after it",
+            CARRIES, "a chain loses that one action only"),
     Allowed("field-by-name", "a field of the page named by its name in a hide, submit or reset action is "
             "named by its copy's reference", CARRIES, "names the field's copy by reference"),
     Allowed("field-elsewhere", "a field the page does not hold, named by reference in a submit or reset "
@@ -71,6 +74,8 @@ ALLOWED = [
     Allowed("structure", "no StructTreeRoot, MarkInfo; the page's StructParents go",
             CARRIES, "the structure tree (`StructTreeRoot`, `MarkInfo`)"),
     Allowed("attachments", "no EmbeddedFiles name tree", CARRIES, "attached files (the `EmbeddedFiles` name tree)"),
+    Allowed("encryption", "the output is not encrypted and has none of the template's permissions",
+            CARRIES, "The template's encryption and its permissions"),
     Allowed("signed", "a signature field with a value and its widget are gone, and the form's SigFlags",
             CARRIES, "A signed signature field (one with a value, `V`)"),
 ]
@@ -90,6 +95,10 @@ KNOWN = [
     Known("field-loop-parent.pdf", None, "field tree", r"Annots\[1\] → (V|\(full name\))",
           "a loop of Parents: the copy names the field from another place in the loop"),
     # Found by this judge outside the mends above, reported to the lead for a decision:
+    Known("resource-loop-catalog.pdf", None, "reported", r"AP → N → Off: /Resources only in the template",
+          "an appearance whose Resources name the catalog loses its Resources"),
+    Known("resource-loop-annots.pdf", None, "reported", r"AP → N → Off → Resources: .* stands elsewhere",
+          "an appearance whose Resources name the page's Annots array names a copy of that array"),
     Known("annots-repeated.pdf", None, "reported", r"→ Annots: 1 entries, where the template has 3",
           "an Annots array naming one widget three times is written naming it once"),
     Known("annots-media.pdf", None, "reported", r"Annots\[16\]: /(IRT|P|Popup) only in the template",

@@ -59,20 +59,54 @@ class TemplateWalk(Walk):
         if not isinstance(value, dict):
             return "annots-not-dict"
         kind = value.get("/S")
-        if kind == "/GoTo" and isinstance(value.get("/D"), str) and not is_ref(value["/D"]) \
-                and pdf.named_destination(value["/D"]) is None:
-            return "goto-undefined"
+        if kind == "/GoTo":
+            row = self.no_page_of_copy(value.get("/D"))
+            if row:
+                return row
         if kind == "/Thread" and "/F" not in value:
             return "thread"
         if kind == "/Movie" and not self.plays_here(value):
             return "movie-elsewhere"
         if kind == "/Rendition" and is_ref(value.get("/AN")) and value["/AN"] not in self.page_annots:
             return "rendition-elsewhere"
-        if kind == "/Hide" and not self.hidden(fields_by_name(self.b, value.get("/T"))):
+        if kind == "/Hide" and not self.hidden(value.get("/T")) \
+                and not self.hidden(fields_by_name(self.b, value.get("/T"))):
             return "hide-elsewhere"
         if pdf.inherited(value, "/FT") == "/Sig" and pdf.inherited(value, "/V") is not None:
             return "signed"
         return None
+
+    def no_page_of_copy(self, dest):
+        """The row that leaves out a destination naming no page of the copy (a name the template
+        does not define, another page of the template), or None."""
+        pdf = self.b.pdf
+        if isinstance(dest, str) and not is_ref(dest):
+            dest = pdf.named_destination(dest)
+            if dest is None:
+                return "goto-undefined"
+        dest = pdf.get(dest)
+        if isinstance(dest, dict):
+            dest = pdf.get(dest.get("/D"))
+        if isinstance(dest, list) and dest and is_ref(dest[0]) and dest[0] != self.b.root:
+            return "other-page"
+        return None
+
+    def kept_successor(self, value):
+        """VALUE, or where the copy leaves an action out, the first action its Next chain keeps
+        (None when none is kept); a Next array is aligned element by element elsewhere."""
+        for _ in range(100000):
+            action = self.b.pdf.get(value)
+            if not isinstance(action, dict) or isinstance(self.b.pdf.get(action.get("/Next")), list):
+                return value
+            row = self.removed(value)
+            if not row or row == "annots-not-dict":
+                return value
+            self.allow(row)
+            self.allow("chain-cut")
+            value = action.get("/Next")
+            if value is None:
+                return None
+        return value
 
     def plays_here(self, action):
         """Whether the movie action's annotation, by reference or title, is on the template page."""
@@ -89,7 +123,9 @@ class TemplateWalk(Walk):
         for target in targets if isinstance(targets, list) else [targets]:
             if is_ref(target) and target not in self.page_annots:
                 continue
-            if isinstance(target, str) and target[:2] in ("u:", "b:") and text_of(target) not in self.held:
+            # Where qpdf could not list the template's fields, a name is taken as the page's.
+            if isinstance(target, str) and target[:2] in ("u:", "b:") and text_of(target) not in self.held \
+                    and self.b.pdf.json.get("acroform"):
                 continue
             kept.append(target)
         return kept
@@ -109,6 +145,8 @@ class TemplateWalk(Walk):
 
     def only_in_b(self, path, key, value):
         row = self.removed(value) if key in ("/A", "/Next") or path.endswith("/AA") else None
+        if row is None and key == "/Dest":
+            row = self.no_page_of_copy(value)
         row = None if row == "annots-not-dict" else row
         if row is None and key == "/StructParents":
             row = "structure"
@@ -149,6 +187,13 @@ class TemplateWalk(Walk):
             for action, key in (("/Hide", "/T"), ("/ResetForm", "/Fields"), ("/SubmitForm", "/Fields")):
                 if d.get("/S") == action and key in d:
                     d[key] = fields_by_name(side, d[key])
+        for key in list(y):
+            if key in ("/A", "/Next") or (path.endswith("/AA") and key != "/Type"):
+                successor = self.kept_successor(y[key])
+                if successor is None:
+                    del y[key]
+                else:
+                    y[key] = successor
         if isinstance(x.get("/JS"), str) and x["/JS"][:2] in ("u:", "b:"):
             x["/JS"] = "u:" + self.unrenamed(text_of(x["/JS"]))
         super().compare_dicts(path, x, y, todo, stream)
