@@ -95,13 +95,7 @@ std::vector<std::string> RadioObjects(const char* parentName, const std::vector<
     return objects;
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
+using testsupport::Replaced;
 
 // The position of needle in pdf, as a decimal text.
 std::string OffsetOf(const std::string& pdf, const std::string& needle)

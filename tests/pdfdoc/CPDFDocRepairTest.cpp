@@ -21,23 +21,8 @@ using testsupport::RunCommand;
 
 namespace {
 
-// The classic table's entry of number points by bytes further.
-std::string EntryMoved(std::string pdf, int number, long by)
-{
-    const size_t at = pdf.find("0000000000 65535 f", pdf.rfind("\nxref\n")) + 20 * static_cast<size_t>(number);
-    char offset[11];
-    snprintf(offset, sizeof offset, "%010ld", std::stol(pdf.substr(at, 10)) + by);
-    pdf.replace(at, 10, offset);
-    return pdf;
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
+using testsupport::EntryMoved;
+using testsupport::Replaced;
 
 // Every in-use entry of the classic table and startxref put where the objects
 // now stand ("N 0 obj" at the start of a line), after a change of their size.
