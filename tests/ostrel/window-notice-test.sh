@@ -97,7 +97,8 @@ window=$(find_windows Ostrel | head -n 1)
 sleep 0.5
 focus_window
 press ctrl+r
-sleep 0.5
+# Long enough for a slow (sanitizer) build to have started the merge, short beside it.
+sleep 3
 xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab
 sleep 0.5
 [ -z "$shots" ] || import -window "$window" "$shots/cancel-focus.png"
