@@ -3,13 +3,13 @@
 # keyboard alone under Xvfb: the guide is installed with the documentation and F1 finds it
 # there (or says why no viewer starts), Tab reaches every button, Space and Enter press
 # them, Ctrl+R runs, and a template that is missing is said before the save dialog.
-# Usage: installed-window-test.sh BUILD_DIR TEMPLATE   (run inside xvfb-run; exit 77 =
+# Usage: installed-window-test.sh BUILD_DIR TEMPLATE   (run under an X server; exit 77 =
 # skipped)
 set -u
 build=$1
 template=$2
 sh "$(dirname "$0")/../require-judges.sh" xdotool qpdf cmake || exit $?
-[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under xvfb-run)"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under an X server)"; exit 77; }
 
 . "$(dirname "$0")/window-support.sh"
 start_scratch

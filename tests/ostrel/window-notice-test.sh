@@ -3,7 +3,7 @@
 # the warnings of a merge shown in the message box after a merge that finished and after
 # one that failed, F1 with an xdg-open that fails at once, fails later or succeeds, and
 # Tab during a merge, which passes the buttons that the merge keeps busy.
-# Usage: window-notice-test.sh OSTREL TEMPLATE [SHOTS_DIR]   (run inside xvfb-run; exit 77
+# Usage: window-notice-test.sh OSTREL TEMPLATE [SHOTS_DIR]   (run under an X server; exit 77
 # = skipped). With SHOTS_DIR, the message boxes, the window after them and the focused
 # cancel button are kept there as pictures, to be looked at.
 set -u
@@ -11,7 +11,7 @@ program=$1
 template=$2
 shots=${3:-}
 sh "$(dirname "$0")/../require-judges.sh" xdotool import qpdf || exit $?
-[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under xvfb-run)"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under an X server)"; exit 77; }
 
 . "$(dirname "$0")/window-support.sh"
 start_scratch

@@ -3,7 +3,7 @@
 # (scripted) dialogs, a merge from the run button, hover looks, a second instance, F1
 # with a recording opener, the version box, a cancel during a long merge, and the
 # settings file after quitting from the menu.
-# Usage: window-test.sh OSTREL TEMPLATE [REFERENCE.png]   (run inside xvfb-run; exit 77 =
+# Usage: window-test.sh OSTREL TEMPLATE [REFERENCE.png]   (run under an X server; exit 77 =
 # skipped). The window as it first shows is compared with REFERENCE within a tolerance;
 # with OSTREL_UPDATE_REFERENCE=1 the picture is written to REFERENCE instead.
 set -u
@@ -11,7 +11,7 @@ program=$1
 template=$2
 reference=${3:-}
 sh "$(dirname "$0")/../require-judges.sh" xdotool import convert qpdf || exit $?
-[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under xvfb-run)"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under an X server)"; exit 77; }
 
 scratch=$(mktemp -d)
 pids=""
