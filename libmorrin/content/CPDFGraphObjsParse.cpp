@@ -279,34 +279,9 @@ bool CPDFGraphObjs::Parse(Load& in, CPDFDoc* doc)
 
 // ---- content streams
 
-namespace {
-
-// A scratch stream in the document of stream with its entries (references
-// kept as references) and its data, so that decoding leaves stream alone.
-std::unique_ptr<CPDFStream> ScratchCopy(const CPDFStream& stream)
-{
-    CPDFDoc* doc = stream.GetDoc();
-    auto copy = std::make_unique<CPDFStream>();
-    for (const CPDFDict::Entries::Entry& entry : stream.GetEntries()) {
-        const CPDFAtom* atom = entry.second;
-        std::unique_ptr<CPDFAtom> value;
-        if (atom && atom->IsRef())
-            value = std::make_unique<CPDFObjRef>(*static_cast<const CPDFObjRef*>(atom));
-        else if (atom && atom->IsObject())
-            value = static_cast<const CPDFObject*>(atom)->Duplicate(nullptr, doc);
-        if (!value || !copy->SetAtom(entry.first, std::move(value)))
-            return nullptr;
-    }
-    if (!copy->SetDoc(doc) || !copy->DuplicateData(stream, doc, doc))
-        return nullptr;
-    return copy;
-}
-
-} // namespace
-
 bool CPDFGraphObjs::ParseContents(const CPDFStream& stream)
 {
-    std::unique_ptr<CPDFStream> scratch = ScratchCopy(stream);
+    std::unique_ptr<CPDFStream> scratch = stream.ScratchCopy();
     if (!scratch)
         ThrowInternal(kClassName, "ParseContents", "CPDFStream::Duplicate()");
     CPDFException error;

@@ -93,7 +93,8 @@ bool CPDFAction::CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFD
 {
     const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
     auto* kind = ObjectCast<CPDFName>(dict.GetObj(source, "S"), kName);
-    const bool ownCopy = kind && (kind->Is("GoTo") || kind->Is("Hide") || kind->Is("Movie") || kind->Is("Rendition"));
+    const bool ownCopy = kind && (kind->Is("GoTo") || kind->Is("Hide") || kind->Is("Movie") ||
+                                  kind->Is("Rendition") || kind->Is("JavaScript"));
     // Any other action is copied as a dictionary, but for the actions its Next leaves out.
     if (!pageMap || !kind || (!ownCopy && !dict.HasKey("Next")))
         return false;
@@ -107,6 +108,8 @@ bool CPDFAction::CopyUntypedForPage(const CPDFDict& dict, CPDFDoc* target, CPDFD
         copy = CPDFMovieAct::CopyForPage(dict, target, source, *pageMap);
     else if (kind->Is("Rendition"))
         copy = CPDFRenditionAct::CopyForPage(dict, target, source, *pageMap);
+    else if (kind->Is("JavaScript"))
+        copy = CPDFJavaScriptAct::CopyForPage(dict, target, source, *pageMap);
     else
         copy = CopyUntyped(dict, target, source, {});
     return true;

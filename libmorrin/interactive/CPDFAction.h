@@ -2,11 +2,15 @@
 // the sixteen action classes. The base and the factory are in
 // CPDFAction.cpp, the navigation and script actions in
 // CPDFActionNavigate.cpp, the form and media actions in CPDFActionForm.cpp, the
-// copy of Next chains in CPDFActionChain.cpp.
+// copy of Next chains in CPDFActionChain.cpp, the field names in the scripts of a
+// page's copy in CPDFActionScripts.cpp.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "object/CPDFDict.h"
 #include "object/CPDFDocHost.h"
@@ -226,6 +230,27 @@ public:
     static bool IsJavaScriptAct(CPDFDoc* doc, const CPDFDict& dict);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     VESK_KEY_ACCESSORS(CPDFObject, JS);
+    // The page copy's copy of action, a script action typed or left as read.
+    static std::unique_ptr<CPDFObject> CopyForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                   const CPDFPageRefMap& pageMap);
+    // The script of action as doc holds it: a string's bytes or a stream's decoded data;
+    // false when it has neither or the stream does not decode.
+    static bool ScriptOf(CPDFDoc* doc, const CPDFDict& action, std::string& script);
+    // Calls visit with each script action that page or one of its annotations runs (A,
+    // the entries of AA and their Next chains), each once; false as soon as visit returns
+    // false. Throws beyond the walk's budget.
+    static bool ForEachOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict& action)>& visit);
+    // In the script of action, each string literal whose whole text is one of names gains
+    // suffix, in the script's own encoding; a stream's data is then written Flate-compressed.
+    // False when storing the script fails.
+    static bool AppendToFieldNames(CPDFDoc* doc, CPDFDict& action, const std::set<std::string>& names,
+                                   const std::string& suffix);
+
+private:
+    // Copies the action being copied without the entries excluded.
+    using CopyWithout = std::function<std::unique_ptr<CPDFObject>(std::initializer_list<const char*> excluded)>;
+    static std::unique_ptr<CPDFObject> ScriptForPage(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source,
+                                                     const CPDFPageRefMap& pageMap, const CopyWithout& copyWithout);
 };
 
 // ---- form and media actions

@@ -240,7 +240,12 @@ bool CPDFJavaScriptAct::IsJavaScriptAct(CPDFDoc* doc, const CPDFDict& dict)
 
 std::unique_ptr<CPDFObject> CPDFJavaScriptAct::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
-    return CopyAction(*this, target, source);
+    const CPDFPageRefMap* pageMap = source ? HostOf(source)->GetPageRefMap() : nullptr;
+    if (!pageMap)
+        return CopyAction(*this, target, source);
+    return ScriptForPage(*this, target, source, *pageMap, [&](std::initializer_list<const char*> excluded) {
+        return CopyAction(*this, target, source, excluded);
+    });
 }
 
 VESK_DEFINE_KEY_ACCESSORS(CPDFJavaScriptAct, CPDFObject, JS)

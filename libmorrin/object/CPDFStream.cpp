@@ -405,6 +405,24 @@ std::unique_ptr<CPDFObject> CPDFStream::Duplicate(CPDFDoc* target, CPDFDoc* sour
     });
 }
 
+std::unique_ptr<CPDFStream> CPDFStream::ScratchCopy() const
+{
+    auto copy = std::make_unique<CPDFStream>();
+    for (const CPDFDict::Entries::Entry& entry : GetEntries()) {
+        const CPDFAtom* atom = entry.second;
+        std::unique_ptr<CPDFAtom> value;
+        if (atom && atom->IsRef())
+            value = std::make_unique<CPDFObjRef>(*static_cast<const CPDFObjRef*>(atom));
+        else if (atom && atom->IsObject())
+            value = static_cast<const CPDFObject*>(atom)->Duplicate(nullptr, doc_);
+        if (!value || !copy->SetAtom(entry.first, std::move(value)))
+            return nullptr;
+    }
+    if (!copy->SetDoc(doc_) || !copy->DuplicateData(*this, doc_, doc_))
+        return nullptr;
+    return copy;
+}
+
 bool CPDFStream::DuplicateData(const CPDFStream& source, CPDFDoc* target, CPDFDoc* sourceDoc)
 {
     if (&source == this)

@@ -71,6 +71,9 @@ public:
     // Copies source's data into this stream and binds it to target. Within
     // one document deferred data stays deferred.
     bool DuplicateData(const CPDFStream& source, CPDFDoc* target, CPDFDoc* sourceDoc);
+    // A scratch stream in this stream's document with its entries (references kept as
+    // references) and its data, so that decoding it leaves this stream alone; null on failure.
+    std::unique_ptr<CPDFStream> ScratchCopy() const;
 
     // ---- data (each loads deferred data first)
 

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/XMLFile.h"
@@ -233,6 +234,9 @@ private:
     // Field filling at End PAGE: writes the field cache into the page's
     // fields and renames them; false only when the walk itself fails.
     bool ProcessFields(CPDFArray* annots);
+    // The scripts of the page's copy name the fields renamed (their old full names, UTF-8)
+    // by their new names; false when storing a script fails.
+    bool RenameScriptFields(const std::set<std::string>& renamed, int32_t pageNumber);
     void DropFieldAppearance(CPDFField& widget);
     void RemoveFieldValue(CPDFField& widget);
     bool SetFieldValue(const CField& field, CPDFField& widget);

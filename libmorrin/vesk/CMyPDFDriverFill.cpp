@@ -1,5 +1,6 @@
 // CMyPDFDriver: field filling at End PAGE: the values and looks of the field
 // cache written into the page's form fields, and the fields renamed per page.
+#include <set>
 #include <string>
 
 #include "base/Load.h"
@@ -8,11 +9,13 @@
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFPageDescOp.h"
 #include "content/CPDFTextOp.h"
+#include "document/CPDFPage.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFResDict.h"
 #include "object/CPDFDocStruct.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFAction.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFBorderStyle.h"
 #include "interactive/CPDFBtnField.h"
@@ -146,6 +149,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     CPDFDoc* doc = doc_.get();
     int32_t pageNumber = doc->GetPageCount();
     TempDict<TempString, void*> processed;
+    std::set<std::string> renamed;
     int count = annots->GetCount();
     for (int index = 0; index < count; ++index) {
         auto* widget = As<CPDFField>(annots->GetObj(doc, index));
@@ -168,10 +172,24 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         }
         if (done)
             continue;
+        renamed.insert(widget->GetFullText());
         FieldValues::Rename(*partialName, pageNumber);
         processed.Insert(KeyOf(widget->GetFullText()), nullptr);
     }
-    return true;
+    return RenameScriptFields(renamed, pageNumber);
+}
+
+bool CMyPDFDriver::RenameScriptFields(const std::set<std::string>& renamed, int32_t pageNumber)
+{
+    if (renamed.empty() || !page_)
+        return true;
+    CPDFDoc* doc = doc_.get();
+    const std::string suffix = FieldValues::RenameSuffix(pageNumber);
+    return CPDFTyping::Guard([&] {
+        return CPDFJavaScriptAct::ForEachOnPage(doc, *page_, [&](CPDFDict& action) {
+            return CPDFJavaScriptAct::AppendToFieldNames(doc, action, renamed, suffix);
+        });
+    });
 }
 
 void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)

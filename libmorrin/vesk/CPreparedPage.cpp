@@ -16,8 +16,10 @@
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
 #include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFAction.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFSigField.h"
+#include "interactive/JavaScriptNames.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
@@ -134,6 +136,28 @@ bool AnyRef(const CPDFObjRef&)
 bool IsDelimiterOrSpace(char c)
 {
     return std::strchr("()<>[]{}/% \t\r\n\f", c) != nullptr || c == '\0';
+}
+
+// Whether a script that the copy's page or annotations run names a field of the copy by
+// a string literal: each copy renames its fields, and its scripts' names with them, so
+// that no text serves all copies. Also when the scripts cannot be read.
+bool ScriptsNameFields(CPDFDoc& doc, CPDFDict& page, CPDFArray& annots)
+{
+    std::set<std::string> names;
+    bool named = false;
+    std::string script;
+    const bool walked = CPDFTyping::Guard([&] {
+        for (int i = 0; i < annots.GetCount(); ++i) {
+            if (auto* field = TypedCast<CPDFField>(annots.GetObj(&doc, i)))
+                names.insert(field->GetFullText());
+        }
+        return names.empty() || CPDFJavaScriptAct::ForEachOnPage(&doc, page, [&](CPDFDict& action) {
+            named = CPDFJavaScriptAct::ScriptOf(&doc, action, script) &&
+                    JavaScriptNames::NamesAny(script, [&](const std::string& name) { return names.count(name) != 0; });
+            return !named;
+        });
+    });
+    return named || !walked;
 }
 
 }  // namespace
@@ -946,6 +970,11 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     const int fieldsBefore = std::max(before.fields, 0);
     if ((form && !fields) || (fields ? fields->GetCount() < fieldsBefore : annots->GetCount() > 0)) {
         *why = "the form's fields do not grow by the copy's own";
+        return nullptr;
+    }
+    if (ScriptsNameFields(doc, page, *annots)) {
+        *later = false;
+        *why = "a script of the page names a field that each copy renames";
         return nullptr;
     }
     auto prepared = std::unique_ptr<CPreparedPage>(new CPreparedPage());

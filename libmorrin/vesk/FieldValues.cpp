@@ -176,12 +176,18 @@ std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom
     return values;
 }
 
-void RenameFrom(CPDFString& partialName, const std::string& original, int32_t pageNumber)
+std::string RenameSuffix(int32_t pageNumber)
 {
     char number[16];
     const char* numberEnd = std::to_chars(number, number + sizeof number, pageNumber).ptr;
     std::string suffix = "-";
     suffix.append(number, static_cast<size_t>(numberEnd - number));
+    return suffix;
+}
+
+void RenameFrom(CPDFString& partialName, const std::string& original, int32_t pageNumber)
+{
+    const std::string suffix = RenameSuffix(pageNumber);
     const bool unicode = original.size() >= 2 && original[0] == '\xFE' && original[1] == '\xFF';
     std::string renamed = original;
     for (char character : suffix) {

@@ -41,6 +41,8 @@ bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<
 // (one that its field's Kids alone name, seen as a widget of that field); where the Kids
 // name it, button stands for it.
 std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom = nullptr);
+// What renaming a name for the page pageNumber appends to it: "-" and the number.
+std::string RenameSuffix(int32_t pageNumber);
 // Renames a partial name for the page pageNumber: its text, "-" and the number, stored
 // into the name object itself in the name's own encoding (UTF-16BE behind FE FF, else
 // the bytes as they are), so that names the host text cannot spell stay apart.

@@ -7,10 +7,13 @@
 # Annots, or "page" for the page's own actions) and KEY is A, Dest or AA/X.
 # An action is told by its kind and what it acts on: Hide(amount) names the
 # hidden fields, GoTo(page 2) the page (in the file's page order) its
-# destination names, "GoTo(no page)" one that names none; JavaScript(text).
+# destination names, "GoTo(no page)" one that names none; JavaScript(text), the
+# text of a script stream decoded.
 # Usage: actionchains.py PDF
+import base64
 import re
 import sys
+import zlib
 
 from resourcejudge import is_ref, load, named_destination, resolve
 
@@ -61,9 +64,18 @@ def main():
         if kind == "/GoTo":
             return "GoTo(%s)" % destination(get(action, "/D"))
         if kind == "/JavaScript":
-            js = resolve(objects, get(action, "/JS"))
-            return "JavaScript(%s)" % text(js)
+            return "JavaScript(%s)" % script(get(action, "/JS"))
         return str(kind)[1:]
+
+    def script(js):
+        entry = objects.get("obj:" + js) if is_ref(js) else None
+        stream = entry.get("stream") if isinstance(entry, dict) else None
+        if not isinstance(stream, dict):
+            return text(resolve(objects, js))
+        data = base64.b64decode(stream.get("data", ""))
+        if "/FlateDecode" in str(stream.get("dict", {}).get("/Filter")):
+            data = zlib.decompress(data)
+        return data[2:].decode("utf-16-be") if data[:2] == b"\xfe\xff" else data.decode("latin-1")
 
     def chain(action):
         said, pending, seen = [], [action], set()

@@ -31,6 +31,7 @@
 # fault the damage makes.
 # Usage: copyjudge.py [--damage links|font|next|value] FORMMERGE WORKDIR TEMPLATE [PARTNER]
 import base64
+import codecs
 import json
 import os
 import re
@@ -221,6 +222,42 @@ def normalize_name(text, side):
     return re.sub(r"-%d(?=\.|$)" % side.page, "", text) if side.renamed else text
 
 
+# The comments and string literals of a script, in the order they stand.
+SCRIPT_TOKENS = re.compile(r"//[^\n\r]*|/\*.*?(?:\*/|\Z)|\"(?:[^\"\\\n\r]|\\(?:\r\n|.))*\"|'(?:[^'\\\n\r]|\\(?:\r\n|.))*'",
+                           re.S)
+
+
+def unescaped(body):
+    """The text of a string literal's BODY as a script reads its escapes; None when it cannot."""
+    try:
+        return codecs.decode(body.encode("latin-1", "backslashreplace"), "unicode_escape")
+    except (UnicodeError, ValueError):
+        return None
+
+
+def script_unrenamed(script, side):
+    """SCRIPT of an output page with each string literal whose text is the name of a field of the
+    page's copy ("name-N") naming the field as the template does ("name"): the one difference a
+    copy's script may have. Comments and all other text stay."""
+    if not side.renamed:
+        return script
+    suffix = "-%d" % side.page
+
+    def literal(match):
+        token = match.group(0)
+        body = token[1:-1]
+        if token[:1] not in "\"'" or not body.endswith(suffix) or unescaped(body) not in side.pdf.field_names():
+            return token
+        return token[0] + body[:-len(suffix)] + token[-1]
+    return SCRIPT_TOKENS.sub(literal, script)
+
+
+def stream_text(stream):
+    """A script stream's data (qpdf --json, decoded) as text: UTF-16 behind FE FF, else bytes."""
+    data = base64.b64decode(stream.get("data") or "")
+    return data[2:].decode("utf-16-be", "replace") if data[:2] == b"\xfe\xff" else data.decode("latin-1")
+
+
 def normalize_da(text):
     return re.sub(r"/[^\s/\[\]()<>{}%]+(\s+[-+.\d]+\s+Tf)", r"/(font)\1", text)
 
@@ -295,6 +332,16 @@ class Walk:
                     shown_path(path + "/DR/Font/" + name[1:]), name, b.label, describe(b.pdf, font), a.label))
         return faults
 
+    def allow(self, key):
+        """Hook: notes that a difference copyrules.ALLOWED declares was met."""
+
+    def script(self, side, text):
+        """A script of SIDE as the template writes it (script_unrenamed)."""
+        unrenamed = script_unrenamed(text, side)
+        if unrenamed != text:
+            self.allow("script-names")
+        return unrenamed
+
     def lose(self, side, path, text):
         """Something a page reaches that the output does not carry, whatever the other page does."""
         self.lost.append("%s page %d at %s: %s" % (os.path.basename(side.pdf.path), side.page, path or "(page)", text))
@@ -356,7 +403,11 @@ class Walk:
                     return
                 if "stream" in ex:
                     sx, sy = ex["stream"], ey["stream"]
-                    if sx.get("data") != sy.get("data"):
+                    if path.endswith("/JS"):
+                        differ = self.script(a, stream_text(sx)) != self.script(b, stream_text(sy))
+                    else:
+                        differ = sx.get("data") != sy.get("data")
+                    if differ:
                         self.fault(path, "stream data differ (%d and %d bytes)"
                                    % (len(base64.b64decode(sx.get("data") or "")),
                                       len(base64.b64decode(sy.get("data") or ""))))
@@ -415,6 +466,8 @@ class Walk:
                         self.lose(side, path, "the destination %s is gone from the output"
                                   % show(text_of(d[key])))
                     d[key] = target if target is not None else "(no such destination)"
+            if d.get("/S") == "/JavaScript" and isinstance(d.get("/JS"), str) and d["/JS"][:2] in ("u:", "b:"):
+                d["/JS"] = "u:" + self.script(side, text_of(d["/JS"]))
             # Names of fields in actions (Hide, reset, submit) carry the page's "-N" as the fields do.
             for action, key in (("/Hide", "/T"), ("/ResetForm", "/Fields"), ("/SubmitForm", "/Fields")):
                 if d.get("/S") == action and key in d:

@@ -54,6 +54,9 @@ ALLOWED = [
             CARRIES, "a chain loses that one action only"),
     Allowed("field-by-name", "a field of the page named by its name in a hide, submit or reset action is "
             "named by its copy's reference", CARRIES, "names the field's copy by reference"),
+    Allowed("script-names", "a string literal of a script the page's actions run whose whole text is the name "
+            "of a field of the page names the field's copy (name-N)",
+            CARRIES, "whose whole text is the full name of a field of the page names that field's copy"),
     Allowed("field-elsewhere", "a field the page does not hold, named by reference in a submit or reset "
             "action, is named by its name", CARRIES, "a field the page does not hold is named by its name"),
     Allowed("hide-elsewhere", "a hide action leaves out annotations of another page, and is gone when "
@@ -170,12 +173,22 @@ def damage_value(objects):
             return
 
 
+def damage_script(objects):
+    """Every script string renames a field's name inside a longer literal, as a literal naming the
+    field whole is renamed: "amount total" becomes "amount-1 total"."""
+    for entry in objects.values():
+        value = entry.get("value")
+        if isinstance(value, dict) and value.get("/S") == "/JavaScript" and isinstance(value.get("/JS"), str):
+            value["/JS"] = value["/JS"].replace("amount total", "amount-1 total")
+
+
 Damage = namedtuple("Damage", "rewrite fault")
 DAMAGES = {
     "links": Damage(damage_links, r"copy 1 differs from the template at page → Annots: \d+ entries, where the template has \d+"),
     "font": Damage(damage_font, r"copy 1 differs from the template at .*BaseFont: \"/Courier\", where the template has \"/Helvetica\""),
     "next": Damage(damage_next, r"copy 1 differs from the template at .*Next"),
     "value": Damage(damage_value, r"page 1: \S+-1 has the value \"R2\", not \"R1\""),
+    "script": Damage(damage_script, r"copy 1 differs from the template at .*JS"),
 }
 
 

@@ -194,19 +194,7 @@ class TemplateWalk(Walk):
                     del y[key]
                 else:
                     y[key] = successor
-        if isinstance(x.get("/JS"), str) and x["/JS"][:2] in ("u:", "b:"):
-            x["/JS"] = "u:" + self.unrenamed(text_of(x["/JS"]))
         super().compare_dicts(path, x, y, todo, stream)
-
-    def unrenamed(self, script):
-        """A script of copy 1 with the page's fields named as the template names them: a script
-        may name a field's copy, name-1, where the template's names the field."""
-        for name in sorted(self.held, key=len, reverse=True):
-            for copy in (".".join(part + "-1" for part in name.split(".")), name + "-1"):
-                if copy in script:
-                    self.allow("name")
-                    script = script.replace(copy, name)
-        return script
 
     def font_faults(self, path, x, y, name=None):
         """A template's Helv and ZaDb give way to the output's own of the same typeface; a font
@@ -339,7 +327,7 @@ def template_faults(pdf, template, row):
     names = pdf.get(catalog.get("/Names"))
     if isinstance(names, dict) and "/EmbeddedFiles" in names:
         faults.append("the output's Names hold EmbeddedFiles, which a copy leaves out")
-    have = [(name, walk.unrenamed(code or "")) for name, code in pdf.scripts()]
+    have = [(name, code or "") for name, code in pdf.scripts()]
     for name, code in template.scripts():
         code = code or ""
         if (name, code) not in have:

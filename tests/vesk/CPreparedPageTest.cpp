@@ -403,7 +403,8 @@ struct FirstCopyCase
     // 1 when it is prepared from the first copy, which also makes what the copies share;
     // all (6) when each copy makes objects of its own that are none of the page's, its
     // annotations' or its field nodes' (an action naming the page or an annotation, the
-    // page's resources made anew), or the document has no form.
+    // page's resources made anew), a script of the page names one of its fields (each copy
+    // names its own), or the document has no form.
     int merged;
 };
 
@@ -429,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedFromFirstCopy,
                                          FirstCopyCase{"ostrel-text-form.pdf", 1},
                                          FirstCopyCase{"form-appearance-font.pdf", 1},
                                          FirstCopyCase{"checkbox-shared-looks.pdf", 1},
-                                         FirstCopyCase{"merge-form-level.pdf", 1},
+                                         FirstCopyCase{"merge-form-level.pdf", 6},
                                          FirstCopyCase{"merge-doc-scripts.pdf", 6},
                                          FirstCopyCase{"merge-named-dests.pdf", 6},
                                          FirstCopyCase{"judge-scripts-a.pdf", 1},
@@ -536,7 +537,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
                                          TemplateCase{"real/lo-state-names.pdf", true},
                                          TemplateCase{"real/qpdf-lo-form.pdf", true},
                                          TemplateCase{"real/pdfunite-reportlab-form.pdf", true},
-                                         TemplateCase{"merge-form-level.pdf", true}),
+                                         TemplateCase{"merge-form-level.pdf", false}),
                          [](const testing::TestParamInfo<TemplateCase>& info) {
                              return SafeName(info.param.fixture);
                          });

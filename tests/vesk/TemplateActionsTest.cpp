@@ -239,3 +239,51 @@ TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
         "o = d[\"qpdf\"][1]; print([len(o[\"obj:\" + p[\"object\"]][\"value\"][\"/Annots\"]) for p in d[\"pages\"]])'");
     EXPECT_EQ(said, "[12, 12, 12]\n");
 }
+
+// The scripts of each copy's fields, button and page name that copy's fields: a string
+// literal whose whole text is a field's name (in a string, a compressed stream, a UTF-16
+// Next, an action held directly by the widget) gains the copy's -N, while comments, a
+// regular expression, other text and the document script stay as the template has them;
+// on both merge paths alike, for as many rows as make a page worth preparing.
+TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    const std::string direct = testsupport::WritePdf(
+        OutputPath("script-names-direct-template.pdf"),
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 9 Tf 0 g)"
+         " /DR << /Font << /Helv 5 0 R >> >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /Helv 5 0 R >> >>"
+         " /Contents 6 0 R /Annots [4 0 R] >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (amount) /Rect [10 10 90 30] /P 3 0 R /DA (/Helv 9 Tf 0 g)"
+         " /AA << /K << /S /JavaScript /JS (if (!event.willCommit) getField\\(\"amount\"\\);) >> >> >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Length 19 >>\nstream\n0 0 1 rg 0 0 9 9 re\nendstream"});
+    struct Case
+    {
+        std::string fixture;
+        std::string chains;
+        std::string scripts;
+    } cases[] = {
+        {testsupport::Fixture("merge-script-field-names.pdf"),
+         "page #: page AA/O: JavaScript(if (/\"tax\"/.test(s)) s = 'tax-#';)\n"
+         "page #: total AA/C: JavaScript(AFSimple_Calculate(\"SUM\", new Array(\"amount-#\",\"tax-#\"));)\n"
+         "page #: total AA/F: JavaScript(AFNumber_Format(2, 0, 0, 0, \"\", true);)\n"
+         "page #: set A: JavaScript(this.getField('amount-#').value = 1; // \"amount\") > "
+         "JavaScript(var amount = \"amount total\"; this.getField(\"tax-#\").value = amount; "
+         "/* 'tax' */ var x = 't\\x61x-#', y = \"am\" + \"ount\";)\n",
+         "watch\tvar watched = \"amount\";\n"},
+        {direct, "page #: amount AA/K: JavaScript(if (!event.willCommit) getField(\"amount-#\");)\n", ""},
+    };
+    const int rows = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string output = OutputPath("script-field-names.pdf");
+        ASSERT_EQ(Merge(output, std::vector<std::string>(rows, c.fixture)), "");
+        EXPECT_EQ(Unsound(output), "");
+        EXPECT_EQ(Chains(output), PerPage(c.chains, rows));
+        EXPECT_EQ(testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/scriptnames.py '" + output + "' 2>&1"),
+                  c.scripts);
+    }
+}

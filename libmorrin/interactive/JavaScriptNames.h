@@ -1,0 +1,30 @@
+// JavaScriptNames: the string literals of a script, found in one pass that skips
+// comments, and the script with the literals that name given fields renamed.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace JavaScriptNames {
+
+// Calls visit with the text, in UTF-8, of each string literal ("..." or '...') of script
+// that stands outside comments, regular expressions and template literals, and with the
+// offset in script of its closing quote. script is text as a PDF text string holds it:
+// UTF-16BE behind FE FF, else PDFDocEncoding. Escapes read as a script reads them (\" \'
+// \\ and any other character for itself, \xHH, \uHHHH, \n and the like, nothing for a
+// backslash before a line end); a literal with an octal escape, or one a line end cuts, is
+// passed over. Linear in script's length.
+void ForEachLiteral(const std::string& script, const std::function<void(const std::string&, size_t)>& visit);
+
+// Whether a literal of script has the whole text of a name that isName accepts.
+bool NamesAny(const std::string& script, const std::function<bool(const std::string&)>& isName);
+
+// script with each literal whose whole text is one of names followed by suffix (ASCII),
+// written in script's own encoding, into renamed; false, renamed untouched, when no
+// literal names one.
+bool AppendToNames(const std::string& script, const std::set<std::string>& names, const std::string& suffix,
+                   std::string& renamed);
+
+}  // namespace JavaScriptNames

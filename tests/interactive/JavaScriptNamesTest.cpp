@@ -1,0 +1,71 @@
+// The string literals of a script that name fields gain the copy's suffix, in the script's
+// own encoding; comments, regular expressions, template literals and anything that is not
+// a whole literal stay as they are, and no script makes the scan read out of bounds.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "interactive/JavaScriptNames.h"
+
+namespace {
+
+// text in UTF-16BE behind FE FF, ASCII only.
+std::string Wide(const std::string& text)
+{
+    std::string wide = "\xFE\xFF";
+    for (char character : text) {
+        wide += '\0';
+        wide += character;
+    }
+    return wide;
+}
+
+struct Case
+{
+    const char* what;
+    std::string script;
+    // The script renamed; empty when nothing names a field.
+    std::string renamed;
+};
+
+const std::set<std::string> kNames = {"amount", "tax", "a.b", "caf\xC3\xA9"};
+
+}  // namespace
+
+TEST(JavaScriptNames, LiteralsNamingAFieldWholeGainTheSuffix)
+{
+    const Case cases[] = {
+        {"double and single quotes", "AFSimple_Calculate(\"SUM\", new Array(\"amount\",'tax'));",
+         "AFSimple_Calculate(\"SUM\", new Array(\"amount-2\",'tax-2'));"},
+        {"dotted name", "this.getField(\"a.b\").value = 1;", "this.getField(\"a.b-2\").value = 1;"},
+        {"line comment", "f('amount'); // \"amount\"", "f('amount-2'); // \"amount\""},
+        {"block comment", "/* 'tax' \n \"amount\" */ f('tax');", "/* 'tax' \n \"amount\" */ f('tax-2');"},
+        {"not whole", "f(\"amount total\", amount, \"Amount\", \"amount \");", ""},
+        {"built at run time", "f(\"am\" + \"ount\");", ""},
+        {"escaped quote and backslash", "f(\"am\\\"ount\", 'ta\\\\x', \"\\tax\", '\\141mount');", ""},
+        {"escapes that spell the name", "f(\"t\\x61x\", '\\u0061mount', \"am\\\nount\", \"a\\.b\");",
+         "f(\"t\\x61x-2\", '\\u0061mount-2', \"am\\\nount-2\", \"a\\.b-2\");"},
+        {"quote inside the other quote", "f(\"'tax'\", '\"amount\"');", ""},
+        {"cut by a line end", "f(\"amount\nq = 'tax'", "f(\"amount\nq = 'tax-2'"},
+        {"regular expression", "if (/\"tax\"/.test(s)) s = 'tax';", "if (/\"tax\"/.test(s)) s = 'tax-2';"},
+        {"regular expression with a class", "r = /[/\"]amount/; f('amount')", "r = /[/\"]amount/; f('amount-2')"},
+        {"division is no regular expression", "x = a / 2; f(\"tax\") / 3;", "x = a / 2; f(\"tax-2\") / 3;"},
+        {"template literal", "f(`tax ${'amount'}`); g('tax')", "f(`tax ${'amount'}`); g('tax-2')"},
+        {"PDFDocEncoding name", "f(\"caf\xE9\")", "f(\"caf\xE9-2\")"},
+        {"UTF-16", Wide("f(\"amount\"); // 'tax'"), Wide("f(\"amount-2\"); // 'tax'")},
+        {"unterminated literal", "f(\"amount", ""},
+        {"unterminated comment and escape", "f('tax'); /* 'amount'", "f('tax-2'); /* 'amount'"},
+        {"a lone backslash at the end", "f('amount\\", ""},
+        {"odd UTF-16", Wide("'tax'") + "x", Wide("'tax-2'") + "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string renamed = "untouched";
+        const bool changed = JavaScriptNames::AppendToNames(c.script, kNames, "-2", renamed);
+        EXPECT_EQ(changed, !c.renamed.empty());
+        EXPECT_EQ(renamed, c.renamed.empty() ? "untouched" : c.renamed);
+        EXPECT_EQ(JavaScriptNames::NamesAny(c.script, [](const std::string& name) { return kNames.count(name) > 0; }),
+                  changed);
+    }
+}
