@@ -27,6 +27,7 @@
 #                               action's Next names each of them by title
 #   fields-tree-100k            100,000 text fields on page 1: 1,000 fields of 100 kids each
 #   fields-flat-100k            the same 100,000 text fields, each at the top of the form
+#   fields-tree-Nk, fields-flat-Nk  the same shapes with N,000 fields (N a multiple of 0.1k)
 #   inflate-300m.png            a 20000 x 5000 RGB PNG of zeros (300 MB of samples)
 #   chain-70k.tif               a TIFF with 70,000 one-pixel directories in one chain
 # Usage: /usr/bin/python3 bench/make-hostile-templates.py SAMPLE.pdf OUTDIR [NAME...]
@@ -397,6 +398,11 @@ def main():
     }
     images = {"inflate-300m": lambda path: png(path + ".png"), "chain-70k": lambda path: tiff(path + ".tif")}
     for name in wanted or list(templates) + list(images):
+        sized = re.fullmatch(r"fields-(tree|flat)-(\d+)k", name)
+        if sized and name not in templates:
+            count = int(sized.group(2)) * 1000
+            groups, kids = (count // 100, 100) if sized.group(1) == "tree" else (1, count)
+            templates[name] = lambda: text_fields(data, groups, kids)
         if name in templates:
             append_update(data, templates[name](), os.path.join(outdir, name + ".pdf"))
         else:

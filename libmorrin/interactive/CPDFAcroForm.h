@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
-#include "base/Cache.h"
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFString.h"
@@ -17,8 +17,9 @@ class CPDFField;
 class CPDFResDict;
 struct CPDFFieldNamePart;
 
-// The undotted field names added while one page is copied, as their text in UTF-8.
-using CPDFFieldNameSet = Cache<CPDFText, void*>;
+// The top-level fields placed while one page is copied, by the text in UTF-8 of
+// the first component of their names: a name is looked up, not searched for.
+using CPDFFieldNameSet = std::unordered_map<std::string, CPDFObjRef>;
 
 // Fields holds references to the top-level field nodes; DR the default
 // resources, which stay in memory until the document is finished.
@@ -64,8 +65,9 @@ public:
     // Registers widget, a flat copy whose T is its full dotted name, and
     // places it in the field tree: under a node of the same path, joined to
     // a field of the same name, or below new chain nodes. Only top-level
-    // fields from index start on are searched (-1: none), an undotted name
-    // only when names holds it. Nothing changes when the name cannot be
+    // fields from index start on are searched (-1: none); with names, only the
+    // one names holds for the first component (names learns each one placed).
+    // Nothing changes when the name cannot be
     // placed (another FT under that name, a name continuing below a field,
     // the name of a node). reference receives the widget's reference.
     // The T is host text, whose parts become text strings, unless fileText:
@@ -87,4 +89,9 @@ private:
                         CPDFObjRef& widgetRef, const std::vector<CPDFFieldNamePart>& parts);
     bool PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef,
                   const std::vector<CPDFFieldNamePart>& parts);
+    // The top-level field or node that holds the name from its first component: names'
+    // entry when names is given, else the first from index start on; this when none does,
+    // null when the search fails.
+    CPDFDict* FindTopNamed(const std::string& name, const std::string& first, int start,
+                           const CPDFFieldNameSet* names, CPDFObjRef& reference);
 };

@@ -242,33 +242,16 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         return false;
     const std::string name = JoinedText(parts);
     return CPDFTyping::Guard([&] {
-        bool dotted = parts.size() > 1;
-        CPDFText setKey;
-        setKey.Assign(name.data(), static_cast<long>(name.size()));
-        CPDFDict* found = nullptr;
         CPDFObjRef foundRef;
-        bool search = dotted || !names || names->Has(setKey);
-        for (int i = start, count = fields->GetCount(); search && start != -1 && i < count; ++i) {
-            foundRef = CPDFObjRef();
-            auto* element = ObjectCast<CPDFDict>(fields->GetObj(doc, i, &foundRef), kDictionary);
-            found = element ? FindNamed(*element, name, &foundRef) : nullptr;
-            if (!found)
-                return false;
-            if (found != this)
-                break;
-        }
-        // The first component of a dotted name too, so that a later lone
-        // widget of that name is searched for and meets the node.
-        if (names) {
-            CPDFText firstKey;
-            firstKey.Assign(parts.front().text.data(), static_cast<long>(parts.front().text.size()));
-            names->Insert(firstKey, nullptr);
-        }
+        CPDFDict* found = FindTopNamed(name, parts.front().text, start, names, foundRef);
+        if (!found)
+            return false;
         if (found == this)
             found = nullptr;
 
         // A number reserved for the widget (what the copy of its page names it by) is kept.
         CPDFObjRef widgetRef = reference ? *reference : CPDFObjRef();
+        CPDFField* placing = widget.get();
         bool placed = false;
         if (found && found->HasKey("FT"))
             placed = PlaceUnderField(*found, foundRef, widget.get(), widget, widgetRef, parts.back());
@@ -276,10 +259,47 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
             placed = PlaceUnderNode(*found, foundRef, widget, widgetRef, parts);
         else
             placed = PlaceNew(*fields, widget, widgetRef, parts);
-        if (placed && reference)
+        if (!placed)
+            return false;
+        if (reference)
             *reference = widgetRef;
-        return placed;
+        // The top of the widget's new branch, which a lone widget joined by another of its
+        // name no longer is: a later name of that first component is placed below it.
+        if (names) {
+            CPDFObjRef topRef = widgetRef;
+            InteractiveTyping::WalkParents(doc, *placing, [&](CPDFDict&, const CPDFObjRef& above) {
+                topRef = above;
+                return false;
+            });
+            (*names)[parts.front().text] = topRef;
+        }
+        return true;
     });
+}
+
+CPDFDict* CPDFAcroForm::FindTopNamed(const std::string& name, const std::string& first, int start,
+                                     const CPDFFieldNameSet* names, CPDFObjRef& reference)
+{
+    CPDFDoc* doc = GetOwner();
+    if (start == -1)
+        return this;
+    if (names) {
+        auto known = names->find(first);
+        if (known == names->end())
+            return this;
+        reference = known->second;
+        auto* top = ObjectCast<CPDFDict>(HostOf(doc)->GetObj(reference), kDictionary);
+        return top ? FindNamed(*top, name, &reference) : nullptr;
+    }
+    CPDFArray* fields = Get_Fields();
+    for (int i = start, count = fields ? fields->GetCount() : 0; i < count; ++i) {
+        reference = CPDFObjRef();
+        auto* element = ObjectCast<CPDFDict>(fields->GetObj(doc, i, &reference), kDictionary);
+        CPDFDict* found = element ? FindNamed(*element, name, &reference) : nullptr;
+        if (found != this)
+            return found;
+    }
+    return this;
 }
 
 // found is a terminal field of the widget's whole name: the widget joins

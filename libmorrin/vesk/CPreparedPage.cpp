@@ -55,10 +55,23 @@ void WriteText(Store& out, const std::string& text)
     out.Write(text.data(), static_cast<int64_t>(text.size()));
 }
 
-// An entry line: its key text ("/Q "), the value's text, the line end.
-void WriteLine(Store& out, const std::string& key, const std::string& value)
+// The text before an entry's value: the key as a name, a space ("/Q ").
+std::string KeyText(const char* key)
 {
-    WriteText(out, key);
+    return std::string("/") + key + " ";
+}
+
+void WriteKey(Store& out, const char* key)
+{
+    out.Write("/", 1);
+    out.Write(key, static_cast<int64_t>(std::strlen(key)));
+    out.Write(" ", 1);
+}
+
+// An entry line: its key text, the value's text, the line end.
+void WriteLine(Store& out, const char* key, const std::string& value)
+{
+    WriteKey(out, key);
     WriteText(out, value);
     out.Write(kLineEnd, 2);
 }
@@ -330,8 +343,10 @@ public:
     {
         CPDFDict* dict = Dict(page);
         CPDFAtom* value = dict ? dict->GetAtom(key) : nullptr;
-        EntrySlot slot{kind, Entry{}};
-        slot.entry.key = std::string("/") + key + " ";
+        if (HasEntry(page, key))
+            return true;
+        Entry entry;
+        entry.key = key;
         if (value) {
             if (NamesCopy(*value))
                 return Fail("the page's contents or resources name objects of the copy");
@@ -344,11 +359,11 @@ public:
                 static_cast<CPDFObject*>(value)->Serialize(text, CPDFObjKey());
             if (!text.GetBuffer() || text.HasError())
                 return Fail("an object of the copy cannot be copied");
-            slot.entry.original =
-                slot.entry.key + std::string(text.GetBuffer(), static_cast<size_t>(text.GetSize())) + kLineEnd;
+            entry.original =
+                KeyText(key) + std::string(text.GetBuffer(), static_cast<size_t>(text.GetSize())) + kLineEnd;
             kept = CopyKeepingReferences(*value);
         }
-        entries_[page].emplace(key, std::move(slot));
+        Ask(page, key, kind, std::move(entry));
         return true;
     }
 
@@ -369,18 +384,19 @@ public:
         if (value && !value->IsObject())
             return Fail("a field's value, state or name is a reference");
         entry.group = group;
-        entry.key = std::string("/") + key + " ";
+        entry.key = key;
         if (value)
-            entry.original = entry.key + TextOf(*static_cast<CPDFObject*>(value)) + kLineEnd;
-        entries_[index].emplace(key, EntrySlot{kind, std::move(entry)});
+            entry.original = KeyText(key) + TextOf(*static_cast<CPDFObject*>(value)) + kLineEnd;
+        Ask(index, key, kind, std::move(entry));
         return true;
     }
 
     // Whether an entry slot was asked for the entry under key of the object at index.
     bool HasEntry(int index, const char* key) const
     {
-        const auto asked = entries_.find(index);
-        return asked != entries_.end() && asked->second.count(key) > 0;
+        const std::vector<EntryAsk>* asked = AsksOf(index);
+        return asked && std::any_of(asked->begin(), asked->end(),
+                                    [&](const EntryAsk& ask) { return std::strcmp(ask.key, key) == 0; });
     }
 
     // The fields of the copy's annotations, each with the template's annotation it
@@ -517,7 +533,7 @@ public:
             CPDFObject* inherited = widget.FindDA();
             if (inherited && HoldsRef(*inherited, AnyRef))
                 return;
-            made.inheritedDA = inherited ? inherited->Duplicate(nullptr, nullptr) : nullptr;
+            made.inheritedDA = inherited ? Shared(inherited->Duplicate(nullptr, nullptr), sharedDA_) : nullptr;
         }
         int quadding = -1;
         if (kind == CPDFField::kTextField) {
@@ -539,7 +555,17 @@ public:
         }
         if (quadding >= 0 && !AddEntry(quadding, "Q", kQuadding, group))
             return;
-        made.looks = std::move(looks);
+        made.looks = std::static_pointer_cast<const CPDFDict>(Shared(std::move(looks), sharedLooks_));
+    }
+
+    using SharedCopies = std::map<std::string, std::shared_ptr<const CPDFObject>>;
+    // The one copy of object's text in copies, which the page's fields share.
+    static std::shared_ptr<const CPDFObject> Shared(std::unique_ptr<CPDFObject> object, SharedCopies& copies)
+    {
+        std::shared_ptr<const CPDFObject>& kept = copies[TextOf(*object)];
+        if (!kept)
+            kept = std::move(object);
+        return kept;
     }
 
     // The widgets whose state a button's value sets: the widget, or the kids of its
@@ -585,9 +611,10 @@ public:
             auto* normalDict = normal ? As<CPDFDict>(appearanceDict->GetObj(holderDoc, "N")) : nullptr;
             if ((appearance && !appearanceDict) || (normal && !normalDict))
                 return Fail("a button's appearances cannot be read");
+            state.states = std::make_unique<std::vector<std::string>>();
             if (normalDict) {
                 for (const CPDFDict::Entries::Entry& entry : normalDict->GetEntries())
-                    state.states.push_back(entry.first.ToString());
+                    state.states->push_back(entry.first.ToString());
             }
             if (!AddEntry(target, "AS", kState, group, std::move(state)))
                 return false;
@@ -665,19 +692,38 @@ private:
     // memory beside the skeletons made of them. False when writing fails.
     bool WriteEarly(int index)
     {
-        if (!early_[static_cast<size_t>(index)] || index == prepared_.page_ || entries_.count(index))
+        if (!early_[static_cast<size_t>(index)] || index == prepared_.page_ || AsksOf(index))
             return true;
         const std::optional<CPDFObjRef> reference = NumberedRef(NumberOf(index));
         return !reference || doc_.WriteOut(*reference) || doc_.GetError().code == 0;
     }
 
-    // An entry slot asked for: its kind and what it writes.
-    struct EntrySlot
+    // An entry slot asked for: the key of its entry (a literal), its kind, and its place
+    // among the prepared page's entries, which holds what it writes.
+    struct EntryAsk
     {
+        const char* key;
         SlotKind kind;
-        Entry entry;
+        int32_t entry;
     };
-    using EntrySlots = std::map<std::string, EntrySlot>;
+
+    // The entry slots asked of the object at index; null when none was.
+    const std::vector<EntryAsk>* AsksOf(int index) const
+    {
+        const auto at = static_cast<size_t>(index);
+        return index >= 0 && at < asks_.size() && !asks_[at].empty() ? &asks_[at] : nullptr;
+    }
+
+    // Keeps entry among the prepared page's entries, written by a slot of kind in place
+    // of the entry under key of the object at index.
+    void Ask(int index, const char* key, SlotKind kind, Entry entry)
+    {
+        const auto at = static_cast<size_t>(index);
+        if (at >= asks_.size())
+            asks_.resize(std::max(at + 1, static_cast<size_t>(count_)));
+        asks_[at].push_back(EntryAsk{key, kind, static_cast<int32_t>(prepared_.entries_.size())});
+        prepared_.entries_.push_back(std::move(entry));
+    }
 
     struct RefHash
     {
@@ -737,17 +783,18 @@ private:
 
     // Puts the sentinels of the entry slots asked of the object at index into dict, its
     // copy; folded counts the bytes of the entry lines they had. False when dict is none.
+    // Entries that the object lacks are added in the order of their keys.
     bool PutEntrySlots(int index, CPDFDict* dict, std::vector<Slot>& slots, size_t& folded)
     {
-        const auto asked = entries_.find(index);
-        if (asked == entries_.end())
+        if (!AsksOf(index))
             return true;
-        for (auto& [key, slot] : asked->second) {
-            const Slot entry{slot.kind, static_cast<int32_t>(prepared_.entries_.size())};
-            if (!dict || !dict->SetAtom(CPDFName(key.c_str()), Sentinel(slots, entry)))
+        std::vector<EntryAsk>& asked = asks_[static_cast<size_t>(index)];
+        std::sort(asked.begin(), asked.end(),
+                  [](const EntryAsk& a, const EntryAsk& b) { return std::strcmp(a.key, b.key) < 0; });
+        for (const EntryAsk& ask : asked) {
+            if (!dict || !dict->SetAtom(CPDFName(ask.key), Sentinel(slots, Slot{ask.kind, ask.entry})))
                 return false;
-            folded += slot.entry.original.size();
-            prepared_.entries_.push_back(std::move(slot.entry));
+            folded += prepared_.entries_[static_cast<size_t>(ask.entry)].original.size();
         }
         return true;
     }
@@ -822,7 +869,7 @@ private:
             const Slot& slot = slots[index];
             size_t start = position;
             if (slot.kind != kRef && slot.kind != kArray) {
-                const std::string& key = prepared_.entries_[static_cast<size_t>(slot.index)].key;
+                const std::string key = KeyText(prepared_.entries_[static_cast<size_t>(slot.index)].key);
                 start = text.rfind('\n', position) + 1;
                 if (text.compare(start, position - start, key) != 0 || text.compare(end, 2, kLineEnd) != 0)
                     return false;
@@ -924,8 +971,8 @@ private:
     // object the merge made (-1: made for all copies) and the number of each of its own.
     std::vector<int> ownIndex_;
     std::vector<int32_t> ownNumbers_;
-    // The entry slots asked of the objects that have any, by object index and key.
-    std::map<int, EntrySlots> entries_;
+    // The entry slots asked of each of the copy's objects, by object index.
+    std::vector<std::vector<EntryAsk>> asks_;
     // Where each piece of the object being cut starts in its text.
     std::vector<size_t> starts_;
     std::vector<bool> dropAppearance_;
@@ -935,6 +982,9 @@ private:
     // Each group's chain from its name holder up.
     std::vector<std::vector<int>> holders_;
     std::set<std::string> names_;
+    // The looks the page's fields start from and the DA they inherit, by their text.
+    SharedCopies sharedLooks_;
+    SharedCopies sharedDA_;
 };
 
 CPreparedPage::~CPreparedPage() = default;
@@ -1165,7 +1215,7 @@ std::unique_ptr<CPDFField> CPreparedPage::MakeLooks(const Group& group, const CF
         return nullptr;
     auto entries = OwnerAs<CPDFDict>(group.looks->Duplicate(nullptr, nullptr));
     // A text colour is set on a DA of the widget's own, made from the one it inherits.
-    auto* inherited = dynamic_cast<CPDFString*>(group.inheritedDA.get());
+    auto* inherited = dynamic_cast<const CPDFString*>(group.inheritedDA.get());
     if (entries && field.textColor && inherited && !entries->HasKey("DA") &&
         !entries->SetAtom(CPDFName("DA"), CPDFString::CreateFromString(*inherited)))
         return nullptr;
@@ -1266,7 +1316,7 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
     const Group& group = groups_[static_cast<size_t>(entry.group)];
     const Fill& fill = fills_[static_cast<size_t>(entry.group)];
     if (slot.kind == kName) {
-        WriteText(out, entry.key);
+        WriteKey(out, entry.key);
         WriteName(out, group, pageNumber);
         out.Write(kLineEnd, 2);
         return;
@@ -1281,8 +1331,7 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
             WriteText(out, entry.original);
             return;
         }
-        const std::string key = entry.key.substr(1, entry.key.size() - 2);
-        CPDFAtom* value = fill.looks->GetAtom(key.c_str());
+        CPDFAtom* value = fill.looks->GetAtom(entry.key);
         if (value && value->IsObject())
             WriteLine(out, entry.key, TextOf(*static_cast<CPDFObject*>(value)));
         return;
@@ -1300,14 +1349,14 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
         return;
     }
     if (slot.kind == kValue && !fill.value.empty()) {
-        WriteText(out, entry.key);
+        WriteKey(out, entry.key);
         WriteText(out, fill.value);
         out.Write(kLineEnd, 2);
     } else if (slot.kind == kState) {
         // The value's state when the widget has an appearance of it, else Off.
-        const bool has = !fill.state.empty() &&
-                         std::find(entry.states.begin(), entry.states.end(), fill.state) != entry.states.end();
-        WriteText(out, entry.key);
+        const bool has = !fill.state.empty() && entry.states &&
+                         std::find(entry.states->begin(), entry.states->end(), fill.state) != entry.states->end();
+        WriteKey(out, entry.key);
         CPDFName(has ? fill.state.c_str() : FieldValues::kOffState).Serialize(out);
         out.Write(kLineEnd, 2);
     }

@@ -121,12 +121,12 @@ private:
     struct Entry
     {
         int group = 0;
-        // The text before its value ("/V ") and the copy's whole entry line as it was
+        // The entry's key (a literal: "V") and the copy's whole entry line as it was
         // (empty when it had none).
-        std::string key;
+        const char* key = "";
         std::string original;
-        // A state slot's states: the widget's appearances.
-        std::vector<std::string> states;
+        // A state slot's states: the widget's appearances (a button's alone).
+        std::unique_ptr<std::vector<std::string>> states;
     };
     // Fixed text (the next length bytes of its object's text), then slot.
     struct Piece
@@ -177,8 +177,9 @@ private:
         // DA, typed as a field when looks are given), the DA it inherits, and whether
         // the quadding goes to a node that holds one already. Without them (an entry
         // that is a reference) a row that gives the field looks takes the object path.
-        std::unique_ptr<CPDFDict> looks;
-        std::unique_ptr<CPDFObject> inheritedDA;
+        // Fields that start from the same looks share one copy of them.
+        std::shared_ptr<const CPDFDict> looks;
+        std::shared_ptr<const CPDFObject> inheritedDA;
         bool quaddingHeld = false;
         // The partial name as written, cut before its closing delimiter, and whether
         // it is written as hexadecimal and UTF-16.
@@ -247,13 +248,14 @@ private:
     std::deque<Piece> pieces_;
     std::vector<Pieces> plain_;
     TextBlocks text_;
-    std::vector<Entry> entries_;
+    // Deques grow without copying what they hold: a page may have 100,000 fields.
+    std::deque<Entry> entries_;
     std::vector<std::vector<int>> arrays_;
     int page_ = -1;
     std::vector<int> tops_;
     // The copy's fields that the form's calculation order lists, in its order.
     std::vector<int> calculated_;
-    std::vector<Group> groups_;
+    std::deque<Group> groups_;
     std::vector<Fill> fills_;
     // Whether the row being written gives any field looks.
     bool looksGiven_ = false;

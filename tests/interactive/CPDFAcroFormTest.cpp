@@ -166,6 +166,11 @@ TEST(CPDFAcroForm, AddFieldBuildsTheTreeOfTheDottedNames)
         {{{"a.b.c", "Tx", true}, {"a.d.e", "Tx", true}}, "a(b(@c:Tx),d(@e:Tx))"},
         {{{"a.x.c", "Tx", true}, {"a.b.c", "Tx", true}}, "a(x(@c:Tx),b(@c:Tx))"},
         {{{"a.b", "Tx", true}, {"a.b", "Tx", true}}, "a(b:Tx(@,@))"},
+        // Names of several top-level nodes in turn each meet their own node.
+        {{{"a.b", "Tx", true}, {"c.d", "Tx", true}, {"a.e", "Tx", true}, {"c", "Tx", false}, {"c.f", "Tx", true}},
+         "a(@b:Tx,@e:Tx) c(@d:Tx,@f:Tx)"},
+        {{{"x", "Tx", true}, {"y", "Tx", true}, {"x", "Tx", true}, {"y", "Tx", true}, {"x", "Tx", true}},
+         "x:Tx(@,@,@) y:Tx(@,@)"},
         // Names that cannot be placed change nothing.
         {{{"a", "Tx", true}, {"a.b", "Tx", false}}, "@a:Tx"},
         {{{"x", "Tx", true}, {"x", "Btn", false}}, "@x:Tx"},

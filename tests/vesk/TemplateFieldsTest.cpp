@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -119,6 +120,25 @@ public:
         auto* name = annot ? dynamic_cast<CPDFString*>(annot->GetObj(doc_.get(), "T")) : nullptr;
         return name ? name->ToString() : "?";
     }
+    // The value of the field of annotation index of page page (from 0), held by the
+    // annotation or, when it has no name of its own, by its Parent; "-" when it has none.
+    std::string FieldValue(int page, int index)
+    {
+        CPDFPage* copy = doc_ ? doc_->GetPage(page) : nullptr;
+        CPDFArray* annots = copy ? copy->Get_Annots() : nullptr;
+        auto* annot = annots ? dynamic_cast<CPDFDict*>(annots->GetObj(doc_.get(), index)) : nullptr;
+        if (annot && !annot->HasKey("T"))
+            annot = dynamic_cast<CPDFDict*>(annot->GetObj(doc_.get(), "Parent"));
+        CPDFObject* value = annot ? annot->GetObj(doc_.get(), "V") : nullptr;
+        return value ? objtest::Write(*value) : "-";
+    }
+    // The count of the form's top-level fields.
+    int TopFields()
+    {
+        auto* catalog = doc_ ? dynamic_cast<CPDFCatalog*>(doc_->GetTrailer()->Get_Root()) : nullptr;
+        CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
+        return form && form->Get_Fields() ? form->Get_Fields()->GetCount() : -1;
+    }
     // The entry key of the font named name in the form's DR; "-" when DR has no such font.
     std::string DefaultFont(const char* name, const char* key)
     {
@@ -137,6 +157,18 @@ private:
 };
 
 constexpr int kPages = 4;
+
+// An ASCII value as a merge writes it: UTF-16BE in hexadecimal behind FE FF.
+std::string TextValue(const std::string& ascii)
+{
+    std::string written = "<FEFF";
+    for (char c : ascii) {
+        char unit[5];
+        std::snprintf(unit, sizeof unit, "00%02X", static_cast<unsigned char>(c));
+        written += unit;
+    }
+    return written + ">";
+}
 
 }  // namespace
 
@@ -277,4 +309,75 @@ TEST(TemplateFields, NameTheFormsFontsInEveryCopyAsInTheFirst)
     for (size_t start = 0, end; (end = dr.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
         EXPECT_EQ(dr.substr(start, end + 1 - start), form) << dr;
     EXPECT_GE(lines, 6u) << dr;
+}
+
+TEST(TemplateFields, FillEveryFieldOfABigTreeAsOfAFlatForm)
+{
+    // 600 text fields flat, as 12 fields of 50 kids each, and one field of 600 widgets.
+    const int count = 600;
+    struct Shape
+    {
+        const char* name;
+        // Kids under each top-level field (0: none); whether the kids have names of their own.
+        int kids;
+        bool namedKids;
+        int topFields;
+    };
+    const Shape shapes[] = {{"flat", 0, true, count}, {"tree", 50, true, 12}, {"widgets", count, false, 1}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<std::string> objects = {"", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "",
+                                            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+        std::string annots;
+        std::string tops;
+        std::string kids;
+        Fills fills;
+        for (int n = 0; n < count; ++n) {
+            const int number = static_cast<int>(objects.size()) + 1;
+            annots += std::to_string(number) + " 0 R ";
+            const int group = shape.kids ? n / shape.kids : -1;
+            const int parent = number + count - n + group;
+            std::string widget = "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [" + std::to_string(n % 20 * 30) +
+                                 " " + std::to_string(n / 20 * 20) + " " + std::to_string(n % 20 * 30 + 28) + " " +
+                                 std::to_string(n / 20 * 20 + 18) + "]";
+            if (shape.namedKids)
+                widget += " /T (f" + std::to_string(n) + ")";
+            widget += shape.kids ? " /Parent " + std::to_string(parent) + " 0 R >>" : " /FT /Tx >>";
+            objects.push_back(widget);
+            if (!shape.kids) {
+                tops += std::to_string(number) + " 0 R ";
+                fills.emplace_back("f" + std::to_string(n), "v" + std::to_string(n));
+            } else if (shape.namedKids) {
+                fills.emplace_back("g" + std::to_string(group) + ".f" + std::to_string(n), "v" + std::to_string(n));
+            }
+        }
+        // The top-level nodes after the widgets, each naming its kids.
+        for (int group = 0; shape.kids && group < count / shape.kids; ++group) {
+            const int number = static_cast<int>(objects.size()) + 1;
+            tops += std::to_string(number) + " 0 R ";
+            kids.clear();
+            for (int kid = 0; kid < shape.kids; ++kid)
+                kids += std::to_string(5 + group * shape.kids + kid) + " 0 R ";
+            objects.push_back("<< /FT /Tx /T (g" + std::to_string(group) + ") /Kids [" + kids + "] >>");
+        }
+        if (!shape.namedKids)
+            fills.emplace_back("g0", "all");
+        objects[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + tops +
+                     "] /DA (/Helv 9 Tf 0 g) /DR << /Font << /Helv 4 0 R >> >> >> >>";
+        objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Annots [" + annots + "] >>";
+        const std::string path = OutputPath(std::string("big-") + shape.name + ".pdf");
+        testsupport::WritePdf(path + "-template.pdf", objects);
+        MergeInto(path + "-template.pdf", path, 3, fills);
+        Finished file(path);
+        ASSERT_EQ(file.Pages(), 3);
+        EXPECT_EQ(file.TopFields(), 3 * shape.topFields);
+        for (int page = 0; page < 3; ++page) {
+            int filled = 0;
+            for (int n = 0; n < count; ++n) {
+                const std::string expected = TextValue(shape.namedKids ? "v" + std::to_string(n) : "all");
+                filled += file.FieldValue(page, n) == expected ? 1 : 0;
+            }
+            EXPECT_EQ(filled, count) << "page " << page + 1;
+        }
+    }
 }
