@@ -261,8 +261,11 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage();
-    // From here on whatever the copy reaches names this page by its copy.
+    // From here on whatever the copy reaches names this page by its copy, and the
+    // template's catalog by the output's.
     pageMap_.Set(srcPageRef_, newPageRef_);
+    source_.GetTrailer()->Get_Root(&pageMap_.catalog);
+    target_.GetTrailer()->Get_Root(&pageMap_.catalogCopy);
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr("MediaBox", true);
@@ -475,8 +478,12 @@ void PageMerge::CopyAnnots()
         return;
     auto fresh = std::make_unique<CPDFArray>();
     CPDFArray* copies = fresh.get();
-    if (!newPage_->SetObj(&target_, "Annots", std::move(fresh), annotsRef.IsValid()))
+    CPDFObjRef copiesRef;
+    if (!newPage_->SetObj(&target_, "Annots", std::move(fresh), annotsRef.IsValid(), &copiesRef))
         ThrowFailed("CPDFPage::Set_Annots()");
+    // An object of the page that names its Annots (an appearance's resources) names the copy's.
+    if (annotsRef.IsValid())
+        pageMap_.Set(annotsRef, copiesRef);
     ReserveAnnots(*annots);
     for (int i = 0; i < annots->GetCount(); ++i)
         CopyAnnot(*annots, *copies, i);

@@ -93,10 +93,6 @@ KNOWN = [
     Known("field-loop-parent.pdf", None, "field tree", r"Annots\[1\] → (V|\(full name\))",
           "a loop of Parents: the copy names the field from another place in the loop"),
     # Found by this judge outside the mends above, reported to the lead for a decision:
-    Known("resource-loop-catalog.pdf", None, "reported", r"AP → N → Off: /Resources only in the template",
-          "an appearance whose Resources name the catalog loses its Resources"),
-    Known("resource-loop-annots.pdf", None, "reported", r"AP → N → Off → Resources: .* stands elsewhere",
-          "an appearance whose Resources name the page's Annots array names a copy of that array"),
     Known("annots-repeated.pdf", None, "reported", r"→ Annots: 1 entries, where the template has 3",
           "an Annots array naming one widget three times is written naming it once"),
     Known("annots-media.pdf", None, "reported", r"Annots\[16\]: /(IRT|P|Popup) only in the template",
