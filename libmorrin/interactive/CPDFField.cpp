@@ -478,14 +478,17 @@ bool CPDFField::JoinFonts(CPDFDoc* target, CPDFDoc* sourceDoc, const CPDFField& 
         CPDFTyping::ThrowEmpty();
     if (!held)
         return true;
-    // The name was taken before: the same font only when it is the copy of this one.
+    // The name was taken before: the same font only when it is the copy of this one. Told
+    // by its reference alone, since an earlier copy's page may have written the font out.
     CPDFObjRefMap* copies = HostOf(sourceDoc)->GetDupMap();
-    CPDFObjRef copied, formFont;
-    auto* heldFont = ObjectCast<CPDFDict>(formFonts->GetObj(target, name.c_str(), &formFont), kDictionary);
-    if (heldFont && fontRef.IsValid() && copies && copies->Find(fontRef, &copied) && formFont == copied)
+    CPDFObjRef copied;
+    const CPDFAtom* heldAtom = formFonts->GetAtom(name.c_str());
+    if (heldAtom && heldAtom->IsRef() && fontRef.IsValid() && copies && copies->Find(fontRef, &copied) &&
+        *static_cast<const CPDFObjRef*>(heldAtom) == copied)
         return true;
     // A font written into the DR has no copy of its own to be named by: an earlier
     // copy of this page put it there when it draws alike.
+    auto* heldFont = ObjectCast<CPDFDict>(formFonts->GetObj(target, name.c_str()), kDictionary);
     auto* font = ObjectCast<CPDFDict>(fonts->GetObj(sourceDoc, name.c_str()), kDictionary);
     return heldFont && font && InteractiveTyping::SameStandardFont(target, *heldFont, sourceDoc, *font);
 }

@@ -71,6 +71,10 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     CPDFPageRefMap* pageMap = sourceDoc && sourceRef.IsValid() ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
     if (pageMap && (pageMap->Has(sourceRef) || IsPageObject(sourceDoc, *object)))
         return CopyPageRef(sourceRef, *pageMap, out);
+    if (pageMap && pageMap->catalogCopy.IsValid() && sourceRef == pageMap->catalog) {
+        out = std::make_unique<CPDFObjRef>(pageMap->catalogCopy);
+        return true;
+    }
     if (pageMap && pageMap->leftOut.count(sourceRef)) {
         out = std::make_unique<CPDFNull>();
         return true;

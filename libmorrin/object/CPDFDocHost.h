@@ -33,6 +33,10 @@ struct CPDFPageRefMap : ObjRefTable
     // The objects whose copy for this page is the null object (an action naming nothing
     // the copy holds): each is looked at once however often it is named.
     std::set<CPDFObjRef> leftOut;
+    // The template's catalog and the output's: whatever the copy reaches that names the
+    // one (an appearance whose resources are the catalog) names the other.
+    CPDFObjRef catalog;
+    CPDFObjRef catalogCopy;
 };
 
 // Objects, typed structures and copies reach their document only through

@@ -81,6 +81,16 @@ CPDFObjRef DirectResourcesKey(const CPDFObjRef& page)
     return CPDFObjRef(static_cast<int32_t>(number), page.genNum);
 }
 
+// True when candidate is a name the merge gives a form font whose name was taken: name,
+// an underscore and a number (F1_1 for F1).
+bool IsNameOfItsOwn(std::string_view candidate, std::string_view name)
+{
+    if (candidate.size() <= name.size() + 1 || candidate.substr(0, name.size()) != name ||
+        candidate[name.size()] != '_')
+        return false;
+    return candidate.find_first_not_of("0123456789", name.size() + 1) == std::string_view::npos;
+}
+
 [[noreturn]] void ThrowMissing(const char* failedCall)
 {
     ThrowInternal("CPDFDoc", kMethod, failedCall);
@@ -251,8 +261,11 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage();
-    // From here on whatever the copy reaches names this page by its copy.
+    // From here on whatever the copy reaches names this page by its copy, and the
+    // template's catalog by the output's.
     pageMap_.Set(srcPageRef_, newPageRef_);
+    source_.GetTrailer()->Get_Root(&pageMap_.catalog);
+    target_.GetTrailer()->Get_Root(&pageMap_.catalogCopy);
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr("MediaBox", true);
@@ -465,8 +478,12 @@ void PageMerge::CopyAnnots()
         return;
     auto fresh = std::make_unique<CPDFArray>();
     CPDFArray* copies = fresh.get();
-    if (!newPage_->SetObj(&target_, "Annots", std::move(fresh), annotsRef.IsValid()))
+    CPDFObjRef copiesRef;
+    if (!newPage_->SetObj(&target_, "Annots", std::move(fresh), annotsRef.IsValid(), &copiesRef))
         ThrowFailed("CPDFPage::Set_Annots()");
+    // An object of the page that names its Annots (an appearance's resources) names the copy's.
+    if (annotsRef.IsValid())
+        pageMap_.Set(annotsRef, copiesRef);
     ReserveAnnots(*annots);
     for (int i = 0; i < annots->GetCount(); ++i)
         CopyAnnot(*annots, *copies, i);
@@ -726,7 +743,7 @@ void PageMerge::MergeDefaultResources()
 void PageMerge::MergeDefaultFonts(CPDFResDict& targetDR, CPDFDict& sourceFonts, CPDFDict& targetFonts)
 {
     // Only the fonts that the output's form holds under no name are copied; a font held
-    // under another name (a copy of this template met the clash before) is named so.
+    // under a name of its own (a copy of this template met the clash before) is named so.
     std::vector<std::string> held;
     std::set<std::string> clashing;
     for (const auto& entry : sourceFonts.GetEntries()) {
@@ -738,7 +755,8 @@ void PageMerge::MergeDefaultFonts(CPDFResDict& targetDR, CPDFDict& sourceFonts, 
             continue;
         const CPDFName* other = nullptr;
         for (const auto& target : targetFonts.GetEntries()) {
-            if (!other && target.second && SameFont(*target.second, sourceFonts, entry.first))
+            if (!other && target.second && IsNameOfItsOwn(target.first.GetText(), entry.first.GetText()) &&
+                SameFont(*target.second, sourceFonts, entry.first))
                 other = &target.first;
         }
         if (other)

@@ -571,6 +571,39 @@ TEST(PageCopier, CopiesThePageFaithfullyOrFailsWithAMessage)
     }
 }
 
+// A look whose resources are the template's catalog or the Annots array of its page names,
+// in every copy, the output's catalog or the Annots array of that copy's own page.
+TEST(PageCopier, LooksWhoseResourcesAreTheCatalogOrTheAnnotsNameTheOutputs)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    // For each page: whether the Off look of its second annotation has the resources named.
+    const std::string judge =
+        "import json, sys\n"
+        "d = json.load(sys.stdin); o = d[\"qpdf\"][1]\n"
+        "def get(r):\n"
+        "    e = o.get(\"obj:\" + r, {})\n"
+        "    return e[\"stream\"][\"dict\"] if \"stream\" in e else e.get(\"value\")\n"
+        "for p in d[\"pages\"]:\n"
+        "    page = get(p[\"object\"])\n"
+        "    look = get(get(get(page[\"/Annots\"])[1])[\"/AP\"][\"/N\"][\"/Off\"])\n"
+        "    want = {\"catalog\": o[\"trailer\"][\"value\"][\"/Root\"], \"annots\": page[\"/Annots\"]}\n"
+        "    print(look.get(\"/Resources\") == want[sys.argv[1]])\n";
+    for (const char* named : {"catalog", "annots"}) {
+        SCOPED_TRACE(named);
+        const std::string name = std::string("resource-loop-") + named;
+        const std::string output = TempPath(name + "-named.pdf");
+        int status = -1;
+        std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(Fixture(name + ".pdf")) +
+                                          " " + Quoted(output) + " 3 2>&1",
+                                      &status);
+        ASSERT_EQ(status, 0) << said;
+        said = RunCommand("qpdf --json=2 " + Quoted(output) + " | /usr/bin/python3 -c " + Quoted(judge) + " " + named +
+                          " 2>&1");
+        EXPECT_EQ(said, "True\nTrue\nTrue\n");
+    }
+}
+
 // Hide and rendition actions that name annotations of their page (further on in Annots,
 // their own, through an indirect action), and links that go by name: every copy leads to
 // its own annotations and page as page 1 of the template leads to its, and nowhere else.

@@ -93,15 +93,9 @@ CATALOG_LEFT_OUT = {"/Outlines": "outlines", "/PageLabels": "page-labels", "/Ope
 # a pattern of the fault's text, why). The lead removes a row when its mend lands.
 Known = namedtuple("Known", "fixture path kind pattern reason")
 KNOWN = [
-    Known("form-widget-dr-checkboxes.pdf", None, "widget DR", r"Annots\[\d\] → DR",
-          "a widget's own DR is written one way on copy 1 and another on later copies and merge paths"),
     Known("field-loop-parent.pdf", None, "field tree", r"Annots\[1\] → (V|\(full name\))",
           "a loop of Parents: the copy names the field from another place in the loop"),
     # Found by this judge outside the mends above, reported to the lead for a decision:
-    Known("resource-loop-catalog.pdf", None, "reported", r"AP → N → Off: /Resources only in the template",
-          "an appearance whose Resources name the catalog loses its Resources"),
-    Known("resource-loop-annots.pdf", None, "reported", r"AP → N → Off → Resources: .* stands elsewhere",
-          "an appearance whose Resources name the page's Annots array names a copy of that array"),
     Known("annots-repeated.pdf", None, "reported", r"→ Annots: 1 entries, where the template has 3",
           "an Annots array naming one widget three times is written naming it once"),
     Known("annots-media.pdf", None, "reported", r"Annots\[16\]: /(IRT|P|Popup) only in the template",

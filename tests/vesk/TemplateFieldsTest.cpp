@@ -298,17 +298,30 @@ TEST(TemplateFields, ReachFieldsOfAnyDepth)
 
 TEST(TemplateFields, NameTheFormsFontsInEveryCopyAsInTheFirst)
 {
-    // Each radio button holds a DR of its own with the check mark's font written into it.
-    const std::string output = Merge("radio-own-dr.pdf", 3, {{"r1", "a"}});
-    if (!testsupport::HasTool("qpdf"))
-        return;
-    // Every field node and widget of every copy that has a DR names the form's.
-    const std::string dr = QpdfObjects(output, "\"/DR\" in v", "v[\"/DR\"]");
-    const std::string form = QpdfObjects(output, "\"/Fields\" in v", "v[\"/DR\"]");
-    size_t lines = 0;
-    for (size_t start = 0, end; (end = dr.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
-        EXPECT_EQ(dr.substr(start, end + 1 - start), form) << dr;
-    EXPECT_GE(lines, 6u) << dr;
+    struct Case {
+        const char* fixture;
+        Fills fills;
+    };
+    const Case cases[] = {
+        // Each radio button holds a DR of its own with the check mark's font written into it.
+        {"radio-own-dr.pdf", {{"r1", "a"}}},
+        // Check boxes whose DR names a font dictionary of its own, which their looks name too:
+        // the font it holds is written out with the first copy's page.
+        {"form-widget-dr-checkboxes.pdf", {{"gdpr", "Yes"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string output = Merge(c.fixture, 3, c.fills);
+        if (!testsupport::HasTool("qpdf"))
+            return;
+        // Every field node and widget of every copy that has a DR names the form's.
+        const std::string dr = QpdfObjects(output, "\"/DR\" in v", "v[\"/DR\"]");
+        const std::string form = QpdfObjects(output, "\"/Fields\" in v", "v[\"/DR\"]");
+        size_t lines = 0;
+        for (size_t start = 0, end; (end = dr.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+            EXPECT_EQ(dr.substr(start, end + 1 - start), form) << dr;
+        EXPECT_GE(lines, 6u) << dr;
+    }
 }
 
 TEST(TemplateFields, FillEveryFieldOfABigTreeAsOfAFlatForm)
