@@ -99,12 +99,8 @@ KNOWN = [
           "an appearance whose Resources name the catalog loses its Resources"),
     Known("resource-loop-annots.pdf", None, "reported", r"AP → N → Off → Resources: .* stands elsewhere",
           "an appearance whose Resources name the page's Annots array names a copy of that array"),
-    Known("annots-repeated.pdf", None, "reported", r"→ Annots: 1 entries, where the template has 3",
-          "an Annots array naming one widget three times is written naming it once"),
     Known("annots-media.pdf", None, "reported", r"Annots\[16\]: /(IRT|P|Popup) only in the template",
           "a caret annotation whose P, IRT and Popup name page 2 and its annotation loses the three keys"),
-    Known("field-loop-mk.pdf", None, "reported", r"Annots\[0\]: /MK only in the template",
-          "a widget's MK that holds itself is left out, unsaid"),
     Known("generated/jspdf-form.pdf", None, "reported", r"after judge-f1-helvetica\.pdf, .*\(font of its DA\)",
           "the fields' DA names /F1, which the form's DR lacks: merged after a form whose DR holds /F1 they "
           "are drawn in that form's font, merged alone in none"),
