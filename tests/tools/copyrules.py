@@ -43,6 +43,14 @@ ALLOWED = [
             CARRIES, "is copied and placed with empty resources"),
     Allowed("annots-not-dict", "an entry of Annots that is no dictionary is gone",
             CARRIES, "is no annotation and is left out"),
+    Allowed("annot-page", "an annotation's P names its own page, where the template's names another page",
+            CARRIES, "An annotation's `P` names the merged page it stands on"),
+    Allowed("annot-elsewhere", "an annotation's IRT, Popup or (of a popup) Parent that names an annotation "
+            "of another page is gone", CARRIES, "An entry of an annotation that names an annotation of another page"),
+    Allowed("field-not-value", "a field's V, DV or DA that names an annotation is gone",
+            CARRIES, "A field's `V`, `DV` or `DA` that names an annotation"),
+    Allowed("parent-loop", "a field node on a loop of Parents that Annots lists is named and inherits from its "
+            "copy's place, below the widget's copy", CARRIES, "a field node of the loop that the page's `Annots` lists"),
     Allowed("name-resolved", "a named destination of a link or go-to action is the destination it names",
             CARRIES, "the name is resolved while the page is copied"),
     Allowed("goto-undefined", "a go-to action or link whose name the template does not define is gone",
@@ -92,15 +100,11 @@ Known = namedtuple("Known", "fixture path kind pattern reason")
 KNOWN = [
     Known("form-widget-dr-checkboxes.pdf", None, "widget DR", r"Annots\[\d\] → DR",
           "a widget's own DR is written one way on copy 1 and another on later copies and merge paths"),
-    Known("field-loop-parent.pdf", None, "field tree", r"Annots\[1\] → (V|\(full name\))",
-          "a loop of Parents: the copy names the field from another place in the loop"),
     # Found by this judge outside the mends above, reported to the lead for a decision:
     Known("resource-loop-catalog.pdf", None, "reported", r"AP → N → Off: /Resources only in the template",
           "an appearance whose Resources name the catalog loses its Resources"),
     Known("resource-loop-annots.pdf", None, "reported", r"AP → N → Off → Resources: .* stands elsewhere",
           "an appearance whose Resources name the page's Annots array names a copy of that array"),
-    Known("annots-media.pdf", None, "reported", r"Annots\[16\]: /(IRT|P|Popup) only in the template",
-          "a caret annotation whose P, IRT and Popup name page 2 and its annotation loses the three keys"),
     Known("generated/jspdf-form.pdf", None, "reported", r"after judge-f1-helvetica\.pdf, .*\(font of its DA\)",
           "the fields' DA names /F1, which the form's DR lacks: merged after a form whose DR holds /F1 they "
           "are drawn in that form's font, merged alone in none"),
