@@ -2,6 +2,8 @@
 // into a parent field and the common part of the field copy.
 #include "CPDFField.h"
 
+#include <string_view>
+
 #include "interactive/CPDFAction.h"
 
 #include "base/CodePage.h"
@@ -22,6 +24,7 @@
 #include "interactive/CPDFTxField.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFCopyScope.h"
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
 
@@ -438,11 +441,21 @@ bool CPDFField::CopyValue(CPDFField& copy, const char* key, const CPDFObject& va
                           CPDFDoc* target, CPDFDoc* sourceDoc)
 {
     // An annotation (this field itself, another widget) or a structure of the whole
-    // document is no value of a field entry: duplicating it would copy the field into its
-    // own entries for ever, and naming it would let the copy's value stand for another
-    // object. A placeholder keeps the entry out of the whole-dictionary copies.
-    if (!value.IsCopyable())
-        return copy.SetObj(target, key, std::make_unique<CPDFNull>());
+    // document is not duplicated: that would copy the field into its own entries for ever.
+    // Where a dictionary belongs (MK, DR), an annotation of the page being copied is named
+    // by its copy for the same page, a loop of objects as the template holds it. Anything
+    // else would let the source's number stand for another object, or is no value where
+    // text or a number belongs: a placeholder keeps the entry out of the whole-dictionary
+    // copies.
+    if (!value.IsCopyable()) {
+        const CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
+        const std::string_view entry(key);
+        CPDFObjRef copied;
+        if (!pageMap || (entry != "MK" && entry != "DR") || !pageMap->Find(reference, &copied))
+            return copy.SetObj(target, key, std::make_unique<CPDFNull>());
+        CPDFCopyScope::NotePageCopyNamed();
+        return copy.SetRef(key, copied);
+    }
     std::unique_ptr<CPDFObject> duplicate = value.Duplicate(target, sourceDoc);
     return duplicate && copy.SetObj(target, key, std::move(duplicate), reference.IsValid());
 }

@@ -105,8 +105,10 @@ protected:
     // when it was); raises a failure signal when a copy or store fails.
     void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
                        CPDFDoc* sourceDoc) const;
-    // Stores a copy of value under key of copy (indirect when reference is valid), or a
-    // null placeholder when value is no value of an entry; false when it cannot be stored.
+    // Stores a copy of value under key of copy (indirect when reference is valid), the
+    // reference of its copy for the page being copied when value is an annotation of that
+    // page, or a null placeholder when value is no value of an entry; false when it cannot
+    // be stored.
     static bool CopyValue(CPDFField& copy, const char* key, const CPDFObject& value, const CPDFObjRef& reference,
                           CPDFDoc* target, CPDFDoc* sourceDoc);
     // DA and Q, own or inherited, else the source form's: the target's form may

@@ -547,8 +547,15 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     CPDFObject* element = source_.ResolveElement(annots, index, &srcAnnotRef);
     // A null, or an annotation the file does not define, is no annotation, nor is any
     // other value than a dictionary, nor the page itself (it is copied already, as the
-    // page). One named again is the same annotation: the page shows it once.
-    if (!element || (srcAnnotRef.IsValid() && (annotMap_.Has(srcAnnotRef) || srcAnnotRef == srcPageRef_)))
+    // page). One named again is named again by its one copy: viewers draw it once for
+    // each time Annots names it.
+    CPDFObjRef copied;
+    if (srcAnnotRef.IsValid() && annotMap_.Find(srcAnnotRef, &copied)) {
+        if (!copies.PushRef(copied))
+            ThrowMissing("CPDFArray::PushObj()");
+        return;
+    }
+    if (!element || (srcAnnotRef.IsValid() && srcAnnotRef == srcPageRef_))
         return;
     auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
     if (!annot)
@@ -674,10 +681,14 @@ std::unique_ptr<CPDFObject> PageMerge::EmptyCopyOf(const CPDFDict& annot)
 
 void PageMerge::LinkAnnots(CPDFArray& copies)
 {
+    // A copy that Annots names again holds copies' numbers already after its first time.
+    std::set<const CPDFDict*> linked;
     for (int i = 0; i < copies.GetCount(); ++i) {
         auto* copy = ObjectCast<CPDFDict>(copies.GetObj(&target_, i), CPDFObject::kDictionary);
         if (!copy)
             ThrowMissing("CPDFArray::GetObj()");
+        if (!linked.insert(copy).second)
+            continue;
         bool field = TypedCast<CPDFField>(copy) != nullptr;
         for (const char* key : kAnnotLinks) {
             if (!(field && std::string_view(key) == "Parent"))

@@ -406,11 +406,10 @@ public:
     {
         early_.assign(static_cast<size_t>(count_), false);
         std::vector<std::pair<CPDFDict*, CPDFObjRef>> sources;
-        std::set<CPDFObjRef> seen;
         for (int i = 0; sourceAnnots && i < sourceAnnots->GetCount(); ++i) {
             CPDFObjRef sourceRef;
             auto* source = As<CPDFDict>(templateDoc()->ResolveElement(*sourceAnnots, i, &sourceRef));
-            if (!source || (sourceRef.IsValid() && !seen.insert(sourceRef).second))
+            if (!source)
                 continue;
             auto* signature = dynamic_cast<CPDFSigField*>(TypedCast<CPDFField>(source));
             if (!signature || !signature->IsSigned())
@@ -418,11 +417,15 @@ public:
         }
         if (static_cast<int>(sources.size()) != annots.GetCount())
             return Fail("the copy leaves out annotations of the template");
+        // An annotation that Annots names again is its one copy named again.
+        std::set<int> added;
         return CPDFTyping::Guard([&] {
             for (int i = 0; i < annots.GetCount(); ++i) {
                 const int index = IndexOf(RefAt(annots, i));
                 if (index < 0)
                     return Fail("an annotation of the copy is shared with other copies");
+                if (!added.insert(index).second)
+                    continue;
                 const auto& [source, sourceRef] = sources[static_cast<size_t>(i)];
                 if (!AddWidget(index, *source, sourceRef))
                     return false;

@@ -275,6 +275,50 @@ TEST(CPDFDocMerge, DropsBeadsAndSignedSignaturesKeepsUnsignedOnes)
     EXPECT_EQ(kept, (std::vector<std::string>{"open", "null", "undefined"}));
 }
 
+// An annotation that Annots names again is its one copy named again (viewers draw it each
+// time), and an entry that names an annotation of the page names that annotation's copy: a
+// widget's MK that is the widget itself, a note's Popup and the popup's Parent, also when
+// the note is named twice.
+TEST(CPDFDocMerge, AnnotationsNamedAgainAndEntriesNamingThemNameTheCopiesOfThePage)
+{
+    std::string path = WritePdf("annots-named-again.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >>"
+        " /Annots [4 0 R 5 0 R 4 0 R 6 0 R 5 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [10 10 90 30] /P 3 0 R /MK 4 0 R >>",
+        "<< /Type /Annot /Subtype /Text /Rect [100 10 120 30] /Contents (note) /Popup 6 0 R >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [100 40 190 90] /Parent 5 0 R >>",
+    });
+    Merge merge(path);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
+    CPDFPage* page = merge.target.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    auto* annots = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
+    ASSERT_NE(annots, nullptr);
+    ASSERT_EQ(annots->GetCount(), 5);
+    std::vector<CPDFObjRef> copies(5);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(annots->GetObj(&merge.target, i, &copies[static_cast<size_t>(i)]), nullptr) << i;
+    // The places of Annots that name one template annotation, and the places each name differs.
+    EXPECT_EQ(copies[2], copies[0]);
+    EXPECT_EQ(copies[4], copies[1]);
+    EXPECT_EQ((std::set<CPDFObjRef>(copies.begin(), copies.end()).size()), 3u);
+    struct Link
+    {
+        int holder;
+        const char* key;
+        int named;
+    };
+    const Link links[] = {{0, "MK", 0}, {1, "Popup", 3}, {3, "Parent", 1}};
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.key);
+        CPDFDict* holder = merge.Annot(*page, link.holder);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(RefUnder(*holder, link.key), copies[static_cast<size_t>(link.named)]);
+    }
+}
+
 TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
 {
     std::string path = WritePdf("field-tree.pdf", {

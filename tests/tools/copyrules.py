@@ -43,6 +43,14 @@ ALLOWED = [
             CARRIES, "is copied and placed with empty resources"),
     Allowed("annots-not-dict", "an entry of Annots that is no dictionary is gone",
             CARRIES, "is no annotation and is left out"),
+    Allowed("annot-page", "an annotation's P names its own page, where the template's names another page",
+            CARRIES, "An annotation's `P` names the merged page it stands on"),
+    Allowed("annot-elsewhere", "an annotation's IRT, Popup or (of a popup) Parent that names an annotation "
+            "of another page is gone", CARRIES, "An entry of an annotation that names an annotation of another page"),
+    Allowed("field-not-value", "a field's V, DV or DA that names an annotation is gone",
+            CARRIES, "A field's `V`, `DV` or `DA` that names an annotation"),
+    Allowed("parent-loop", "a field node on a loop of Parents that Annots lists is named and inherits from its "
+            "copy's place, below the widget's copy", CARRIES, "a field node of the loop that the page's `Annots` lists"),
     Allowed("name-resolved", "a named destination of a link or go-to action is the destination it names",
             CARRIES, "the name is resolved while the page is copied"),
     Allowed("goto-undefined", "a go-to action or link whose name the template does not define is gone",
@@ -93,15 +101,6 @@ CATALOG_LEFT_OUT = {"/Outlines": "outlines", "/PageLabels": "page-labels", "/Ope
 # a pattern of the fault's text, why). The lead removes a row when its mend lands.
 Known = namedtuple("Known", "fixture path kind pattern reason")
 KNOWN = [
-    Known("field-loop-parent.pdf", None, "field tree", r"Annots\[1\] → (V|\(full name\))",
-          "a loop of Parents: the copy names the field from another place in the loop"),
-    # Found by this judge outside the mends above, reported to the lead for a decision:
-    Known("annots-repeated.pdf", None, "reported", r"→ Annots: 1 entries, where the template has 3",
-          "an Annots array naming one widget three times is written naming it once"),
-    Known("annots-media.pdf", None, "reported", r"Annots\[16\]: /(IRT|P|Popup) only in the template",
-          "a caret annotation whose P, IRT and Popup name page 2 and its annotation loses the three keys"),
-    Known("field-loop-mk.pdf", None, "reported", r"Annots\[0\]: /MK only in the template",
-          "a widget's MK that holds itself is left out, unsaid"),
     Known("generated/jspdf-form.pdf", None, "reported", r"after judge-f1-helvetica\.pdf, .*\(font of its DA\)",
           "the fields' DA names /F1, which the form's DR lacks: merged after a form whose DR holds /F1 they "
           "are drawn in that form's font, merged alone in none"),

@@ -150,6 +150,8 @@ class TemplateWalk(Walk):
         row = None if row == "annots-not-dict" else row
         if row is None and key == "/StructParents":
             row = "structure"
+        if row is None and key in ("/V", "/DV", "/DA") and is_ref(value) and is_annotation(self.b.pdf.get(value)):
+            row = "field-not-value"
         if row:
             self.allow(row)
             return
@@ -171,10 +173,18 @@ class TemplateWalk(Walk):
             if "/Parent" not in y and at[1] in self.kid_parents:
                 self.allow("kids-parent")
                 y = dict(y, **{"/Parent": self.kid_parents[at[1]]})
+            own = set(y) | {"/Ff"}
             x, y = field_view(a, x, at[0]), field_view(b, y, at[1])
+            if y.get("/Subtype") != "/Widget" and on_parent_loop(b.pdf, at[1]):
+                # Its copy hangs below the widget's copy, in a tree without the loop: its
+                # own entries are compared, not its name nor what it inherits.
+                self.allow("parent-loop")
+                x = {key: value for key, value in x.items() if key in own}
+                y = {key: value for key, value in y.items() if key in own}
             self.da_name = re.match(r"/(\S+)", y.get("/DA") or "")
         else:
             x, y = dict(x), dict(y)
+        self.annotation_links(x, y)
         for side, d in ((a, x), (b, y)):
             if self.page_token(side, d.get("/P")) == "page +0":
                 del d["/P"]  # the annotation's own page, said or not
@@ -195,6 +205,20 @@ class TemplateWalk(Walk):
                 else:
                     y[key] = successor
         super().compare_dicts(path, x, y, todo, stream)
+
+    def annotation_links(self, x, y):
+        """An annotation's P names its own page whatever page the template's names; its IRT,
+        Popup and (of a popup) Parent that name an annotation of another page are gone."""
+        a, b = self.a, self.b
+        if "/P" in y and self.page_token(a, x.get("/P")) == "page +0" and self.page_token(b, y["/P"]) != "page +0":
+            self.allow("annot-page")
+            del y["/P"]
+        for key in ("/IRT", "/Popup", "/Parent"):
+            if key == "/Parent" and y.get("/Subtype") != "/Popup":
+                continue
+            if key in y and key not in x and is_ref(y[key]) and y[key] not in self.page_annots:
+                self.allow("annot-elsewhere")
+                del y[key]
 
     def font_faults(self, path, x, y, name=None):
         """A template's Helv and ZaDb give way to the output's own of the same typeface; a font
@@ -297,6 +321,24 @@ def fields_by_name(side, targets):
             target = "u:" + normalize_name(text_of(target), side)
         out.append(target)
     return out if isinstance(targets, list) else out[0]
+
+
+def is_annotation(value):
+    return isinstance(value, dict) and ("/Subtype" in value or is_field_like(value))
+
+
+def on_parent_loop(pdf, ref):
+    """Whether the Parent entries from the object REF lead back to it."""
+    node, seen = pdf.get(ref), set()
+    while isinstance(node, dict) and is_ref(node.get("/Parent")) and len(seen) < TREE_DEPTH:
+        parent = node["/Parent"]
+        if parent == ref:
+            return True
+        if parent in seen:
+            return False
+        seen.add(parent)
+        node = pdf.get(parent)
+    return False
 
 
 def full_name(pdf, node, ref=None, limit=TREE_DEPTH):

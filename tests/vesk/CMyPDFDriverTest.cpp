@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -661,17 +662,20 @@ std::string RepeatedWidgetTemplate(const std::string& path, int times)
 
 TEST(CMyPDFDriver, RefusesOrMergesHostileTemplates)
 {
+    constexpr int kRepeatedWidget = 100000;
     struct HostileCase
     {
         const char* name;
         std::string templatePath;
-        // The merge refuses the template; otherwise it copies the one widget once.
+        // The merge refuses the template; otherwise it copies the one widget once, and
+        // Annots names that copy as often as the template's names the widget.
         bool refused;
     };
     const HostileCase cases[] = {
         // Every widget fetched would inflate the stream anew.
         {"inflating-objstm", InflatingObjStreamTemplate(OutputPath("inflating-objstm-template.pdf"), 200), true},
-        {"repeated-widget", RepeatedWidgetTemplate(OutputPath("repeated-widget-template.pdf"), 100000), false},
+        {"repeated-widget", RepeatedWidgetTemplate(OutputPath("repeated-widget-template.pdf"), kRepeatedWidget),
+         false},
     };
     for (const HostileCase& hostile : cases) {
         SCOPED_TRACE(hostile.name);
@@ -699,7 +703,14 @@ TEST(CMyPDFDriver, RefusesOrMergesHostileTemplates)
         for (int index = 0; index < 2; ++index) {
             CPDFArray* annots = doc->GetPage(index)->Get_Annots();
             ASSERT_TRUE(annots);
-            EXPECT_EQ(annots->GetCount(), 1);
+            EXPECT_EQ(annots->GetCount(), kRepeatedWidget);
+            std::set<CPDFObjRef> named;
+            for (int i = 0; i < annots->GetCount(); ++i) {
+                CPDFObjRef reference;
+                annots->GetRef(i, &reference);
+                named.insert(reference);
+            }
+            EXPECT_EQ(named.size(), 1u);
         }
         testsupport::SharedLib()->CloseDoc(std::move(doc));
     }
@@ -720,7 +731,8 @@ TEST(CMyPDFDriver, MergesTemplatesWhoseAnnotationsAndFieldTreeDisagree)
         {"annots-foreign-kid.pdf", 3},
         {"annots-kids-are-annots.pdf", 2},
         {"annots-field-not-listed.pdf", 4},
-        {"annots-repeated.pdf", 1},
+        // Each place of Annots names the one copy: a widget three times, a note and popup twice.
+        {"annots-repeated.pdf", 6},
         // Every annotation kind, with replies and popups that name each other in loops.
         {"annots-ghostscript.pdf", 18},
         {"annots-media.pdf", 17},

@@ -439,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedFromFirstCopy,
                                          FirstCopyCase{"merge-actions-to-pages.pdf", 6},
                                          FirstCopyCase{"merge-annot-actions.pdf", 6},
                                          FirstCopyCase{"optional-content-second.pdf", 1},
-                                         FirstCopyCase{"real/lo-form.pdf", 1}),
+                                         FirstCopyCase{"real/lo-form.pdf", 1},
+                                         FirstCopyCase{"annots-repeated.pdf", 1}),
                          [](const testing::TestParamInfo<FirstCopyCase>& info) {
                              return SafeName(info.param.fixture);
                          });
