@@ -1,6 +1,7 @@
 // CMyPDFDriver: field filling at End PAGE: the values and looks of the field
 // cache written into the page's form fields, and the fields renamed per page.
 #include <string>
+#include <vector>
 
 #include "base/Load.h"
 #include "base/Store.h"
@@ -19,6 +20,7 @@
 #include "interactive/CPDFChField.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFTxField.h"
+#include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
@@ -46,6 +48,23 @@ CPDFDict* HolderOf(CPDFField& field, const char* key)
         return &field;
     CPDFDict* holder = nullptr;
     return field.FindInherited(key, nullptr, &holder) ? holder : nullptr;
+}
+
+// The widget or the node up to its field's name that holds key; null when none does. A
+// value above the name is a field's whose kids the widget's field is one of.
+CPDFDict* FieldHolderOf(CPDFDoc* doc, CPDFField& widget, const char* key)
+{
+    if (widget.HasKey(key))
+        return &widget;
+    if (widget.HasKey("T"))
+        return nullptr;
+    CPDFDict* holder = nullptr;
+    InteractiveTyping::WalkParents(doc, widget, [&](CPDFDict& node, const CPDFObjRef&) {
+        if (node.HasKey(key))
+            holder = &node;
+        return holder || node.HasKey("T");
+    });
+    return holder;
 }
 
 TempString KeyOf(const std::string& name)
@@ -146,6 +165,9 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     CPDFDoc* doc = doc_.get();
     int32_t pageNumber = doc->GetPageCount();
     TempDict<TempString, void*> processed;
+    // Renamed once every widget is filled: a field's new name would change the full
+    // names of the fields below it, which are found by the names they had.
+    std::vector<CPDFString*> renamed;
     int count = annots->GetCount();
     for (int index = 0; index < count; ++index) {
         auto* widget = As<CPDFField>(annots->GetObj(doc, index));
@@ -157,20 +179,21 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         CField* field = fieldCache_.FindField(KeyOf(widget->GetFullName()));
         bool done = !processed.FindConst(KeyOf(widget->GetFullText())).IsEnd();
         DropFieldAppearance(*widget);
-        if (field) {
-            if (!done && !CPDFTyping::Guard([&] {
-                    RemoveFieldValue(*widget);
-                    return SetFieldValue(*field, *widget);
-                }))
-                continue;
-            if (!CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
-                continue;
-        }
+        // A field is filled, given its looks and renamed at its first widget.
         if (done)
             continue;
-        FieldValues::Rename(*partialName, pageNumber);
+        if (field && !CPDFTyping::Guard([&] {
+                RemoveFieldValue(*widget);
+                return SetFieldValue(*field, *widget);
+            }))
+            continue;
+        if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
+            continue;
+        renamed.push_back(partialName);
         processed.Insert(KeyOf(widget->GetFullText()), nullptr);
     }
+    for (CPDFString* partialName : renamed)
+        FieldValues::Rename(*partialName, pageNumber);
     return true;
 }
 
@@ -193,10 +216,10 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
 void CMyPDFDriver::RemoveFieldValue(CPDFField& widget)
 {
     if (widget.GetFieldKind() == CPDFField::kChoiceField) {
-        if (CPDFDict* holder = HolderOf(widget, "I"))
+        if (CPDFDict* holder = FieldHolderOf(doc_.get(), widget, "I"))
             holder->RemoveObj(doc_.get(), "I");
     }
-    if (CPDFDict* holder = HolderOf(widget, "V"))
+    if (CPDFDict* holder = FieldHolderOf(doc_.get(), widget, "V"))
         holder->RemoveObj(doc_.get(), "V");
 }
 
