@@ -186,6 +186,10 @@ TEST(TemplateFieldNames, AreTheFieldsThatAMergeFills)
          {"<< /FT /Btn /Ff 49152 /T (group) /Kids [6 0 R 7 0 R] >>", Widget("/Parent 5 0 R " + radioLooks),
           Widget("/Parent 5 0 R /AP << /N << /B 4 0 R /Off 4 0 R >> >>")},
          {{"group", "/B"}}, {{"group", {"A", "B", "Off"}}}},
+        {"a radio group whose kids are a widget and a kid with a name of its own", "5 0 R", "6 0 R 7 0 R",
+         {"<< /FT /Btn /Ff 49152 /T (group) /Kids [6 0 R 7 0 R] >>", Widget("/Parent 5 0 R /T (b) /AP << /N << /B 4 0 R /Off 4 0 R >> >>"),
+          Widget("/Parent 5 0 R " + radioLooks)},
+         {{"group", "/A"}, {"group.b", "/B"}}, {{"group", {"A", "Off"}}, {"group.b", {"B", "Off"}}}},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
