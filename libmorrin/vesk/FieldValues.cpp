@@ -174,6 +174,32 @@ std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom
     return values;
 }
 
+bool TakesNoValue(CPDFField& widget)
+{
+    auto* button = As<CPDFBtnField>(&widget);
+    return (button && IsPushButton(*button)) || widget.GetFieldKind() == CPDFField::kSignatureField;
+}
+
+std::optional<std::set<std::string>> OptionValues(CPDFChField& choice)
+{
+    auto* flags = As<CPDFNumber>(choice.Get_Ff());
+    const int32_t bits = flags ? flags->GetInt() : 0;
+    if ((bits & CPDFChField::kCombo) && (bits & CPDFChField::kEdit))
+        return std::nullopt;
+    CPDFDoc* doc = choice.GetOwner();
+    std::set<std::string> values;
+    auto* options = As<CPDFArray>(choice.Get_Opt());
+    for (int index = 0; options && index < options->GetCount(); ++index) {
+        CPDFObject* element = options->GetObj(doc, index);
+        if (auto* pair = As<CPDFArray>(element))
+            element = pair->GetObj(doc, 0);
+        std::string host;
+        if (As<CPDFString>(element) && CPDFField::HostTextOf(element, host))
+            values.insert(host);
+    }
+    return values;
+}
+
 void RenameFrom(CPDFString& partialName, const std::string& original, int32_t pageNumber)
 {
     char number[16];

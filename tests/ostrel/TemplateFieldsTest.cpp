@@ -203,9 +203,9 @@ TEST(TemplateFieldNames, AreTheFieldsThatAMergeFills)
         objects.insert(objects.end(), shape.objects.begin(), shape.objects.end());
         const std::string path = testsupport::WritePdf(folder / "template.pdf", objects);
         std::set<std::string> names;
-        ostrel::TemplateFieldStates states;
-        ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names, &states));
-        EXPECT_EQ(states, shape.states);
+        ostrel::TemplateFieldValues fields;
+        ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names, &fields));
+        EXPECT_EQ(fields.states, shape.states);
         std::string titles, row;
         std::vector<std::string> filled;
         for (const std::string& name : names) {
