@@ -61,6 +61,21 @@ std::string ShownTitle(const std::string& title)
     return shown;
 }
 
+// The texts of values (host text) listed with commas.
+std::string ShownValues(const std::set<std::string>& values)
+{
+    std::string shown;
+    for (const std::string& value : values)
+        shown += (shown.empty() ? "" : ", ") + ShownTitle(value);
+    return shown;
+}
+
+// The start of a warning about a value of a column.
+std::string ColumnValueText(const std::string& title, const std::string& value, bool utf8Value)
+{
+    return "差込ファイルの列名 \"" + ShownTitle(title) + "\" の値 \"" + (utf8Value ? value : ShownTitle(value)) + "\" ";
+}
+
 }  // namespace
 
 std::string UnmatchedTitleText(const std::string& title)
@@ -81,16 +96,25 @@ std::string MoreTitleWarningsText(size_t count)
 std::string UnknownStateText(const std::string& title, const std::string& value, bool utf8Value,
                              const std::set<std::string>& states)
 {
-    std::string shownStates;
-    for (const std::string& state : states)
-        shownStates += (shownStates.empty() ? "" : ", ") + ShownTitle(state);
-    return "差込ファイルの列名 \"" + ShownTitle(title) + "\" の値 \"" + (utf8Value ? value : ShownTitle(value)) +
-           "\" はフィールドの状態 (" + shownStates + ") のいずれでもありません (オフで表示されます)";
+    return ColumnValueText(title, value, utf8Value) + "はフィールドの状態 (" + ShownValues(states) +
+           ") のいずれでもありません (オフで表示されます)";
+}
+
+std::string UnknownOptionText(const std::string& title, const std::string& value, bool utf8Value,
+                              const std::set<std::string>& options)
+{
+    return ColumnValueText(title, value, utf8Value) + "はフィールドの選択肢 (" + ShownValues(options) +
+           ") のいずれでもありません (値は入りますが、表示されないことがあります)";
+}
+
+std::string ValuelessFieldText(const std::string& title, const std::string& value, bool utf8Value)
+{
+    return ColumnValueText(title, value, utf8Value) + "は入りません (フィールドがプッシュボタンか署名で、値を持ちません)";
 }
 
 std::string MoreStateWarningsText(size_t count)
 {
-    return "フィールドの状態にない値の警告がほかに " + std::to_string(count) + " 列あります (省略しました)";
+    return "フィールドに表示されない値の警告がほかに " + std::to_string(count) + " 列あります (省略しました)";
 }
 
 std::string GuessedCodePageText(bool utf8)

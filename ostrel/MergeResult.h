@@ -49,7 +49,15 @@ std::string MoreTitleWarningsText(size_t count);
 // code page: UTF-8 when utf8Value) names none of the states that fill its field (UTF-8).
 std::string UnknownStateText(const std::string& title, const std::string& value, bool utf8Value,
                              const std::set<std::string>& states);
-// The line that ends the state warnings when count more columns were left out (UTF-8).
+// The warning that a value of an inset column is none of the options that a list box or
+// combo box shows as chosen (UTF-8): the field holds it, but shows no choice.
+std::string UnknownOptionText(const std::string& title, const std::string& value, bool utf8Value,
+                              const std::set<std::string>& options);
+// The warning that a value of an inset column names a push button or signature field, which
+// no value fills (UTF-8).
+std::string ValuelessFieldText(const std::string& title, const std::string& value, bool utf8Value);
+// The line that ends the warnings of values not shown when count more columns were left
+// out (UTF-8).
 std::string MoreStateWarningsText(size_t count);
 
 // The warning that the inset file's code page was guessed, its bytes reading well both

@@ -231,33 +231,38 @@ bool SetRowFields(VeskHandle handle, const InsetFile& inset, const RowBuffers& r
     return true;
 }
 
-// Tells of the values in columns whose title names a field with states (a check box, a
-// radio group) that give the field none of them, so that it shows Off: each column once,
-// at its first such value, the first kMaxTitleWarnings columns, then how many more.
-class StateCheck
+// Tells of the values in columns whose title names a field that does not show them: a
+// check box or radio group that the value gives none of its states (it shows Off), a list
+// box or combo box whose options it is none of (it shows no choice), a push button or
+// signature field (no value fills it). Each column once, at its first such value, the
+// first kMaxTitleWarnings columns, then how many more.
+class ValueCheck
 {
 public:
-    StateCheck(const InsetFile& inset, const TemplateFieldStates& states, const TitleWarningReport& report)
+    ValueCheck(const InsetFile& inset, const TemplateFieldValues& fields, const TitleWarningReport& report)
         : inset_(inset), report_(report)
     {
         const std::vector<std::string>& titles = inset.Titles();
         for (size_t column = 0; column < titles.size() && report; ++column) {
-            auto found = states.find(titles[column]);
-            if (found != states.end())
-                columns_.push_back(Column{column, &found->second});
+            const std::string& title = titles[column];
+            if (auto found = fields.states.find(title); found != fields.states.end())
+                columns_.push_back(Column{column, Column::kStates, &found->second});
+            else if (auto listed = fields.options.find(title); listed != fields.options.end())
+                columns_.push_back(Column{column, Column::kOptions, &listed->second});
+            else if (fields.valueless.count(title))
+                columns_.push_back(Column{column, Column::kValueless, nullptr});
         }
     }
 
     void CheckRow(const std::vector<std::string>& values)
     {
         for (auto column = columns_.begin(); column != columns_.end();) {
-            const bool unknown =
-                column->column < values.size() && !NamesState(values[column->column], *column->states);
+            const bool unknown = column->column < values.size() && !Shown(values[column->column], *column);
             if (!unknown) {
                 ++column;
                 continue;
             }
-            Tell(column->column, values[column->column], *column->states);
+            Tell(*column, values[column->column]);
             column = columns_.erase(column);
         }
     }
@@ -272,30 +277,43 @@ public:
 private:
     struct Column
     {
+        enum Kind { kStates, kOptions, kValueless };
         size_t column;
-        const std::set<std::string>* states;
+        Kind kind;
+        const std::set<std::string>* values;
     };
 
     // An empty value fills nothing. The fill takes a value as host text, or as UTF-8 where
     // only that names a state.
-    bool NamesState(const std::string& value, const std::set<std::string>& states) const
+    bool Shown(const std::string& value, const Column& column) const
     {
-        if (value.empty() || states.count(value))
+        if (value.empty())
+            return true;
+        if (column.kind == Column::kValueless)
+            return false;
+        if (column.values->count(value))
             return true;
         std::string other;
         const bool utf8 = inset_.CodePage() == InsetCodePage::UTF8;
         const bool converted = utf8 ? UTF8ToShiftJIS(value, &other) : ShiftJISToUTF8(value, &other);
-        return converted && states.count(other);
+        return converted && column.values->count(other);
     }
 
-    void Tell(size_t column, const std::string& value, const std::set<std::string>& states)
+    void Tell(const Column& column, const std::string& value)
     {
         if (told_ == kMaxTitleWarnings) {
             ++more_;
             return;
         }
         ++told_;
-        report_(UnknownStateText(inset_.Titles()[column], value, inset_.CodePage() == InsetCodePage::UTF8, states));
+        const std::string& title = inset_.Titles()[column.column];
+        const bool utf8 = inset_.CodePage() == InsetCodePage::UTF8;
+        if (column.kind == Column::kStates)
+            report_(UnknownStateText(title, value, utf8, *column.values));
+        else if (column.kind == Column::kOptions)
+            report_(UnknownOptionText(title, value, utf8, *column.values));
+        else
+            report_(ValuelessFieldText(title, value, utf8));
     }
 
     const InsetFile& inset_;
@@ -310,7 +328,7 @@ private:
 // was read again and found to be the file counted before the merge.
 MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const TemplateGuard& templateFile,
                       const std::string& outputPath, InsetFile& inset, MergeObserver* observer,
-                      StateCheck& stateCheck)
+                      ValueCheck& valueCheck)
 {
     if (!VeskBeginVesk(handle, outputPath.c_str(), nullptr, 0, 0))
         return LibraryFailure(handle);
@@ -322,7 +340,7 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
             return MergeResult{kResultCancelled, ""};
         if (!inset.NextRow(&values.values, &values.wideValues))
             return InsetFailure(inset);
-        stateCheck.CheckRow(values.values);
+        valueCheck.CheckRow(values.values);
         if ((row - 1) % kTemplateCheckRows == 0 && !templateFile.Unchanged())
             return templateFile.Changed();
         if (!VeskBeginPage(handle, templatePath.c_str(), 1, 0, 0) || !SetRowFields(handle, inset, values) ||
@@ -333,7 +351,7 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
     }
     if (!inset.Finish())
         return InsetFailure(inset);
-    stateCheck.Finish();
+    valueCheck.Finish();
     if (!templateFile.Unchanged())
         return templateFile.Changed();
     if (!VeskEndVesk(handle))
@@ -343,12 +361,12 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
 
 // Tells report of the titles that name no field of the template's page 1 (not when the
 // template cannot be read, which the merge itself then reports) and of those repeated;
-// states receives the states of the fields that have them.
+// fields receives what the fields that do not show every value take.
 void ReportTitleWarnings(const std::string& templatePath, const InsetFile& inset, const TitleWarningReport& report,
-                         TemplateFieldStates* states)
+                         TemplateFieldValues* fields)
 {
     std::set<std::string> names;
-    const bool namesRead = ReadTemplateFieldNames(templatePath, &names, states);
+    const bool namesRead = ReadTemplateFieldNames(templatePath, &names, fields);
     size_t more = 0;
     const std::vector<std::string>& titles = inset.Titles();
     for (const TitleWarning& warning : TitleWarnings(titles, namesRead ? &names : nullptr, kMaxTitleWarnings, &more)) {
@@ -374,10 +392,10 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
         return MergeResult{kResultInsetReadError, kNoRowsText};
     if (reportTitles && inset.CodePageGuessed())
         reportTitles(GuessedCodePageText(inset.CodePage() == InsetCodePage::UTF8));
-    TemplateFieldStates states;
+    TemplateFieldValues fields;
     if (reportTitles)
-        ReportTitleWarnings(templatePath, inset, reportTitles, &states);
-    StateCheck stateCheck(inset, states, reportTitles);
+        ReportTitleWarnings(templatePath, inset, reportTitles, &fields);
+    ValueCheck valueCheck(inset, fields, reportTitles);
 
     ObserverScope scope(observer, inset.RowCount());
     if (!VeskInitialize())
@@ -388,7 +406,7 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
         OwnedHandle handle(VeskCreate(nullptr, nullptr));
         if (!handle)
             return LibraryFailure(nullptr);
-        result = MergeRows(handle.get(), templatePath, templateFile, outputPath, inset, observer, stateCheck);
+        result = MergeRows(handle.get(), templatePath, templateFile, outputPath, inset, observer, valueCheck);
     }
     StopSignals::PassOn();
     return result;

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPages.h"
 #include "file/CPDFFileStruct.h"
 #include "interactive/CPDFAnnotation.h"
 #include "interactive/CPDFBtnField.h"
+#include "interactive/CPDFChField.h"
 #include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
@@ -36,11 +38,30 @@ const CPDFString* PartialNameOf(const CPDFField& widget)
     return dynamic_cast<const CPDFString*>(widget.FindInherited("T"));
 }
 
+// Notes in values what filling the field of widget, named name, does with a value.
+// lentFrom: see FieldValues::StateValues.
+void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, const std::string& name, TemplateFieldValues& values)
+{
+    if (FieldValues::TakesNoValue(widget)) {
+        values.valueless.insert(name);
+        return;
+    }
+    if (auto* button = dynamic_cast<CPDFBtnField*>(&widget)) {
+        std::set<std::string> states = FieldValues::StateValues(*button, lentFrom);
+        values.states[name].insert(states.begin(), states.end());
+        return;
+    }
+    auto* choice = dynamic_cast<CPDFChField*>(&widget);
+    std::optional<std::set<std::string>> options = choice ? FieldValues::OptionValues(*choice) : std::nullopt;
+    if (options)
+        values.options[name].insert(options->begin(), options->end());
+}
+
 // Adds the names of the field widgets of annots to names, each widget's field found as the
 // page copy finds it, so that a name is told exactly when a merge fills its field. An
 // annotation the document does not hold was never typed, so it is no field: it is not read.
 void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>* names,
-                   TemplateFieldStates* states)
+                   TemplateFieldValues* values)
 {
     CPDFWidgetFields widgetFields(*doc);
     const int count = annots.GetCount();
@@ -57,12 +78,8 @@ void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>*
         std::string name = widget->GetFullName();
         if (name.empty())
             continue;
-        auto* button = dynamic_cast<CPDFBtnField*>(widget);
-        if (states && button) {
-            std::set<std::string> values = FieldValues::StateValues(*button, lent ? annot : nullptr);
-            if (!values.empty())
-                (*states)[name].insert(values.begin(), values.end());
-        }
+        if (values)
+            AddFieldValues(*widget, lent ? annot : nullptr, name, *values);
         names->insert(std::move(name));
     }
 }
@@ -105,7 +122,7 @@ std::unique_ptr<CPDFObject> TypeWidget(CPDFDoc* doc, CPDFObject& parsed)
 
 }  // namespace
 
-bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names, TemplateFieldStates* states)
+bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names, TemplateFieldValues* values)
 {
     std::unique_ptr<CPDFLib> lib = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
     if (!lib)
@@ -119,7 +136,7 @@ bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* name
             return false;
         CPDFTyping::TypeElements(*page, doc.get(), "Annots", CPDFObject::kDictionary, TypeWidget, IsNoWidget);
         if (const auto* annots = ObjectCast<CPDFArray>(page->GetObj(doc.get(), "Annots"), CPDFObject::kArray))
-            AddFieldNames(doc.get(), *annots, names, states);
+            AddFieldNames(doc.get(), *annots, names, values);
         return true;
     });
 }

@@ -15,12 +15,24 @@ namespace ostrel {
 // filled, by the field's fully qualified name (host text).
 using TemplateFieldStates = std::map<std::string, std::set<std::string>>;
 
+// What filling does with a value, for the fields that do not show every value, by their
+// fully qualified names (host text).
+struct TemplateFieldValues
+{
+    // Check boxes and radio groups: the values that give them a state.
+    TemplateFieldStates states;
+    // List boxes and combo boxes that take no typed text: the values they show as chosen.
+    TemplateFieldStates options;
+    // Push buttons and signature fields, which no value fills.
+    std::set<std::string> valueless;
+};
+
 // The fully qualified names (host text, partial names joined by ".") of the fields on page 1
 // of the template at path, as the library's FIELD element matches its titles against them,
-// and, when states is given, the states of those that have them. False when the template
-// cannot be opened or its page 1 cannot be read.
+// and, when values is given, what the fields that do not show every value take. False when
+// the template cannot be opened or its page 1 cannot be read.
 bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names,
-                            TemplateFieldStates* states = nullptr);
+                            TemplateFieldValues* values = nullptr);
 
 // What a title of the title row is told for: it names no field, or it stands in more than
 // one column (the last column's value is the one filled).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -73,8 +74,10 @@ public:
     // The T is host text, whose parts become text strings, unless fileText:
     // then it is a text string as a file holds it, whose parts keep their bytes.
     // The widget is registered under reference when it is set, else under a new number.
+    // mixed: the names (UTF-8) of the nodes on the widget's path whose template field holds
+    // widgets and named kids both; such a field takes both here too, so neither clashes.
     bool AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start, CPDFFieldNameSet* names,
-                  bool fileText = false);
+                  bool fileText = false, const std::set<std::string>* mixed = nullptr);
     // Below the top-level node: the terminal field named name (host text), or
     // the deepest node on its path; node's Parent (the form when it has none)
     // when node's T is not name's first component; null when the search fails.
@@ -82,7 +85,16 @@ public:
 
 private:
     // FindField by the name's text in UTF-8, which the T of the nodes are compared with.
-    CPDFDict* FindNamed(CPDFDict& node, const std::string& text, CPDFObjRef* reference);
+    CPDFDict* FindNamed(CPDFDict& node, const std::string& text, CPDFObjRef* reference,
+                        const std::set<std::string>* mixed = nullptr);
+    // Makes found, a lone widget that is a field of its own, the widget of a new field node
+    // of its name and type; node and nodeRef receive the node.
+    bool MakeFieldNode(CPDFDict& found, const CPDFObjRef& foundRef, const CPDFObject* type,
+                       const std::string& leafBytes, CPDFDict*& node, CPDFObjRef& nodeRef);
+    bool PlaceAtName(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
+                     CPDFObjRef& widgetRef, const CPDFFieldNamePart& leaf);
+    bool PlaceBelowName(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
+                        CPDFObjRef& widgetRef, const std::vector<CPDFFieldNamePart>& parts);
     bool PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, CPDFField* widget,
                          std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const CPDFFieldNamePart& leaf);
     bool PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
@@ -93,5 +105,6 @@ private:
     // entry when names is given, else the first from index start on; this when none does,
     // null when the search fails.
     CPDFDict* FindTopNamed(const std::string& name, const std::string& first, int start,
-                           const CPDFFieldNameSet* names, CPDFObjRef& reference);
+                           const CPDFFieldNameSet* names, CPDFObjRef& reference,
+                           const std::set<std::string>* mixed);
 };

@@ -3,6 +3,7 @@
 #include "CPDFAcroForm.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -169,7 +170,8 @@ CPDFDict* CPDFAcroForm::FindField(CPDFDict& node, const std::string& name, CPDFO
 
 // Steps down from node one name component at a time, without recursion: each step
 // uses up a component, so the name's length bounds the walk however deep the tree.
-CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFObjRef* reference)
+CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFObjRef* reference,
+                                  const std::set<std::string>* mixed)
 {
     CPDFDoc* doc = GetOwner();
     if (name.empty())
@@ -189,10 +191,21 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
         return parent;
     }
     CPDFDict* found = &node;
+    // Whether the template gives found's field widgets and named kids both: then the
+    // whole name may end at it and a name may go on below its widgets.
+    auto holdsBoth = [&] { return mixed && !mixed->empty() && mixed->count(NameOfNode(doc, *found)) > 0; };
     for (;;) {
-        if (found->HasKey("FT"))
-            return rest.empty() ? found : RefuseBelowField(NameOfNode(doc, *found), NameOfNode(doc, *found) + "." + rest);
+        const bool field = found->HasKey("FT");
+        if (field && rest.empty())
+            return found;
+        if (field && !holdsBoth())
+            return RefuseBelowField(NameOfNode(doc, *found), NameOfNode(doc, *found) + "." + rest);
+        if (!field && rest.empty() && holdsBoth())
+            return found;
         CPDFArray* kids = KidsOf(doc, *found);
+        // A lone widget, which becomes a field node when the name is placed below it.
+        if (field && !kids)
+            return found;
         if (!kids || kids->IsEmpty())
             return Refuse("the node " + NameOfNode(doc, *found) + " of the field tree has no kids");
         std::string below = rest;
@@ -208,6 +221,9 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
             if (rest.empty())
                 return RefuseBelowField(NameOfNode(doc, *found), NameOfNode(doc, *kid));
             CPDFObject* kidName = kid->GetObj(doc, "T");
+            // A kid without a name of a field is one of its widgets.
+            if (!kidName && field)
+                continue;
             if (!kidName)
                 return Refuse("a node of the field tree above " + rest + " has no name");
             if (InteractiveTyping::TextOf(kidName) && CPDFField::NameTextOf(kidName) == head) {
@@ -225,7 +241,7 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
 }
 
 bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start,
-                            CPDFFieldNameSet* names, bool fileText)
+                            CPDFFieldNameSet* names, bool fileText, const std::set<std::string>* mixed)
 {
     CPDFDoc* doc = GetOwner();
     CPDFObjRef fieldsRef;
@@ -243,7 +259,7 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
     const std::string name = JoinedText(parts);
     return CPDFTyping::Guard([&] {
         CPDFObjRef foundRef;
-        CPDFDict* found = FindTopNamed(name, parts.front().text, start, names, foundRef);
+        CPDFDict* found = FindTopNamed(name, parts.front().text, start, names, foundRef, mixed);
         if (!found)
             return false;
         if (found == this)
@@ -253,10 +269,10 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         CPDFObjRef widgetRef = reference ? *reference : CPDFObjRef();
         CPDFField* placing = widget.get();
         bool placed = false;
-        if (found && found->HasKey("FT"))
-            placed = PlaceUnderField(*found, foundRef, widget.get(), widget, widgetRef, parts.back());
+        if (found && NamedDepth(doc, *found) == parts.size())
+            placed = PlaceAtName(*found, foundRef, widget, widgetRef, parts.back());
         else if (found)
-            placed = PlaceUnderNode(*found, foundRef, widget, widgetRef, parts);
+            placed = PlaceBelowName(*found, foundRef, widget, widgetRef, parts);
         else
             placed = PlaceNew(*fields, widget, widgetRef, parts);
         if (!placed)
@@ -278,7 +294,8 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
 }
 
 CPDFDict* CPDFAcroForm::FindTopNamed(const std::string& name, const std::string& first, int start,
-                                     const CPDFFieldNameSet* names, CPDFObjRef& reference)
+                                     const CPDFFieldNameSet* names, CPDFObjRef& reference,
+                                     const std::set<std::string>* mixed)
 {
     CPDFDoc* doc = GetOwner();
     if (start == -1)
@@ -289,17 +306,79 @@ CPDFDict* CPDFAcroForm::FindTopNamed(const std::string& name, const std::string&
             return this;
         reference = known->second;
         auto* top = ObjectCast<CPDFDict>(HostOf(doc)->GetObj(reference), kDictionary);
-        return top ? FindNamed(*top, name, &reference) : nullptr;
+        return top ? FindNamed(*top, name, &reference, mixed) : nullptr;
     }
     CPDFArray* fields = Get_Fields();
     for (int i = start, count = fields ? fields->GetCount() : 0; i < count; ++i) {
         reference = CPDFObjRef();
         auto* element = ObjectCast<CPDFDict>(fields->GetObj(doc, i, &reference), kDictionary);
-        CPDFDict* found = element ? FindNamed(*element, name, &reference) : nullptr;
+        CPDFDict* found = element ? FindNamed(*element, name, &reference, mixed) : nullptr;
         if (found != this)
             return found;
     }
     return this;
+}
+
+// found holds the widget's whole name: a field, or a node that the template gives
+// widgets as well as fields, which becomes the field of its widgets.
+bool CPDFAcroForm::PlaceAtName(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
+                               CPDFObjRef& widgetRef, const NamePart& leaf)
+{
+    CPDFField* widget = owned.get();
+    if (!found.HasKey("FT") && !found.SetObj(GetOwner(), "FT", std::make_unique<CPDFName>(widget->Get_FT()->GetText())))
+        return false;
+    return PlaceUnderField(found, foundRef, widget, owned, widgetRef, leaf);
+}
+
+// found holds a leading part of the widget's name: a node, or a field that the template
+// gives named kids too, first made a field node when it is a lone widget.
+bool CPDFAcroForm::PlaceBelowName(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
+                                  CPDFObjRef& widgetRef, const std::vector<NamePart>& parts)
+{
+    CPDFDoc* doc = GetOwner();
+    if (!found.HasKey("FT") || KidsOf(doc, found))
+        return PlaceUnderNode(found, foundRef, owned, widgetRef, parts);
+    const auto name = InteractiveTyping::TextOf(found.GetObj(doc, "T"));
+    CPDFDict* node = nullptr;
+    CPDFObjRef nodeRef;
+    return name && MakeFieldNode(found, foundRef, found.GetObj(doc, "FT"), name->ToString(), node, nodeRef) &&
+           PlaceUnderNode(*node, nodeRef, owned, widgetRef, parts);
+}
+
+bool CPDFAcroForm::MakeFieldNode(CPDFDict& found, const CPDFObjRef& foundRef, const CPDFObject* type,
+                                 const std::string& leafBytes, CPDFDict*& node, CPDFObjRef& nodeRef)
+{
+    CPDFDoc* doc = GetOwner();
+    auto* lone = TypedCast<CPDFField>(&found);
+    const auto typeName = InteractiveTyping::TextOf(type);
+    CPDFObjRef parentRef;
+    CPDFDict* parent = InteractiveTyping::ParentOf(doc, found, &parentRef);
+    if (!lone || !typeName || !foundRef.IsValid() || (parent && (!parentRef.IsValid() || !KidsOf(doc, *parent))))
+        return false;
+    CPDFArray* container = parent ? KidsOf(doc, *parent) : Get_Fields();
+    // From the end: found joined the container while this page was copied,
+    // and a form's Fields grows with every page.
+    for (int i = container->GetCount() - 1; i >= 0; --i) {
+        CPDFObjRef element;
+        if (container->GetRef(i, &element) && element == foundRef) {
+            container->TakeAtom(i);
+            break;
+        }
+    }
+    auto fieldNode = std::make_unique<CPDFDict>();
+    node = fieldNode.get();
+    nodeRef = CPDFObjRef();
+    if (!fieldNode->SetObj(doc, "Kids", std::make_unique<CPDFArray>()) ||
+        !HostOf(doc)->RegistObj(std::move(fieldNode), &nodeRef))
+        return false;
+    if (!container->PushRef(nodeRef) || (parent && !node->SetRef("Parent", parentRef)))
+        return false;
+    if (!Link(*node, nodeRef, found, foundRef, doc))
+        return false;
+    const std::string typeText = typeName->ToString();
+    if (!node->SetObj(doc, "FT", std::make_unique<CPDFName>(typeText.c_str())) || !node->SetObj(doc, "T", TextOf(leafBytes)))
+        return false;
+    return lone->MergeIntoParent();
 }
 
 // found is a terminal field of the widget's whole name: the widget joins
@@ -322,39 +401,9 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
     const std::string leafBytes = InteractiveTyping::TextOf(foundName)->ToString();
     CPDFDict* node = &found;
     CPDFObjRef nodeRef = foundRef;
-    if (!KidsOf(doc, found)) {
-        // A lone widget: it and the new one become the widgets of a new field node.
-        auto* lone = TypedCast<CPDFField>(&found);
-        CPDFObjRef parentRef;
-        CPDFDict* parent = InteractiveTyping::ParentOf(doc, found, &parentRef);
-        if (!lone || (parent && (!parentRef.IsValid() || !KidsOf(doc, *parent))))
-            return false;
-        CPDFArray* container = parent ? KidsOf(doc, *parent) : Get_Fields();
-        // From the end: found joined the container while this page was copied,
-        // and a form's Fields grows with every page.
-        for (int i = container->GetCount() - 1; i >= 0; --i) {
-            CPDFObjRef element;
-            if (container->GetRef(i, &element) && element == foundRef) {
-                container->TakeAtom(i);
-                break;
-            }
-        }
-        auto fieldNode = std::make_unique<CPDFDict>();
-        node = fieldNode.get();
-        nodeRef = CPDFObjRef();
-        if (!fieldNode->SetObj(doc, "Kids", std::make_unique<CPDFArray>()) ||
-            !HostOf(doc)->RegistObj(std::move(fieldNode), &nodeRef))
-            return false;
-        if (!container->PushRef(nodeRef) || (parent && !node->SetRef("Parent", parentRef)))
-            return false;
-        if (!Link(*node, nodeRef, found, foundRef, doc))
-            return false;
-        if (!node->SetObj(doc, "FT", std::make_unique<CPDFName>(widget->Get_FT()->GetText())) ||
-            !node->SetObj(doc, "T", TextOf(leafBytes)))
-            return false;
-        if (!lone->MergeIntoParent())
-            return false;
-    }
+    // A lone widget: it and the new one become the widgets of a new field node.
+    if (!KidsOf(doc, found) && !MakeFieldNode(found, foundRef, widget->Get_FT(), leafBytes, node, nodeRef))
+        return false;
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*node, nodeRef, *widget, widgetRef, doc))
         return false;
     return widget->Set_T(TextOf(leafBytes)) && widget->MergeIntoParent();

@@ -5,11 +5,12 @@
 
 // Opt (inherited) holds text strings or pairs of export value and display
 // text; V and DV (inherited) a text string or an array of them; TI an
-// integer. Ff 0x20000 marks combo boxes.
+// integer. Ff 0x20000 marks combo boxes, 0x40000 one that takes typed text too.
 class CPDFChField : public CPDFField
 {
 public:
     static constexpr uint32_t kCombo = 0x20000;
+    static constexpr uint32_t kEdit = 0x40000;
 
     CPDFChField();
     ~CPDFChField() override;

@@ -94,6 +94,10 @@ public:
     // else PDFDocEncoding), in UTF-8; empty for a value that is no string or name.
     static std::string NameTextOf(const CPDFObject* t);
 
+    // Host text of a name or a string: its bytes, or converted from UTF-16
+    // behind FE FF; false when it is neither or cannot be converted.
+    static bool HostTextOf(const CPDFObject* value, std::string& text);
+
 protected:
     explicit CPDFField(uint32_t fieldKind);
 
@@ -137,10 +141,6 @@ protected:
     // parentValue or null) holds.
     template <class Keep>
     bool MoveUp(CPDFDict& parent, const char* key, Keep keep);
-
-    // Host text of a name or a string: its bytes, or converted from UTF-16
-    // behind FE FF; false when it is neither or cannot be converted.
-    static bool HostTextOf(const CPDFObject* value, std::string& text);
 
 private:
     // The T of the field and of each ancestor that has one, the nearest first.

@@ -167,8 +167,12 @@ private:
     // The output's form, made at the first field; the start index of this page's fields.
     CPDFAcroForm& Form();
     std::unique_ptr<CPDFObject> DuplicateField(const CPDFField& field);
-    // Places the copy in the form's field tree; fails naming the field.
-    void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef);
+    // Places the copy of the template's field in the form's field tree; fails naming the field.
+    void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field);
+    // The names (UTF-8) of the nodes above field in the template whose Kids hold both
+    // widgets (kids without a name) and named kids: fields of their own below a field.
+    std::set<std::string> NodesHoldingBoth(const CPDFField& field);
+    bool HoldsBoth(const CPDFDict& node, const CPDFObjRef& reference);
     std::unique_ptr<CPDFObject> DuplicateAnnot(CPDFDict& annot);
     static std::unique_ptr<CPDFObject> EmptyCopyOf(const CPDFDict& annot);
     void LinkAnnots(CPDFArray& copies);
@@ -242,6 +246,8 @@ private:
     bool namesListed_ = false;
     std::map<CPDFObjRef, CPDFObjRef> copiedFields_;
     bool fieldsMapped_ = false;
+    // HoldsBoth of the template's field nodes, each looked at once.
+    std::map<CPDFObjRef, bool> holdsBoth_;
 };
 
 void PageMerge::Run(int32_t position)
@@ -594,7 +600,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (field && field->GetFieldKind() == CPDFField::kButtonField)
         KeepButtonLooks(copyDict);
     if (field)
-        AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef);
+        AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef, *field);
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
     if (!pushed)
         ThrowMissing("CPDFArray::PushObj()");
@@ -612,15 +618,46 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
     return copy;
 }
 
-void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef)
+void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field)
 {
     // In UTF-8, as the cause and the paths of the same text.
     std::string name = copy->GetFullText();
+    const std::set<std::string> mixed = NodesHoldingBoth(field);
     // The copy's T is the template's name as the file holds it.
-    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true)) {
+    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true, &mixed)) {
         std::string message = "CPDFAcroForm::AddField(): " + name;
         throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());
     }
+}
+
+std::set<std::string> PageMerge::NodesHoldingBoth(const CPDFField& field)
+{
+    std::set<std::string> names;
+    InteractiveTyping::WalkParents(&source_, field, [&](CPDFDict& node, const CPDFObjRef& reference) {
+        if (node.HasKey("T") && HoldsBoth(node, reference)) {
+            std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&source_, node);
+            names.insert(UnicodeToUTF8(name.data(), name.size()));
+        }
+        return false;
+    });
+    return names;
+}
+
+bool PageMerge::HoldsBoth(const CPDFDict& node, const CPDFObjRef& reference)
+{
+    const auto known = holdsBoth_.find(reference);
+    if (reference.IsValid() && known != holdsBoth_.end())
+        return known->second;
+    bool named = false;
+    bool nameless = false;
+    auto* kids = ObjectCast<CPDFArray>(node.GetObj(&source_, "Kids"), CPDFObject::kArray);
+    for (int i = 0; kids && i < kids->GetCount() && !(named && nameless); ++i) {
+        if (auto* kid = ObjectCast<CPDFDict>(source_.ResolveElement(*kids, i), CPDFObject::kDictionary))
+            (kid->HasKey("T") ? named : nameless) = true;
+    }
+    if (reference.IsValid())
+        holdsBoth_[reference] = named && nameless;
+    return named && nameless;
 }
 
 CPDFAcroForm& PageMerge::Form()

@@ -2,6 +2,7 @@
 // cache written into the page's form fields, and the fields renamed per page.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/Load.h"
 #include "base/Store.h"
@@ -22,6 +23,7 @@
 #include "interactive/CPDFChField.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFTxField.h"
+#include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
@@ -49,6 +51,23 @@ CPDFDict* HolderOf(CPDFField& field, const char* key)
         return &field;
     CPDFDict* holder = nullptr;
     return field.FindInherited(key, nullptr, &holder) ? holder : nullptr;
+}
+
+// The widget or the node up to its field's name that holds key; null when none does. A
+// value above the name is a field's whose kids the widget's field is one of.
+CPDFDict* FieldHolderOf(CPDFDoc* doc, CPDFField& widget, const char* key)
+{
+    if (widget.HasKey(key))
+        return &widget;
+    if (widget.HasKey("T"))
+        return nullptr;
+    CPDFDict* holder = nullptr;
+    InteractiveTyping::WalkParents(doc, widget, [&](CPDFDict& node, const CPDFObjRef&) {
+        if (node.HasKey(key))
+            holder = &node;
+        return holder || node.HasKey("T");
+    });
+    return holder;
 }
 
 TempString KeyOf(const std::string& name)
@@ -149,6 +168,9 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     CPDFDoc* doc = doc_.get();
     int32_t pageNumber = doc->GetPageCount();
     TempDict<TempString, void*> processed;
+    // Renamed once every widget is filled: a field's new name would change the full
+    // names of the fields below it, which are found by the names they had.
+    std::vector<CPDFString*> partialNames;
     std::set<std::string> renamed;
     int count = annots->GetCount();
     for (int index = 0; index < count; ++index) {
@@ -161,21 +183,22 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         CField* field = fieldCache_.FindField(KeyOf(widget->GetFullName()));
         bool done = !processed.FindConst(KeyOf(widget->GetFullText())).IsEnd();
         DropFieldAppearance(*widget);
-        if (field) {
-            if (!done && !CPDFTyping::Guard([&] {
-                    RemoveFieldValue(*widget);
-                    return SetFieldValue(*field, *widget);
-                }))
-                continue;
-            if (!CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
-                continue;
-        }
+        // A field is filled, given its looks and renamed at its first widget.
         if (done)
             continue;
+        if (field && !CPDFTyping::Guard([&] {
+                RemoveFieldValue(*widget);
+                return SetFieldValue(*field, *widget);
+            }))
+            continue;
+        if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
+            continue;
+        partialNames.push_back(partialName);
         renamed.insert(widget->GetFullText());
-        FieldValues::Rename(*partialName, pageNumber);
         processed.Insert(KeyOf(widget->GetFullText()), nullptr);
     }
+    for (CPDFString* partialName : partialNames)
+        FieldValues::Rename(*partialName, pageNumber);
     return RenameScriptFields(renamed, pageNumber);
 }
 
@@ -211,10 +234,10 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
 void CMyPDFDriver::RemoveFieldValue(CPDFField& widget)
 {
     if (widget.GetFieldKind() == CPDFField::kChoiceField) {
-        if (CPDFDict* holder = HolderOf(widget, "I"))
+        if (CPDFDict* holder = FieldHolderOf(doc_.get(), widget, "I"))
             holder->RemoveObj(doc_.get(), "I");
     }
-    if (CPDFDict* holder = HolderOf(widget, "V"))
+    if (CPDFDict* holder = FieldHolderOf(doc_.get(), widget, "V"))
         holder->RemoveObj(doc_.get(), "V");
 }
 

@@ -34,8 +34,8 @@ CPDFDict* NormalAppearance(CPDFDoc* doc, CPDFDict* widget)
     return appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
 }
 
-// True when state is one of the normal appearances of the button's widgets (the widget
-// itself, or the kids of its parent field).
+// True when state is one of the normal appearances of the widgets whose state the
+// button's value sets (the widget itself when its parent has no Kids).
 bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
 {
     CPDFDoc* doc = button.GetOwner();
@@ -43,15 +43,12 @@ bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
         CPDFDict* normal = NormalAppearance(doc, widget);
         return normal && normal->HasKey(state.c_str());
     };
-    CPDFDict* parent = button.Get_Parent();
-    auto* kids = parent ? As<CPDFArray>(parent->GetObj(doc, "Kids")) : nullptr;
-    if (!kids)
-        return has(&button);
-    for (int index = 0; index < kids->GetCount(); ++index) {
-        if (has(As<CPDFDict>(kids->GetObj(doc, index))))
-            return true;
-    }
-    return false;
+    bool found = false;
+    const bool walked = FieldValues::ForEachStateWidget(doc, button, [&](CPDFDict& widget) {
+        found = found || has(&widget);
+        return true;
+    });
+    return walked ? found : has(&button);
 }
 
 bool IsPushButton(CPDFBtnField& button)
@@ -137,7 +134,8 @@ bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<
         return false;
     for (int index = 0; index < kids->GetCount(); ++index) {
         auto* kid = As<CPDFDict>(kids->GetObj(doc, index));
-        if (kid && !visit(*kid))
+        // A kid with a name of its own is a field of its own, with states of its own.
+        if (kid && !kid->HasKey("T") && !visit(*kid))
             return false;
     }
     return true;
@@ -172,6 +170,32 @@ std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom
         CPDFName optionState;
         if (button.GetOption(index, &text, &optionState) && setsState(text))
             values.insert(text);
+    }
+    return values;
+}
+
+bool TakesNoValue(CPDFField& widget)
+{
+    auto* button = As<CPDFBtnField>(&widget);
+    return (button && IsPushButton(*button)) || widget.GetFieldKind() == CPDFField::kSignatureField;
+}
+
+std::optional<std::set<std::string>> OptionValues(CPDFChField& choice)
+{
+    auto* flags = As<CPDFNumber>(choice.Get_Ff());
+    const int32_t bits = flags ? flags->GetInt() : 0;
+    if ((bits & CPDFChField::kCombo) && (bits & CPDFChField::kEdit))
+        return std::nullopt;
+    CPDFDoc* doc = choice.GetOwner();
+    std::set<std::string> values;
+    auto* options = As<CPDFArray>(choice.Get_Opt());
+    for (int index = 0; options && index < options->GetCount(); ++index) {
+        CPDFObject* element = options->GetObj(doc, index);
+        if (auto* pair = As<CPDFArray>(element))
+            element = pair->GetObj(doc, 0);
+        std::string host;
+        if (As<CPDFString>(element) && CPDFField::HostTextOf(element, host))
+            values.insert(host);
     }
     return values;
 }

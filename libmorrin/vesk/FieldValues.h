@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 class CField;
 class CPDFBtnField;
+class CPDFChField;
 class CPDFDict;
 class CPDFDoc;
 class CPDFField;
@@ -43,6 +45,11 @@ bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<
 std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom = nullptr);
 // What renaming a name for the page pageNumber appends to it: "-" and the number.
 std::string RenameSuffix(int32_t pageNumber);
+// True when no value fills widget's field: a push button or a signature field.
+bool TakesNoValue(CPDFField& widget);
+// The values a choice field shows as chosen (host text of its options' export values);
+// none when it takes any text (a combo box that takes typed text).
+std::optional<std::set<std::string>> OptionValues(CPDFChField& choice);
 // Renames a partial name for the page pageNumber: its text, "-" and the number, stored
 // into the name object itself in the name's own encoding (UTF-16BE behind FE FF, else
 // the bytes as they are), so that names the host text cannot spell stay apart.

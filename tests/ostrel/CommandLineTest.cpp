@@ -342,21 +342,35 @@ std::string UnknownState(const std::string& title, const std::string& value, con
            ") のいずれでもありません (オフで表示されます)\n";
 }
 
+// A merge of the fixture with an inset file and what it tells on standard error.
+struct ToldCase
+{
+    const char* what;
+    std::string csv;
+    std::string errors;
+};
+
+void ExpectTold(const char* fixture, const std::vector<ToldCase>& cases)
+{
+    for (const ToldCase& item : cases) {
+        ScratchFolder folder;
+        WriteFile(folder / "rows.csv", item.csv);
+        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/" + fixture,
+                                                 folder / "rows.csv", folder / "out.pdf"});
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, item.errors) << item.what;
+    }
+}
+
 // A value in the column of a check box or radio group that names none of its states
 // leaves it off: told once for each column, at its first such value, with the states the
 // field has; a value naming a state, or an option's export value, is not told.
 TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueNamesNoState)
 {
-    struct StateCase
-    {
-        const char* what;
-        std::string csv;
-        std::string errors;
-    };
     const std::string radio = "L, M, Off, S";
     const std::string check = "Off, Yes";
-    const StateCase cases[] = {
-        {"states named", "size,agree,colour\nS,Yes,red\nM,Off,x\nL,,blue\n", ""},
+    ExpectTold("ostrel-choices.pdf", {
+        {"states named", "size,agree,colour\nS,Yes,red\nM,Off,green\nL,,blue\n", ""},
         {"check box values that name no state", "size,agree\nS,X\nM,On\nL,yes\n", UnknownState("agree", "X", check)},
         {"a radio value that names no state", "size,agree\nXL,Yes\n,\nS,Yes\n", UnknownState("size", "XL", radio)},
         {"both columns, each once", "agree,size\nYes,s\nno,S\nja,m\n",
@@ -364,15 +378,34 @@ TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueNamesNoState)
         {"two columns of one check box", "agree,agree\nTrue,Yes\nX,Y\n",
          Duplicate("agree") + UnknownState("agree", "True", check) + UnknownState("agree", "Y", check)},
         {"in utf-8", "\xEF\xBB\xBFsize,agree\nＳ,Yes\n", UnknownState("size", "Ｓ", radio)},
-    };
-    for (const StateCase& item : cases) {
-        ScratchFolder folder;
-        WriteFile(folder / "rows.csv", item.csv);
-        const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-choices.pdf",
-                                                 folder / "rows.csv", folder / "out.pdf"});
-        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
-        EXPECT_EQ(run.errors, item.errors) << item.what;
-    }
+    });
+}
+
+std::string UnknownOption(const std::string& title, const std::string& value, const std::string& options)
+{
+    return "差込ファイルの列名 \"" + title + "\" の値 \"" + value + "\" はフィールドの選択肢 (" + options +
+           ") のいずれでもありません (値は入りますが、表示されないことがあります)\n";
+}
+
+std::string Valueless(const std::string& title, const std::string& value)
+{
+    return "差込ファイルの列名 \"" + title + "\" の値 \"" + value +
+           "\" は入りません (フィールドがプッシュボタンか署名で、値を持ちません)\n";
+}
+
+// A value that a push button or signature field takes none of, or that is none of the
+// options of a list box or of a combo box that takes no typed text (which then show no
+// choice), is told once for each column, at its first such value.
+TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueItsFieldDoesNotShow)
+{
+    ExpectTold("ostrel-value-kinds.pdf", {
+        {"options named, and any text in a combo box that takes typed text",
+         "size,colour,city,name\nS,g,Kyoto,Bob\nL,,Osaka,\n", ""},
+        {"a push button and a signature field", "print,sign,name\nX,,Bob\n,Y,\nZ,W,\n",
+         Valueless("print", "X") + Valueless("sign", "Y")},
+        {"values that are no option", "size,colour\nS,r\nXL,red\nXXL,blue\n",
+         UnknownOption("size", "XL", "L, M, S") + UnknownOption("colour", "red", "b, g, r")},
+    });
 }
 
 // Files that once merged with exit status 0 and values cut, lost or run together: each

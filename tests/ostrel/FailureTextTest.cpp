@@ -308,21 +308,11 @@ std::vector<DamagedTemplate> DamagedTemplates()
                      Replaced(WithEntry(ClassicPDF(FormObjects()), 4, "0000099999"), "4 0 obj", "4 0 ojb"),
                      "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset 99999: invalidobjref: 4 0: "
                      "the object is not at its offset, and the file holds no other header of it"});
-    // A field holds either widgets or fields: a radio kid with a name of its own is a field
-    // below the group, and a kid without one a widget of it.
+    // A field and a name below it that the template's field tree does not nest clash.
     const std::string belowField = "cannot merge PDF Document: $T: CPDFAcroForm::AddField(): ";
-    cases.push_back({"a radio kid with a name of its own before one without", ClassicPDF(RadioObjects("r1", {"a", nullptr})),
-                     belowField + "r1: the field r1 clashes with r1.a below it: a field with widgets holds no fields"});
-    cases.push_back({"a radio kid with a name of its own after one without", ClassicPDF(RadioObjects("r1", {nullptr, "a"})),
-                     belowField + "r1.a: the field r1 clashes with r1.a below it: a field with widgets holds no fields"});
-    cases.push_back({"a radio kid named like its group beside one without", ClassicPDF(RadioObjects("r1", {"r1", nullptr})),
-                     belowField + "r1: the field r1 clashes with r1.r1 below it: a field with widgets holds no fields"});
     cases.push_back({"a text field named like a radio group of named kids",
                      ClassicPDF(RadioObjects("r1", {"a", "b"}, {"r1"})),
                      belowField + "r1: the field r1 clashes with r1.a below it: a field with widgets holds no fields"});
-    cases.push_back({"a radio kid with a Japanese name beside one without",
-                     ClassicPDF(RadioObjects("<FEFF6C0F540D>", {"<FEFF4F4F6240>", nullptr})),
-                     belowField + "氏名: the field 氏名 clashes with 氏名.住所 below it: a field with widgets holds no fields"});
     cases.push_back({"a text field named like the radio kids of a nameless group",
                      ClassicPDF(RadioObjects(nullptr, {"r1", "r1"}, {"r1"})),
                      belowField + "r1: the field r1 is of type Btn, a widget of that name of type Tx"});
@@ -431,6 +421,17 @@ std::vector<RadioShape> RadioShapes()
          {"1\ta\tt", "1\tr1.a\t/s0", "1\tr1.b\t", "2\ta\tt", "2\tr1.a\t/s0", "2\tr1.b\t"}},
         {"kids named like a text field beside their group", RadioObjects("g", {"r1", "r1"}, {"r1"}),
          "g.r1,r1,\ns1,t,\ns1,t,\n", {"1\tg.r1\t/s1", "1\tr1\tt", "2\tg.r1\t/s1", "2\tr1\tt"}},
+        // A kid with a name of its own beside one without: a field below the group, whose
+        // widget the other is.
+        {"a named kid before a nameless one", RadioObjects("r1", {"a", nullptr}), "r1,r1.a,\ns1,s0,\ns1,s0,\n",
+         {"1\tr1\t/s1", "1\tr1.a\t/s0", "2\tr1\t/s1", "2\tr1.a\t/s0"}},
+        {"a named kid after a nameless one", RadioObjects("r1", {nullptr, "a"}), "r1.a,r1,\ns1,s0,\ns1,s0,\n",
+         {"1\tr1\t/s0", "1\tr1.a\t/s1", "2\tr1\t/s0", "2\tr1.a\t/s1"}},
+        {"a kid named like its group beside a nameless one", RadioObjects("r1", {"r1", nullptr}),
+         "r1.r1,r1,\ns0,s1,\ns0,s1,\n", {"1\tr1\t/s1", "1\tr1.r1\t/s0", "2\tr1\t/s1", "2\tr1.r1\t/s0"}},
+        {"a Japanese named kid beside a nameless one", RadioObjects("<FEFF6C0F540D>", {"<FEFF4F4F6240>", nullptr}),
+         "\xEF\xBB\xBF氏名,氏名.住所,\ns1,s0,\ns1,s0,\n",
+         {"1\t氏名\t/s1", "1\t氏名.住所\t/s0", "2\t氏名\t/s1", "2\t氏名.住所\t/s0"}},
     };
 }
 

@@ -186,6 +186,10 @@ TEST(TemplateFieldNames, AreTheFieldsThatAMergeFills)
          {"<< /FT /Btn /Ff 49152 /T (group) /Kids [6 0 R 7 0 R] >>", Widget("/Parent 5 0 R " + radioLooks),
           Widget("/Parent 5 0 R /AP << /N << /B 4 0 R /Off 4 0 R >> >>")},
          {{"group", "/B"}}, {{"group", {"A", "B", "Off"}}}},
+        {"a radio group whose kids are a widget and a kid with a name of its own", "5 0 R", "6 0 R 7 0 R",
+         {"<< /FT /Btn /Ff 49152 /T (group) /Kids [6 0 R 7 0 R] >>", Widget("/Parent 5 0 R /T (b) /AP << /N << /B 4 0 R /Off 4 0 R >> >>"),
+          Widget("/Parent 5 0 R " + radioLooks)},
+         {{"group", "/A"}, {"group.b", "/B"}}, {{"group", {"A", "Off"}}, {"group.b", {"B", "Off"}}}},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
@@ -199,9 +203,9 @@ TEST(TemplateFieldNames, AreTheFieldsThatAMergeFills)
         objects.insert(objects.end(), shape.objects.begin(), shape.objects.end());
         const std::string path = testsupport::WritePdf(folder / "template.pdf", objects);
         std::set<std::string> names;
-        ostrel::TemplateFieldStates states;
-        ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names, &states));
-        EXPECT_EQ(states, shape.states);
+        ostrel::TemplateFieldValues fields;
+        ASSERT_TRUE(ostrel::ReadTemplateFieldNames(path, &names, &fields));
+        EXPECT_EQ(fields.states, shape.states);
         std::string titles, row;
         std::vector<std::string> filled;
         for (const std::string& name : names) {

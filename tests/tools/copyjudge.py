@@ -616,8 +616,12 @@ def merge(formmerge, output, pages, environment=None):
         raise RuntimeError("the merge failed: %s" % run.stderr.decode("utf-8", "replace").strip())
 
 
-def renamed(name, page):
-    return "%s-%d" % (name, page)
+def renamed(name, page, fields=()):
+    """NAME on output page PAGE: "-N" behind its own partial name and behind each leading part
+    that is a field of FIELDS itself (a field whose kids are fields and widgets)."""
+    parts = name.split(".")
+    return ".".join(part + ("-%d" % page if i == len(parts) - 1 or ".".join(parts[:i + 1]) in fields else "")
+                    for i, part in enumerate(parts))
 
 
 def row_faults(pdf, page, row, kinds):
@@ -628,7 +632,7 @@ def row_faults(pdf, page, row, kinds):
         if field.get("pageposfrom1") == page:
             widgets.setdefault(field["fullname"], []).append(field)
     for name, value in row.items():
-        full = renamed(name, page)
+        full = renamed(name, page, kinds)
         found = widgets.get(full)
         if not found:
             faults.append("page %d: no field %s" % (page, full))

@@ -394,3 +394,55 @@ TEST(TemplateFields, FillEveryFieldOfABigTreeAsOfAFlatForm)
         }
     }
 }
+
+TEST(TemplateFields, FillAKidWithANameOfItsOwnAsAFieldBelowItsGroup)
+{
+    // A radio group r1 whose Kids hold two widgets (states a and b) and a kid with a name
+    // of its own: a widget (state choice1) or a field of two widgets (states x and y).
+    // Each field takes its own value and each widget shows its own field's state; the
+    // lines are "page fullname value state", {n} standing for the page's number.
+    struct Case
+    {
+        const char* fixture;
+        Fills fills;
+        std::vector<std::string> widgets;
+    };
+    const Case cases[] = {
+        {"radio-kid-named.pdf", {{"r1", "b"}, {"r1.choice1", "choice1"}},
+         {"r1-{n} /b /Off", "r1-{n} /b /b", "r1-{n}.choice1-{n} /choice1 /choice1"}},
+        {"radio-kid-named-between.pdf", {{"r1.choice1", "choice1"}, {"r1", "a"}},
+         {"r1-{n} /a /a", "r1-{n} /a /Off", "r1-{n}.choice1-{n} /choice1 /choice1"}},
+        // The kid's state is none of the group's: it stays as the template has it.
+        {"radio-kid-named-between.pdf", {{"r1", "choice1"}},
+         {"r1-{n} /choice1 /Off", "r1-{n} /choice1 /Off", "r1-{n}.choice1-{n} /Off /Off"}},
+        {"radio-kid-field.pdf", {{"r1", "b"}, {"r1.choice1", "y"}},
+         {"r1-{n} /b /Off", "r1-{n} /b /b", "r1-{n}.choice1-{n} /y /Off", "r1-{n}.choice1-{n} /y /y"}},
+    };
+    constexpr int kCopies = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture + (" " + c.fills.front().first));
+        const std::string output = OutputPath("kid-" + std::string(c.fixture));
+        MergeInto(testsupport::Fixture(c.fixture), output, kCopies, c.fills);
+        if (!testsupport::HasTool("qpdf"))
+            continue;
+        std::vector<std::string> expected;
+        for (int page = 1; page <= kCopies; ++page) {
+            for (std::string line : c.widgets) {
+                for (size_t at; (at = line.find("{n}")) != std::string::npos;)
+                    line.replace(at, 3, std::to_string(page));
+                expected.push_back(std::to_string(page) + " " + line + "\n");
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        const std::string said = testsupport::RunCommand(
+            "qpdf --json --json-key=acroform '" + output +
+            "' | /usr/bin/python3 -c 'import json, sys\n"
+            "for f in sorted(\"%s %s %s %s\" % (f[\"pageposfrom1\"], f[\"fullname\"], f[\"value\"],\n"
+            "        f[\"annotation\"][\"appearancestate\"]) for f in json.load(sys.stdin)[\"acroform\"][\"fields\"]):\n"
+            "    print(f)'");
+        std::string joined;
+        for (const std::string& line : expected)
+            joined += line;
+        EXPECT_EQ(said, joined);
+    }
+}
