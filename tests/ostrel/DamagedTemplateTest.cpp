@@ -19,6 +19,14 @@ using testsupport::EntryMoved;
 using testsupport::OffsetsRenewed;
 using testsupport::Replaced;
 
+// Ostrel on template pdf with one row filling the radio group r1 and the text field name.
+ostreltest::RunResult MergeOneRow(const ScratchFolder& folder, const std::string& pdf)
+{
+    WriteFile(folder / "template.pdf", pdf);
+    WriteFile(folder / "rows.csv", "r1,name\nb,Ann\n");
+    return RunOstrel(folder, {folder / "template.pdf", folder / "rows.csv", folder / "out.pdf"});
+}
+
 } // namespace
 
 TEST(DamagedTemplate, FillsTheFieldOfARepairedObject)
@@ -41,9 +49,7 @@ TEST(DamagedTemplate, FillsTheFieldOfARepairedObject)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
-        WriteFile(folder / "template.pdf", c.pdf);
-        WriteFile(folder / "rows.csv", "r1,name\nb,Ann\n");
-        const auto run = RunOstrel(folder, {folder / "template.pdf", folder / "rows.csv", folder / "out.pdf"});
+        const auto run = MergeOneRow(folder, c.pdf);
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(run.errors, "");
         EXPECT_EQ(ostreltest::FieldValues(folder / "out.pdf"), (std::vector<std::string>{"1\tname\tAnn", "1\tr1\t/b"}));
@@ -73,9 +79,7 @@ TEST(DamagedTemplate, FailsNamingAnObjectThatCannotBeRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
-        WriteFile(folder / "template.pdf", c.pdf);
-        WriteFile(folder / "rows.csv", "r1,name\nb,Ann\n");
-        const auto run = RunOstrel(folder, {folder / "template.pdf", folder / "rows.csv", folder / "out.pdf"});
+        const auto run = MergeOneRow(folder, c.pdf);
         EXPECT_EQ(run.status, 7) << run.errors;
         EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find("r1"), std::string::npos) << run.errors;
