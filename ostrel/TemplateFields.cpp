@@ -16,6 +16,7 @@
 #include "interactive/CPDFBtnField.h"
 #include "interactive/CPDFChField.h"
 #include "interactive/CPDFField.h"
+#include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
 #include "object/CPDFDocStruct.h"
@@ -72,6 +73,10 @@ void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>*
         auto* annot = ObjectCast<CPDFDict>(annots.GetObj(doc, index), CPDFObject::kDictionary);
         std::unique_ptr<CPDFWidgetFields::Lent> lent;
         CPDFField* widget = annot ? widgetFields.FieldOf(*annot, reference, &lent) : nullptr;
+        // A widget left as read because the file cannot give its field tree: its name is
+        // read again to fail as it fails, so that no title is told to name no field.
+        if (!widget && annot && CPDFField::IsWidget(doc, *annot))
+            InteractiveTyping::FindOwnOrInherited(doc, *annot, "T");
         if (!widget || CPDFWidgetFields::IsSigned(*widget) || !PartialNameOf(*widget))
             continue;
         // Empty for a name with a character that host text lacks: no title equals it.

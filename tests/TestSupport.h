@@ -167,6 +167,22 @@ inline std::string EntryMoved(std::string pdf, int number, long by)
     return pdf;
 }
 
+// Every in-use entry of the classic table and startxref put where the objects
+// now stand ("N 0 obj" at the start of a line), after a change of their size.
+inline std::string OffsetsRenewed(std::string pdf)
+{
+    const size_t table = pdf.rfind("\nxref\n") + 1;
+    const size_t first = pdf.find("0000000000 65535 f", table);
+    for (size_t at = first + 20; pdf.compare(at + 17, 1, "n") == 0; at += 20) {
+        const std::string header = "\n" + std::to_string((at - first) / 20) + " 0 obj";
+        char offset[11];
+        snprintf(offset, sizeof offset, "%010zu", pdf.find(header) + 1);
+        pdf.replace(at, 10, offset);
+    }
+    const size_t value = pdf.rfind("startxref\n") + 10;
+    return pdf.replace(value, pdf.find('\n', value) - value, std::to_string(table));
+}
+
 // text with the first from replaced by to.
 inline std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {

@@ -20,6 +20,8 @@ struct WalkBounds
     const char* what;
     int depth;
     size_t nodes;
+    // What the failure text calls the nodes ("actions" of an action chain).
+    const char* unit = "nodes";
 };
 
 // The depth and node count of a walk without a seen-set of its own: the
@@ -56,7 +58,7 @@ public:
     void CountNode()
     {
         if (nodes_ >= bounds_.nodes)
-            Fail(std::string(bounds_.what) + " holds more than " + std::to_string(bounds_.nodes) + " nodes");
+            Fail(std::string(bounds_.what) + " holds more than " + std::to_string(bounds_.nodes) + " " + bounds_.unit);
         ++nodes_;
     }
 

@@ -54,7 +54,8 @@ constexpr int kBracketNesting = 1024;
 
 // ---- document structure
 
-// How deep name trees, number trees and FDF field trees may nest.
+// How deep an FDF file's field tree may nest. Name and number trees are typed
+// and walked without recursion, bounded by kTreeNodes alone.
 constexpr int kTreeDepth = 64;
 // How many nodes one name or number tree may hold, how many items an outline
 // and how many beads a thread: each is walked without recursion, and this
@@ -73,11 +74,12 @@ constexpr int kFieldTreeDepth = std::numeric_limits<int>::max();
 constexpr size_t kFieldTreeNodes = 1 << 20;
 // How many Parent links a page's inherited attributes are looked up through.
 constexpr int kParentChain = 256;
-// How deep actions may be typed inside one another (the Next chains and
-// trees of actions): deeper actions stay as read.
+// How deep actions may be typed inside one another through entries other than
+// Next (a hide action's annotations, their actions): deeper actions stay as
+// read. A Next chain is typed without recursion, bounded by kActionChainActions.
 constexpr int kActionNesting = 64;
-// How many actions one action's Next chain may reach where a copy walks it.
-// The walk keeps no recursion, so the chain may be as long as this.
+// How many actions one action's Next chain may reach where it is typed or
+// copied. The walks keep no recursion, so the chain may be as long as this.
 constexpr int kActionChainActions = 1 << 20;
 
 // ---- resources

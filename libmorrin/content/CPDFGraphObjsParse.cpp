@@ -27,20 +27,22 @@ const char kParseMethod[] = "Serialize";
 // In-line image data is copied in pieces of this size.
 constexpr int64_t kCopyPiece = 4096;
 
-[[noreturn]] void ThrowIOError()
+// "ioerror" and what ran out.
+[[noreturn]] void ThrowIOError(const char* what)
 {
-    throw CPDFException(kClassName, kParseMethod, kInvalidFormat, "ioerror");
+    ThrowFormat(kClassName, kParseMethod, "ioerror: %s", what);
 }
 
-[[noreturn]] void ThrowLimit()
+// "limitcheck" and the limit, in words.
+[[noreturn]] void ThrowLimit(const char* what, int limit)
 {
-    throw CPDFException(kClassName, kParseMethod, kInvalidFormat, "limitcheck");
+    ThrowFormat(kClassName, kParseMethod, "limitcheck: %s %d", what, limit);
 }
 
 void MoveTo(Load& in, int64_t position)
 {
     if (in.Seek(position) != 0)
-        ThrowIOError();
+        ThrowIOError("the content stream ends before a position its in-line image names");
 }
 
 // Moves back to position, inside the buffer when it still holds it.
@@ -93,7 +95,7 @@ private:
     static void Open(int& depth)
     {
         if (++depth > CPDFGraphObjs::kMaxBracketNesting)
-            ThrowLimit();
+            ThrowLimit("q, BT or marked content nests deeper than", CPDFGraphObjs::kMaxBracketNesting);
     }
     // A closing bracket without an opening one is left to the reader of the content.
     static void Close(int& depth) { depth = std::max(depth - 1, 0); }
@@ -127,18 +129,18 @@ void TakeIDSeparator(Load& in)
 {
     int c = in.Peek();
     if (c < 0)
-        ThrowIOError();
+        ThrowIOError("the content stream ends after ID, before its in-line image's data");
     if (c == '\r') {
         in.Get();
         int next = in.Peek();
         if (next < 0)
-            ThrowIOError();
+            ThrowIOError("the content stream ends after ID, before its in-line image's data");
         if (next == '\n')
             in.Get();
         return;
     }
     if (c != '\n' && c != ' ')
-        ThrowFormat(kClassName, kParseMethod, "invalidtoken: %c", c);
+        ThrowReadFault(kClassName, kParseMethod, ReadFault::kImageDataSeparator, std::string(1, static_cast<char>(c)));
     in.Get();
 }
 
@@ -168,7 +170,7 @@ int64_t FindImageEnd(Load& in, int64_t start)
         MoveTo(in, from);
         int64_t found = in.Find(kEI, 2);
         if (found < 0)
-            ThrowIOError();
+            ThrowIOError("the content stream ends inside an in-line image, with no EI after its data");
         if (IsImageEnd(in, found))
             return found;
         from = found + 2;
@@ -266,14 +268,14 @@ bool CPDFGraphObjs::Parse(Load& in, CPDFDoc* doc)
         std::unique_ptr<CPDFObject> operand = CPDFObject::SerializeObject(doc, in);
         if (operand) {
             if (stack.GetCount() >= kMaxStackedOperands)
-                ThrowLimit();
+                ThrowLimit("more operands wait for their operator than", kMaxStackedOperands);
             stack.Push(std::move(operand));
             continue;
         }
         char token[PSLoadFacade::kTokenSize];
         if (!PSLoadFacade(&in).GetToken(token))
             return true;
-        ThrowFormat(kClassName, kParseMethod, "invalidtoken: %s", token);
+        ThrowReadFault(kClassName, kParseMethod, ReadFault::kContentToken, token);
     }
 }
 

@@ -24,7 +24,7 @@ void TakeDictionary(CPDFOpStack& stack, CPDFDict& dict)
 {
     while (const CPDFObject* bottom = stack.Bottom()) {
         if (bottom->GetType() != CPDFObject::kName)
-            CPDFOpStack::ThrowTypecheck(kClassName, kMethodName, *bottom);
+            CPDFOpStack::ThrowTypecheck(kClassName, kMethodName, *bottom, ReadFault::kKey);
         std::unique_ptr<CPDFObject> key = stack.PopBottom();
         if (stack.IsEmpty())
             CPDFOpStack::ThrowUnderflow(kClassName, kMethodName);

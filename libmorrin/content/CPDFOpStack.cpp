@@ -56,22 +56,37 @@ std::unique_ptr<CPDFObject> CPDFOpStack::PopBottom()
 
 void CPDFOpStack::ThrowUnderflow(const char* className, const char* methodName)
 {
-    throw CPDFException(className, methodName, kInvalidFormat, "stackunderflow");
+    throw CPDFException(className, methodName, kInvalidFormat,
+                        "stackunderflow: an operator has fewer operands than it takes");
 }
 
-void CPDFOpStack::ThrowTypecheck(const char* className, const char* methodName, const CPDFObject& operand)
+void CPDFOpStack::ThrowTypecheck(const char* className, const char* methodName, const CPDFObject& operand,
+                                 ReadFault expected)
 {
-    ThrowFormat(className, methodName, "typecheck: %s", operand.GetTypeName());
+    ThrowReadFault(className, methodName, expected, operand.GetTypeName());
 }
 
 std::unique_ptr<CPDFObject> CPDFOpStack::PopTyped(uint32_t mask)
 {
+    static constexpr struct
+    {
+        uint32_t type;
+        ReadFault fault;
+    } kOperandFaults[] = {
+        {CPDFObject::kNumber, ReadFault::kNumberOperand},
+        {CPDFObject::kString, ReadFault::kStringOperand},
+        {CPDFObject::kName, ReadFault::kNameOperand},
+        {CPDFObject::kArray, ReadFault::kArrayOperand},
+    };
     CPDFObject* top = Top();
     if (!top)
         ThrowUnderflow("CPDFOpStack", "operator>>");
-    if (top->GetType() != mask)
-        ThrowTypecheck("CPDFOpStack", "operator>>", *top);
-    return PopTop();
+    if (top->GetType() == mask)
+        return PopTop();
+    for (const auto& entry : kOperandFaults)
+        if (entry.type == mask)
+            ThrowTypecheck("CPDFOpStack", "operator>>", *top, entry.fault);
+    ThrowInternal("CPDFOpStack", "operator>>", "PopTyped()");
 }
 
 CPDFOpStack& CPDFOpStack::operator>>(std::unique_ptr<CPDFNumber>& number)

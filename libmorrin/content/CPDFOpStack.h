@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/TempList.h"
+#include "object/CPDFException.h"
 
 class CPDFArray;
 class CPDFName;
@@ -34,7 +35,8 @@ constexpr uint32_t PackOperatorCode(const char* keyword)
 // A typed pop compares the top operand's whole type mask: only the numbers
 // that the reader builds (mask 2) are numbers here. Its errors are code 4,
 // class "CPDFOpStack", method "operator>>": "stackunderflow" on an empty
-// stack, "typecheck: %s" with the top's type name, which then stays.
+// stack, "typecheck: %s" with the top's type name, which then stays; each
+// goes on to say in words what was found and what belongs there.
 class CPDFOpStack : public TempList<CPDFObject*>
 {
 public:
@@ -57,7 +59,9 @@ public:
 
     // The pop errors (code 4), for the factories that test the top themselves.
     [[noreturn]] static void ThrowUnderflow(const char* className, const char* methodName);
-    [[noreturn]] static void ThrowTypecheck(const char* className, const char* methodName, const CPDFObject& operand);
+    // "typecheck: Type" and, in words, the operand found and the one expected.
+    [[noreturn]] static void ThrowTypecheck(const char* className, const char* methodName, const CPDFObject& operand,
+                                            ReadFault expected);
 
 private:
     // The top operand when its mask is exactly mask; throws otherwise.

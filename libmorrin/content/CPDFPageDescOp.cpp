@@ -97,7 +97,7 @@ void PopScn(CPDFPageDescOp& op, CPDFOpStack& stack)
     if (top->GetType() == CPDFObject::kName)
         op.SetOperand(1, stack.PopTop());
     else if (top->GetType() != CPDFObject::kNumber)
-        CPDFOpStack::ThrowTypecheck(kClassName, kMethodName, *top);
+        CPDFOpStack::ThrowTypecheck(kClassName, kMethodName, *top, ReadFault::kColorOperand);
     std::vector<std::unique_ptr<CPDFNumber>> components;
     while (!stack.IsEmpty()) {
         components.emplace_back();
@@ -121,7 +121,7 @@ void PopProperties(CPDFPageDescOp& op, CPDFOpStack& stack)
     else if (top->GetType() == CPDFObject::kDictionary)
         op.SetOperand(2, stack.PopTop());
     else
-        CPDFOpStack::ThrowTypecheck(kClassName, kMethodName, *top);
+        CPDFOpStack::ThrowTypecheck(kClassName, kMethodName, *top, ReadFault::kPropertiesOperand);
     std::unique_ptr<CPDFName> tag;
     stack >> tag;
     op.SetOperand(0, std::move(tag));

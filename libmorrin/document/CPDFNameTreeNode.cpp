@@ -13,31 +13,53 @@ CPDFTreeNode::CPDFTreeNode(int structId, const char* pairsKey) : CPDFDataStruct(
 
 CPDFTreeNode::~CPDFTreeNode() = default;
 
+namespace {
+
+// The budget of typing one tree: its nodes alone bound it, however deep it is.
+constexpr WalkBounds kTreeBounds = {"the tree", Limits::kTreeNodes, static_cast<size_t>(Limits::kTreeNodes)};
+
+} // namespace
+
+// The nodes below are typed by one walk inside this node's load, without
+// recursion: a failure anywhere gives back every node typed on the way.
 bool CPDFTreeNode::Load(CPDFDoc* doc, CPDFDict& parsed)
 {
-    return LoadAt(doc, parsed, 0);
-}
-
-bool CPDFTreeNode::LoadAt(CPDFDoc* doc, CPDFDict& parsed, int depth)
-{
     return CPDFTyping::Load(*this, doc, parsed, [&] {
-        TypeKids(doc, depth);
         TypeKeys(doc);
+        BoundedWalk<CPDFTreeNode*> walk(kTreeBounds);
+        walk.Preorder(this, [&](CPDFTreeNode* node, int, BoundedWalk<CPDFTreeNode*>::Children& children) {
+            node->TypeKids(doc);
+            node->AddKids(children);
+            return true;
+        });
     });
 }
 
-void CPDFTreeNode::TypeKids(CPDFDoc* doc, int depth)
+bool CPDFTreeNode::LoadNode(CPDFDoc* doc, CPDFDict& parsed)
 {
-    // A Kids element leading back to a node on the path meets that node
-    // emptied by its load, no longer as read: it is left alone.
+    return CPDFTyping::Load(*this, doc, parsed, [&] { TypeKeys(doc); });
+}
+
+void CPDFTreeNode::TypeKids(CPDFDoc* doc)
+{
+    // A Kids element leading back to a node typed already is no longer as
+    // read: it is left alone, and the walk does not meet it again.
     CPDFTyping::TypeElements(*this, doc, "Kids", kDictionary, [&](CPDFDoc* owner, CPDFObject& value) {
-        if (depth >= Limits::kTreeDepth)
-            CPDFTyping::ThrowEmpty();
         std::unique_ptr<CPDFTreeNode> child = NewNode();
-        if (!child->LoadAt(owner, static_cast<CPDFDict&>(value), depth + 1))
+        if (!child->LoadNode(owner, static_cast<CPDFDict&>(value)))
             CPDFTyping::ThrowEmpty();
         return std::unique_ptr<CPDFObject>(std::move(child));
     });
+}
+
+void CPDFTreeNode::AddKids(BoundedWalk<CPDFTreeNode*>::Children& children) const
+{
+    CPDFArray* kids = Get_Kids();
+    for (int index = 0; kids && index < kids->GetCount(); ++index) {
+        auto* kid = dynamic_cast<CPDFTreeNode*>(kids->GetObj(GetOwner(), index));
+        if (kid && kid->pairsKey_ == pairsKey_)
+            children.Add(kid);
+    }
 }
 
 void CPDFTreeNode::TypeKeys(CPDFDoc* doc)
@@ -82,16 +104,11 @@ std::unique_ptr<CPDFObject> CPDFTreeNode::Duplicate(CPDFDoc* target, CPDFDoc* so
 bool CPDFTreeNode::EnumerateNodes(const NodeStep& step, CPDFDoc* doc)
 {
     // Walked without recursion: the node budget alone bounds the tree, however deep.
-    BoundedWalk<CPDFTreeNode*> walk({"the tree", Limits::kTreeNodes, static_cast<size_t>(Limits::kTreeNodes)});
+    BoundedWalk<CPDFTreeNode*> walk(kTreeBounds);
     return walk.Preorder(this, [&](CPDFTreeNode* node, int, BoundedWalk<CPDFTreeNode*>::Children& children) {
         if (!step(*node, doc))
             return false;
-        CPDFArray* kids = node->Get_Kids();
-        for (int index = 0; kids && index < kids->GetCount(); ++index) {
-            auto* kid = dynamic_cast<CPDFTreeNode*>(kids->GetObj(node->GetOwner(), index));
-            if (kid && kid->pairsKey_ == pairsKey_)
-                children.Add(kid);
-        }
+        node->AddKids(children);
         return true;
     });
 }

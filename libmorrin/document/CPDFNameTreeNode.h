@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/BoundedWalk.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
 
@@ -17,8 +18,9 @@ class CPDFTreeNode : public CPDFDataStruct, public CPDFDict
 public:
     ~CPDFTreeNode() override;
 
-    // Takes over a node as read and types its Kids and its keys; false on a
-    // missing element, a tree deeper than Limits::kTreeDepth or a failed child.
+    // Takes over a node as read and types its keys and every node below it,
+    // walked without recursion; false on a missing element, a failed child or
+    // a tree of more than Limits::kTreeNodes nodes, however deep.
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
     // A node of the same kind keeping every entry but Kids and the pairs.
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
@@ -42,9 +44,12 @@ protected:
     virtual std::unique_ptr<CPDFObject> TypeKey(CPDFObject& parsed) const = 0;
 
 private:
-    bool LoadAt(CPDFDoc* doc, CPDFDict& parsed, int depth);
-    void TypeKids(CPDFDoc* doc, int depth);
+    // Takes over this one node as read and types its keys; Load's walk types its Kids.
+    bool LoadNode(CPDFDoc* doc, CPDFDict& parsed);
+    void TypeKids(CPDFDoc* doc);
     void TypeKeys(CPDFDoc* doc);
+    // Adds the Kids that are typed nodes of this kind to the walk's children.
+    void AddKids(BoundedWalk<CPDFTreeNode*>::Children& children) const;
 
     const char* pairsKey_;
 };

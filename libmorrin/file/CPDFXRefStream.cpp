@@ -153,7 +153,7 @@ CPDFXRefStream::Layout CPDFXRefStream::ReadLayout(int64_t dataLength) const
             ThrowInternalBecause(kClass, "Parse", "CPDFXRefStream::Get_Width()", "the widths in W add up to 0");
         entries += subsection.second;
         if (entries * layout.entryWidth > dataLength)
-            FailData("ioerror");
+            FailData("ioerror: the stream's data hold fewer entries than its Index names");
         if (subsection.first + subsection.second - 1 > CPDFXRef::kMaxObjNum)
             FailParse("CPDFXRefStream::Get_Index()");
     }

@@ -157,7 +157,7 @@ void CPDFFont::FindEncodings(const char* method, FontEncoding** base, FontEncodi
     *differences = nullptr;
     CPDFObject* encoding = Get_Encoding();
     if (encoding && !encoding->IsA(kName | kDictionary))
-        ThrowMessage(kClassName, method, 4, "typecheck: %s", encoding->GetTypeName());
+        ThrowReadFault(kClassName, method, ReadFault::kEncoding, encoding->GetTypeName());
     TempString name;
     GetEncodingName(name);
     CPDFFontHost* lib = FontHostOf(GetOwner());

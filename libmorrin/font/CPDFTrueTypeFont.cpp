@@ -50,7 +50,7 @@ const FontEncoding& EncodingInForce(const CPDFFont& font, CPDFFontHost* lib)
 {
     CPDFObject* encoding = font.Get_Encoding();
     if (encoding && !encoding->IsA(CPDFObject::kName))
-        ThrowMessage(kClassName, "CreateWidths", 4, "typecheck: %s", encoding->GetTypeName());
+        ThrowReadFault(kClassName, "CreateWidths", ReadFault::kEncoding, encoding->GetTypeName());
     TempString name;
     font.GetEncodingName(name);
     FontEncoding* found = lib ? lib->GetFontEncoding(name) : nullptr;

@@ -103,7 +103,7 @@ CMapFile* CPDFType0Font::GetCMap()
         }
         auto* stream = ObjectCast<CPDFStream>(encoding, kStream);
         if (!stream)
-            ThrowMessage(kClassName, "GetCMap", 4, "typecheck: %s", encoding->GetTypeName());
+            ThrowReadFault(kClassName, "GetCMap", ReadFault::kEncoding, encoding->GetTypeName());
         if (encodingCMap_)
             return encodingCMap_.get();
         return ParseCMapStream(*stream, encodingCMap_, false, kClassName, "GetCMap", "invalid Encoding stream");

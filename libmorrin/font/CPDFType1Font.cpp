@@ -186,7 +186,7 @@ void CPDFType1Font::FindEncoding(FontEncoding** base, FontEncoding** differences
             throw CPDFException(kClassName, "GetEncoding", 4, "invalid Font Encoding");
         return;
     } else if (!encoding->IsA(kName)) {
-        ThrowMessage(kClassName, "GetEncoding", 4, "typecheck: %s", encoding->GetTypeName());
+        ThrowReadFault(kClassName, "GetEncoding", ReadFault::kEncoding, encoding->GetTypeName());
     }
     *base = BaseEncodingOf(doc, name.GetText());
     if (!*base)

@@ -2,7 +2,9 @@
 // Next chain, and the steps the action classes share.
 #include "CPDFAction.h"
 
+#include "base/BoundedWalk.h"
 #include "base/Limits.h"
+#include "base/ScopedValue.h"
 #include "document/CPDFFileSpec.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
@@ -51,9 +53,21 @@ const KindRow kKinds[] = {
     Row<CPDFRenditionAct>(CPDFRenditionAct::IsRenditionAct),
 };
 
-// Actions being typed inside one another on this thread (Next chains,
-// actions of actions): a chain or tree from a file is bounded by this.
+// Actions being typed inside one another on this thread through entries other
+// than Next (a hide action's annotations and their actions): bounded by this.
 thread_local int actionDepth = 0;
+
+// Set while the walk of a Next chain types one action of the chain: that
+// action's load leaves its own Next to the walk, so that a chain of any length
+// is typed one action deep.
+thread_local bool nextLeftToWalk = false;
+
+// The make step of the actions under a Next that the chain's walk types.
+std::unique_ptr<CPDFObject> ChainLinkFromParsed(CPDFDoc* doc, CPDFObject& parsed)
+{
+    ScopedValue<bool> leftToWalk(nextLeftToWalk, true);
+    return CPDFAction::FromParsed(doc, parsed);
+}
 
 } // namespace
 
@@ -146,14 +160,47 @@ bool CPDFAction::Load(CPDFDoc* doc, CPDFDict& parsed)
     return LoadAction(*this, doc, parsed, [] {});
 }
 
-// A loop of Next references ends at the action under load: its parsed
-// dictionary has lost its parsed mark, so a link back to it stays a link.
+// The action whose load is not itself a step of a chain's walk types the whole
+// chain under its Next, walked without recursion inside its own load, so that a
+// failure anywhere in the chain gives every action back as read.
 void CPDFAction::TypeNext(CPDFDoc* doc)
 {
+    if (nextLeftToWalk) {
+        nextLeftToWalk = false;
+        return;
+    }
+    BoundedWalk<CPDFAction*> walk(ChainWalkBounds());
+    walk.Preorder(this, [&](CPDFAction* action, int, BoundedWalk<CPDFAction*>::Children& next) {
+        action->TypeNextActions(doc);
+        action->AddNextActions(next);
+        return true;
+    });
+}
+
+// A loop of Next references ends at an action typed already: it is no longer
+// as read, so a link back to it stays a link.
+void CPDFAction::TypeNextActions(CPDFDoc* doc)
+{
     if (ObjectCast<CPDFArray>(GetObj(doc, "Next"), kArray))
-        CPDFTyping::TypeElements(*this, doc, "Next", kDictionary, FromParsed);
+        CPDFTyping::TypeElements(*this, doc, "Next", kDictionary, ChainLinkFromParsed);
     else
-        CPDFTyping::TypeKey(*this, doc, "Next", kDictionary, FromParsed);
+        CPDFTyping::TypeKey(*this, doc, "Next", kDictionary, ChainLinkFromParsed);
+}
+
+void CPDFAction::AddNextActions(BoundedWalk<CPDFAction*>::Children& next) const
+{
+    CPDFDoc* doc = GetOwner();
+    CPDFObject* value = GetObj(doc, "Next");
+    auto* array = ObjectCast<CPDFArray>(value, kArray);
+    if (!array) {
+        if (auto* action = TypedCast<CPDFAction>(value))
+            next.Add(action);
+        return;
+    }
+    for (int index = 0; index < array->GetCount(); ++index) {
+        if (auto* action = TypedCast<CPDFAction>(array->GetObj(doc, index)))
+            next.Add(action);
+    }
 }
 
 void CPDFAction::TypeFileSpec(CPDFDoc* doc, bool required)

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "base/BoundedWalk.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFDocStruct.h"
@@ -41,7 +42,8 @@ public:
     // The typed action for a dictionary parsed from doc, of the first class
     // (in kind order) within mask that accepts it; it takes over the entries.
     // Null when none accepts, when the load fails (parsed then keeps its
-    // entries) or when actions nest deeper than Limits::kActionNesting.
+    // entries) or when actions nest deeper than Limits::kActionNesting through
+    // entries other than Next (a Next chain of any length is typed).
     static std::unique_ptr<CPDFAction> CreateAction(CPDFDoc* doc, CPDFDict& parsed, uint32_t mask = kAllKinds);
     // The make step of an entry that holds an action: a dictionary through
     // the factory with every kind allowed; null keeps the value as read.
@@ -61,6 +63,23 @@ public:
     // chain loses that one action only; the null object when none is carried, null when
     // the copy failed.
     static std::unique_ptr<CPDFObject> CopyInPlaceOf(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source);
+
+    // Names the field whose actions are typed or copied while it lives, so that a
+    // chain beyond its budget fails naming it ("the action chain of field amount
+    // holds more than N actions").
+    class ChainOwner
+    {
+    public:
+        explicit ChainOwner(const std::string& fieldName);
+        ~ChainOwner();
+        ChainOwner(const ChainOwner&) = delete;
+        ChainOwner& operator=(const ChainOwner&) = delete;
+
+    private:
+        std::string saved_;
+    };
+    // The budget of a walk along Next chains, named after the chain's field when known.
+    static WalkBounds ChainWalkBounds();
 
     // Takes over parsed's entries and types the actions under Next (one, or
     // each of an array); false when an element of Next cannot be fetched or
@@ -91,6 +110,7 @@ protected:
     void TypeFileSpec(CPDFDoc* doc, bool required);
     // Flags (or another number key) as an integer.
     void TypeInteger(CPDFDoc* doc, const char* key);
+    // Types the actions of the Next chain, walked without recursion (see CPDFAction.cpp).
     void TypeNext(CPDFDoc* doc);
     // Duplicate's frame of every action class: a copy without the entries under excluded,
     // whose Next keeps only the actions that were copied. An action that cannot be made
@@ -121,6 +141,9 @@ protected:
     static std::unique_ptr<CPDFObject> CopyWithFieldList(const Self& self, CPDFDoc* target, CPDFDoc* source);
 
 private:
+    // One step of TypeNext's walk: types the actions under Next, then adds them to next.
+    void TypeNextActions(CPDFDoc* doc);
+    void AddNextActions(BoundedWalk<CPDFAction*>::Children& next) const;
 
     uint32_t kind_;
     const char* sName_;

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/BoundedWalk.h"
@@ -40,10 +41,10 @@ struct ChainLinkHash
 
 using ChainWalk = BoundedWalk<ChainLink, ChainLinkHash>;
 
-WalkBounds ChainBounds()
-{
-    return {"the action chain", Limits::kActionChainActions, static_cast<size_t>(Limits::kActionChainActions)};
-}
+// What the chains walked now belong to, for the failure text: "the action chain
+// of field amount" while a field is copied, else "the action chain".
+thread_local std::string chainOwner;
+
 
 // Set while the actions of a chain are copied ahead: the chain was walked whole, so
 // the actions copied meanwhile find what follows them copied already.
@@ -114,13 +115,30 @@ bool RelinkNext(CPDFDict& copy, const std::vector<ChainLink>& links, CPDFDoc* ta
 
 } // namespace
 
+CPDFAction::ChainOwner::ChainOwner(const std::string& fieldName)
+    : saved_(std::move(chainOwner))
+{
+    chainOwner = "the action chain of field " + fieldName;
+}
+
+CPDFAction::ChainOwner::~ChainOwner()
+{
+    chainOwner = std::move(saved_);
+}
+
+WalkBounds CPDFAction::ChainWalkBounds()
+{
+    const char* what = chainOwner.empty() ? "the action chain" : chainOwner.c_str();
+    return {what, Limits::kActionChainActions, static_cast<size_t>(Limits::kActionChainActions), "actions"};
+}
+
 bool CPDFAction::CopyChainAhead(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source)
 {
     if (copyingAhead || !source || !action.HasKey("Next"))
         return true;
     ScopedValue<bool> ahead(copyingAhead, true);
     std::vector<ChainLink> indirect;
-    ChainWalk walk(ChainBounds());
+    ChainWalk walk(ChainWalkBounds());
     walk.Preorder({const_cast<CPDFDict*>(&action), CPDFObjRef()},
                   [&](const ChainLink& link, int, ChainWalk::Children& children) {
                       if (link.reference.IsValid())
@@ -147,7 +165,7 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
         return nullptr;
     std::vector<ChainLink> first = NextLinks(source, action);
     std::deque<ChainLink> pending(first.begin(), first.end());
-    ChainWalk walk(ChainBounds());
+    ChainWalk walk(ChainWalkBounds());
     while (!pending.empty()) {
         ChainLink link = pending.front();
         pending.pop_front();

@@ -545,6 +545,7 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
     if (!catalog)
         return false;
     return CPDFTyping::Guard([&] {
+        const CPDFAction::ChainOwner chainOwner(source.GetFullText());
         CPDFName* type = source.Get_FT();
         if (!type || !copy.SetObj(target, "FT", type->Duplicate(target, sourceDoc)))
             return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/CodePage.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
@@ -19,22 +20,35 @@ void FailAbove(CPDFDoc* doc, const CPDFDict& start)
                 static_cast<int>(Limits::kFieldTreeNodes));
 }
 
+CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference)
+{
+    CPDFObject* value = dict.GetObj(doc, key, reference);
+    if (value || !doc)
+        return value;
+    // GetObj records a failure of the file as no value; a wrong or invalid reference
+    // (code 3) is a value of the wrong kind, which the callers tolerate.
+    const CPDFException& error = HostOf(doc)->GetError();
+    if (error.code != 0 && error.code != kUserError)
+        throw CPDFException(error);
+    return nullptr;
+}
+
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference)
 {
-    return ObjectCast<CPDFDict>(node.GetObj(doc, "Parent", reference), CPDFObject::kDictionary);
+    return ObjectCast<CPDFDict>(ReadEntry(doc, node, "Parent", reference), CPDFObject::kDictionary);
 }
 
 CPDFObject* FindOwnOrInherited(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference,
                                CPDFDict** holder)
 {
-    if (CPDFObject* own = dict.GetObj(doc, key, reference)) {
+    if (CPDFObject* own = ReadEntry(doc, dict, key, reference)) {
         if (holder)
             *holder = const_cast<CPDFDict*>(&dict);
         return own;
     }
     CPDFObject* found = nullptr;
     CPDFDict* node = WalkParents(doc, dict, [&](CPDFDict& ancestor, const CPDFObjRef&) {
-        found = ancestor.GetObj(doc, key, reference);
+        found = ReadEntry(doc, ancestor, key, reference);
         return found != nullptr;
     });
     if (holder)

@@ -22,7 +22,13 @@ namespace InteractiveTyping {
 // field tree's budget: names the field it started from.
 [[noreturn]] void FailAbove(CPDFDoc* doc, const CPDFDict& start);
 
-// The Parent of node as a dictionary; its reference to reference.
+// The value under key of dict as GetObj finds it, its reference to reference;
+// throws the document's failure where the file cannot give the value (an object
+// that cannot be read), which GetObj alone would give as no value.
+CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr);
+
+// The Parent of node as a dictionary; its reference to reference. Throws where
+// the file cannot give it.
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference = nullptr);
 
 // Calls visit(ancestor, reference) for each ancestor of start along Parent,

@@ -76,6 +76,15 @@ constexpr FaultWords kFaultWords[] = {
     {ReadFault::kColorSpace, FaultKind::kType, "a colour space's name or array"},
     {ReadFault::kFieldBeyond32Bits, FaultKind::kRange,
      "a field of the cross-reference stream holds a value beyond 32 bits"},
+    {ReadFault::kContentToken, FaultKind::kToken, "an operator or an operand"},
+    {ReadFault::kImageDataSeparator, FaultKind::kToken, "the white space after ID that starts an in-line image's data"},
+    {ReadFault::kNumberOperand, FaultKind::kType, "a number operand"},
+    {ReadFault::kStringOperand, FaultKind::kType, "a string operand"},
+    {ReadFault::kNameOperand, FaultKind::kType, "a name operand"},
+    {ReadFault::kArrayOperand, FaultKind::kType, "an array operand"},
+    {ReadFault::kColorOperand, FaultKind::kType, "a colour component or a pattern's name"},
+    {ReadFault::kPropertiesOperand, FaultKind::kType, "a properties name or dictionary"},
+    {ReadFault::kEncoding, FaultKind::kType, "an encoding's name or dictionary"},
 };
 
 struct TypeWords

@@ -58,6 +58,16 @@ enum class ReadFault
     kDecodeParmsList,
     kColorSpace,
     kFieldBeyond32Bits,
+    // content streams and fonts
+    kContentToken,
+    kImageDataSeparator,
+    kNumberOperand,
+    kStringOperand,
+    kNameOperand,
+    kArrayOperand,
+    kColorOperand,
+    kPropertiesOperand,
+    kEncoding,
 };
 // Throws code 4: "invalidtoken: token", "typecheck: typeName" or "rangecheck" as
 // fault's kind is, then ": " and the words. found is the token met for a token

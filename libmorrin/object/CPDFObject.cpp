@@ -143,8 +143,12 @@ const char* CPDFObject::GetClassName() const
 
 void CPDFObject::CheckNesting(const char* className, int depth)
 {
+    // Direct values inside one another (a Next chain of direct actions among them)
+    // are read by recursion, so their depth is bounded here.
     if (depth >= kMaxNesting)
-        throw CPDFException(className, "Serialize", kInvalidFormat, "limitcheck");
+        ThrowFormat(className, "Serialize",
+                    "limitcheck: arrays and dictionaries stand more than %d levels deep inside one object",
+                    kMaxNesting);
 }
 
 void CPDFObject::CheckStore(Store& out) const

@@ -219,7 +219,7 @@ void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey&
     if (in.Seek(after) != 0)
         ThrowStream(kInvalidFormat, "ioerror");
     if (!HasKey("Length"))
-        ThrowStream(kInternalError, "");
+        ThrowStream(kInternalError, "the stream's dictionary has no Length");
     if (trusted)
         TypeLength();
     else if (!SetObj(nullptr, "Length", std::make_unique<CPDFInt>(end - start)))
@@ -231,7 +231,7 @@ int64_t CPDFStream::EndBeforeEndStream(Load& in, int64_t start, int64_t* after)
 {
     int64_t endStream = FindEndStream(in, start);
     if (endStream < 0)
-        ThrowStream(kInvalidFormat, "ioerror");
+        ThrowStream(kInvalidFormat, "ioerror: no endstream follows the stream's data");
     *after = endStream + kEndStreamLength;
     return DataEndBefore(in, start, endStream);
 }
@@ -386,7 +386,8 @@ void CPDFStream::WriteDeferred(Store& out) const
     while (done < fileLength_) {
         int64_t got = file.Read(piece, std::min<int64_t>(kPieceSize, fileLength_ - done));
         if (got <= 0)
-            ThrowStream(kRuntimeLibraryError, file.HasError() ? file.GetErrorText() : "ioerror");
+            ThrowStream(kRuntimeLibraryError, file.HasError() ? file.GetErrorText()
+                                                              : "ioerror: the file ends inside the stream's data");
         Put(out, piece, static_cast<long>(got));
         done += got;
     }

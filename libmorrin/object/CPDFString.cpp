@@ -150,7 +150,7 @@ static void GatherLiteral(Load& in, std::string& form)
     for (;;) {
         int c = in.Get();
         if (c < 0)
-            throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror");
+            throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror: the data ends inside a string");
         form += static_cast<char>(c);
         if (escaped) {
             escaped = false;
@@ -171,7 +171,7 @@ static void GatherHex(Load& in, std::string& form)
     for (;;) {
         int c = in.Get();
         if (c < 0)
-            throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror");
+            throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror: the data ends inside a string");
         if (c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f')
             continue;
         form += static_cast<char>(c);
@@ -187,7 +187,7 @@ void CPDFString::Parse(Load& in, const CPDFObjKey& key)
 {
     int first = in.Get();
     if (first < 0)
-        throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror");
+        throw CPDFException("CPDFString", "Serialize", kInvalidFormat, "ioerror: the data ends inside a string");
     std::string form(1, static_cast<char>(first));
     if (first == '(') {
         literal_ = true;
@@ -214,7 +214,7 @@ std::unique_ptr<CPDFObject> CPDFString::SerializeObject(Load& in, CPDFDoc* doc, 
     int first = in.Get();
     int second = in.Peek();
     if (first < 0 || second < 0)
-        throw CPDFException("CPDFString", "SerializeObject", kInvalidFormat, "ioerror");
+        throw CPDFException("CPDFString", "SerializeObject", kInvalidFormat, "ioerror: the data ends inside a string");
     in.Back(1);
     if (first == '<' && second == '<')
         return CPDFDict::SerializeObject(doc, in, key, depth);

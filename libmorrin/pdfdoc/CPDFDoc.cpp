@@ -945,7 +945,7 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
     });
     return RunOperation("Open", false, [&]() -> bool {
         if (!input || !input->IsOpen())
-            throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror");
+            throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror: the input is not open for reading");
         input_ = std::move(input);
         headerIndex_.reset();
         if (!Serialize_Load())

@@ -7,6 +7,7 @@
 #include "interactive/CPDFAcroForm.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFSigField.h"
+#include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
@@ -69,8 +70,10 @@ void CPDFWidgetFields::IndexKids()
         return;
     BoundedWalk<CPDFObjRef, ObjRefHash> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
     auto step = [&](const CPDFObjRef& nodeRef, int, BoundedWalk<CPDFObjRef, ObjRefHash>::Children& kids) {
-        auto* node = ObjectCast<CPDFDict>(doc_.GetObj(nodeRef), CPDFObject::kDictionary);
-        auto* array = node ? ObjectCast<CPDFArray>(node->GetObj(&doc_, "Kids"), CPDFObject::kArray) : nullptr;
+        // A node the file cannot give fails the walk: its widgets would lose their field.
+        auto* node = ObjectCast<CPDFDict>(nodeRef.IsValid() ? doc_.Resolve(nodeRef) : nullptr, CPDFObject::kDictionary);
+        auto* array = node ? ObjectCast<CPDFArray>(InteractiveTyping::ReadEntry(&doc_, *node, "Kids"), CPDFObject::kArray)
+                           : nullptr;
         for (int i = 0; array && i < array->GetCount(); ++i) {
             CPDFObjRef kidRef;
             if (!array->GetRef(i, &kidRef))

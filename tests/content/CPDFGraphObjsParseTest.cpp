@@ -204,30 +204,30 @@ TEST(CPDFGraphObjsParse, MalformedSequencesAreRefusedWithTheirMessages)
         const char* error; // class/method/code/message
     };
     const Case cases[] = {
-        {"/F1 m", "CPDFOpStack/operator>>/4/typecheck: Name"},
-        {"m", "CPDFOpStack/operator>>/4/stackunderflow"},
-        {"abc", "CPDFGraphObjs/Serialize/4/invalidtoken: abc"},
+        {"/F1 m", "CPDFOpStack/operator>>/4/typecheck: Name: a name where a number operand belongs"},
+        {"m", "CPDFOpStack/operator>>/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"abc", "CPDFGraphObjs/Serialize/4/invalidtoken: abc: the word abc where an operator or an operand belongs"},
         {"foo", "CPDFBool/Serialize/4/invalidtoken: foo: the word foo where true or false belongs"},
         {"nope", "CPDFNull/Serialize/4/invalidtoken: nope: the word nope where null belongs"},
-        {"1 0 R", "CPDFGraphObjs/Serialize/4/invalidtoken: R"},
-        {"0 1 sc", "CPDFPageDescOp/Serialize/4/stackunderflow"},
-        {"sc", "CPDFPageDescOp/Serialize/4/stackunderflow"},
-        {"(x) scn", "CPDFPageDescOp/Serialize/4/typecheck: String"},
-        {"scn", "CPDFPageDescOp/Serialize/4/stackunderflow"},
-        {"1 (x) 2 scn", "CPDFOpStack/operator>>/4/typecheck: String"},
-        {"/Tag 5 BDC", "CPDFPageDescOp/Serialize/4/typecheck: Number"},
-        {"BDC", "CPDFPageDescOp/Serialize/4/stackunderflow"},
-        {"5 << >> DP", "CPDFOpStack/operator>>/4/typecheck: Number"},
-        {"d0", "CPDFPageDescOp/Serialize/4/stackunderflow"},
-        {"d1", "CPDFPageDescOp/Serialize/4/stackunderflow"},
-        {"5 d0", "CPDFOpStack/operator>>/4/stackunderflow"},
-        {"1 [2] d", "CPDFOpStack/operator>>/4/typecheck: Array"},
-        {"12 /F1 Tf", "CPDFOpStack/operator>>/4/typecheck: Name"},
-        {"5 Tj", "CPDFOpStack/operator>>/4/typecheck: Number"},
-        {"5 sh", "CPDFOpStack/operator>>/4/typecheck: Number"},
-        {"/Im1 PS", "CPDFOpStack/operator>>/4/typecheck: Name"},
-        {"Do", "CPDFOpStack/operator>>/4/stackunderflow"},
-        {"(unclosed Tj", "CPDFString/Serialize/4/ioerror"},
+        {"1 0 R", "CPDFGraphObjs/Serialize/4/invalidtoken: R: the word R where an operator or an operand belongs"},
+        {"0 1 sc", "CPDFPageDescOp/Serialize/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"sc", "CPDFPageDescOp/Serialize/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"(x) scn", "CPDFPageDescOp/Serialize/4/typecheck: String: a string where a colour component or a pattern's name belongs"},
+        {"scn", "CPDFPageDescOp/Serialize/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"1 (x) 2 scn", "CPDFOpStack/operator>>/4/typecheck: String: a string where a number operand belongs"},
+        {"/Tag 5 BDC", "CPDFPageDescOp/Serialize/4/typecheck: Number: a number where a properties name or dictionary belongs"},
+        {"BDC", "CPDFPageDescOp/Serialize/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"5 << >> DP", "CPDFOpStack/operator>>/4/typecheck: Number: a number where a name operand belongs"},
+        {"d0", "CPDFPageDescOp/Serialize/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"d1", "CPDFPageDescOp/Serialize/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"5 d0", "CPDFOpStack/operator>>/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"1 [2] d", "CPDFOpStack/operator>>/4/typecheck: Array: an array where a number operand belongs"},
+        {"12 /F1 Tf", "CPDFOpStack/operator>>/4/typecheck: Name: a name where a number operand belongs"},
+        {"5 Tj", "CPDFOpStack/operator>>/4/typecheck: Number: a number where a string operand belongs"},
+        {"5 sh", "CPDFOpStack/operator>>/4/typecheck: Number: a number where a name operand belongs"},
+        {"/Im1 PS", "CPDFOpStack/operator>>/4/typecheck: Name: a name where a string operand belongs"},
+        {"Do", "CPDFOpStack/operator>>/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"(unclosed Tj", "CPDFString/Serialize/4/ioerror: the data ends inside a string"},
     };
     for (const Case& c : cases) {
         CPDFGraphObjs list;
@@ -239,7 +239,8 @@ TEST(CPDFGraphObjsParse, MalformedSequencesAreRefusedWithTheirMessages)
 TEST(CPDFGraphObjsParse, ElementsBeforeAnErrorStay)
 {
     CPDFGraphObjs list;
-    EXPECT_EQ(ParseInto(list, "q 1 0 0 1 0 0 cm abc Q"), "CPDFGraphObjs/Serialize/4/invalidtoken: abc");
+    EXPECT_EQ(ParseInto(list, "q 1 0 0 1 0 0 cm abc Q"),
+              "CPDFGraphObjs/Serialize/4/invalidtoken: abc: the word abc where an operator or an operand belongs");
     EXPECT_EQ(Text(list), "q 1 0 0 1 0 0 cm");
 }
 
@@ -257,19 +258,24 @@ TEST(CPDFGraphObjsParse, HostileNestingAndStacksAreBounded)
     struct Case
     {
         std::string text;
-        const char* error;
+        std::string error;
     };
+    const std::string nested = "CPDFGraphObjs/Serialize/4/limitcheck: q, BT or marked content nests deeper than " +
+                               std::to_string(brackets);
+    const std::string stacked = "CPDFGraphObjs/Serialize/4/limitcheck: more operands wait for their operator than " +
+                                std::to_string(operands);
     const Case cases[] = {
         {repeat("q ", brackets) + repeat("Q ", brackets), ""},
-        {repeat("q ", brackets + 1), "CPDFGraphObjs/Serialize/4/limitcheck"},
+        {repeat("q ", brackets + 1), nested},
         {repeat("q Q ", brackets + 1), ""},
         {repeat("Q ", 3) + repeat("q ", brackets), ""},
-        {repeat("BT ", brackets + 1), "CPDFGraphObjs/Serialize/4/limitcheck"},
-        {repeat("/Tag BMC ", brackets) + "/Tag /P BDC", "CPDFGraphObjs/Serialize/4/limitcheck"},
+        {repeat("BT ", brackets + 1), nested},
+        {repeat("/Tag BMC ", brackets) + "/Tag /P BDC", nested},
         {repeat("1 ", operands), ""},
-        {repeat("1 ", operands + 1), "CPDFGraphObjs/Serialize/4/limitcheck"},
+        {repeat("1 ", operands + 1), stacked},
         {repeat("[", CPDFObject::kMaxNesting + 1) + "0" + repeat("]", CPDFObject::kMaxNesting + 1) + " 0 d",
-         "CPDFArray/Serialize/4/limitcheck"},
+         "CPDFArray/Serialize/4/limitcheck: arrays and dictionaries stand more than " +
+             std::to_string(CPDFObject::kMaxNesting) + " levels deep inside one object"},
     };
     for (const Case& c : cases) {
         CPDFGraphObjs list;
@@ -357,16 +363,16 @@ TEST(CPDFGraphObjsParse, BrokenInLineImagesAreRefused)
     const Case cases[] = {
         {"BI /Width 2 /Height 1 /BitsPerComponent 8 ID ab\nEI", "CPDFILImageOp/Serialize/4/"},
         {"BI /W 2 /H 1 ID ab\nEI", "CPDFILImageOp/Serialize/4/"},
-        {"BI /W 2 /H 1 /BPC ID", "CPDFILImageOp/Serialize/4/stackunderflow"},
-        {"BI 5 /W 2 ID", "CPDFILImageOp/Serialize/4/typecheck: Number"},
-        {"BI /W 1 /H 1 /BPC 8 ID/x\nEI", "CPDFGraphObjs/Serialize/4/invalidtoken: /"},
-        {"BI /W 1 /H 1 /BPC 8 ID", "CPDFGraphObjs/Serialize/4/ioerror"},
-        {"BI /W 1 /H 1 /BPC 8 ID\r", "CPDFGraphObjs/Serialize/4/ioerror"},
-        {"BI /W 1 /H 1 /BPC 8 ID x", "CPDFGraphObjs/Serialize/4/ioerror"},
+        {"BI /W 2 /H 1 /BPC ID", "CPDFILImageOp/Serialize/4/stackunderflow: an operator has fewer operands than it takes"},
+        {"BI 5 /W 2 ID", "CPDFILImageOp/Serialize/4/typecheck: Number: a number where the name of a key belongs"},
+        {"BI /W 1 /H 1 /BPC 8 ID/x\nEI", "CPDFGraphObjs/Serialize/4/invalidtoken: /: the name / where the white space after ID that starts an in-line image's data belongs"},
+        {"BI /W 1 /H 1 /BPC 8 ID", "CPDFGraphObjs/Serialize/4/ioerror: the content stream ends after ID, before its in-line image's data"},
+        {"BI /W 1 /H 1 /BPC 8 ID\r", "CPDFGraphObjs/Serialize/4/ioerror: the content stream ends after ID, before its in-line image's data"},
+        {"BI /W 1 /H 1 /BPC 8 ID x", "CPDFGraphObjs/Serialize/4/ioerror: the content stream ends inside an in-line image, with no EI after its data"},
         // EI that touches the data or is followed by more than white space ends nothing.
-        {"BI /W 1 /H 1 /BPC 8 ID xEI", "CPDFGraphObjs/Serialize/4/ioerror"},
-        {"BI /W 1 /H 1 /BPC 8 ID x EIQ", "CPDFGraphObjs/Serialize/4/ioerror"},
-        {"BI /W 9 /H 9 /BPC 8 /CS /RGB ID x", "CPDFGraphObjs/Serialize/4/ioerror"},
+        {"BI /W 1 /H 1 /BPC 8 ID xEI", "CPDFGraphObjs/Serialize/4/ioerror: the content stream ends inside an in-line image, with no EI after its data"},
+        {"BI /W 1 /H 1 /BPC 8 ID x EIQ", "CPDFGraphObjs/Serialize/4/ioerror: the content stream ends inside an in-line image, with no EI after its data"},
+        {"BI /W 9 /H 9 /BPC 8 /CS /RGB ID x", "CPDFGraphObjs/Serialize/4/ioerror: the content stream ends inside an in-line image, with no EI after its data"},
     };
     for (const Case& c : cases) {
         CPDFGraphObjs list;
@@ -384,7 +390,7 @@ TEST(CPDFGraphObjsParse, TypedPopsTakeTheTopAndLeaveAMismatchInPlace)
         stack >> number;
         FAIL() << "a name popped as a number";
     } catch (const CPDFException& error) {
-        EXPECT_EQ(testsupport::ErrorText(error), "CPDFOpStack/operator>>/4/typecheck: Name");
+        EXPECT_EQ(testsupport::ErrorText(error), "CPDFOpStack/operator>>/4/typecheck: Name: a name where a number operand belongs");
     }
     EXPECT_EQ(stack.GetCount(), 2);
     std::unique_ptr<CPDFName> name;

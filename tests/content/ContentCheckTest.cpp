@@ -161,5 +161,5 @@ TEST(ContentCheck, ReportsTheFirstErrorOfABrokenPage)
     int status = -1;
     std::string output = testsupport::RunCommand(std::string(VESK_TEST_TOOLS) + "/contentcheck '" + path + "'", &status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(output, "page 1: error CPDFGraphObjs::Serialize: invalidtoken: bogus\n");
+    EXPECT_EQ(output, "page 1: error CPDFGraphObjs::Serialize: invalidtoken: bogus: the word bogus where an operator or an operand belongs\n");
 }

@@ -1,5 +1,5 @@
 // Name and number trees: loading nodes and keys, the name dictionary's
-// per-tree typing, the walk over trees that loop, too deep trees, copies,
+// per-tree typing, the walk over trees that loop, deep trees, copies,
 // and the catalog's page labels.
 #include <gtest/gtest.h>
 
@@ -141,16 +141,20 @@ TEST(CPDFNameTreeNode, KidsThatLeadBackToTheirNodeLoadAndTheWalkEnds)
     EXPECT_TRUE(TypedCast<CPDFDestination>(leaf->Get_Names()->GetObj(&doc, 1)));
 }
 
-TEST(CPDFNameTreeNode, ATreeDeeperThanTheLimitFailsTheLoad)
+TEST(CPDFNameTreeNode, ATreeOfAnyDepthGivesItsRootAndValues)
 {
-    for (int depth : {Limits::kTreeDepth - 1, Limits::kTreeDepth + 1}) {
+    for (int depth : {Limits::kTreeDepth + 1, 100, 1000}) {
         std::map<int, std::string> objects;
         for (int level = 0; level < depth; ++level)
             objects[4 + level] = "<< /Kids [" + std::to_string(5 + level) + " 0 R] >>";
-        objects[4 + depth] = "<< /Names [(a) (b)] >>";
+        objects[4 + depth] = "<< /Names [(a) [4 0 R /Fit]] >>";
         OpenedDoc doc;
-        ASSERT_TRUE(doc.OpenBytes(WithNames("<< /IDS 4 0 R >>", objects))) << depth;
-        EXPECT_EQ(TreesLoad(doc), depth < Limits::kTreeDepth) << depth;
+        ASSERT_TRUE(doc.OpenBytes(WithNames("<< /Dests 4 0 R >>", objects))) << depth;
+        EXPECT_TRUE(TreesLoad(doc)) << depth;
+        ASSERT_TRUE(NamesOf(doc)->Get_Dests()) << depth;
+        auto* leaf = TypedCast<CPDFNameTreeNode>(doc.GetObj(CPDFObjRef(4 + depth, 0)));
+        ASSERT_TRUE(leaf) << depth;
+        EXPECT_TRUE(TypedCast<CPDFDestination>(leaf->Get_Names()->GetObj(&doc, 1))) << depth;
     }
 }
 

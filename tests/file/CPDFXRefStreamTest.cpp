@@ -149,6 +149,8 @@ TEST_P(XRefStreamFailure, IsRecordedBeforeTheTableGrows)
     EXPECT_EQ(xref.GetCount(), 0);
 }
 
+const char kShortData[] = "ioerror: the stream's data hold fewer entries than its Index names";
+
 const FailureCase kFailureCases[] = {
     {"WidthAboveFour", "/Type /XRef /Size 2 /W [1 2 5]", std::string(16, '\0'), 5, "CPDFXRefStream::Get_Width()"},
     {"TwoWidths", "/Type /XRef /Size 2 /W [1 2]", std::string(6, '\0'), 5, "CPDFXRefStream::Get_Width()"},
@@ -166,11 +168,11 @@ const FailureCase kFailureCases[] = {
      "CPDFXRefStream::Get_Index()"},
     {"NegativeSize", "/Type /XRef /Size -4 /W [1 1 1]", std::string(6, '\0'), 5, "CPDFXRefStream::Get_Size()"},
     {"DataShorterThanTheEntries", "/Type /XRef /Size 3 /W [1 2 1]", Bytes({0, 0, 0, 0, 1, 0, 15, 0, 1, 0}), 4,
-     "ioerror"},
-    {"HugeSize", "/Type /XRef /Size 2000000000 /W [1 4 2]", std::string(7, '\0'), 4, "ioerror"},
-    {"HugeIndexCount", "/Type /XRef /Size 3 /Index [0 2147483647] /W [1 1 1]", std::string(6, '\0'), 4, "ioerror"},
+     kShortData},
+    {"HugeSize", "/Type /XRef /Size 2000000000 /W [1 4 2]", std::string(7, '\0'), 4, kShortData},
+    {"HugeIndexCount", "/Type /XRef /Size 3 /Index [0 2147483647] /W [1 1 1]", std::string(6, '\0'), 4, kShortData},
     {"CountsThatOverflowThirtyTwoBits", "/Type /XRef /Size 3 /Index [1 2147483647 1 2147483647] /W [1 1 1]",
-     std::string(6, '\0'), 4, "ioerror"},
+     std::string(6, '\0'), 4, kShortData},
     {"NumberBeyondWhatASectionCovers", "/Type /XRef /Size 3 /Index [2147483000 1] /W [1 1 1]", Bytes({1, 1, 0}), 5,
      "CPDFXRefStream::Get_Index()"},
 };

@@ -282,7 +282,7 @@ TEST_F(FontConvertTest, SimpleFontsConvertThroughTheirEncodings)
 
     CPDFFont* number = Loaded("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding 5 >>");
     EXPECT_EQ(ToHost(*number, "A"), "failed");
-    EXPECT_EQ(Error(), "CPDFFont/ToHostEncoding/4/typecheck: Number");
+    EXPECT_EQ(Error(), "CPDFFont/ToHostEncoding/4/typecheck: Number: a number where an encoding's name or dictionary belongs");
 }
 
 TEST_F(FontConvertTest, ToUnicodeCMapsCarryTheCodes)

@@ -158,7 +158,7 @@ TEST(CPDFAction, TheMaskLimitsTheClassesAndTheKeysAreTypedByTheirClass)
     EXPECT_EQ(static_cast<CPDFMovieAct&>(*movie).Get_T()->GetType(), CPDFObject::kText);
 }
 
-TEST(CPDFAction, NextChainsAreTypedAndLoopsAndDeepChainsEnd)
+TEST(CPDFAction, NextChainsAreTypedAndLoopsEndAndLongChainsAreTypedWhole)
 {
     std::vector<std::string> objects = {
         "<< /S /JavaScript /JS (a) /Next 5 0 R >>",                             // 4: A, Next B
@@ -168,7 +168,7 @@ TEST(CPDFAction, NextChainsAreTypedAndLoopsAndDeepChainsEnd)
         "<< /S /NOP /Next 99 0 R >>",                                           // 8: undefined: null
         "<< /S /NOP /Next [99 0 R] >>",                                         // 9
     };
-    // 10 onwards: a chain far deeper than actions may nest.
+    // 10 onwards: a chain far longer than actions may nest inside one another.
     const int deep = 3000;
     for (int i = 0; i < deep; ++i)
         objects.push_back("<< /S /JavaScript /JS (" + std::to_string(i) + ") /Next " + std::to_string(11 + i) + " 0 R >>");
@@ -200,10 +200,9 @@ TEST(CPDFAction, NextChainsAreTypedAndLoopsAndDeepChainsEnd)
     EXPECT_TRUE(actions->Get_PI());
 
     int typed = 0;
-    for (CPDFAction* link = actions->Get_PV(); link && typed <= deep; link = TypedCast<CPDFAction>(link->Get_Next()))
+    for (CPDFAction* link = actions->Get_PV(); link && typed <= deep + 1; link = TypedCast<CPDFAction>(link->Get_Next()))
         ++typed;
-    EXPECT_GT(typed, 1);
-    EXPECT_LT(typed, deep) << "typing stops at the nesting limit; the rest stays as read";
+    EXPECT_EQ(typed, deep + 1) << "a chain of any length is typed whole";
 }
 
 TEST(CPDFAction, AFailedLoadLeavesTheDictionaryAsItWasRead)

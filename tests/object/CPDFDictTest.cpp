@@ -108,7 +108,8 @@ TEST(CPDFDict, NestingBeyondTheLimitFailsWithLimitcheck)
         EXPECT_EQ(error.className, c.className);
         EXPECT_EQ(error.method, "Serialize");
         EXPECT_EQ(error.code, 4);
-        EXPECT_EQ(error.message, "limitcheck");
+        EXPECT_EQ(error.message, "limitcheck: arrays and dictionaries stand more than " + std::to_string(limit) +
+                                     " levels deep inside one object");
     }
 }
 

@@ -129,9 +129,9 @@ TEST(CPDFObject, ScalarReadersReportTheirTokens)
     const struct { const char* text; const char* className; const char* message; } cases[] = {
         {"truth", "CPDFBool", "invalidtoken: truth: the word truth where true or false belongs"},
         {"nil", "CPDFNull", "invalidtoken: nil: the word nil where null belongs"},
-        {"(abc", "CPDFString", "ioerror"},
+        {"(abc", "CPDFString", "ioerror: the data ends inside a string"},
         {"<41x>", "CPDFString", "invalidtoken: x: invalid character in hex string"},
-        {"<41", "CPDFString", "ioerror"},
+        {"<41", "CPDFString", "ioerror: the data ends inside a string"},
     };
     for (const auto& c : cases) {
         ErrorFields error = ParseError(c.text);

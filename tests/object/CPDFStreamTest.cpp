@@ -195,12 +195,12 @@ TEST(CPDFStream, FramingErrors)
         {"<</Length 5>>streams\r\nhello\r\nendstream", 4, "invalidtoken: streams: the word streams where the keyword stream belongs"},
         {"<</Length 5>>stream", 4, "ioerror"},
         {"<</Length 5>>stream\r", 4, "ioerror"},
-        {"<</Length 5>>stream\r\nhello", 4, "ioerror"},
-        {"<</Length 5>>stream\r\nhello endstreams", 4, "ioerror"},
+        {"<</Length 5>>stream\r\nhello", 4, "ioerror: no endstream follows the stream's data"},
+        {"<</Length 5>>stream\r\nhello endstreams", 4, "ioerror: no endstream follows the stream's data"},
         // A Length that misses "endstream", with no "endstream" to give way to.
-        {"<</Length 3>>stream\r\nhello endstreams", 4, "ioerror"},
+        {"<</Length 3>>stream\r\nhello endstreams", 4, "ioerror: no endstream follows the stream's data"},
         // Without Length the data is read, then the stream is refused.
-        {"<<>>stream\r\nhello\r\nendstream", 5, ""},
+        {"<<>>stream\r\nhello\r\nendstream", 5, "the stream's dictionary has no Length"},
     };
     for (const auto& c : cases) {
         ErrorFields error = ParseError(c.text);

@@ -270,7 +270,8 @@ std::vector<DamagedTemplate> DamagedTemplates()
     {
         const std::string pdf = XRefStreamPDF("/W [1 2 2] /Index [0 6]");
         cases.push_back({"an xref stream without its entries", pdf,
-                         "cannot open PDF Document: $T: object 5 0 at offset " + OffsetOf(pdf, "5 0 obj") + ": ioerror"});
+                         "cannot open PDF Document: $T: object 5 0 at offset " + OffsetOf(pdf, "5 0 obj") +
+                             ": ioerror: the stream's data hold fewer entries than its Index names"});
     }
     {
         const std::string pdf = Replaced(ObjectStreamPDF(), "<4e616d65>", "<4e61gd65>");
@@ -320,6 +321,33 @@ std::vector<DamagedTemplate> DamagedTemplates()
     return cases;
 }
 
+// Whether text ends in a PostScript error name alone ("... rangecheck", "... typecheck:
+// Name"), without the words that say what was read and what was wrong.
+bool EndsInBareErrorName(const std::string& text)
+{
+    static const char* const kNames[] = {"rangecheck", "typecheck", "invalidtoken", "ioerror",
+                                         "limitcheck", "stackunderflow", "undefined", "syntaxerror"};
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t colon = text.find(": ", from);
+        parts.push_back(text.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+        if (colon == std::string::npos)
+            break;
+        from = colon + 2;
+    }
+    auto isName = [](std::string part) {
+        while (!part.empty() && part.back() == '\n')
+            part.pop_back();
+        for (const char* name : kNames)
+            if (part == name)
+                return true;
+        return false;
+    };
+    const bool nameThenToken = parts.size() > 1 && isName(parts[parts.size() - 2]) &&
+                               parts[parts.size() - 2] != "ioerror" && parts[parts.size() - 2] != "limitcheck";
+    return isName(parts.back()) || nameThenToken;
+}
+
 TEST(FailureText, NamesTheInnermostCauseOfADamagedTemplate)
 {
     for (const DamagedTemplate& item : DamagedTemplates()) {
@@ -334,6 +362,7 @@ TEST(FailureText, NamesTheInnermostCauseOfADamagedTemplate)
             FileSizeLimit limit(item.fileSizeLimit);
             const std::string text = MergeError(templatePath, outputPath);
             EXPECT_TRUE(Matches(text, expected)) << text;
+            EXPECT_FALSE(EndsInBareErrorName(text)) << text;
         }
         const std::string limit =
             item.fileSizeLimit ? "trap '' XFSZ; ulimit -f " + std::to_string(item.fileSizeLimit / 512) + "; " : "";
