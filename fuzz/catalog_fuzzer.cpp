@@ -54,14 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CPDFDoc target;
     if (!target.Create(nullptr, 1, 7))
         return 0;
-    for (const auto& entry : catalog->GetEntries()) {
-        CPDFObject* value = catalog->GetObj(&doc, entry.first);
-        if (value)
-            value->Duplicate(&target, &doc);
+    // A copy fails by throwing when the file cannot give what it names or a chain is
+    // over its budget, as in a page merge, which the library's calls catch.
+    try {
+        for (const auto& entry : catalog->GetEntries()) {
+            CPDFObject* value = catalog->GetObj(&doc, entry.first);
+            if (value)
+                value->Duplicate(&target, &doc);
+        }
+        // The first page's additional actions, typed when the page loads.
+        CPDFPage* page = doc.GetPageCount() > 0 ? doc.GetPage(0) : nullptr;
+        if (CPDFObject* actions = page ? page->GetObj(&doc, "AA") : nullptr)
+            actions->Duplicate(&target, &doc);
+    } catch (const CPDFException&) {
     }
-    // The first page's additional actions, typed when the page loads.
-    CPDFPage* page = doc.GetPageCount() > 0 ? doc.GetPage(0) : nullptr;
-    if (CPDFObject* actions = page ? page->GetObj(&doc, "AA") : nullptr)
-        actions->Duplicate(&target, &doc);
     return 0;
 }
