@@ -158,6 +158,10 @@ void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
                 ThrowToken(token, ReadFault::kValue);
             ThrowXRef(kInvalidFormat, "ioerror");
         }
+        // Each object is read where its number stands; one whose header is taken from
+        // elsewhere in the file (this one is malformed) leaves the reading where it was.
+        if (in.Tell() <= position)
+            ThrowXRef(kInvalidFormat, "ioerror: the object at this place has no header of its own");
         if (objNum == 0)
             continue;
         if (objNum > table_.GetCount())
