@@ -45,6 +45,7 @@ std::unique_ptr<CPDFField> Build(CPDFDoc* doc, CPDFDict& parsed)
     // The document keeps the parsed dictionary: it gets its entries back.
     CPDFDict& entries = *field;
     parsed.Swap(entries);
+    CPDFTyping::Handover(entries, parsed);
     parsed.SetRaw(wasRaw);
     return nullptr;
 }

@@ -264,6 +264,11 @@ void Reattach(const CPDFObject* original, CPDFObject* child)
 
 } // namespace
 
+void CPDFTyping::Handover(const CPDFObject& holder, CPDFObject& heir)
+{
+    Reattach(&holder, &heir);
+}
+
 CPDFTyping::Pending::Pending() : mark_(replacements.size()) {}
 
 CPDFTyping::Pending::~Pending()

@@ -227,6 +227,11 @@ public:
     static void Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFObject& original,
                         std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending);
 
+    // The records of the typed children that holder keeps go on in heir, which has taken
+    // holder's entries over (a typed object that gives its entries back to the object as
+    // read before it is freed), so that a rollback still open gives them back there.
+    static void Handover(const CPDFObject& holder, CPDFObject& heir);
+
     // The replacements made while it lives; unless Keep is called, its end
     // puts back, newest last, the parsed value of each (a typed child gives
     // its contents back to a plain object of the kind that was read).

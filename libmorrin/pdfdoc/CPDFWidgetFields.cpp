@@ -25,8 +25,10 @@ CPDFWidgetFields::Lent::Lent(CPDFDoc& doc, CPDFDict& widget, const CPDFObjRef& p
 
 CPDFWidgetFields::Lent::~Lent()
 {
-    if (field_)
+    if (field_) {
         widget_.Swap(*field_);
+        CPDFTyping::Handover(*field_, widget_);
+    }
     if (parented_)
         widget_.TakeAtom("Parent");
     widget_.SetRaw(wasRaw_);
