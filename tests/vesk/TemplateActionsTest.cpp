@@ -243,8 +243,10 @@ TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
 // The scripts of each copy's fields, button and page name that copy's fields: a string
 // literal whose whole text is a field's name (in a string, a compressed stream, a UTF-16
 // Next, an action held directly by the widget) gains the copy's -N, while comments, a
-// regular expression, other text and the document script stay as the template has them;
-// on both merge paths alike, for as many rows as make a page worth preparing.
+// regular expression, other text and the document script stay as the template has them; a
+// field below another is named by its copy's full name, each of whose partial names gains
+// the -N its field gains (r1-N.choice1-N below a renamed group, group.amount-N below one
+// that is not); on both merge paths alike, for as many rows as make a page worth preparing.
 TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
 {
     if (!testsupport::HasTool("qpdf"))
@@ -275,6 +277,12 @@ TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
          "/* 'tax' */ var x = 't\\x61x-#', y = \"am\" + \"ount\";)\n",
          "watch\tvar watched = \"amount\";\n"},
         {direct, "page #: amount AA/K: JavaScript(if (!event.willCommit) getField(\"amount-#\");)\n", ""},
+        {testsupport::Fixture("merge-script-kid-names.pdf"),
+         "page #: set A: JavaScript(this.getField(\"r1-#.choice1-#\").value = \"choice1\"; "
+         "this.getField(\"r1-#\").value = \"a\"; this.getField('group.amount-#').value = 1; "
+         "var g = \"group\", n = \"r1.choice1 \";) > "
+         "JavaScript(this.getField(\"r1-#.choice1-#\").display = display.hidden;)\n",
+         ""},
     };
     const int rows = 5;
     for (const Case& c : cases) {
