@@ -214,8 +214,10 @@ TEST(TemplateActions, LongChainsAndDeepNameTreesMergeWhole)
 
 // An action the copy cannot carry out (a hide of a field of page 2, by reference or by
 // name, a go-to to page 2 or by a name the template does not define) is cut out of its
-// chain, and what ran before and after it still runs, linked up; a link to page 2 keeps its
-// place and does nothing, in MuPDF too, and no link goes to another copy's page.
+// chain, and what ran before and after it still runs, linked up (also an element of a Next
+// array whose own chain holds another cut); a link to page 2 keeps its place and does
+// nothing, in MuPDF too, and no link goes to another copy's page. The copy judge holds each
+// chain's shape to that too.
 TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
 {
     if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("mutool"))
@@ -230,14 +232,16 @@ TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
                                       "page #: cut-between A: GoTo(page #) > Hide(amount)\n"
                                       "page #: hide-other-name A: JavaScript(var done = 1;)\n"
                                       "page #: hide-names A: Hide(amount)\n"
-                                      "page #: page-2-in-array A: JavaScript(var done = 1;) > Hide(amount)\n",
+                                      "page #: page-2-in-array A: JavaScript(var done = 1;) > Hide(amount)\n"
+                                      "page #: cuts-in-array A: JavaScript(var done = 1;) > Hide(amount) > "
+                                      "JavaScript(var done = 1;) > Hide(amount)\n",
                                       3));
     EXPECT_EQ(LinkPages(output), "");
     // Each link keeps its place on every page.
     const std::string said = testsupport::RunCommand(
         "qpdf --json '" + output + "' | /usr/bin/python3 -c 'import json, sys; d = json.load(sys.stdin); "
         "o = d[\"qpdf\"][1]; print([len(o[\"obj:\" + p[\"object\"]][\"value\"][\"/Annots\"]) for p in d[\"pages\"]])'");
-    EXPECT_EQ(said, "[12, 12, 12]\n");
+    EXPECT_EQ(said, "[13, 13, 13]\n");
 }
 
 // The scripts of each copy's fields, button and page name that copy's fields: a string
