@@ -193,6 +193,36 @@ int PutCode(uint16_t* out, int written, uint16_t code)
     return written + 1;
 }
 
+constexpr uint32_t kReplacementCharacter = 0xFFFD;
+
+// The bytes the UTF-8 sequence at index takes, its code into code; 1, code untouched,
+// when the byte there starts no well-formed sequence.
+size_t ReadUTF8(const std::string& bytes, size_t index, uint32_t& code)
+{
+    const auto lead = static_cast<unsigned char>(bytes[index]);
+    if (lead < 0x80)
+    {
+        code = lead;
+        return 1;
+    }
+    const size_t length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || index + length > bytes.size())
+        return 1;
+    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    uint32_t value = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+    {
+        const auto next = static_cast<unsigned char>(bytes[index + i]);
+        if ((next & 0xC0) != 0x80)
+            return 1;
+        value = value << 6 | (next & 0x3F);
+    }
+    if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000))
+        return 1;
+    code = value;
+    return length;
+}
+
 } // namespace
 
 bool LookupCodePair(const CodePair* extra, uint16_t code, int count, uint16_t* out, const CodePair* table)
@@ -420,6 +450,25 @@ std::string UnicodeToUTF8(const uint16_t* codes, size_t count)
         }
     }
     return bytes;
+}
+
+std::vector<uint16_t> UTF8ToUnicode(const std::string& bytes)
+{
+    std::vector<uint16_t> codes;
+    size_t index = 0;
+    while (index < bytes.size())
+    {
+        uint32_t code = kReplacementCharacter;
+        index += ReadUTF8(bytes, index, code);
+        if (code < 0x10000)
+        {
+            codes.push_back(static_cast<uint16_t>(code));
+            continue;
+        }
+        codes.push_back(static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10)));
+        codes.push_back(static_cast<uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    }
+    return codes;
 }
 
 int UTF16BEToWide(const char* bytes, int byteCount, uint16_t* out)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct CodePair
 {
@@ -79,6 +80,10 @@ int PDFDocToUnicode(uint16_t* out, const char* bytes, int length);
 
 // The UTF-8 bytes of count UTF-16 codes; a surrogate without its pair becomes U+FFFD.
 std::string UnicodeToUTF8(const uint16_t* codes, size_t count);
+
+// The UTF-16 codes of UTF-8 bytes; a byte that starts no well-formed sequence (an
+// overlong form, a surrogate, a code above U+10FFFF, a cut sequence) becomes U+FFFD.
+std::vector<uint16_t> UTF8ToUnicode(const std::string& bytes);
 
 // Each pair of bytes, high byte first, becomes one code; no terminating zero.
 // Returns byteCount / 2, -1 for null bytes or an odd byteCount.

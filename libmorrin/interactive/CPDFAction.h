@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "base/BoundedWalk.h"
@@ -263,11 +263,11 @@ public:
     // the entries of AA and their Next chains), each once; false as soon as visit returns
     // false. Throws beyond the walk's budget.
     static bool ForEachOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict& action)>& visit);
-    // In the script of action, each string literal whose whole text is one of names gains
-    // suffix, in the script's own encoding; a stream's data is then written Flate-compressed.
-    // False when storing the script fails.
-    static bool AppendToFieldNames(CPDFDoc* doc, CPDFDict& action, const std::set<std::string>& names,
-                                   const std::string& suffix);
+    // In the script of action, each string literal whose whole text is a field's name of
+    // renames (its full name to its full name now, UTF-8) names it by its name now, in the
+    // script's own encoding; a stream's data is then written Flate-compressed. False when
+    // storing the script fails.
+    static bool RenameFieldNames(CPDFDoc* doc, CPDFDict& action, const std::map<std::string, std::string>& renames);
 
 private:
     // Copies the action being copied without the entries excluded.

@@ -150,13 +150,12 @@ bool CPDFJavaScriptAct::ForEachOnPage(CPDFDoc* doc, CPDFDict& page, const std::f
     return true;
 }
 
-bool CPDFJavaScriptAct::AppendToFieldNames(CPDFDoc* doc, CPDFDict& action, const std::set<std::string>& names,
-                                           const std::string& suffix)
+bool CPDFJavaScriptAct::RenameFieldNames(CPDFDoc* doc, CPDFDict& action,
+                                         const std::map<std::string, std::string>& renames)
 {
     std::string script;
     std::string renamed;
-    if (names.empty() || !ScriptOf(doc, action, script) ||
-        !JavaScriptNames::AppendToNames(script, names, suffix, renamed))
+    if (renames.empty() || !ScriptOf(doc, action, script) || !JavaScriptNames::RenameNames(script, renames, renamed))
         return true;
     CPDFObjRef reference;
     CPDFObject* value = action.GetObj(doc, "JS", &reference);

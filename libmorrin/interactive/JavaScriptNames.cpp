@@ -46,6 +46,20 @@ public:
             bytes += '\0';
         bytes += unit;
     }
+    // Appends code to bytes as a literal closed by quote reads it: a printable ASCII
+    // character as it is, any other (and the quote and the backslash) as \uHHHH, which
+    // a script reads alike in either encoding.
+    void AppendCode(uint16_t code, uint16_t quote, std::string& bytes) const
+    {
+        if (code >= ' ' && code < 0x7F && code != quote && code != '\\') {
+            AppendAscii(static_cast<char>(code), bytes);
+            return;
+        }
+        AppendAscii('\\', bytes);
+        AppendAscii('u', bytes);
+        for (int shift = 12; shift >= 0; shift -= 4)
+            AppendAscii(kHexDigits[(code >> shift) & 0xF], bytes);
+    }
 
 private:
     const std::string& script_;
@@ -126,13 +140,17 @@ size_t SkipTemplate(const Units& units, size_t from)
 // A string literal whose text starts after its opening quote at from.
 struct Literal
 {
+    uint16_t quote = 0;
+    // The index after its opening quote.
+    size_t from = 0;
     // The index after it: after its closing quote, or at the line end that cuts it.
     size_t end = 0;
     // Its closing quote's index; no name when none closes it or an escape is not resolved.
     size_t closing = 0;
     bool named = false;
-    // Its text in UTF-16.
+    // Its text in UTF-16, and the index where each code is written (an escape's backslash).
     std::vector<uint16_t> codes;
+    std::vector<size_t> starts;
 };
 
 // The value of the count hexadecimal digits from index; -1 when one is none.
@@ -203,6 +221,8 @@ uint16_t CodeOf(const Units& units, uint16_t unit)
 Literal ReadLiteral(const Units& units, size_t from, uint16_t quote)
 {
     Literal literal;
+    literal.quote = quote;
+    literal.from = from;
     bool resolved = true;
     size_t index = from;
     while (index < units.Count()) {
@@ -215,26 +235,25 @@ Literal ReadLiteral(const Units& units, size_t from, uint16_t quote)
             literal.end = index + 1;
             return literal;
         }
+        const size_t start = index;
         if (unit != '\\') {
             literal.codes.push_back(CodeOf(units, unit));
             ++index;
-            continue;
+        } else {
+            const size_t escape = ReadEscape(units, index, literal);
+            resolved = resolved && escape > 0;
+            index += escape > 0 ? escape : 2;
         }
-        const size_t escape = ReadEscape(units, index, literal);
-        resolved = resolved && escape > 0;
-        index += escape > 0 ? escape : 2;
+        literal.starts.resize(literal.codes.size(), start);
     }
     literal.end = index < units.Count() ? index : units.Count();
     return literal;
 }
 
-}  // namespace
-
-namespace JavaScriptNames {
-
-void ForEachLiteral(const std::string& script, const std::function<void(const std::string&, size_t)>& visit)
+// Calls visit with each string literal of the script units holds that stands outside
+// comments, regular expressions and template literals and whose escapes all resolve.
+void VisitLiterals(const Units& units, const std::function<void(const Literal&)>& visit)
 {
-    const Units units(script);
     uint16_t previous = 0;
     size_t index = 0;
     while (index < units.Count()) {
@@ -251,9 +270,9 @@ void ForEachLiteral(const std::string& script, const std::function<void(const st
             index = SkipTemplate(units, index + 1);
             previous = '`';
         } else if (unit == '"' || unit == '\'') {
-            Literal literal = ReadLiteral(units, index + 1, unit);
+            const Literal literal = ReadLiteral(units, index + 1, unit);
             if (literal.named)
-                visit(UnicodeToUTF8(literal.codes.data(), literal.codes.size()), units.Offset(literal.closing));
+                visit(literal);
             index = literal.end;
             previous = unit;
         } else {
@@ -264,6 +283,40 @@ void ForEachLiteral(const std::string& script, const std::function<void(const st
     }
 }
 
+// The text between the quotes of literal (of script, whose units are units) written anew
+// to read as codes: each code of its own text that codes keep, in order, written as the
+// literal writes it (an escape stays an escape), the others as AppendCode writes them.
+std::string RenamedBody(const std::string& script, const Units& units, const Literal& literal,
+                        const std::vector<uint16_t>& codes)
+{
+    const size_t count = literal.codes.size();
+    std::string body;
+    size_t kept = 0;
+    for (uint16_t code : codes) {
+        if (kept == count || literal.codes[kept] != code) {
+            units.AppendCode(code, literal.quote, body);
+            continue;
+        }
+        const size_t from = units.Offset(kept == 0 ? literal.from : literal.starts[kept]);
+        const size_t to = units.Offset(kept + 1 < count ? literal.starts[kept + 1] : literal.closing);
+        body.append(script, from, to - from);
+        ++kept;
+    }
+    return body;
+}
+
+}  // namespace
+
+namespace JavaScriptNames {
+
+void ForEachLiteral(const std::string& script, const std::function<void(const std::string&, size_t)>& visit)
+{
+    const Units units(script);
+    VisitLiterals(units, [&](const Literal& literal) {
+        visit(UnicodeToUTF8(literal.codes.data(), literal.codes.size()), units.Offset(literal.closing));
+    });
+}
+
 bool NamesAny(const std::string& script, const std::function<bool(const std::string&)>& isName)
 {
     bool names = false;
@@ -271,22 +324,20 @@ bool NamesAny(const std::string& script, const std::function<bool(const std::str
     return names;
 }
 
-bool AppendToNames(const std::string& script, const std::set<std::string>& names, const std::string& suffix,
-                   std::string& renamed)
+bool RenameNames(const std::string& script, const std::map<std::string, std::string>& renames, std::string& renamed)
 {
     const Units units(script);
-    std::string encoded;
-    for (char character : suffix)
-        units.AppendAscii(character, encoded);
     std::string made;
     size_t done = 0;
     bool changed = false;
-    ForEachLiteral(script, [&](const std::string& text, size_t closing) {
-        if (!names.count(text))
+    VisitLiterals(units, [&](const Literal& literal) {
+        const auto found = renames.find(UnicodeToUTF8(literal.codes.data(), literal.codes.size()));
+        if (found == renames.end() || found->second == found->first)
             return;
-        made.append(script, done, closing - done);
-        made += encoded;
-        done = closing;
+        const size_t from = units.Offset(literal.from);
+        made.append(script, done, from - done);
+        made += RenamedBody(script, units, literal, UTF8ToUnicode(found->second));
+        done = units.Offset(literal.closing);
         changed = true;
     });
     if (!changed)

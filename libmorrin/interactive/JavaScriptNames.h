@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 
 namespace JavaScriptNames {
@@ -21,10 +21,11 @@ void ForEachLiteral(const std::string& script, const std::function<void(const st
 // Whether a literal of script has the whole text of a name that isName accepts.
 bool NamesAny(const std::string& script, const std::function<bool(const std::string&)>& isName);
 
-// script with each literal whose whole text is one of names followed by suffix (ASCII),
-// written in script's own encoding, into renamed; false, renamed untouched, when no
-// literal names one.
-bool AppendToNames(const std::string& script, const std::set<std::string>& names, const std::string& suffix,
-                   std::string& renamed);
+// script with each literal whose whole text is a name of renames (old name to new, UTF-8)
+// written as that name's new text, in script's own encoding, into renamed; false, renamed
+// untouched, when no literal names one that changes. What the new name keeps of the old,
+// in order, stays as the literal writes it; what it adds is written between, as a printable
+// ASCII character or an escape \uHHHH.
+bool RenameNames(const std::string& script, const std::map<std::string, std::string>& renames, std::string& renamed);
 
 }  // namespace JavaScriptNames

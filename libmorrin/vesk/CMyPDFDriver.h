@@ -17,7 +17,6 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "base/XMLFile.h"
@@ -234,9 +233,9 @@ private:
     // Field filling at End PAGE: writes the field cache into the page's
     // fields and renames them; false only when the walk itself fails.
     bool ProcessFields(CPDFArray* annots);
-    // The scripts of the page's copy name the fields renamed (their old full names, UTF-8)
-    // by their new names; false when storing a script fails.
-    bool RenameScriptFields(const std::set<std::string>& renamed, int32_t pageNumber);
+    // The scripts of the page's copy name the fields renamed (renames: each one's full name
+    // before to its full name now, UTF-8) by their names now; false when storing a script fails.
+    bool RenameScriptFields(const std::map<std::string, std::string>& renames);
     void DropFieldAppearance(CPDFField& widget);
     void RemoveFieldValue(CPDFField& widget);
     bool SetFieldValue(const CField& field, CPDFField& widget);

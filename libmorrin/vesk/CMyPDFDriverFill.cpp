@@ -1,7 +1,8 @@
 // CMyPDFDriver: field filling at End PAGE: the values and looks of the field
 // cache written into the page's form fields, and the fields renamed per page.
-#include <set>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Load.h"
@@ -171,7 +172,8 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     // Renamed once every widget is filled: a field's new name would change the full
     // names of the fields below it, which are found by the names they had.
     std::vector<CPDFString*> partialNames;
-    std::set<std::string> renamed;
+    // Each field renamed, by one of its widgets, and its full name before.
+    std::vector<std::pair<CPDFField*, std::string>> renamed;
     int count = annots->GetCount();
     for (int index = 0; index < count; ++index) {
         auto* widget = As<CPDFField>(annots->GetObj(doc, index));
@@ -194,24 +196,27 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
         partialNames.push_back(partialName);
-        renamed.insert(widget->GetFullText());
+        renamed.emplace_back(widget, widget->GetFullText());
         processed.Insert(KeyOf(widget->GetFullText()), nullptr);
     }
     for (CPDFString* partialName : partialNames)
         FieldValues::Rename(*partialName, pageNumber);
-    return RenameScriptFields(renamed, pageNumber);
+    // A field's name now is read once all are renamed: a field below another gains the
+    // -N of each name above it that was renamed too (r1-N.choice1-N), and only those.
+    std::map<std::string, std::string> renames;
+    for (const auto& [widget, before] : renamed)
+        renames.emplace(before, widget->GetFullText());
+    return RenameScriptFields(renames);
 }
 
-bool CMyPDFDriver::RenameScriptFields(const std::set<std::string>& renamed, int32_t pageNumber)
+bool CMyPDFDriver::RenameScriptFields(const std::map<std::string, std::string>& renames)
 {
-    if (renamed.empty() || !page_)
+    if (renames.empty() || !page_)
         return true;
     CPDFDoc* doc = doc_.get();
-    const std::string suffix = FieldValues::RenameSuffix(pageNumber);
     return CPDFTyping::Guard([&] {
-        return CPDFJavaScriptAct::ForEachOnPage(doc, *page_, [&](CPDFDict& action) {
-            return CPDFJavaScriptAct::AppendToFieldNames(doc, action, renamed, suffix);
-        });
+        return CPDFJavaScriptAct::ForEachOnPage(
+            doc, *page_, [&](CPDFDict& action) { return CPDFJavaScriptAct::RenameFieldNames(doc, action, renames); });
     });
 }
 

@@ -223,6 +223,33 @@ TEST(UnicodeToUTF8, EncodesEachLengthAndReplacesLoneSurrogates)
     EXPECT_EQ(UnicodeToUTF8(nullptr, 3), "");
 }
 
+TEST(UTF8ToUnicode, DecodesEachLengthAndReplacesWhatIsNotWellFormed)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<uint16_t> codes;
+    };
+    const Case cases[] = {
+        {"each length", "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80" "b", {'a', 0x00E9, 0x65E5, 0xD83D, 0xDE00, 'b'}},
+        {"empty", "", {}},
+        {"overlong", "\xC0\xAF\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+        {"surrogate", "\xED\xA0\x80" "a", {0xFFFD, 0xFFFD, 0xFFFD, 'a'}},
+        {"above U+10FFFF and no lead", "\xF4\x90\x80\x80\xF8\x88\x80\x80\x80",
+         {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+        {"cut", "a\xE6\x97", {'a', 0xFFFD, 0xFFFD}},
+        {"continuation missing", "\xC3" "a", {0xFFFD, 'a'}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UTF8ToUnicode(c.bytes), c.codes);
+        EXPECT_EQ(UnicodeToUTF8(c.codes.data(), c.codes.size()) == c.bytes,
+                  std::find(c.codes.begin(), c.codes.end(), 0xFFFD) == c.codes.end());
+    }
+}
+
 TEST(IsShiftJISText, HoldsOnlyWhenNoCharacterWouldBeSkipped)
 {
     struct Case

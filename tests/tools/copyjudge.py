@@ -236,19 +236,20 @@ def unescaped(body):
 
 
 def script_unrenamed(script, side):
-    """SCRIPT of an output page with each string literal whose text is the name of a field of the
-    page's copy ("name-N") naming the field as the template does ("name"): the one difference a
-    copy's script may have. Comments and all other text stay."""
+    """SCRIPT of an output page with each string literal whose text is the full name of a field of
+    the page's copy ("name-N", "group-N.name-N") naming the field as the template does (without
+    the "-N" wherever a partial name ends): the one difference a copy's script may have. Comments
+    and all other text stay."""
     if not side.renamed:
         return script
-    suffix = "-%d" % side.page
+    suffix = re.compile(r"-%d(?=\\?\.|$)" % side.page)
 
     def literal(match):
         token = match.group(0)
         body = token[1:-1]
-        if token[:1] not in "\"'" or not body.endswith(suffix) or unescaped(body) not in side.pdf.field_names():
+        if token[:1] not in "\"'" or not suffix.search(body) or unescaped(body) not in side.pdf.field_names():
             return token
-        return token[0] + body[:-len(suffix)] + token[-1]
+        return token[0] + suffix.sub("", body) + token[-1]
     return SCRIPT_TOKENS.sub(literal, script)
 
 

@@ -91,22 +91,45 @@ class TemplateWalk(Walk):
             return "other-page"
         return None
 
-    def kept_successor(self, value):
-        """VALUE, or where the copy leaves an action out, the first action its Next chain keeps
-        (None when none is kept); a Next array is aligned element by element elsewhere."""
-        for _ in range(100000):
-            action = self.b.pdf.get(value)
-            if not isinstance(action, dict) or isinstance(self.b.pdf.get(action.get("/Next")), list):
-                return value
-            row = self.removed(value)
-            if not row or row == "annots-not-dict":
-                return value
-            self.allow(row)
-            self.allow("chain-cut")
-            value = action.get("/Next")
-            if value is None:
-                return None
-        return value
+    def cut(self, value):
+        """Whether the copy leaves out the action VALUE (noting the rows that let it)."""
+        action = self.b.pdf.get(value)
+        row = self.removed(value) if isinstance(action, dict) else None
+        if not row or row == "annots-not-dict":
+            return False
+        self.allow(row)
+        self.allow("chain-cut")
+        return True
+
+    def next_links(self, action):
+        """The actions the Next of the action dictionary ACTION runs, in their order."""
+        follow = action.get("/Next")
+        listed = self.b.pdf.get(follow)
+        return list(listed) if isinstance(listed, list) else ([] if follow is None else [follow])
+
+    def in_place_of(self, value):
+        """What the copy holds in the place of the action VALUE (an entry's action, a Next or an
+        element of a Next array): VALUE itself; where the copy leaves it out, the first action its
+        Next chain keeps, whose Next runs its own actions and then those that followed it there,
+        each in the place of its own (a Next of one action, of more, or none); None when the chain
+        keeps none."""
+        if not self.cut(value):
+            return value
+        pending = self.next_links(self.b.pdf.get(value))
+        while pending:
+            link = pending.pop(0)
+            action = self.b.pdf.get(link)
+            if not isinstance(action, dict):
+                continue
+            if self.cut(link):
+                pending[0:0] = self.next_links(action)
+                continue
+            rest = [kept for kept in map(self.in_place_of, self.next_links(action) + pending) if kept is not None]
+            head = {key: item for key, item in action.items() if key != "/Next"}
+            if rest:
+                head["/Next"] = rest[0] if len(rest) == 1 else rest
+            return head
+        return None
 
     def plays_here(self, action):
         """Whether the movie action's annotation, by reference or title, is on the template page."""
@@ -131,10 +154,12 @@ class TemplateWalk(Walk):
         return kept
 
     def aligned(self, path, x, y):
-        if path.endswith("/Annots") or path.endswith("/Next"):
+        if path.endswith("/Next"):
+            return x, [kept for kept in map(self.in_place_of, y) if kept is not None]
+        if path.endswith("/Annots"):
             kept = []
             for item in y:
-                row = self.removed(item) if (path.endswith("/Next") or not isinstance(self.b.pdf.get(item), dict)
+                row = self.removed(item) if (not isinstance(self.b.pdf.get(item), dict)
                                              or self.removed(item) == "signed") else None
                 if row:
                     self.allow(row)
@@ -198,8 +223,9 @@ class TemplateWalk(Walk):
                 if d.get("/S") == action and key in d:
                     d[key] = fields_by_name(side, d[key])
         for key in list(y):
-            if key in ("/A", "/Next") or (path.endswith("/AA") and key != "/Type"):
-                successor = self.kept_successor(y[key])
+            if (key in ("/A", "/Next") or (path.endswith("/AA") and key != "/Type")) \
+                    and not isinstance(self.b.pdf.get(y[key]), list):
+                successor = self.in_place_of(y[key])
                 if successor is None:
                     del y[key]
                 else:

@@ -214,8 +214,10 @@ TEST(TemplateActions, LongChainsAndDeepNameTreesMergeWhole)
 
 // An action the copy cannot carry out (a hide of a field of page 2, by reference or by
 // name, a go-to to page 2 or by a name the template does not define) is cut out of its
-// chain, and what ran before and after it still runs, linked up; a link to page 2 keeps its
-// place and does nothing, in MuPDF too, and no link goes to another copy's page.
+// chain, and what ran before and after it still runs, linked up (also an element of a Next
+// array whose own chain holds another cut); a link to page 2 keeps its place and does
+// nothing, in MuPDF too, and no link goes to another copy's page. The copy judge holds each
+// chain's shape to that too.
 TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
 {
     if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("mutool"))
@@ -230,21 +232,25 @@ TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
                                       "page #: cut-between A: GoTo(page #) > Hide(amount)\n"
                                       "page #: hide-other-name A: JavaScript(var done = 1;)\n"
                                       "page #: hide-names A: Hide(amount)\n"
-                                      "page #: page-2-in-array A: JavaScript(var done = 1;) > Hide(amount)\n",
+                                      "page #: page-2-in-array A: JavaScript(var done = 1;) > Hide(amount)\n"
+                                      "page #: cuts-in-array A: JavaScript(var done = 1;) > Hide(amount) > "
+                                      "JavaScript(var done = 1;) > Hide(amount)\n",
                                       3));
     EXPECT_EQ(LinkPages(output), "");
     // Each link keeps its place on every page.
     const std::string said = testsupport::RunCommand(
         "qpdf --json '" + output + "' | /usr/bin/python3 -c 'import json, sys; d = json.load(sys.stdin); "
         "o = d[\"qpdf\"][1]; print([len(o[\"obj:\" + p[\"object\"]][\"value\"][\"/Annots\"]) for p in d[\"pages\"]])'");
-    EXPECT_EQ(said, "[12, 12, 12]\n");
+    EXPECT_EQ(said, "[13, 13, 13]\n");
 }
 
 // The scripts of each copy's fields, button and page name that copy's fields: a string
 // literal whose whole text is a field's name (in a string, a compressed stream, a UTF-16
 // Next, an action held directly by the widget) gains the copy's -N, while comments, a
-// regular expression, other text and the document script stay as the template has them;
-// on both merge paths alike, for as many rows as make a page worth preparing.
+// regular expression, other text and the document script stay as the template has them; a
+// field below another is named by its copy's full name, each of whose partial names gains
+// the -N its field gains (r1-N.choice1-N below a renamed group, group.amount-N below one
+// that is not); on both merge paths alike, for as many rows as make a page worth preparing.
 TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
 {
     if (!testsupport::HasTool("qpdf"))
@@ -275,6 +281,12 @@ TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
          "/* 'tax' */ var x = 't\\x61x-#', y = \"am\" + \"ount\";)\n",
          "watch\tvar watched = \"amount\";\n"},
         {direct, "page #: amount AA/K: JavaScript(if (!event.willCommit) getField(\"amount-#\");)\n", ""},
+        {testsupport::Fixture("merge-script-kid-names.pdf"),
+         "page #: set A: JavaScript(this.getField(\"r1-#.choice1-#\").value = \"choice1\"; "
+         "this.getField(\"r1-#\").value = \"a\"; this.getField('group.amount-#').value = 1; "
+         "var g = \"group\", n = \"r1.choice1 \";) > "
+         "JavaScript(this.getField(\"r1-#.choice1-#\").display = display.hidden;)\n",
+         ""},
     };
     const int rows = 5;
     for (const Case& c : cases) {
