@@ -7,6 +7,7 @@
 #include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFName.h"
+#include "object/CPDFStream.h"
 #include "object/CPDFString.h"
 
 namespace InteractiveTyping {
@@ -114,6 +115,35 @@ bool SameStandardFont(CPDFDoc* heldDoc, const CPDFDict& held, CPDFDoc* fontDoc, 
         return true;
     return named(heldEncoding) && named(encoding) &&
            SameText(static_cast<const CPDFObject*>(heldEncoding), static_cast<const CPDFObject*>(encoding));
+}
+
+CPDFDict* FontsHolding(CPDFDoc* doc, CPDFObject* resources, const char* name)
+{
+    auto* dict = ObjectCast<CPDFDict>(resources, CPDFObject::kDictionary);
+    auto* fonts = dict ? ObjectCast<CPDFDict>(dict->GetObj(doc, "Font"), CPDFObject::kDictionary) : nullptr;
+    return fonts && fonts->HasKey(name) ? fonts : nullptr;
+}
+
+CPDFDict* AppearanceFontsHolding(CPDFDoc* doc, const CPDFDict& widget, const char* name)
+{
+    auto* appearance = ObjectCast<CPDFDict>(widget.GetObj(doc, "AP"), CPDFObject::kDictionary);
+    auto fontsOf = [&](CPDFObject* look) {
+        auto* stream = ObjectCast<CPDFStream>(look, CPDFObject::kStream);
+        return stream ? FontsHolding(doc, stream->GetObj(doc, "Resources"), name) : nullptr;
+    };
+    for (const char* kind : {"N", "D", "R"}) {
+        CPDFObject* entry = appearance ? appearance->GetObj(doc, kind) : nullptr;
+        if (CPDFDict* fonts = fontsOf(entry))
+            return fonts;
+        auto* states = ObjectCast<CPDFDict>(entry, CPDFObject::kDictionary);
+        if (!states)
+            continue;
+        for (const auto& state : states->GetEntries()) {
+            if (CPDFDict* fonts = fontsOf(states->GetObj(doc, state.first)))
+                return fonts;
+        }
+    }
+    return nullptr;
 }
 
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node)

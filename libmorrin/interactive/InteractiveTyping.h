@@ -81,6 +81,13 @@ bool SameInt(const CPDFObject* a, const CPDFObject* b);
 // heldDoc) and font (of fontDoc) have the same Subtype and BaseFont, no
 // FontDescriptor, and the same named encoding or none that is a name.
 bool SameStandardFont(CPDFDoc* heldDoc, const CPDFDict& held, CPDFDoc* fontDoc, const CPDFDict& font);
+// The Font dictionary of a resource dictionary (or of a reference to one) that holds a
+// font under name; null when it holds none.
+CPDFDict* FontsHolding(CPDFDoc* doc, CPDFObject* resources, const char* name);
+// The Font dictionary of the resources of a widget's appearance streams that holds a font
+// under name, normal appearance first, then down and rollover, each state in turn; null
+// when none does.
+CPDFDict* AppearanceFontsHolding(CPDFDoc* doc, const CPDFDict& widget, const char* name);
 // The fully qualified name of the field node: its T and those of its ancestors joined
 // by '.', in UTF-16; empty when none of them has one.
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node);

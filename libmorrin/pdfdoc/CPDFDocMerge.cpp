@@ -27,6 +27,7 @@
 #include "interactive/CPDFSigField.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFCopyScope.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
@@ -179,9 +180,20 @@ private:
     // A reference under key of copy renumbered through annotMap_, or removed.
     void MapAnnotRef(CPDFDict& copy, const char* key);
     void MergeDefaultResources();
-    // The template form's fonts join the output form's under their names; a name that the
-    // output's form holds for another font gives this one a name of its own (renamed_).
-    void MergeDefaultFonts(CPDFResDict& targetDR, CPDFDict& sourceFonts, CPDFDict& targetFonts);
+    void MergeDefaultCategories(CPDFDict& sourceDR, CPDFResDict& targetDR);
+    // The template's font under name in sourceFonts joins the output form's fonts under that
+    // name; a name that the output's form holds for another font gives it a name of its own
+    // (renamed_).
+    void JoinFont(CPDFResDict& targetDR, CPDFDict& targetFonts, CPDFDict& sourceFonts, const CPDFName& name);
+    // The fonts that the DA of the page's fields name and that no DR of the template holds:
+    // each is the font of that name in the resources of the appearance of a widget that
+    // names it, else of the page, and joins as a font of the template form's DR does.
+    void JoinAppearanceFonts(CPDFDict* sourceFonts, CPDFResDict& targetDR);
+    // True when the DR of the template's widget, or of a field above it, holds name.
+    bool FieldDeclares(const CPDFDict& widget, const std::string& name);
+    // The copy of the entry under name of the template's dictionary: the reference to the
+    // copy of an object, or a copy of a direct value; null for a value the file lacks.
+    std::unique_ptr<CPDFAtom> CopyEntry(const CPDFDict& dict, const CPDFName& name);
     // True when the font the output's form holds and the template's under name draw
     // alike: the template's copy, or the same standard font.
     bool SameFont(CPDFAtom& held, CPDFDict& sourceFonts, const CPDFName& name);
@@ -757,84 +769,139 @@ void PageMerge::MergeDefaultResources()
     auto* sourceDR = sourceForm ? ObjectCast<CPDFDict>(sourceForm->GetObj(&source_, "DR"), CPDFObject::kDictionary)
                                 : nullptr;
     CPDFResDict* targetDR = form_->Get_DR();
-    if (!sourceDR || !targetDR)
+    if (!targetDR)
         return;
-    for (const auto& entry : sourceDR->GetEntries()) {
+    if (sourceDR)
+        MergeDefaultCategories(*sourceDR, *targetDR);
+    auto* sourceFonts =
+        sourceDR ? ObjectCast<CPDFDict>(sourceDR->GetObj(&source_, "Font"), CPDFObject::kDictionary) : nullptr;
+    JoinAppearanceFonts(sourceFonts, *targetDR);
+    RenameFieldFonts();
+}
+
+void PageMerge::MergeDefaultCategories(CPDFDict& sourceDR, CPDFResDict& targetDR)
+{
+    for (const auto& entry : sourceDR.GetEntries()) {
         CPDFObjRef reference;
-        CPDFObject* value = sourceDR->GetObj(&source_, entry.first, &reference);
+        CPDFObject* value = sourceDR.GetObj(&source_, entry.first, &reference);
         if (!value)
             ThrowMissing("CPDFResDict::GetObj()");
-        if (!targetDR->GetAtom(entry.first)) {
+        if (!targetDR.GetAtom(entry.first)) {
             std::unique_ptr<CPDFObject> copy = value->Duplicate(&target_, &source_);
             if (!copy)
                 ThrowFailed("CPDFObject::Duplicate()");
-            if (!targetDR->SetObj(&target_, entry.first, std::move(copy), reference.IsValid()))
+            if (!targetDR.SetObj(&target_, entry.first, std::move(copy), reference.IsValid()))
                 ThrowFailed("CPDFResDict::SetObj()");
             continue;
         }
         auto* sourceCategory = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
         CPDFObjRef categoryRef;
         auto* targetCategory =
-            ObjectCast<CPDFDict>(targetDR->GetObj(&target_, entry.first, &categoryRef), CPDFObject::kDictionary);
+            ObjectCast<CPDFDict>(targetDR.GetObj(&target_, entry.first, &categoryRef), CPDFObject::kDictionary);
         if (!sourceCategory || !targetCategory)
             continue;
-        if (entry.first.Is("Font"))
-            MergeDefaultFonts(*targetDR, *sourceCategory, *targetCategory);
-        else if (!sourceCategory->DuplicateTo(*targetCategory, &target_, &source_, false))
-            ThrowMissing("CPDFDict::Duplicate()");
+        if (!entry.first.Is("Font")) {
+            if (!sourceCategory->DuplicateTo(*targetCategory, &target_, &source_, false))
+                ThrowMissing("CPDFDict::Duplicate()");
+        } else {
+            // The names first: joining reads and copies the entries of the dictionary.
+            std::vector<CPDFName> names;
+            for (const auto& font : sourceCategory->GetEntries())
+                names.push_back(font.first);
+            for (const CPDFName& name : names)
+                JoinFont(targetDR, *targetCategory, *sourceCategory, name);
+        }
         if (categoryRef.IsValid() && !target_.UpdateObj(categoryRef))
             ThrowFailed("CPDFDoc::UpdateObj()");
     }
-    RenameFieldFonts();
 }
 
-void PageMerge::MergeDefaultFonts(CPDFResDict& targetDR, CPDFDict& sourceFonts, CPDFDict& targetFonts)
+void PageMerge::JoinFont(CPDFResDict& targetDR, CPDFDict& targetFonts, CPDFDict& sourceFonts, const CPDFName& name)
 {
-    // Only the fonts that the output's form holds under no name are copied; a font held
-    // under a name of its own (a copy of this template met the clash before) is named so.
-    std::vector<std::string> held;
-    std::set<std::string> clashing;
-    for (const auto& entry : sourceFonts.GetEntries()) {
-        CPDFAtom* holding = targetFonts.GetAtom(entry.first);
-        if (!holding)
-            continue;
-        held.push_back(entry.first.GetText());
-        if (SameFont(*holding, sourceFonts, entry.first))
-            continue;
-        const CPDFName* other = nullptr;
+    // Only a font that the output's form holds under no name is copied; one held under a
+    // name of its own (a copy of this template met the clash before) is named so.
+    CPDFAtom* holding = targetFonts.GetAtom(name);
+    if (holding && SameFont(*holding, sourceFonts, name))
+        return;
+    if (holding) {
         for (const auto& target : targetFonts.GetEntries()) {
-            if (!other && target.second && IsNameOfItsOwn(target.first.GetText(), entry.first.GetText()) &&
-                SameFont(*target.second, sourceFonts, entry.first))
-                other = &target.first;
+            if (target.second && IsNameOfItsOwn(target.first.GetText(), name.GetText()) &&
+                SameFont(*target.second, sourceFonts, name)) {
+                renamed_[name.GetText()] = target.first.GetText();
+                return;
+            }
         }
-        if (other)
-            renamed_[entry.first.GetText()] = other->GetText();
-        else
-            clashing.insert(entry.first.GetText());
     }
-    std::vector<const char*> skipped;
-    for (const std::string& name : held) {
-        if (!clashing.count(name))
-            skipped.push_back(name.c_str());
+    std::unique_ptr<CPDFAtom> copy = CopyEntry(sourceFonts, name);
+    if (!copy)
+        return;
+    CPDFName placed = name;
+    if (holding) {
+        const std::string prefix = std::string(name.GetText()) + "_";
+        if (!targetDR.GetUniqueNameWithPrefix(CPDFName("Font"), placed, prefix.c_str()))
+            throw CPDFException("CPDFDoc", kMethod, kInternalError,
+                                ("no free name in the form's fonts for " + prefix).c_str());
+        renamed_[name.GetText()] = placed.GetText();
     }
-    CPDFDict copies;
-    if (!CopyWithout(&target_, &source_, sourceFonts, copies, skipped))
-        ThrowMissing("CPDFDict::Duplicate()");
-    std::vector<CPDFName> names;
-    for (const auto& entry : copies.GetEntries())
-        names.push_back(entry.first);
-    for (const CPDFName& name : names) {
-        CPDFName placed = name;
-        if (clashing.count(name.GetText())) {
-            const std::string prefix = std::string(name.GetText()) + "_";
-            if (!targetDR.GetUniqueNameWithPrefix(CPDFName("Font"), placed, prefix.c_str()))
-                throw CPDFException("CPDFDoc", kMethod, kInternalError,
-                                    ("no free name in the form's fonts for " + prefix).c_str());
-            renamed_[name.GetText()] = placed.GetText();
-        }
-        if (!targetFonts.SetAtom(placed, copies.TakeAtom(name)))
-            ThrowFailed("CPDFResDict::SetObj()");
+    if (!targetFonts.SetAtom(placed, std::move(copy)))
+        ThrowFailed("CPDFResDict::SetObj()");
+}
+
+void PageMerge::JoinAppearanceFonts(CPDFDict* sourceFonts, CPDFResDict& targetDR)
+{
+    // Each name once: its font is the one the first appearance that holds it names (by the
+    // template's widgets in the order of their numbers); failing all, the page's.
+    std::map<std::string, CPDFDict*> holders;
+    annotMap_.ForEachByKey([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
+        // The copy's DA is the template's, from the field, a field above it or the form.
+        auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
+        const std::string name = copy && copy->Get_DA() ? copy->FindDAFontName() : std::string();
+        if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str())))
+            return;
+        auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
+        if (!widget || FieldDeclares(*widget, name))
+            return;
+        CPDFDict*& holder = holders[name];
+        if (!holder)
+            holder = InteractiveTyping::AppearanceFontsHolding(&source_, *widget, name.c_str());
+    });
+    if (holders.empty())
+        return;
+    CPDFObject* pageResources = srcPage_->FindAttr("Resources", true);
+    CPDFObjRef fontsRef;
+    if (!targetDR.GetObj(&target_, "Font") && !targetDR.SetObj(&target_, "Font", std::make_unique<CPDFDict>()))
+        ThrowFailed("CPDFResDict::SetObj()");
+    auto* targetFonts = ObjectCast<CPDFDict>(targetDR.GetObj(&target_, "Font", &fontsRef), CPDFObject::kDictionary);
+    if (!targetFonts)
+        return;
+    for (const auto& [name, holder] : holders) {
+        CPDFDict* fonts = holder ? holder : InteractiveTyping::FontsHolding(&source_, pageResources, name.c_str());
+        if (fonts)
+            JoinFont(targetDR, *targetFonts, *fonts, CPDFName(name.c_str()));
     }
+    if (fontsRef.IsValid() && !target_.UpdateObj(fontsRef))
+        ThrowFailed("CPDFDoc::UpdateObj()");
+}
+
+bool PageMerge::FieldDeclares(const CPDFDict& widget, const std::string& name)
+{
+    CPDFObject* resources = InteractiveTyping::FindOwnOrInherited(&source_, widget, "DR");
+    return InteractiveTyping::FontsHolding(&source_, resources, name.c_str()) != nullptr;
+}
+
+std::unique_ptr<CPDFAtom> PageMerge::CopyEntry(const CPDFDict& dict, const CPDFName& name)
+{
+    CPDFObjRef sourceRef;
+    CPDFObject* value = dict.GetObj(&source_, name, &sourceRef);
+    std::unique_ptr<CPDFAtom> copy;
+    if (!CPDFCopyScope::Run(&source_, [&](CPDFCopyScope& scope) {
+            return scope.CopyValue(value, sourceRef, &target_, &source_, copy);
+        }))
+        ThrowFailed("CPDFDict::Duplicate()");
+    // A null value is as good as no entry.
+    if (copy && copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(CPDFObject::kNull))
+        return nullptr;
+    return copy;
 }
 
 bool PageMerge::SameFont(CPDFAtom& held, CPDFDict& sourceFonts, const CPDFName& name)

@@ -76,66 +76,6 @@ TempString KeyOf(const std::string& name)
     return TempString::CreateFromChars(name.data(), static_cast<long>(name.size()));
 }
 
-// The font under name in the resources of the appearance stream.
-CPDFAtom* FontOfStream(CPDFDoc* doc, CPDFStream* stream, const char* name)
-{
-    auto* resources = stream ? As<CPDFDict>(stream->GetObj(doc, "Resources")) : nullptr;
-    auto* fonts = resources ? As<CPDFDict>(resources->GetObj(doc, "Font")) : nullptr;
-    return fonts ? fonts->GetAtom(name) : nullptr;
-}
-
-// The font under name in the resources of a widget's appearance streams, normal first.
-CPDFAtom* AppearanceFont(CPDFDoc* doc, CPDFDict& widget, const char* name)
-{
-    auto* appearance = As<CPDFDict>(widget.GetObj(doc, "AP"));
-    for (const char* kind : {"N", "D", "R"}) {
-        auto* entry = appearance ? As<CPDFDict>(appearance->GetObj(doc, kind)) : nullptr;
-        if (!entry)
-            continue;
-        if (auto* stream = As<CPDFStream>(entry)) {
-            if (CPDFAtom* font = FontOfStream(doc, stream, name))
-                return font;
-            continue;
-        }
-        for (const auto& state : entry->GetEntries()) {
-            if (CPDFAtom* font = FontOfStream(doc, As<CPDFStream>(entry->GetObj(doc, state.first)), name))
-                return font;
-        }
-    }
-    return nullptr;
-}
-
-// Before a widget's appearance goes: the font its DA names, when only the appearance's
-// resources hold it, joins the form's DR under that name, or viewers that draw the
-// value anew find no font. False when storing it fails.
-bool KeepAppearanceFont(CPDFDoc* doc, CPDFField& widget)
-{
-    const std::string name = widget.FindDAFontName();
-    auto* catalog = name.empty() ? nullptr : As<CPDFCatalog>(doc->GetTrailer()->Get_Root());
-    CPDFAcroForm* form = catalog ? catalog->Get_AcroForm() : nullptr;
-    CPDFResDict* resources = form ? form->Get_DR() : nullptr;
-    if (!resources)
-        return true;
-    CPDFObjRef fontsRef;
-    auto* fonts = As<CPDFDict>(resources->GetObj(doc, "Font", &fontsRef));
-    if (fonts && fonts->HasKey(name.c_str()))
-        return true;
-    CPDFAtom* font = AppearanceFont(doc, widget, name.c_str());
-    if (!font)
-        return true;
-    if (!fonts) {
-        if (!resources->SetObj(doc, "Font", std::make_unique<CPDFDict>()))
-            return false;
-        fonts = As<CPDFDict>(resources->GetObj(doc, "Font"));
-    }
-    bool stored = false;
-    if (font->IsRef())
-        stored = fonts && fonts->SetRef(name.c_str(), *static_cast<CPDFObjRef*>(font));
-    else if (font->IsObject())
-        stored = fonts && fonts->SetObj(doc, name.c_str(), static_cast<CPDFObject*>(font)->Duplicate(doc, doc));
-    return stored && (!fontsRef.IsValid() || doc->UpdateObj(fontsRef));
-}
-
 // AS of one button widget for the value.
 bool SetAppearanceState(CPDFDoc* doc, CPDFDict& widget, const CPDFName* value)
 {
@@ -224,8 +164,6 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
 {
     uint32_t kind = widget.GetFieldKind();
     if (kind != CPDFField::kTextField && kind != CPDFField::kChoiceField && kind != CPDFField::kSignatureField)
-        return;
-    if (!CPDFTyping::Guard([&] { return KeepAppearanceFont(doc_.get(), widget); }))
         return;
     // The appearance of a kept template's widget is a copy every copy of the page names
     // through the hint map: the widget lets go of it, and the next page names it again

@@ -215,6 +215,25 @@ class Pdf:
                 return fonts[name]
         return "(missing %s)" % name
 
+    def resource_font(self, widget, page, name):
+        """The font under NAME in the resources of WIDGET's appearance streams (normal, down,
+        rollover, each state in turn), else in PAGE's resources; None when none holds it."""
+        def fonts(resources):
+            resources = self.get(resources)
+            found = self.get(resources.get("/Font")) if isinstance(resources, dict) else None
+            return found if isinstance(found, dict) else {}
+        def is_stream(value):
+            return is_ref(value) and "stream" in (self.entry(value) or {})
+        appearance = self.get(widget.get("/AP"))
+        for kind in ("/N", "/D", "/R"):
+            entry = appearance.get(kind) if isinstance(appearance, dict) else None
+            states = self.get(entry) if not is_stream(entry) else None
+            for look in [entry] if is_stream(entry) else list(states.values()) if isinstance(states, dict) else []:
+                held = fonts(self.get(look).get("/Resources")) if is_stream(look) else {}
+                if name in held:
+                    return held[name]
+        return fonts(self.inherited(self.get(page), "/Resources")).get(name)
+
 
 def normalize_name(text, side):
     """A field name as the template writes it: without the "-N" of output page N wherever a
@@ -456,6 +475,10 @@ class Walk:
         for side, d in ((a, x), (b, y)):
             if isinstance(d.get("/DA"), str):
                 d["/DA"] = normalize_da(text_of(d["/DA"]))
+            # A font's FirstChar and LastChar give the codes of its Widths: without Widths (a
+            # standard font) they tell nothing of how it draws.
+            if "/BaseFont" in d and "/Widths" not in d:
+                d.pop("/FirstChar", None), d.pop("/LastChar", None)
             # An action or link that names a destination: the destination the name stands for.
             for key in ("/D", "/Dest"):
                 if isinstance(d.get(key), str) and (d[key].startswith("/") or d[key][:2] in ("u:", "b:")) \

@@ -33,6 +33,9 @@ ALLOWED = [
             VIEWERS, "the output sets `NeedAppearances`"),
     Allowed("form-fonts", "a form font of DR gains a name of its own (F1_1), and DA names it so",
             CARRIES, "joins it under a name of its own (`F1_1`)"),
+    Allowed("da-font-found", "a font a field's DA names that no DR of the template holds is the font of that "
+            "name in its widget's appearance resources, else its page's, and the output form's DR holds it",
+            CARRIES, "is the font of that name in the resources of the widget's appearance, else of the page"),
     Allowed("form-dr", "the output form's DR holds Helv and ZaDb and the fonts of every template",
             CARRIES, "the output form's `DR` holds `Helv` (Helvetica) and `ZaDb`"),
     Allowed("field-dr", "a field's own DR is the output form's DR",
@@ -100,11 +103,7 @@ CATALOG_LEFT_OUT = {"/Outlines": "outlines", "/PageLabels": "page-labels", "/Ope
 # Faults that mends on other branches remove: (fixture, merge path or None for both, fault class,
 # a pattern of the fault's text, why). The lead removes a row when its mend lands.
 Known = namedtuple("Known", "fixture path kind pattern reason")
-KNOWN = [
-    Known("generated/jspdf-form.pdf", None, "reported", r"after judge-f1-helvetica\.pdf, .*\(font of its DA\)",
-          "the fields' DA names /F1, which the form's DR lacks: merged after a form whose DR holds /F1 they "
-          "are drawn in that form's font, merged alone in none"),
-]
+KNOWN = []
 
 
 def known_fault(fixture, merge_path, text):

@@ -261,6 +261,14 @@ class TemplateWalk(Walk):
         return super().font_faults(path, x, y, name)
 
     def normalize(self, path, x, y):
+        font = y.get("(font of its DA)")
+        if isinstance(font, str) and font.startswith("(missing /"):
+            # A font no DR of the template holds: the one its widget's appearance, else its
+            # page, draws with under that name, which the output's form holds for the field.
+            found = self.b.pdf.resource_font(y, self.b.root, font[len("(missing "):-1])
+            if found is not None:
+                self.allow("da-font-found")
+                y["(font of its DA)"] = found
         if "(full name)" in y:
             self.filling = y["(full name)"]
             if self.filling not in self.row:

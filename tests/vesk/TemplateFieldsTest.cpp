@@ -36,15 +36,16 @@ std::string OutputPath(const std::string& name)
     return std::string(folder ? folder : "/tmp") + "/vesk-template-fields-" + name;
 }
 
-// Merges pages copies of page 1 of the template at path, each filled with fills, into
-// output; qpdf checks it, and warns of nothing unless warnings.
-void MergeInto(const std::string& path, const std::string& output, int pages, const Fills& fills, bool warnings = false)
+// Merges page 1 of each template at paths, in turn, each filled with fills, into output;
+// qpdf checks it, and warns of nothing unless warnings.
+void MergeTemplates(const std::vector<std::string>& paths, const std::string& output, const Fills& fills,
+                    bool warnings = false)
 {
     CPDFLog log;
     std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
     EXPECT_TRUE(driver && driver->BeginVesk(output.c_str(), nullptr, false, false));
-    for (int page = 0; driver && page < pages; ++page) {
-        EXPECT_TRUE(driver->BeginPage(path.c_str(), 1, 0, 0))
+    for (size_t page = 0; driver && page < paths.size(); ++page) {
+        EXPECT_TRUE(driver->BeginPage(paths[page].c_str(), 1, 0, 0))
             << driver->GetLastError().GetText();
         for (const auto& [title, value] : fills) {
             EXPECT_TRUE(driver->BeginField(title.c_str(), value.c_str())) << title;
@@ -59,6 +60,13 @@ void MergeInto(const std::string& path, const std::string& output, int pages, co
         EXPECT_EQ(status, 0) << said;
         EXPECT_TRUE(warnings || said.find("WARNING") == std::string::npos) << said;
     }
+}
+
+// Merges pages copies of page 1 of the template at path, each filled with fills, into
+// output, as MergeTemplates.
+void MergeInto(const std::string& path, const std::string& output, int pages, const Fills& fills, bool warnings = false)
+{
+    MergeTemplates(std::vector<std::string>(static_cast<size_t>(pages), path), output, fills, warnings);
 }
 
 // Merges pages copies of page 1 of the fixture, each filled with fills; the output's path.
@@ -221,6 +229,48 @@ TEST(TemplateFields, KeepTheFontsTheirAppearancesDrewWith)
     const std::string said =
         testsupport::RunCommand("pdftoppm -r 36 -png '" + output + "' '" + output + "-page' 2>&1");
     EXPECT_EQ(said.find("font"), std::string::npos) << said;
+}
+
+TEST(TemplateFields, DrawWithTheFontsTheirTemplateDrawsWhereItsFormHoldsNone)
+{
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    struct Case
+    {
+        // A template merged before the fixture: its form's DR holds F1 (Helvetica).
+        const char* before;
+        std::vector<std::string> fonts;
+    };
+    // Each field of the fixture's page, the font its DA names and the BaseFont the output
+    // form's DR holds under that name: apfont's appearance's font (not the page's F1),
+    // pagefont's page's font, and nofont's name as the template names it, which no DR holds.
+    const Case cases[] = {
+        {nullptr, {"apfont-1 F1 Courier", "pagefont-1 F2 Times-Bold", "nofont-1 F9 -"}},
+        {"judge-f1-helvetica.pdf", {"apfont-2 F1_1 Courier", "pagefont-2 F2 Times-Bold", "nofont-2 F9 -"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before ? c.before : "alone");
+        const std::string output = OutputPath(std::string("da-font-") + (c.before ? "after.pdf" : "alone.pdf"));
+        std::vector<std::string> templates = {testsupport::Fixture("form-da-font-undeclared.pdf")};
+        if (c.before)
+            templates.insert(templates.begin(), testsupport::Fixture(c.before));
+        MergeTemplates(templates, output, {{"apfont", "first"}, {"pagefont", "second"}});
+        const std::string fonts = testsupport::RunCommand(
+            "qpdf --json '" + output +
+            "' | /usr/bin/python3 -c 'import json, re, sys\n"
+            "o = json.load(sys.stdin)[\"qpdf\"][1]\n"
+            "get = lambda v: o[\"obj:\" + v][\"value\"] if isinstance(v, str) and v.endswith(\" R\") else v\n"
+            "form = get(get(o[\"trailer\"][\"value\"][\"/Root\"])[\"/AcroForm\"])\n"
+            "held = get(get(form[\"/DR\"])[\"/Font\"])\n"
+            "for e in o.values():\n"
+            "    v = e.get(\"value\")\n"
+            "    if isinstance(v, dict) and \"/T\" in v and \"/DA\" in v:\n"
+            "        name = re.search(r\"/(\\S+) [-.\\d]+ Tf\", v[\"/DA\"]).group(1)\n"
+            "        font = get(held.get(\"/\" + name))\n"
+            "        print(v[\"/T\"][2:], name, font[\"/BaseFont\"][1:] if font else \"-\")'");
+        for (const std::string& font : c.fonts)
+            EXPECT_NE(fonts.find(font + "\n"), std::string::npos) << font << " in\n" << fonts;
+    }
 }
 
 TEST(TemplateFields, KeepTheirNamesAsTheFileWritesThem)
