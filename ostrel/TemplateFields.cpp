@@ -16,6 +16,7 @@
 #include "interactive/CPDFBtnField.h"
 #include "interactive/CPDFChField.h"
 #include "interactive/CPDFField.h"
+#include "interactive/CPDFTxField.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
@@ -39,6 +40,15 @@ const CPDFString* PartialNameOf(const CPDFField& widget)
     return dynamic_cast<const CPDFString*>(widget.FindInherited("T"));
 }
 
+// The MaxLen of a text field, its own or inherited, when it is a number of no less than 0.
+std::optional<size_t> MaxLengthOf(CPDFTxField& text)
+{
+    const auto* limit = dynamic_cast<const CPDFNumber*>(text.Get_MaxLen());
+    if (!limit || limit->GetInt() < 0)
+        return std::nullopt;
+    return static_cast<size_t>(limit->GetInt());
+}
+
 // Notes in values what filling the field of widget, named name, does with a value.
 // lentFrom: see FieldValues::StateValues.
 void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, const std::string& name, TemplateFieldValues& values)
@@ -50,6 +60,13 @@ void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, const std::stri
     if (auto* button = dynamic_cast<CPDFBtnField*>(&widget)) {
         std::set<std::string> states = FieldValues::StateValues(*button, lentFrom);
         values.states[name].insert(states.begin(), states.end());
+        return;
+    }
+    if (auto* text = dynamic_cast<CPDFTxField*>(&widget)) {
+        if (std::optional<size_t> limit = MaxLengthOf(*text)) {
+            auto [entry, added] = values.maxLengths.emplace(name, *limit);
+            entry->second = added ? *limit : std::min(entry->second, *limit);
+        }
         return;
     }
     auto* choice = dynamic_cast<CPDFChField*>(&widget);
