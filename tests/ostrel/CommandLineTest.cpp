@@ -386,6 +386,11 @@ TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueNamesNoState)
          Duplicate("agree") + UnknownState("agree", "True", check) + UnknownState("agree", "Y", check)},
         {"in utf-8", "\xEF\xBB\xBFsize,agree\nＳ,Yes\n", UnknownState("size", "Ｓ", radio)},
     });
+    // A button of the group on page 2 of the template, which no copy carries, shows nothing.
+    ExpectTold("generated/shape-fields-across-pages.pdf", {
+        {"the states of page 1", "size,agree,name\nS,Yes,A\n0,Off,B\n", ""},
+        {"a state of page 2 alone", "size,agree,name\nS,Yes,A\nL,Yes,B\n", UnknownState("size", "L", "0, Off, S")},
+    });
 }
 
 std::string UnknownOption(const std::string& title, const std::string& value, const std::string& options)
