@@ -104,6 +104,10 @@ KNOWN = [
     Known("generated/jspdf-form.pdf", None, "reported", r"after judge-f1-helvetica\.pdf, .*\(font of its DA\)",
           "the fields' DA names /F1, which the form's DR lacks: merged after a form whose DR holds /F1 they "
           "are drawn in that form's font, merged alone in none"),
+    Known("form-rich-text.pdf", None, "rich text", r"→ RV: the template's rich text .* stands beside the row's value",
+          "filling a text field sets V but keeps the template's rich text value RV, which viewers that draw rich "
+          "text (Acrobat) show instead of the row's value, on every copy; a fill that sets V must drop RV on both "
+          "merge paths (the fill of the object path and the prepared page's value slots)"),
 ]
 
 
