@@ -112,6 +112,12 @@ std::string ValuelessFieldText(const std::string& title, const std::string& valu
     return ColumnValueText(title, value, utf8Value) + "は入りません (フィールドがプッシュボタンか署名で、値を持ちません)";
 }
 
+std::string TooLongValueText(const std::string& title, const std::string& value, bool utf8Value, size_t maxLength)
+{
+    return ColumnValueText(title, value, utf8Value) + "はフィールドの最大文字数 (" + std::to_string(maxLength) +
+           ") を超えています (値は入りますが、超えた文字は表示されないことがあります)";
+}
+
 std::string MoreStateWarningsText(size_t count)
 {
     return "フィールドに表示されない値の警告がほかに " + std::to_string(count) + " 列あります (省略しました)";

@@ -56,6 +56,9 @@ std::string UnknownOptionText(const std::string& title, const std::string& value
 // The warning that a value of an inset column names a push button or signature field, which
 // no value fills (UTF-8).
 std::string ValuelessFieldText(const std::string& title, const std::string& value, bool utf8Value);
+// The warning that a value of an inset column has more characters than the text field's
+// MaxLen (UTF-8): the field holds it whole, but viewers may show only the first maxLength.
+std::string TooLongValueText(const std::string& title, const std::string& value, bool utf8Value, size_t maxLength);
 // The line that ends the warnings of values not shown when count more columns were left
 // out (UTF-8).
 std::string MoreStateWarningsText(size_t count);

@@ -234,8 +234,9 @@ bool SetRowFields(VeskHandle handle, const InsetFile& inset, const RowBuffers& r
 // Tells of the values in columns whose title names a field that does not show them: a
 // check box or radio group that the value gives none of its states (it shows Off), a list
 // box or combo box whose options it is none of (it shows no choice), a push button or
-// signature field (no value fills it). Each column once, at its first such value, the
-// first kMaxTitleWarnings columns, then how many more.
+// signature field (no value fills it), a text field whose MaxLen the value passes (viewers
+// show no more characters than that, and a comb field no more than its cells). Each column
+// once, at its first such value, the first kMaxTitleWarnings columns, then how many more.
 class ValueCheck
 {
 public:
@@ -251,6 +252,8 @@ public:
                 columns_.push_back(Column{column, Column::kOptions, &listed->second});
             else if (fields.valueless.count(title))
                 columns_.push_back(Column{column, Column::kValueless, nullptr});
+            else if (auto limit = fields.maxLengths.find(title); limit != fields.maxLengths.end())
+                columns_.push_back(Column{column, Column::kMaxLength, nullptr, limit->second});
         }
     }
 
@@ -277,10 +280,11 @@ public:
 private:
     struct Column
     {
-        enum Kind { kStates, kOptions, kValueless };
+        enum Kind { kStates, kOptions, kValueless, kMaxLength };
         size_t column;
         Kind kind;
         const std::set<std::string>* values;
+        size_t maxLength = 0;
     };
 
     // An empty value fills nothing. The fill takes a value as host text, or as UTF-8 where
@@ -291,10 +295,12 @@ private:
             return true;
         if (column.kind == Column::kValueless)
             return false;
+        const bool utf8 = inset_.CodePage() == InsetCodePage::UTF8;
+        if (column.kind == Column::kMaxLength)
+            return CharacterCount(value, utf8) <= column.maxLength;
         if (column.values->count(value))
             return true;
         std::string other;
-        const bool utf8 = inset_.CodePage() == InsetCodePage::UTF8;
         const bool converted = utf8 ? UTF8ToShiftJIS(value, &other) : ShiftJISToUTF8(value, &other);
         return converted && column.values->count(other);
     }
@@ -312,6 +318,8 @@ private:
             report_(UnknownStateText(title, value, utf8, *column.values));
         else if (column.kind == Column::kOptions)
             report_(UnknownOptionText(title, value, utf8, *column.values));
+        else if (column.kind == Column::kMaxLength)
+            report_(TooLongValueText(title, value, utf8, column.maxLength));
         else
             report_(ValuelessFieldText(title, value, utf8));
     }

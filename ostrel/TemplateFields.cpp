@@ -16,6 +16,7 @@
 #include "interactive/CPDFBtnField.h"
 #include "interactive/CPDFChField.h"
 #include "interactive/CPDFField.h"
+#include "interactive/CPDFTxField.h"
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
@@ -39,17 +40,34 @@ const CPDFString* PartialNameOf(const CPDFField& widget)
     return dynamic_cast<const CPDFString*>(widget.FindInherited("T"));
 }
 
+// The MaxLen of a text field, its own or inherited, when it is a number of no less than 0.
+std::optional<size_t> MaxLengthOf(CPDFTxField& text)
+{
+    const auto* limit = dynamic_cast<const CPDFNumber*>(text.Get_MaxLen());
+    if (!limit || limit->GetInt() < 0)
+        return std::nullopt;
+    return static_cast<size_t>(limit->GetInt());
+}
+
 // Notes in values what filling the field of widget, named name, does with a value.
-// lentFrom: see FieldValues::StateValues.
-void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, const std::string& name, TemplateFieldValues& values)
+// lentFrom, onPage: see FieldValues::StateValues.
+void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, const std::set<const CPDFDict*>& onPage,
+                    const std::string& name, TemplateFieldValues& values)
 {
     if (FieldValues::TakesNoValue(widget)) {
         values.valueless.insert(name);
         return;
     }
     if (auto* button = dynamic_cast<CPDFBtnField*>(&widget)) {
-        std::set<std::string> states = FieldValues::StateValues(*button, lentFrom);
+        std::set<std::string> states = FieldValues::StateValues(*button, lentFrom, &onPage);
         values.states[name].insert(states.begin(), states.end());
+        return;
+    }
+    if (auto* text = dynamic_cast<CPDFTxField*>(&widget)) {
+        if (std::optional<size_t> limit = MaxLengthOf(*text)) {
+            auto [entry, added] = values.maxLengths.emplace(name, *limit);
+            entry->second = added ? *limit : std::min(entry->second, *limit);
+        }
         return;
     }
     auto* choice = dynamic_cast<CPDFChField*>(&widget);
@@ -58,19 +76,30 @@ void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, const std::stri
         values.options[name].insert(options->begin(), options->end());
 }
 
+// The annotation of annots at index, null when it is no dictionary. An annotation the
+// document does not hold was never typed, so it is no field: it is not read.
+CPDFDict* HeldAnnotation(CPDFDoc* doc, const CPDFArray& annots, int index, CPDFObjRef* reference)
+{
+    if (annots.GetRef(index, reference) && !doc->FindObj(*reference, false))
+        return nullptr;
+    return ObjectCast<CPDFDict>(annots.GetObj(doc, index), CPDFObject::kDictionary);
+}
+
 // Adds the names of the field widgets of annots to names, each widget's field found as the
-// page copy finds it, so that a name is told exactly when a merge fills its field. An
-// annotation the document does not hold was never typed, so it is no field: it is not read.
+// page copy finds it, so that a name is told exactly when a merge fills its field.
 void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>* names,
                    TemplateFieldValues* values)
 {
     CPDFWidgetFields widgetFields(*doc);
     const int count = annots.GetCount();
+    std::set<const CPDFDict*> onPage;
     for (int index = 0; index < count; ++index) {
         CPDFObjRef reference;
-        if (annots.GetRef(index, &reference) && !doc->FindObj(reference, false))
-            continue;
-        auto* annot = ObjectCast<CPDFDict>(annots.GetObj(doc, index), CPDFObject::kDictionary);
+        onPage.insert(HeldAnnotation(doc, annots, index, &reference));
+    }
+    for (int index = 0; index < count; ++index) {
+        CPDFObjRef reference;
+        CPDFDict* annot = HeldAnnotation(doc, annots, index, &reference);
         std::unique_ptr<CPDFWidgetFields::Lent> lent;
         CPDFField* widget = annot ? widgetFields.FieldOf(*annot, reference, &lent) : nullptr;
         // A widget left as read because the file cannot give its field tree: its name is
@@ -84,7 +113,7 @@ void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>*
         if (name.empty())
             continue;
         if (values)
-            AddFieldValues(*widget, lent ? annot : nullptr, name, *values);
+            AddFieldValues(*widget, lent ? annot : nullptr, onPage, name, *values);
         names->insert(std::move(name));
     }
 }

@@ -25,6 +25,8 @@ struct TemplateFieldValues
     TemplateFieldStates options;
     // Push buttons and signature fields, which no value fills.
     std::set<std::string> valueless;
+    // Text fields with a MaxLen: the most characters they show (the least of their widgets').
+    std::map<std::string, size_t> maxLengths;
 };
 
 // The fully qualified names (host text, partial names joined by ".") of the fields on page 1

@@ -107,6 +107,20 @@ size_t ShiftJISCharLength(std::string_view text, size_t pos)
     return 1;
 }
 
+size_t CharacterCount(std::string_view text, bool utf8)
+{
+    size_t count = 0;
+    for (size_t pos = 0; pos < text.size(); ++count) {
+        char32_t code = 0;
+        const size_t start = pos;
+        if (!utf8)
+            pos += ShiftJISCharLength(text, pos);
+        else if (!DecodeUTF8(text, &pos, &code))
+            pos = start + 1;
+    }
+    return count;
+}
+
 size_t ValidUTF8Length(std::string_view text)
 {
     size_t pos = 0;

@@ -24,6 +24,9 @@ bool IsValidUTF8(std::string_view text);
 // The length of the well-formed UTF-8 that starts text: where its first malformed
 // character starts, or text.size().
 size_t ValidUTF8Length(std::string_view text);
+// The characters of text, UTF-8 when utf8 and else Shift-JIS (a byte that starts no
+// character counts as one).
+size_t CharacterCount(std::string_view text, bool utf8);
 // True when every byte of text is below 0x80.
 bool IsASCII(std::string_view text);
 // True when every character of text is a Shift-JIS character of code page 932.

@@ -141,13 +141,16 @@ bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<
     return true;
 }
 
-std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom)
+std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom,
+                                  const std::set<const CPDFDict*>* onPage)
 {
     std::set<std::string> states = {kOffState};
     if (IsPushButton(button))
         return {};
     CPDFDoc* doc = button.GetOwner();
     ForEachStateWidget(doc, button, [&](CPDFDict& widget) {
+        if (onPage && &widget != &button && &widget != lentFrom && !onPage->count(&widget))
+            return true;
         if (CPDFDict* normal = NormalAppearance(doc, &widget == lentFrom ? &button : &widget)) {
             for (const auto& entry : normal->GetEntries())
                 states.insert(entry.first.ToString());

@@ -41,8 +41,11 @@ bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<
 // normal appearances and the options that name one of them (host text); empty for a push
 // button, which no value fills. lentFrom: a widget whose entries button holds for now
 // (one that its field's Kids alone name, seen as a widget of that field); where the Kids
-// name it, button stands for it.
-std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom = nullptr);
+// name it, button stands for it. onPage: when given, the widgets of the page that a copy
+// carries; a widget of the field on another page (a radio button there) shows no state on
+// the copy, so its states count only where a widget of the page has them too.
+std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom = nullptr,
+                                  const std::set<const CPDFDict*>* onPage = nullptr);
 // What renaming a name for the page pageNumber appends to it: "-" and the number.
 std::string RenameSuffix(int32_t pageNumber);
 // True when no value fills widget's field: a push button or a signature field.

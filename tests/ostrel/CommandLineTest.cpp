@@ -158,6 +158,12 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
     }
 }
 
+std::string TooLong(const std::string& title, const std::string& value, const std::string& maxLength)
+{
+    return "差込ファイルの列名 \"" + title + "\" の値 \"" + value + "\" はフィールドの最大文字数 (" + maxLength +
+           ") を超えています (値は入りますが、超えた文字は表示されないことがあります)\n";
+}
+
 TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
 {
     const std::string longValue(20000, 'x');
@@ -189,7 +195,8 @@ TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
          "name,note," + hyodai + "\n" + kUTF8So + "," + kUTF8Hyo + ",x\n" + kUTF8Hyo + "," + kUTF8So + "\n", 2, sameRows},
         {"quoted and escaped commas", "name,note\n\"a,b\",c\\,d\n 'e,f' , \" g \"\n", 2,
          {"1\tname\ta,b", "1\tnote\tc,d", "2\tname\te,f", "2\tnote\t g "}},
-        {"a line of 20000 bytes", "name,note\n" + longValue + ",y\n", 1, {"1\tname\t" + longValue, "1\tnote\ty"}},
+        {"a line of 20000 bytes, past the MaxLen of name", "name,note\n" + longValue + ",y\n", 1,
+         {"1\tname\t" + longValue, "1\tnote\ty"}, TooLong("name", longValue, "100")},
         // ﾏｷ and ﾕｶ in Shift-JIS are well-formed UTF-8 too.
         {"shift-jis half-width katakana", "name,note\n\xCF\xB7,\xD5\xB6\n", 1,
          {"1\tname\t\xEF\xBE\x8F\xEF\xBD\xB7", "1\tnote\t\xEF\xBE\x95\xEF\xBD\xB6"}, tookShiftJIS},
@@ -379,6 +386,11 @@ TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueNamesNoState)
          Duplicate("agree") + UnknownState("agree", "True", check) + UnknownState("agree", "Y", check)},
         {"in utf-8", "\xEF\xBB\xBFsize,agree\nＳ,Yes\n", UnknownState("size", "Ｓ", radio)},
     });
+    // A button of the group on page 2 of the template, which no copy carries, shows nothing.
+    ExpectTold("generated/shape-fields-across-pages.pdf", {
+        {"the states of page 1", "size,agree,name\nS,Yes,A\n0,Off,B\n", ""},
+        {"a state of page 2 alone", "size,agree,name\nS,Yes,A\nL,Yes,B\n", UnknownState("size", "L", "0, Off, S")},
+    });
 }
 
 std::string UnknownOption(const std::string& title, const std::string& value, const std::string& options)
@@ -393,9 +405,10 @@ std::string Valueless(const std::string& title, const std::string& value)
            "\" は入りません (フィールドがプッシュボタンか署名で、値を持ちません)\n";
 }
 
-// A value that a push button or signature field takes none of, or that is none of the
+// A value that a push button or signature field takes none of, that is none of the
 // options of a list box or of a combo box that takes no typed text (which then show no
-// choice), is told once for each column, at its first such value.
+// choice), or that has more characters than a text field's MaxLen (a comb field of 4
+// cells shows 4), is told once for each column, at its first such value.
 TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueItsFieldDoesNotShow)
 {
     ExpectTold("ostrel-value-kinds.pdf", {
@@ -405,6 +418,12 @@ TEST(OstrelCommandLine, TellsOnceOfEachColumnWhoseValueItsFieldDoesNotShow)
          Valueless("print", "X") + Valueless("sign", "Y")},
         {"values that are no option", "size,colour\nS,r\nXL,red\nXXL,blue\n",
          UnknownOption("size", "XL", "L, M, S") + UnknownOption("colour", "red", "b, g, r")},
+        {"values longer than MaxLen", "code,name\n1234,Bob\n12345,\n123456,\n", TooLong("code", "12345", "4")},
+        {"characters counted in utf-8, not bytes", "\xEF\xBB\xBF" "code,name\n日本語で,\n日本語です,\n",
+         TooLong("code", "日本語です", "4")},
+        {"characters counted in Shift-JIS, not bytes",
+         "code,name\n\x93\xFA\x96\x7B\x8C\xEA\x82\xC5,\n\x93\xFA\x96\x7B\x8C\xEA\x82\xC5\x82\xB7,\n",
+         TooLong("code", "日本語です", "4")},
     });
 }
 

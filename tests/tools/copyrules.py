@@ -103,7 +103,12 @@ CATALOG_LEFT_OUT = {"/Outlines": "outlines", "/PageLabels": "page-labels", "/Ope
 # Faults that mends on other branches remove: (fixture, merge path or None for both, fault class,
 # a pattern of the fault's text, why). The lead removes a row when its mend lands.
 Known = namedtuple("Known", "fixture path kind pattern reason")
-KNOWN = []
+KNOWN = [
+    Known("form-rich-text.pdf", None, "rich text", r"→ RV: the template's rich text .* stands beside the row's value",
+          "filling a text field sets V but keeps the template's rich text value RV, which viewers that draw rich "
+          "text (Acrobat) show instead of the row's value, on every copy; a fill that sets V must drop RV on both "
+          "merge paths (the fill of the object path and the prepared page's value slots)"),
+]
 
 
 def known_fault(fixture, merge_path, text):

@@ -10,7 +10,7 @@ import re
 
 import copyrules
 from copyjudge import (TREE_DEPTH, Side, Walk, font_names, is_field_like, is_ref, normalize_da,
-                       normalize_name, show, text_of)
+                       normalize_name, show, stream_text, text_of)
 
 
 class TemplateWalk(Walk):
@@ -279,6 +279,11 @@ class TemplateWalk(Walk):
             elif "/I" in y and "/I" not in x:  # the chosen items of the value given
                 self.allow("value")
                 del y["/I"]
+            rich = rich_text(self.b.pdf, y.get("/RV"))
+            if self.filling in self.row and rich is not None and rich_text(self.a.pdf, x.get("/RV")) == rich:
+                # A viewer that draws rich text draws RV, not V.
+                self.fault(path + "/RV", "the template's rich text %s stands beside the row's value %s"
+                           % (show(rich), show(self.row[self.filling])))
             if "/AP" in y and "/AP" not in x and y.get("/FT") in ("/Tx", "/Ch", "/Sig"):
                 self.allow("field-look")
                 del y["/AP"]
@@ -329,6 +334,15 @@ def field_view(side, d, ref=None):
         view.pop("/DA", None)  # a DA that is no string gives no font
     view["(full name)"] = normalize_name(full_name(pdf, d, ref), side)
     return view
+
+
+def rich_text(pdf, value):
+    """A rich text value RV (a string or a stream) as text; None when there is none."""
+    entry = pdf.entry(value) if is_ref(value) else None
+    if entry and "stream" in entry:
+        return stream_text(entry["stream"])
+    value = pdf.get(value)
+    return text_of(value) if isinstance(value, str) else None
 
 
 def content_of(pdf, contents, output):
