@@ -11,6 +11,7 @@
 
 #include "base/BoundedWalk.h"
 #include "base/Limits.h"
+#include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
@@ -626,9 +627,15 @@ public:
     }
 
     // No field may hang below another field's name holder, and no new name may be
-    // another field's old one: either would change which widget the walk fills.
+    // another field's old one: either would change which widget the walk fills. What
+    // the checks read is let go then, before the skeletons are made beside the copy.
     bool CheckFields()
     {
+        ScopeGuard release([&] {
+            groupOf_.clear();
+            names_.clear();
+            std::vector<std::vector<int>>().swap(holders_);
+        });
         for (const std::vector<int>& chain : holders_) {
             for (size_t i = 1; i < chain.size(); ++i) {
                 if (groupOf_.count(chain[i]))
@@ -661,20 +668,21 @@ public:
             auto* dict = As<CPDFDict>(copy.get());
             if (dict && dropAppearance_[static_cast<size_t>(index)])
                 dict->TakeAtom("AP");
-            size_t folded = 0;
-            if (!PutEntrySlots(index, dict, slots, folded))
+            if (!PutEntrySlots(index, dict, slots))
                 return Fail("an object of the copy cannot be copied");
             const std::string text = TextOf(*static_cast<CPDFObject*>(copy.get()));
-            // The pieces' lengths and places have 32 bits; the plain ones fold in entry lines.
-            if (text.size() + folded > kMaxPieces || prepared_.pieces_.size() + 2 * (slots.size() + 1) > kMaxPieces)
+            // The pieces' lengths and places have 32 bits.
+            if (text.size() > kMaxPieces || prepared_.pieces_.size() + slots.size() + 1 > kMaxPieces)
                 return Fail("an object of the copy cannot be copied");
-            Skeleton skeleton;
-            if (!Split(text, slots, skeleton.pieces))
+            Pieces pieces;
+            if (!Split(text, slots, pieces))
                 return Fail("an object of the copy holds a name that stands for an open part");
-            FoldPlain(skeleton);
-            prepared_.objects_.push_back(skeleton);
+            prepared_.objects_.push_back(pieces);
             if (!WriteEarly(index))
                 return Fail("an object of the copy cannot be written");
+            // The object's asks are in its pieces now.
+            if (static_cast<size_t>(index) < asks_.size())
+                std::vector<EntryAsk>().swap(asks_[static_cast<size_t>(index)]);
         }
         return true;
     }
@@ -785,9 +793,9 @@ private:
     }
 
     // Puts the sentinels of the entry slots asked of the object at index into dict, its
-    // copy; folded counts the bytes of the entry lines they had. False when dict is none.
-    // Entries that the object lacks are added in the order of their keys.
-    bool PutEntrySlots(int index, CPDFDict* dict, std::vector<Slot>& slots, size_t& folded)
+    // copy. False when dict is none. Entries that the object lacks are added in the order
+    // of their keys.
+    bool PutEntrySlots(int index, CPDFDict* dict, std::vector<Slot>& slots)
     {
         if (!AsksOf(index))
             return true;
@@ -797,7 +805,6 @@ private:
         for (const EntryAsk& ask : asked) {
             if (!dict || !dict->SetAtom(CPDFName(ask.key), Sentinel(slots, Slot{ask.kind, ask.entry})))
                 return false;
-            folded += prepared_.entries_[static_cast<size_t>(ask.entry)].original.size();
         }
         return true;
     }
@@ -899,53 +906,6 @@ private:
             kept += pieceLength;
         }
         return std::find(seen.begin(), seen.end(), false) == seen.end();
-    }
-
-    // Makes the skeleton's plain pieces when it has look slots, which a row without looks
-    // writes as they were: its pieces with those slots joined to the text around them.
-    void FoldPlain(Skeleton& skeleton)
-    {
-        const Pieces& pieces = skeleton.pieces;
-        auto folded = [&](uint32_t i) {
-            const SlotKind kind = prepared_.pieces_[pieces.first + i].slot.kind;
-            return kind == kLook || kind == kQuadding;
-        };
-        uint32_t i = 0;
-        while (i < pieces.count && !folded(i))
-            ++i;
-        if (i == pieces.count)
-            return;
-        auto original = [&](uint32_t i) -> const std::string& {
-            return prepared_.entries_[static_cast<size_t>(prepared_.pieces_[pieces.first + i].slot.index)].original;
-        };
-        size_t length = 0;
-        for (i = 0; i < pieces.count; ++i)
-            length += prepared_.pieces_[pieces.first + i].length + (folded(i) ? original(i).size() : 0);
-        Pieces plain;
-        plain.first = static_cast<uint32_t>(prepared_.pieces_.size());
-        char* kept = prepared_.text_.Room(length);
-        plain.text = kept;
-        const char* text = pieces.text;
-        size_t pieceLength = 0;
-        auto put = [&](const char* from, size_t bytes) {
-            std::memcpy(kept, from, bytes);
-            kept += bytes;
-            pieceLength += bytes;
-        };
-        for (i = 0; i < pieces.count; ++i) {
-            const Piece piece = prepared_.pieces_[pieces.first + i];
-            put(text, piece.length);
-            text += piece.length;
-            if (folded(i)) {
-                put(original(i).data(), original(i).size());
-                continue;
-            }
-            prepared_.pieces_.push_back(Piece{static_cast<uint32_t>(pieceLength), piece.slot});
-            pieceLength = 0;
-        }
-        plain.count = static_cast<uint32_t>(prepared_.pieces_.size() - plain.first);
-        skeleton.plain = static_cast<int32_t>(prepared_.plain_.size());
-        prepared_.plain_.push_back(plain);
     }
 
     // The partial name as the writer puts it, open before its closing delimiter.
@@ -1081,7 +1041,6 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     if (!builder.Build())
         return nullptr;
     prepared->PutPageFirst();
-    prepared->fills_.resize(prepared->groups_.size());
     return prepared;
 }
 
@@ -1127,7 +1086,9 @@ char* CPreparedPage::TextBlocks::Room(size_t length)
 
 bool CPreparedPage::FillGroups(const FieldCache& fields)
 {
-    looksGiven_ = false;
+    // Made by the first copy written from text: the copy the page is prepared from is
+    // filled as objects.
+    fills_.resize(groups_.size());
     return CPDFTyping::Guard([&] {
         for (size_t i = 0; i < groups_.size(); ++i) {
             const Group& group = groups_[i];
@@ -1138,7 +1099,6 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
                 continue;
             const CField& field = *fill.field;
             if (FieldLooks::Given(field)) {
-                looksGiven_ = true;
                 fill.looks = MakeLooks(group, field);
                 if (!fill.looks)
                     return false;
@@ -1256,10 +1216,7 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     if (!doc.ReserveObjs(static_cast<int32_t>(objects_.size()), &first))
         return kFailed;
     if (!doc.WriteEarly(first, static_cast<int32_t>(objects_.size()), [&](Store& out, int32_t i) {
-            const Skeleton& skeleton = objects_[static_cast<size_t>(i)];
-            const bool plain = !looksGiven_ && skeleton.plain >= 0;
-            WriteObject(out, plain ? plain_[static_cast<size_t>(skeleton.plain)] : skeleton.pieces, first.objNum,
-                        pageCount + 1);
+            WriteObject(out, objects_[static_cast<size_t>(i)], first.objNum, pageCount + 1);
         }))
         return kFailed;
     if (!root->AppendWrittenPage(rootRef_, CPDFObjRef(first.objNum + page_, 0))) {

@@ -141,14 +141,6 @@ private:
         uint32_t first = 0;
         uint32_t count = 0;
     };
-    struct Skeleton
-    {
-        Pieces pieces;
-        // The pieces of a row that gives no looks (plain_ at plain; -1: pieces, when
-        // the object has no look slot): the look and quadding slots then write their
-        // entries as they were, so they are folded into the text.
-        int32_t plain = -1;
-    };
     // Text kept for the life of the prepared page, in blocks that never move, so that
     // the page's many small objects cost little more than their bytes.
     class TextBlocks
@@ -241,12 +233,11 @@ private:
 
     CPDFDoc* templateDoc_ = nullptr;
     CPDFObjRef rootRef_;
-    // The copy's objects in number order, with what their skeletons hold; which of them
-    // is the page; the ones that join the form's Fields.
-    std::vector<Skeleton> objects_;
+    // The copy's objects in number order, each its pieces; which of them is the page; the
+    // ones that join the form's Fields.
+    std::vector<Pieces> objects_;
     // A deque grows without moving what it holds: a page may have 100,000 annotations.
     std::deque<Piece> pieces_;
-    std::vector<Pieces> plain_;
     TextBlocks text_;
     // Deques grow without copying what they hold: a page may have 100,000 fields.
     std::deque<Entry> entries_;
@@ -257,6 +248,4 @@ private:
     std::vector<int> calculated_;
     std::deque<Group> groups_;
     std::vector<Fill> fills_;
-    // Whether the row being written gives any field looks.
-    bool looksGiven_ = false;
 };
