@@ -51,7 +51,7 @@ constexpr size_t kTextBlock = 64 * 1024;
 // The most bytes of an object's text, and the most pieces, that a piece's 32 bits hold.
 constexpr size_t kMaxPieces = UINT32_MAX;
 
-void WriteText(Store& out, const std::string& text)
+void WriteText(Store& out, std::string_view text)
 {
     out.Write(text.data(), static_cast<int64_t>(text.size()));
 }
@@ -360,8 +360,8 @@ public:
                 static_cast<CPDFObject*>(value)->Serialize(text, CPDFObjKey());
             if (!text.GetBuffer() || text.HasError())
                 return Fail("an object of the copy cannot be copied");
-            entry.original =
-                KeyText(key) + std::string(text.GetBuffer(), static_cast<size_t>(text.GetSize())) + kLineEnd;
+            if (!KeepLine(entry, std::string_view(text.GetBuffer(), static_cast<size_t>(text.GetSize()))))
+                return false;
             kept = CopyKeepingReferences(*value);
         }
         Ask(page, key, kind, std::move(entry));
@@ -386,18 +386,31 @@ public:
             return Fail("a field's value, state or name is a reference");
         entry.group = group;
         entry.key = key;
-        if (value)
-            entry.original = KeyText(key) + TextOf(*static_cast<CPDFObject*>(value)) + kLineEnd;
-        Ask(index, key, kind, std::move(entry));
+        if (value && !KeepLine(entry, TextOf(*static_cast<CPDFObject*>(value))))
+            return false;
+        Ask(index, key, kind, entry);
+        return true;
+    }
+
+    // Keeps in entry its whole line as the copy had it, the value written as value.
+    bool KeepLine(Entry& entry, std::string_view value)
+    {
+        const std::string line = KeyText(entry.key) + std::string(value) + kLineEnd;
+        const std::optional<KeptText> kept = prepared_.text_.Keep(line);
+        if (!kept)
+            return Fail("an object of the copy cannot be copied");
+        entry.original = *kept;
         return true;
     }
 
     // Whether an entry slot was asked for the entry under key of the object at index.
     bool HasEntry(int index, const char* key) const
     {
-        const std::vector<EntryAsk>* asked = AsksOf(index);
-        return asked && std::any_of(asked->begin(), asked->end(),
-                                    [&](const EntryAsk& ask) { return std::strcmp(ask.key, key) == 0; });
+        for (int32_t ask = FirstAsk(index); ask >= 0; ask = asks_[static_cast<size_t>(ask)].next) {
+            if (std::strcmp(prepared_.entries_[static_cast<size_t>(ask)].key, key) == 0)
+                return true;
+        }
+        return false;
     }
 
     // The fields of the copy's annotations, each with the template's annotation it
@@ -470,15 +483,18 @@ public:
         holders_.back().erase(holders_.back().begin(), holders_.back().begin() + static_cast<long>(holderAt));
         Group made;
         made.kind = kind;
-        const std::string fullName = widget->GetFullName();
-        made.fullName = TempString::CreateFromChars(fullName.data(), static_cast<long>(fullName.size()));
-        made.fullText = widget->GetFullText();
-        made.templateRef = sourceRef;
+        const std::optional<KeptText> fullName = prepared_.text_.Keep(widget->GetFullName());
+        if (!fullName)
+            return Fail("an object of the copy cannot be copied");
+        made.fullName = *fullName;
+        made.templateNumber = sourceRef.objNum;
+        made.templateGeneration = sourceRef.genNum;
+        std::string fullText = widget->GetFullText();
         auto* sourceField = TypedCast<CPDFField>(&sourceWidget);
         if (!sourceField || !sourceRef.IsValid() || sourceField->GetFieldKind() != kind ||
-            sourceField->GetFullText() != made.fullText)
+            sourceField->GetFullText() != fullText)
             return Fail("a field of the copy differs from the template's");
-        if (!names_.insert(made.fullText).second)
+        if (!names_.insert(std::move(fullText)).second)
             return Fail("two fields of the page have one name");
         if (!PrepareName(made, *As<CPDFString>(Dict(holder)->GetAtom("T"))))
             return false;
@@ -559,16 +575,19 @@ public:
         }
         if (quadding >= 0 && !AddEntry(quadding, "Q", kQuadding, group))
             return;
-        made.looks = std::static_pointer_cast<const CPDFDict>(Shared(std::move(looks), sharedLooks_));
+        made.looks = static_cast<const CPDFDict*>(Shared(std::move(looks), sharedLooks_));
     }
 
-    using SharedCopies = std::map<std::string, std::shared_ptr<const CPDFObject>>;
-    // The one copy of object's text in copies, which the page's fields share.
-    static std::shared_ptr<const CPDFObject> Shared(std::unique_ptr<CPDFObject> object, SharedCopies& copies)
+    using SharedCopies = std::map<std::string, const CPDFObject*>;
+    // The one copy of object's text in copies, which the page's fields share; the
+    // prepared page owns it.
+    const CPDFObject* Shared(std::unique_ptr<CPDFObject> object, SharedCopies& copies)
     {
-        std::shared_ptr<const CPDFObject>& kept = copies[TextOf(*object)];
-        if (!kept)
-            kept = std::move(object);
+        const CPDFObject*& kept = copies[TextOf(*object)];
+        if (!kept) {
+            kept = object.get();
+            prepared_.shared_.push_back(std::move(object));
+        }
         return kept;
     }
 
@@ -615,10 +634,11 @@ public:
             auto* normalDict = normal ? As<CPDFDict>(appearanceDict->GetObj(holderDoc, "N")) : nullptr;
             if ((appearance && !appearanceDict) || (normal && !normalDict))
                 return Fail("a button's appearances cannot be read");
-            state.states = std::make_unique<std::vector<std::string>>();
+            state.states = static_cast<int32_t>(prepared_.states_.size());
+            std::vector<std::string>& states = prepared_.states_.emplace_back();
             if (normalDict) {
                 for (const CPDFDict::Entries::Entry& entry : normalDict->GetEntries())
-                    state.states->push_back(entry.first.ToString());
+                    states.push_back(entry.first.ToString());
             }
             if (!AddEntry(target, "AS", kState, group, std::move(state)))
                 return false;
@@ -680,9 +700,6 @@ public:
             prepared_.objects_.push_back(pieces);
             if (!WriteEarly(index))
                 return Fail("an object of the copy cannot be written");
-            // The object's asks are in its pieces now.
-            if (static_cast<size_t>(index) < asks_.size())
-                std::vector<EntryAsk>().swap(asks_[static_cast<size_t>(index)]);
         }
         return true;
     }
@@ -703,37 +720,40 @@ private:
     // memory beside the skeletons made of them. False when writing fails.
     bool WriteEarly(int index)
     {
-        if (!early_[static_cast<size_t>(index)] || index == prepared_.page_ || AsksOf(index))
+        if (!early_[static_cast<size_t>(index)] || index == prepared_.page_ || FirstAsk(index) >= 0)
             return true;
         const std::optional<CPDFObjRef> reference = NumberedRef(NumberOf(index));
         return !reference || doc_.WriteOut(*reference) || doc_.GetError().code == 0;
     }
 
-    // An entry slot asked for: the key of its entry (a literal), its kind, and its place
-    // among the prepared page's entries, which holds what it writes.
+    // An entry slot asked for, by its place among the prepared page's entries, which
+    // holds what it writes: its kind, and the next one asked of the same object (-1:
+    // none). A page may ask 600,000: each costs a few bytes while the page is built.
     struct EntryAsk
     {
-        const char* key;
+        int32_t next;
         SlotKind kind;
-        int32_t entry;
     };
 
-    // The entry slots asked of the object at index; null when none was.
-    const std::vector<EntryAsk>* AsksOf(int index) const
+    // The last entry slot asked of the object at index; -1 when none was.
+    int32_t FirstAsk(int index) const
     {
         const auto at = static_cast<size_t>(index);
-        return index >= 0 && at < asks_.size() && !asks_[at].empty() ? &asks_[at] : nullptr;
+        return index >= 0 && at < firstAsks_.size() ? firstAsks_[at] : -1;
     }
 
     // Keeps entry among the prepared page's entries, written by a slot of kind in place
     // of the entry under key of the object at index.
-    void Ask(int index, const char* key, SlotKind kind, Entry entry)
+    void Ask(int index, const char* key, SlotKind kind, const Entry& entry)
     {
         const auto at = static_cast<size_t>(index);
-        if (at >= asks_.size())
-            asks_.resize(std::max(at + 1, static_cast<size_t>(count_)));
-        asks_[at].push_back(EntryAsk{key, kind, static_cast<int32_t>(prepared_.entries_.size())});
-        prepared_.entries_.push_back(std::move(entry));
+        if (at >= firstAsks_.size())
+            firstAsks_.resize(std::max(at + 1, static_cast<size_t>(count_)), -1);
+        const auto asked = static_cast<int32_t>(prepared_.entries_.size());
+        prepared_.entries_.push_back(entry);
+        prepared_.entries_.back().key = key;
+        asks_.push_back(EntryAsk{firstAsks_[at], kind});
+        firstAsks_[at] = asked;
     }
 
     struct RefHash
@@ -797,13 +817,14 @@ private:
     // of their keys.
     bool PutEntrySlots(int index, CPDFDict* dict, std::vector<Slot>& slots)
     {
-        if (!AsksOf(index))
-            return true;
-        std::vector<EntryAsk>& asked = asks_[static_cast<size_t>(index)];
-        std::sort(asked.begin(), asked.end(),
-                  [](const EntryAsk& a, const EntryAsk& b) { return std::strcmp(a.key, b.key) < 0; });
-        for (const EntryAsk& ask : asked) {
-            if (!dict || !dict->SetAtom(CPDFName(ask.key), Sentinel(slots, Slot{ask.kind, ask.entry})))
+        asked_.clear();
+        for (int32_t ask = FirstAsk(index); ask >= 0; ask = asks_[static_cast<size_t>(ask)].next)
+            asked_.push_back(Slot{asks_[static_cast<size_t>(ask)].kind, ask});
+        auto keyOf = [&](const Slot& slot) { return prepared_.entries_[static_cast<size_t>(slot.index)].key; };
+        std::sort(asked_.begin(), asked_.end(),
+                  [&](const Slot& a, const Slot& b) { return std::strcmp(keyOf(a), keyOf(b)) < 0; });
+        for (const Slot& slot : asked_) {
+            if (!dict || !dict->SetAtom(CPDFName(keyOf(slot)), Sentinel(slots, slot)))
                 return false;
         }
         return true;
@@ -909,7 +930,7 @@ private:
     }
 
     // The partial name as the writer puts it, open before its closing delimiter.
-    static bool PrepareName(Group& group, const CPDFString& name)
+    bool PrepareName(Group& group, const CPDFString& name)
     {
         std::string written = TextOf(name);
         if (written.size() < 2 || (written.back() != ')' && written.back() != '>'))
@@ -917,7 +938,10 @@ private:
         group.nameClose = written.back();
         group.nameHex = written.back() == '>';
         written.pop_back();
-        group.nameOpen = std::move(written);
+        const std::optional<KeptText> open = prepared_.text_.Keep(written);
+        if (!open)
+            return false;
+        group.nameOpen = *open;
         const std::string bytes(name.GetText(), static_cast<size_t>(name.GetLength()));
         group.nameUnicode = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
         return true;
@@ -934,8 +958,12 @@ private:
     // object the merge made (-1: made for all copies) and the number of each of its own.
     std::vector<int> ownIndex_;
     std::vector<int32_t> ownNumbers_;
-    // The entry slots asked of each of the copy's objects, by object index.
-    std::vector<std::vector<EntryAsk>> asks_;
+    // The entry slots asked, by their entries' places, each leading to the one asked
+    // before it of the same object; the last asked of each of the copy's objects, by
+    // object index; the ones of the object whose pieces are being made.
+    std::deque<EntryAsk> asks_;
+    std::vector<int32_t> firstAsks_;
+    std::vector<Slot> asked_;
     // Where each piece of the object being cut starts in its text.
     std::vector<size_t> starts_;
     std::vector<bool> dropAppearance_;
@@ -1084,6 +1112,20 @@ char* CPreparedPage::TextBlocks::Room(size_t length)
     return block;
 }
 
+std::optional<CPreparedPage::KeptText> CPreparedPage::TextBlocks::Keep(std::string_view text)
+{
+    if (text.size() > kMaxPieces)
+        return std::nullopt;
+    KeptText kept;
+    kept.length = static_cast<uint32_t>(text.size());
+    if (text.empty())
+        return kept;
+    char* room = Room(text.size());
+    std::memcpy(room, text.data(), text.size());
+    kept.data = room;
+    return kept;
+}
+
 bool CPreparedPage::FillGroups(const FieldCache& fields)
 {
     // Made by the first copy written from text: the copy the page is prepared from is
@@ -1093,7 +1135,7 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
         for (size_t i = 0; i < groups_.size(); ++i) {
             const Group& group = groups_[i];
             Fill& fill = fills_[i];
-            fill.field = fields.FindField(group.fullName, &fill.found);
+            fill.field = fields.FindField(group.fullName.View(), &fill.found);
             fill.looks.reset();
             if (!fill.field)
                 continue;
@@ -1129,7 +1171,8 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
             // Buttons and choices repeat few values: each is worked out once.
             const Made* made = FindMade(fill, field);
             if (!made) {
-                auto* source = TypedCast<CPDFField>(templateDoc_->GetObj(group.templateRef));
+                auto* source = TypedCast<CPDFField>(
+                    templateDoc_->GetObj(CPDFObjRef(group.templateNumber, group.templateGeneration)));
                 if (!source)
                     return false;
                 made = &Remember(fill, field, FieldValues::ValueFor(*source, field).get());
@@ -1178,7 +1221,7 @@ std::unique_ptr<CPDFField> CPreparedPage::MakeLooks(const Group& group, const CF
         return nullptr;
     auto entries = OwnerAs<CPDFDict>(group.looks->Duplicate(nullptr, nullptr));
     // A text colour is set on a DA of the widget's own, made from the one it inherits.
-    auto* inherited = dynamic_cast<const CPDFString*>(group.inheritedDA.get());
+    auto* inherited = dynamic_cast<const CPDFString*>(group.inheritedDA);
     if (entries && field.textColor && inherited && !entries->HasKey("DA") &&
         !entries->SetAtom(CPDFName("DA"), CPDFString::CreateFromString(*inherited)))
         return nullptr;
@@ -1266,7 +1309,7 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
     const Entry& entry = entries_[static_cast<size_t>(slot.index)];
     if (slot.kind == kContents || slot.kind == kResources) {
         if (!drawing_)
-            WriteText(out, entry.original);
+            WriteText(out, entry.original.View());
         else if (slot.kind == kContents)
             drawing_->WriteContents(out);
         else
@@ -1282,13 +1325,13 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
         return;
     }
     if (!fill.field) {
-        WriteText(out, entry.original);
+        WriteText(out, entry.original.View());
         return;
     }
     if (slot.kind == kLook) {
         // The entry as the row's looks made it, when it gave the field any.
         if (!fill.looks) {
-            WriteText(out, entry.original);
+            WriteText(out, entry.original.View());
             return;
         }
         CPDFAtom* value = fill.looks->GetAtom(entry.key);
@@ -1300,7 +1343,7 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
         // Left quadding is written only where a node holds one already.
         const int quadding = fill.field->quadding;
         if (quadding == CField::kNotGiven || (quadding == kLeftQuadding && !group.quaddingHeld)) {
-            WriteText(out, entry.original);
+            WriteText(out, entry.original.View());
             return;
         }
         char number[16];
@@ -1314,8 +1357,10 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
         out.Write(kLineEnd, 2);
     } else if (slot.kind == kState) {
         // The value's state when the widget has an appearance of it, else Off.
-        const bool has = !fill.state.empty() && entry.states &&
-                         std::find(entry.states->begin(), entry.states->end(), fill.state) != entry.states->end();
+        const std::vector<std::string>* states =
+            entry.states >= 0 ? &states_[static_cast<size_t>(entry.states)] : nullptr;
+        const bool has = !fill.state.empty() && states &&
+                         std::find(states->begin(), states->end(), fill.state) != states->end();
         WriteKey(out, entry.key);
         CPDFName(has ? fill.state.c_str() : FieldValues::kOffState).Serialize(out);
         out.Write(kLineEnd, 2);
@@ -1354,6 +1399,6 @@ void CPreparedPage::WriteName(Store& out, const Group& group, int32_t pageNumber
         *put++ = kHexDigits[byte & 0xF];
     }
     *put++ = group.nameClose;
-    WriteText(out, group.nameOpen);
+    WriteText(out, group.nameOpen.View());
     out.Write(text, put - text);
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/TempString.h"
@@ -116,17 +118,27 @@ private:
         SlotKind kind = kNone;
         int32_t index = 0;
     };
+    // Text kept in the page's text blocks: length bytes from data.
+    struct KeptText
+    {
+        const char* data = nullptr;
+        uint32_t length = 0;
+
+        std::string_view View() const { return std::string_view(data ? data : "", length); }
+    };
     // What an entry slot writes besides its kind: its group (none for the page's
-    // Contents and Resources) and text.
+    // Contents and Resources) and text. Small, since a page may hold 100,000 fields of
+    // several entry slots each.
     struct Entry
     {
-        int group = 0;
-        // The entry's key (a literal: "V") and the copy's whole entry line as it was
-        // (empty when it had none).
+        // The entry's key (a literal: "V").
         const char* key = "";
-        std::string original;
-        // A state slot's states: the widget's appearances (a button's alone).
-        std::unique_ptr<std::vector<std::string>> states;
+        // The copy's whole entry line as it was (empty when it had none).
+        KeptText original;
+        int32_t group = 0;
+        // A state slot's states (the widget's appearances, a button's alone): their
+        // place in states_; -1 for none.
+        int32_t states = -1;
     };
     // Fixed text (the next length bytes of its object's text), then slot.
     struct Piece
@@ -148,6 +160,9 @@ private:
     public:
         // Room for length bytes of text that stays as long as the prepared page.
         char* Room(size_t length);
+        // A copy of text that stays as long as the prepared page; none when it is longer
+        // than a piece holds.
+        std::optional<KeptText> Keep(std::string_view text);
 
     private:
         std::vector<std::unique_ptr<char[]>> blocks_;
@@ -159,23 +174,22 @@ private:
     struct Group
     {
         uint32_t kind = 0;
-        // The name in host text, which titles are looked up by, and its text, which
-        // tells fields apart.
-        TempString fullName;
-        std::string fullText;
+        // The name in host text, which titles are looked up by.
+        KeptText fullName;
         // The template's first widget of the field, which gives values and states.
-        CPDFObjRef templateRef;
+        int32_t templateNumber = 0;
+        int32_t templateGeneration = 0;
         // The entries of the copy's first widget that looks start from (FT, MK, BS and
         // DA, typed as a field when looks are given), the DA it inherits, and whether
         // the quadding goes to a node that holds one already. Without them (an entry
         // that is a reference) a row that gives the field looks takes the object path.
-        // Fields that start from the same looks share one copy of them.
-        std::shared_ptr<const CPDFDict> looks;
-        std::shared_ptr<const CPDFObject> inheritedDA;
+        // Fields that start from the same looks share one copy of them in shared_.
+        const CPDFDict* looks = nullptr;
+        const CPDFObject* inheritedDA = nullptr;
         bool quaddingHeld = false;
         // The partial name as written, cut before its closing delimiter, and whether
         // it is written as hexadecimal and UTF-16.
-        std::string nameOpen;
+        KeptText nameOpen;
         char nameClose = ')';
         bool nameHex = false;
         bool nameUnicode = false;
@@ -241,6 +255,9 @@ private:
     TextBlocks text_;
     // Deques grow without copying what they hold: a page may have 100,000 fields.
     std::deque<Entry> entries_;
+    // The states of the state slots, and the looks and DAs the fields share.
+    std::deque<std::vector<std::string>> states_;
+    std::vector<std::unique_ptr<const CPDFObject>> shared_;
     std::vector<std::vector<int>> arrays_;
     int page_ = -1;
     std::vector<int> tops_;
