@@ -6,7 +6,6 @@
 
 #include "base/Load.h"
 #include "base/Store.h"
-#include "base/TempDict.h"
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFPageDescOp.h"
 #include "content/CPDFTextOp.h"
@@ -68,11 +67,6 @@ CPDFDict* FieldHolderOf(CPDFDoc* doc, CPDFField& widget, const char* key)
         return holder || node.HasKey("T");
     });
     return holder;
-}
-
-TempString KeyOf(const std::string& name)
-{
-    return TempString::CreateFromChars(name.data(), static_cast<long>(name.size()));
 }
 
 // The font under name in the resources of the appearance stream.
@@ -167,9 +161,9 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         return true;
     CPDFDoc* doc = doc_.get();
     int32_t pageNumber = doc->GetPageCount();
-    TempDict<TempString, void*> processed;
     // Renamed once every widget is filled: a field's new name would change the full
-    // names of the fields below it, which are found by the names they had.
+    // names of the fields below it, which are found by the names they had. The names
+    // renamed are the fields done.
     std::vector<CPDFString*> partialNames;
     std::set<std::string> renamed;
     int count = annots->GetCount();
@@ -180,8 +174,9 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (!partialName)
             continue;
         // The caller's titles are host text; fields are told apart by their names' text.
-        CField* field = fieldCache_.FindField(KeyOf(widget->GetFullName()));
-        bool done = !processed.FindConst(KeyOf(widget->GetFullText())).IsEnd();
+        CField* field = fieldCache_.FindField(widget->GetFullName());
+        std::string fullText = widget->GetFullText();
+        const bool done = renamed.count(fullText) != 0;
         DropFieldAppearance(*widget);
         // A field is filled, given its looks and renamed at its first widget.
         if (done)
@@ -194,8 +189,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
         partialNames.push_back(partialName);
-        renamed.insert(widget->GetFullText());
-        processed.Insert(KeyOf(widget->GetFullText()), nullptr);
+        renamed.insert(std::move(fullText));
     }
     for (CPDFString* partialName : partialNames)
         FieldValues::Rename(*partialName, pageNumber);

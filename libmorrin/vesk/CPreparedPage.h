@@ -264,5 +264,6 @@ private:
     // The copy's fields that the form's calculation order lists, in its order.
     std::vector<int> calculated_;
     std::deque<Group> groups_;
-    std::vector<Fill> fills_;
+    // In blocks: made by the second row, they take room the first copy left.
+    std::deque<Fill> fills_;
 };
