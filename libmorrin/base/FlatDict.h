@@ -59,6 +59,11 @@ public:
         auto it = LowerBound(key);
         if (it != entries_.end() && !(key < it->first))
             return it->second;
+        if (entries_.size() == entries_.capacity()) {
+            const auto at = it - entries_.begin();
+            entries_.reserve(entries_.size() + std::max(kLeastGrowth, entries_.size() / 2));
+            it = entries_.begin() + at;
+        }
         return entries_.emplace(it, key, V())->second;
     }
 
@@ -129,6 +134,11 @@ private:
         return std::lower_bound(entries_.begin(), entries_.end(), key,
                                 [](const Entry& entry, const K& wanted) { return entry.first < wanted; });
     }
+
+    // A full dictionary that gains a key grows by half, at least by this many entries,
+    // instead of doubling: a copied widget of eight entries that gains its value takes
+    // room for twelve, not sixteen, and a page may hold 100,000 of them.
+    static constexpr size_t kLeastGrowth = 4;
 
     std::vector<Entry> entries_;
     // Entries were appended out of key order and await Settle.

@@ -176,8 +176,12 @@ bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* source
         return false;
     return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
         target.CopyFlagsFrom(*this);
-        // One block for the copy's entries instead of growing it key by key.
-        target.entries_.Reserve(target.GetCount() + GetCount());
+        // One block for the copy's entries instead of growing it key by key, as large as
+        // they come to be: a key the target holds already (a typed entry) takes no room.
+        int keys = target.GetCount();
+        for (const Entries::Entry& entry : entries_)
+            keys += entry.second && !target.GetAtom(entry.first) ? 1 : 0;
+        target.entries_.Reserve(keys);
         for (const Entries::Entry& entry : entries_) {
             if (!entry.second || (!allKeys && target.GetAtom(entry.first)))
                 continue;

@@ -258,10 +258,16 @@ std::unique_ptr<CPDFText> CPDFText::CreateFromText(const char* text)
     return result;
 }
 
+CPDFText::Scratch& CPDFText::UseScratch()
+{
+    if (!scratch_)
+        scratch_ = std::make_unique<Scratch>();
+    return *scratch_;
+}
+
 void CPDFText::FreeScratch()
 {
-    std::vector<uint16_t>().swap(unicode_);
-    std::string().swap(host_);
+    scratch_.reset();
 }
 
 bool CPDFText::AssignString(const CPDFString& source)
@@ -323,27 +329,30 @@ void CPDFText::SetHostString(const char* text)
 
 const uint16_t* CPDFText::GetUnicode()
 {
-    std::string().swap(host_);
-    unicode_.clear();
+    Scratch& scratch = UseScratch();
+    std::string().swap(scratch.host);
+    std::vector<uint16_t>& unicode = scratch.unicode;
+    unicode.clear();
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(GetText());
     long length = GetLength();
     if (IsUnicode()) {
-        AppendUTF16BE(bytes, length, unicode_);
+        AppendUTF16BE(bytes, length, unicode);
     } else if (length > 0 && length <= INT_MAX / 2) {
-        unicode_.resize(static_cast<size_t>(length) * 2 + 1);
-        int count = ShiftJISToUnicode(unicode_.data(), GetText(), static_cast<int>(length));
-        unicode_.resize(count < 0 ? 0 : static_cast<size_t>(count));
+        unicode.resize(static_cast<size_t>(length) * 2 + 1);
+        int count = ShiftJISToUnicode(unicode.data(), GetText(), static_cast<int>(length));
+        unicode.resize(count < 0 ? 0 : static_cast<size_t>(count));
     }
-    unicode_.push_back(0);
-    return unicode_.data();
+    unicode.push_back(0);
+    return unicode.data();
 }
 
 const char* CPDFText::GetHostString()
 {
     if (!IsUnicode()) {
-        std::vector<uint16_t>().swap(unicode_);
-        host_.assign(GetText(), strnlen(GetText(), static_cast<size_t>(GetLength())));
-        return host_.c_str();
+        Scratch& scratch = UseScratch();
+        std::vector<uint16_t>().swap(scratch.unicode);
+        scratch.host.assign(GetText(), strnlen(GetText(), static_cast<size_t>(GetLength())));
+        return scratch.host.c_str();
     }
     const uint16_t* units = GetUnicode();
     long count = GetUnicodeLength();
@@ -357,6 +366,7 @@ const char* CPDFText::GetHostString()
         FreeScratch();
         return nullptr;
     }
-    host_.assign(buffer.data(), static_cast<size_t>(written));
-    return host_.c_str();
+    std::string& host = UseScratch().host;
+    host.assign(buffer.data(), static_cast<size_t>(written));
+    return host.c_str();
 }

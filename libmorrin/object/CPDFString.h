@@ -98,11 +98,21 @@ public:
     // The value as zero-terminated Shift-JIS; null when the conversion fails.
     const char* GetHostString();
     // The number of UTF-16 units of the last GetUnicode.
-    long GetUnicodeLength() const { return unicode_.empty() ? 0 : static_cast<long>(unicode_.size()) - 1; }
+    long GetUnicodeLength() const
+    {
+        return !scratch_ || scratch_->unicode.empty() ? 0 : static_cast<long>(scratch_->unicode.size()) - 1;
+    }
 
 private:
+    // The last conversion's text, made when one is asked for: a form holds a text
+    // string for every field's name, and few are ever converted.
+    struct Scratch
+    {
+        std::vector<uint16_t> unicode;
+        std::string host;
+    };
+    Scratch& UseScratch();
     void FreeScratch();
 
-    std::vector<uint16_t> unicode_;
-    std::string host_;
+    std::unique_ptr<Scratch> scratch_;
 };

@@ -253,10 +253,10 @@ CField* FieldCache::FindField(std::string_view title) const
     return entry && IsOnPage(*entry) ? &entry->field : nullptr;
 }
 
-CField* FieldCache::FindField(const TempString& title, Hint* hint) const
+CField* FieldCache::FindField(std::string_view title, Hint* hint) const
 {
     if (!hint->entry_ || hint->drops_ != drops_) {
-        hint->entry_ = FindEntry(std::string_view(title.GetText(), static_cast<size_t>(title.GetLength())));
+        hint->entry_ = FindEntry(title);
         hint->drops_ = drops_;
     }
     Entry* entry = hint->entry_;

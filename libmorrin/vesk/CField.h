@@ -121,7 +121,7 @@ public:
     CField* FindField(const TempString& title) const;
     CField* FindField(std::string_view title) const;
     // The same, found through hint (and noted in it) while it holds.
-    CField* FindField(const TempString& title, Hint* hint) const;
+    CField* FindField(std::string_view title, Hint* hint) const;
     // Fields on this page.
     int GetCount() const { return count_; }
     // Empties this page's fields.

@@ -1,13 +1,13 @@
 // CMyPDFDriver: field filling at End PAGE: the values and looks of the field
 // cache written into the page's form fields, and the fields renamed per page.
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/Load.h"
 #include "base/Store.h"
-#include "base/TempDict.h"
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFPageDescOp.h"
 #include "content/CPDFTextOp.h"
@@ -71,11 +71,6 @@ CPDFDict* FieldHolderOf(CPDFDoc* doc, CPDFField& widget, const char* key)
     return holder;
 }
 
-TempString KeyOf(const std::string& name)
-{
-    return TempString::CreateFromChars(name.data(), static_cast<long>(name.size()));
-}
-
 // AS of one button widget for the value.
 bool SetAppearanceState(CPDFDoc* doc, CPDFDict& widget, const CPDFName* value)
 {
@@ -108,12 +103,13 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         return true;
     CPDFDoc* doc = doc_.get();
     int32_t pageNumber = doc->GetPageCount();
-    TempDict<TempString, void*> processed;
     // Renamed once every widget is filled: a field's new name would change the full
-    // names of the fields below it, which are found by the names they had.
+    // names of the fields below it, which are found by the names they had. The names
+    // renamed are the fields done.
     std::vector<CPDFString*> partialNames;
-    // Each field renamed, by one of its widgets, and its full name before.
-    std::vector<std::pair<CPDFField*, std::string>> renamed;
+    std::set<std::string> renamed;
+    // Each field renamed, by one of its widgets, and its full name before (in renamed).
+    std::vector<std::pair<CPDFField*, const std::string*>> renames;
     int count = annots->GetCount();
     for (int index = 0; index < count; ++index) {
         auto* widget = As<CPDFField>(annots->GetObj(doc, index));
@@ -122,8 +118,9 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (!partialName)
             continue;
         // The caller's titles are host text; fields are told apart by their names' text.
-        CField* field = fieldCache_.FindField(KeyOf(widget->GetFullName()));
-        bool done = !processed.FindConst(KeyOf(widget->GetFullText())).IsEnd();
+        CField* field = fieldCache_.FindField(widget->GetFullName());
+        std::string fullText = widget->GetFullText();
+        const bool done = renamed.count(fullText) != 0;
         DropFieldAppearance(*widget);
         // A field is filled, given its looks and renamed at its first widget.
         if (done)
@@ -136,17 +133,16 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
         partialNames.push_back(partialName);
-        renamed.emplace_back(widget, widget->GetFullText());
-        processed.Insert(KeyOf(widget->GetFullText()), nullptr);
+        renames.emplace_back(widget, &*renamed.insert(std::move(fullText)).first);
     }
     for (CPDFString* partialName : partialNames)
         FieldValues::Rename(*partialName, pageNumber);
     // A field's name now is read once all are renamed: a field below another gains the
     // -N of each name above it that was renamed too (r1-N.choice1-N), and only those.
-    std::map<std::string, std::string> renames;
-    for (const auto& [widget, before] : renamed)
-        renames.emplace(before, widget->GetFullText());
-    return RenameScriptFields(renames);
+    std::map<std::string, std::string> names;
+    for (const auto& [widget, before] : renames)
+        names.emplace(*before, widget->GetFullText());
+    return RenameScriptFields(names);
 }
 
 bool CMyPDFDriver::RenameScriptFields(const std::map<std::string, std::string>& renames)

@@ -11,6 +11,7 @@
 
 #include "base/BoundedWalk.h"
 #include "base/Limits.h"
+#include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
@@ -50,7 +51,7 @@ constexpr size_t kTextBlock = 64 * 1024;
 // The most bytes of an object's text, and the most pieces, that a piece's 32 bits hold.
 constexpr size_t kMaxPieces = UINT32_MAX;
 
-void WriteText(Store& out, const std::string& text)
+void WriteText(Store& out, std::string_view text)
 {
     out.Write(text.data(), static_cast<int64_t>(text.size()));
 }
@@ -359,8 +360,8 @@ public:
                 static_cast<CPDFObject*>(value)->Serialize(text, CPDFObjKey());
             if (!text.GetBuffer() || text.HasError())
                 return Fail("an object of the copy cannot be copied");
-            entry.original =
-                KeyText(key) + std::string(text.GetBuffer(), static_cast<size_t>(text.GetSize())) + kLineEnd;
+            if (!KeepLine(entry, std::string_view(text.GetBuffer(), static_cast<size_t>(text.GetSize()))))
+                return false;
             kept = CopyKeepingReferences(*value);
         }
         Ask(page, key, kind, std::move(entry));
@@ -385,18 +386,31 @@ public:
             return Fail("a field's value, state or name is a reference");
         entry.group = group;
         entry.key = key;
-        if (value)
-            entry.original = KeyText(key) + TextOf(*static_cast<CPDFObject*>(value)) + kLineEnd;
-        Ask(index, key, kind, std::move(entry));
+        if (value && !KeepLine(entry, TextOf(*static_cast<CPDFObject*>(value))))
+            return false;
+        Ask(index, key, kind, entry);
+        return true;
+    }
+
+    // Keeps in entry its whole line as the copy had it, the value written as value.
+    bool KeepLine(Entry& entry, std::string_view value)
+    {
+        const std::string line = KeyText(entry.key) + std::string(value) + kLineEnd;
+        const std::optional<KeptText> kept = prepared_.text_.Keep(line);
+        if (!kept)
+            return Fail("an object of the copy cannot be copied");
+        entry.original = *kept;
         return true;
     }
 
     // Whether an entry slot was asked for the entry under key of the object at index.
     bool HasEntry(int index, const char* key) const
     {
-        const std::vector<EntryAsk>* asked = AsksOf(index);
-        return asked && std::any_of(asked->begin(), asked->end(),
-                                    [&](const EntryAsk& ask) { return std::strcmp(ask.key, key) == 0; });
+        for (int32_t ask = FirstAsk(index); ask >= 0; ask = asks_[static_cast<size_t>(ask)].next) {
+            if (std::strcmp(prepared_.entries_[static_cast<size_t>(ask)].key, key) == 0)
+                return true;
+        }
+        return false;
     }
 
     // The fields of the copy's annotations, each with the template's annotation it
@@ -469,15 +483,18 @@ public:
         holders_.back().erase(holders_.back().begin(), holders_.back().begin() + static_cast<long>(holderAt));
         Group made;
         made.kind = kind;
-        const std::string fullName = widget->GetFullName();
-        made.fullName = TempString::CreateFromChars(fullName.data(), static_cast<long>(fullName.size()));
-        made.fullText = widget->GetFullText();
-        made.templateRef = sourceRef;
+        const std::optional<KeptText> fullName = prepared_.text_.Keep(widget->GetFullName());
+        if (!fullName)
+            return Fail("an object of the copy cannot be copied");
+        made.fullName = *fullName;
+        made.templateNumber = sourceRef.objNum;
+        made.templateGeneration = sourceRef.genNum;
+        std::string fullText = widget->GetFullText();
         auto* sourceField = TypedCast<CPDFField>(&sourceWidget);
         if (!sourceField || !sourceRef.IsValid() || sourceField->GetFieldKind() != kind ||
-            sourceField->GetFullText() != made.fullText)
+            sourceField->GetFullText() != fullText)
             return Fail("a field of the copy differs from the template's");
-        if (!names_.insert(made.fullText).second)
+        if (!names_.insert(std::move(fullText)).second)
             return Fail("two fields of the page have one name");
         if (!PrepareName(made, *As<CPDFString>(Dict(holder)->GetAtom("T"))))
             return false;
@@ -558,16 +575,19 @@ public:
         }
         if (quadding >= 0 && !AddEntry(quadding, "Q", kQuadding, group))
             return;
-        made.looks = std::static_pointer_cast<const CPDFDict>(Shared(std::move(looks), sharedLooks_));
+        made.looks = static_cast<const CPDFDict*>(Shared(std::move(looks), sharedLooks_));
     }
 
-    using SharedCopies = std::map<std::string, std::shared_ptr<const CPDFObject>>;
-    // The one copy of object's text in copies, which the page's fields share.
-    static std::shared_ptr<const CPDFObject> Shared(std::unique_ptr<CPDFObject> object, SharedCopies& copies)
+    using SharedCopies = std::map<std::string, const CPDFObject*>;
+    // The one copy of object's text in copies, which the page's fields share; the
+    // prepared page owns it.
+    const CPDFObject* Shared(std::unique_ptr<CPDFObject> object, SharedCopies& copies)
     {
-        std::shared_ptr<const CPDFObject>& kept = copies[TextOf(*object)];
-        if (!kept)
-            kept = std::move(object);
+        const CPDFObject*& kept = copies[TextOf(*object)];
+        if (!kept) {
+            kept = object.get();
+            prepared_.shared_.push_back(std::move(object));
+        }
         return kept;
     }
 
@@ -614,10 +634,11 @@ public:
             auto* normalDict = normal ? As<CPDFDict>(appearanceDict->GetObj(holderDoc, "N")) : nullptr;
             if ((appearance && !appearanceDict) || (normal && !normalDict))
                 return Fail("a button's appearances cannot be read");
-            state.states = std::make_unique<std::vector<std::string>>();
+            state.states = static_cast<int32_t>(prepared_.states_.size());
+            std::vector<std::string>& states = prepared_.states_.emplace_back();
             if (normalDict) {
                 for (const CPDFDict::Entries::Entry& entry : normalDict->GetEntries())
-                    state.states->push_back(entry.first.ToString());
+                    states.push_back(entry.first.ToString());
             }
             if (!AddEntry(target, "AS", kState, group, std::move(state)))
                 return false;
@@ -626,9 +647,15 @@ public:
     }
 
     // No field may hang below another field's name holder, and no new name may be
-    // another field's old one: either would change which widget the walk fills.
+    // another field's old one: either would change which widget the walk fills. What
+    // the checks read is let go then, before the skeletons are made beside the copy.
     bool CheckFields()
     {
+        ScopeGuard release([&] {
+            groupOf_.clear();
+            names_.clear();
+            std::vector<std::vector<int>>().swap(holders_);
+        });
         for (const std::vector<int>& chain : holders_) {
             for (size_t i = 1; i < chain.size(); ++i) {
                 if (groupOf_.count(chain[i]))
@@ -661,18 +688,16 @@ public:
             auto* dict = As<CPDFDict>(copy.get());
             if (dict && dropAppearance_[static_cast<size_t>(index)])
                 dict->TakeAtom("AP");
-            size_t folded = 0;
-            if (!PutEntrySlots(index, dict, slots, folded))
+            if (!PutEntrySlots(index, dict, slots))
                 return Fail("an object of the copy cannot be copied");
             const std::string text = TextOf(*static_cast<CPDFObject*>(copy.get()));
-            // The pieces' lengths and places have 32 bits; the plain ones fold in entry lines.
-            if (text.size() + folded > kMaxPieces || prepared_.pieces_.size() + 2 * (slots.size() + 1) > kMaxPieces)
+            // The pieces' lengths and places have 32 bits.
+            if (text.size() > kMaxPieces || prepared_.pieces_.size() + slots.size() + 1 > kMaxPieces)
                 return Fail("an object of the copy cannot be copied");
-            Skeleton skeleton;
-            if (!Split(text, slots, skeleton.pieces))
+            Pieces pieces;
+            if (!Split(text, slots, pieces))
                 return Fail("an object of the copy holds a name that stands for an open part");
-            FoldPlain(skeleton);
-            prepared_.objects_.push_back(skeleton);
+            prepared_.objects_.push_back(pieces);
             if (!WriteEarly(index))
                 return Fail("an object of the copy cannot be written");
         }
@@ -695,37 +720,40 @@ private:
     // memory beside the skeletons made of them. False when writing fails.
     bool WriteEarly(int index)
     {
-        if (!early_[static_cast<size_t>(index)] || index == prepared_.page_ || AsksOf(index))
+        if (!early_[static_cast<size_t>(index)] || index == prepared_.page_ || FirstAsk(index) >= 0)
             return true;
         const std::optional<CPDFObjRef> reference = NumberedRef(NumberOf(index));
         return !reference || doc_.WriteOut(*reference) || doc_.GetError().code == 0;
     }
 
-    // An entry slot asked for: the key of its entry (a literal), its kind, and its place
-    // among the prepared page's entries, which holds what it writes.
+    // An entry slot asked for, by its place among the prepared page's entries, which
+    // holds what it writes: its kind, and the next one asked of the same object (-1:
+    // none). A page may ask 600,000: each costs a few bytes while the page is built.
     struct EntryAsk
     {
-        const char* key;
+        int32_t next;
         SlotKind kind;
-        int32_t entry;
     };
 
-    // The entry slots asked of the object at index; null when none was.
-    const std::vector<EntryAsk>* AsksOf(int index) const
+    // The last entry slot asked of the object at index; -1 when none was.
+    int32_t FirstAsk(int index) const
     {
         const auto at = static_cast<size_t>(index);
-        return index >= 0 && at < asks_.size() && !asks_[at].empty() ? &asks_[at] : nullptr;
+        return index >= 0 && at < firstAsks_.size() ? firstAsks_[at] : -1;
     }
 
     // Keeps entry among the prepared page's entries, written by a slot of kind in place
     // of the entry under key of the object at index.
-    void Ask(int index, const char* key, SlotKind kind, Entry entry)
+    void Ask(int index, const char* key, SlotKind kind, const Entry& entry)
     {
         const auto at = static_cast<size_t>(index);
-        if (at >= asks_.size())
-            asks_.resize(std::max(at + 1, static_cast<size_t>(count_)));
-        asks_[at].push_back(EntryAsk{key, kind, static_cast<int32_t>(prepared_.entries_.size())});
-        prepared_.entries_.push_back(std::move(entry));
+        if (at >= firstAsks_.size())
+            firstAsks_.resize(std::max(at + 1, static_cast<size_t>(count_)), -1);
+        const auto asked = static_cast<int32_t>(prepared_.entries_.size());
+        prepared_.entries_.push_back(entry);
+        prepared_.entries_.back().key = key;
+        asks_.push_back(EntryAsk{firstAsks_[at], kind});
+        firstAsks_[at] = asked;
     }
 
     struct RefHash
@@ -785,19 +813,19 @@ private:
     }
 
     // Puts the sentinels of the entry slots asked of the object at index into dict, its
-    // copy; folded counts the bytes of the entry lines they had. False when dict is none.
-    // Entries that the object lacks are added in the order of their keys.
-    bool PutEntrySlots(int index, CPDFDict* dict, std::vector<Slot>& slots, size_t& folded)
+    // copy. False when dict is none. Entries that the object lacks are added in the order
+    // of their keys.
+    bool PutEntrySlots(int index, CPDFDict* dict, std::vector<Slot>& slots)
     {
-        if (!AsksOf(index))
-            return true;
-        std::vector<EntryAsk>& asked = asks_[static_cast<size_t>(index)];
-        std::sort(asked.begin(), asked.end(),
-                  [](const EntryAsk& a, const EntryAsk& b) { return std::strcmp(a.key, b.key) < 0; });
-        for (const EntryAsk& ask : asked) {
-            if (!dict || !dict->SetAtom(CPDFName(ask.key), Sentinel(slots, Slot{ask.kind, ask.entry})))
+        asked_.clear();
+        for (int32_t ask = FirstAsk(index); ask >= 0; ask = asks_[static_cast<size_t>(ask)].next)
+            asked_.push_back(Slot{asks_[static_cast<size_t>(ask)].kind, ask});
+        auto keyOf = [&](const Slot& slot) { return prepared_.entries_[static_cast<size_t>(slot.index)].key; };
+        std::sort(asked_.begin(), asked_.end(),
+                  [&](const Slot& a, const Slot& b) { return std::strcmp(keyOf(a), keyOf(b)) < 0; });
+        for (const Slot& slot : asked_) {
+            if (!dict || !dict->SetAtom(CPDFName(keyOf(slot)), Sentinel(slots, slot)))
                 return false;
-            folded += prepared_.entries_[static_cast<size_t>(ask.entry)].original.size();
         }
         return true;
     }
@@ -901,55 +929,8 @@ private:
         return std::find(seen.begin(), seen.end(), false) == seen.end();
     }
 
-    // Makes the skeleton's plain pieces when it has look slots, which a row without looks
-    // writes as they were: its pieces with those slots joined to the text around them.
-    void FoldPlain(Skeleton& skeleton)
-    {
-        const Pieces& pieces = skeleton.pieces;
-        auto folded = [&](uint32_t i) {
-            const SlotKind kind = prepared_.pieces_[pieces.first + i].slot.kind;
-            return kind == kLook || kind == kQuadding;
-        };
-        uint32_t i = 0;
-        while (i < pieces.count && !folded(i))
-            ++i;
-        if (i == pieces.count)
-            return;
-        auto original = [&](uint32_t i) -> const std::string& {
-            return prepared_.entries_[static_cast<size_t>(prepared_.pieces_[pieces.first + i].slot.index)].original;
-        };
-        size_t length = 0;
-        for (i = 0; i < pieces.count; ++i)
-            length += prepared_.pieces_[pieces.first + i].length + (folded(i) ? original(i).size() : 0);
-        Pieces plain;
-        plain.first = static_cast<uint32_t>(prepared_.pieces_.size());
-        char* kept = prepared_.text_.Room(length);
-        plain.text = kept;
-        const char* text = pieces.text;
-        size_t pieceLength = 0;
-        auto put = [&](const char* from, size_t bytes) {
-            std::memcpy(kept, from, bytes);
-            kept += bytes;
-            pieceLength += bytes;
-        };
-        for (i = 0; i < pieces.count; ++i) {
-            const Piece piece = prepared_.pieces_[pieces.first + i];
-            put(text, piece.length);
-            text += piece.length;
-            if (folded(i)) {
-                put(original(i).data(), original(i).size());
-                continue;
-            }
-            prepared_.pieces_.push_back(Piece{static_cast<uint32_t>(pieceLength), piece.slot});
-            pieceLength = 0;
-        }
-        plain.count = static_cast<uint32_t>(prepared_.pieces_.size() - plain.first);
-        skeleton.plain = static_cast<int32_t>(prepared_.plain_.size());
-        prepared_.plain_.push_back(plain);
-    }
-
     // The partial name as the writer puts it, open before its closing delimiter.
-    static bool PrepareName(Group& group, const CPDFString& name)
+    bool PrepareName(Group& group, const CPDFString& name)
     {
         std::string written = TextOf(name);
         if (written.size() < 2 || (written.back() != ')' && written.back() != '>'))
@@ -957,7 +938,10 @@ private:
         group.nameClose = written.back();
         group.nameHex = written.back() == '>';
         written.pop_back();
-        group.nameOpen = std::move(written);
+        const std::optional<KeptText> open = prepared_.text_.Keep(written);
+        if (!open)
+            return false;
+        group.nameOpen = *open;
         const std::string bytes(name.GetText(), static_cast<size_t>(name.GetLength()));
         group.nameUnicode = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
         return true;
@@ -974,8 +958,12 @@ private:
     // object the merge made (-1: made for all copies) and the number of each of its own.
     std::vector<int> ownIndex_;
     std::vector<int32_t> ownNumbers_;
-    // The entry slots asked of each of the copy's objects, by object index.
-    std::vector<std::vector<EntryAsk>> asks_;
+    // The entry slots asked, by their entries' places, each leading to the one asked
+    // before it of the same object; the last asked of each of the copy's objects, by
+    // object index; the ones of the object whose pieces are being made.
+    std::deque<EntryAsk> asks_;
+    std::vector<int32_t> firstAsks_;
+    std::vector<Slot> asked_;
     // Where each piece of the object being cut starts in its text.
     std::vector<size_t> starts_;
     std::vector<bool> dropAppearance_;
@@ -1081,7 +1069,6 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     if (!builder.Build())
         return nullptr;
     prepared->PutPageFirst();
-    prepared->fills_.resize(prepared->groups_.size());
     return prepared;
 }
 
@@ -1125,20 +1112,35 @@ char* CPreparedPage::TextBlocks::Room(size_t length)
     return block;
 }
 
+std::optional<CPreparedPage::KeptText> CPreparedPage::TextBlocks::Keep(std::string_view text)
+{
+    if (text.size() > kMaxPieces)
+        return std::nullopt;
+    KeptText kept;
+    kept.length = static_cast<uint32_t>(text.size());
+    if (text.empty())
+        return kept;
+    char* room = Room(text.size());
+    std::memcpy(room, text.data(), text.size());
+    kept.data = room;
+    return kept;
+}
+
 bool CPreparedPage::FillGroups(const FieldCache& fields)
 {
-    looksGiven_ = false;
+    // Made by the first copy written from text: the copy the page is prepared from is
+    // filled as objects.
+    fills_.resize(groups_.size());
     return CPDFTyping::Guard([&] {
         for (size_t i = 0; i < groups_.size(); ++i) {
             const Group& group = groups_[i];
             Fill& fill = fills_[i];
-            fill.field = fields.FindField(group.fullName, &fill.found);
+            fill.field = fields.FindField(group.fullName.View(), &fill.found);
             fill.looks.reset();
             if (!fill.field)
                 continue;
             const CField& field = *fill.field;
             if (FieldLooks::Given(field)) {
-                looksGiven_ = true;
                 fill.looks = MakeLooks(group, field);
                 if (!fill.looks)
                     return false;
@@ -1169,7 +1171,8 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
             // Buttons and choices repeat few values: each is worked out once.
             const Made* made = FindMade(fill, field);
             if (!made) {
-                auto* source = TypedCast<CPDFField>(templateDoc_->GetObj(group.templateRef));
+                auto* source = TypedCast<CPDFField>(
+                    templateDoc_->GetObj(CPDFObjRef(group.templateNumber, group.templateGeneration)));
                 if (!source)
                     return false;
                 made = &Remember(fill, field, FieldValues::ValueFor(*source, field).get());
@@ -1218,7 +1221,7 @@ std::unique_ptr<CPDFField> CPreparedPage::MakeLooks(const Group& group, const CF
         return nullptr;
     auto entries = OwnerAs<CPDFDict>(group.looks->Duplicate(nullptr, nullptr));
     // A text colour is set on a DA of the widget's own, made from the one it inherits.
-    auto* inherited = dynamic_cast<const CPDFString*>(group.inheritedDA.get());
+    auto* inherited = dynamic_cast<const CPDFString*>(group.inheritedDA);
     if (entries && field.textColor && inherited && !entries->HasKey("DA") &&
         !entries->SetAtom(CPDFName("DA"), CPDFString::CreateFromString(*inherited)))
         return nullptr;
@@ -1256,10 +1259,7 @@ CPreparedPage::Result CPreparedPage::Write(CPDFDoc& doc, const FieldCache& field
     if (!doc.ReserveObjs(static_cast<int32_t>(objects_.size()), &first))
         return kFailed;
     if (!doc.WriteEarly(first, static_cast<int32_t>(objects_.size()), [&](Store& out, int32_t i) {
-            const Skeleton& skeleton = objects_[static_cast<size_t>(i)];
-            const bool plain = !looksGiven_ && skeleton.plain >= 0;
-            WriteObject(out, plain ? plain_[static_cast<size_t>(skeleton.plain)] : skeleton.pieces, first.objNum,
-                        pageCount + 1);
+            WriteObject(out, objects_[static_cast<size_t>(i)], first.objNum, pageCount + 1);
         }))
         return kFailed;
     if (!root->AppendWrittenPage(rootRef_, CPDFObjRef(first.objNum + page_, 0))) {
@@ -1309,7 +1309,7 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
     const Entry& entry = entries_[static_cast<size_t>(slot.index)];
     if (slot.kind == kContents || slot.kind == kResources) {
         if (!drawing_)
-            WriteText(out, entry.original);
+            WriteText(out, entry.original.View());
         else if (slot.kind == kContents)
             drawing_->WriteContents(out);
         else
@@ -1325,13 +1325,13 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
         return;
     }
     if (!fill.field) {
-        WriteText(out, entry.original);
+        WriteText(out, entry.original.View());
         return;
     }
     if (slot.kind == kLook) {
         // The entry as the row's looks made it, when it gave the field any.
         if (!fill.looks) {
-            WriteText(out, entry.original);
+            WriteText(out, entry.original.View());
             return;
         }
         CPDFAtom* value = fill.looks->GetAtom(entry.key);
@@ -1343,7 +1343,7 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
         // Left quadding is written only where a node holds one already.
         const int quadding = fill.field->quadding;
         if (quadding == CField::kNotGiven || (quadding == kLeftQuadding && !group.quaddingHeld)) {
-            WriteText(out, entry.original);
+            WriteText(out, entry.original.View());
             return;
         }
         char number[16];
@@ -1357,8 +1357,10 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
         out.Write(kLineEnd, 2);
     } else if (slot.kind == kState) {
         // The value's state when the widget has an appearance of it, else Off.
-        const bool has = !fill.state.empty() && entry.states &&
-                         std::find(entry.states->begin(), entry.states->end(), fill.state) != entry.states->end();
+        const std::vector<std::string>* states =
+            entry.states >= 0 ? &states_[static_cast<size_t>(entry.states)] : nullptr;
+        const bool has = !fill.state.empty() && states &&
+                         std::find(states->begin(), states->end(), fill.state) != states->end();
         WriteKey(out, entry.key);
         CPDFName(has ? fill.state.c_str() : FieldValues::kOffState).Serialize(out);
         out.Write(kLineEnd, 2);
@@ -1397,6 +1399,6 @@ void CPreparedPage::WriteName(Store& out, const Group& group, int32_t pageNumber
         *put++ = kHexDigits[byte & 0xF];
     }
     *put++ = group.nameClose;
-    WriteText(out, group.nameOpen);
+    WriteText(out, group.nameOpen.View());
     out.Write(text, put - text);
 }

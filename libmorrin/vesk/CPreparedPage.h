@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/TempString.h"
@@ -116,17 +118,27 @@ private:
         SlotKind kind = kNone;
         int32_t index = 0;
     };
+    // Text kept in the page's text blocks: length bytes from data.
+    struct KeptText
+    {
+        const char* data = nullptr;
+        uint32_t length = 0;
+
+        std::string_view View() const { return std::string_view(data ? data : "", length); }
+    };
     // What an entry slot writes besides its kind: its group (none for the page's
-    // Contents and Resources) and text.
+    // Contents and Resources) and text. Small, since a page may hold 100,000 fields of
+    // several entry slots each.
     struct Entry
     {
-        int group = 0;
-        // The entry's key (a literal: "V") and the copy's whole entry line as it was
-        // (empty when it had none).
+        // The entry's key (a literal: "V").
         const char* key = "";
-        std::string original;
-        // A state slot's states: the widget's appearances (a button's alone).
-        std::unique_ptr<std::vector<std::string>> states;
+        // The copy's whole entry line as it was (empty when it had none).
+        KeptText original;
+        int32_t group = 0;
+        // A state slot's states (the widget's appearances, a button's alone): their
+        // place in states_; -1 for none.
+        int32_t states = -1;
     };
     // Fixed text (the next length bytes of its object's text), then slot.
     struct Piece
@@ -141,14 +153,6 @@ private:
         uint32_t first = 0;
         uint32_t count = 0;
     };
-    struct Skeleton
-    {
-        Pieces pieces;
-        // The pieces of a row that gives no looks (plain_ at plain; -1: pieces, when
-        // the object has no look slot): the look and quadding slots then write their
-        // entries as they were, so they are folded into the text.
-        int32_t plain = -1;
-    };
     // Text kept for the life of the prepared page, in blocks that never move, so that
     // the page's many small objects cost little more than their bytes.
     class TextBlocks
@@ -156,6 +160,9 @@ private:
     public:
         // Room for length bytes of text that stays as long as the prepared page.
         char* Room(size_t length);
+        // A copy of text that stays as long as the prepared page; none when it is longer
+        // than a piece holds.
+        std::optional<KeptText> Keep(std::string_view text);
 
     private:
         std::vector<std::unique_ptr<char[]>> blocks_;
@@ -167,23 +174,22 @@ private:
     struct Group
     {
         uint32_t kind = 0;
-        // The name in host text, which titles are looked up by, and its text, which
-        // tells fields apart.
-        TempString fullName;
-        std::string fullText;
+        // The name in host text, which titles are looked up by.
+        KeptText fullName;
         // The template's first widget of the field, which gives values and states.
-        CPDFObjRef templateRef;
+        int32_t templateNumber = 0;
+        int32_t templateGeneration = 0;
         // The entries of the copy's first widget that looks start from (FT, MK, BS and
         // DA, typed as a field when looks are given), the DA it inherits, and whether
         // the quadding goes to a node that holds one already. Without them (an entry
         // that is a reference) a row that gives the field looks takes the object path.
-        // Fields that start from the same looks share one copy of them.
-        std::shared_ptr<const CPDFDict> looks;
-        std::shared_ptr<const CPDFObject> inheritedDA;
+        // Fields that start from the same looks share one copy of them in shared_.
+        const CPDFDict* looks = nullptr;
+        const CPDFObject* inheritedDA = nullptr;
         bool quaddingHeld = false;
         // The partial name as written, cut before its closing delimiter, and whether
         // it is written as hexadecimal and UTF-16.
-        std::string nameOpen;
+        KeptText nameOpen;
         char nameClose = ')';
         bool nameHex = false;
         bool nameUnicode = false;
@@ -241,22 +247,23 @@ private:
 
     CPDFDoc* templateDoc_ = nullptr;
     CPDFObjRef rootRef_;
-    // The copy's objects in number order, with what their skeletons hold; which of them
-    // is the page; the ones that join the form's Fields.
-    std::vector<Skeleton> objects_;
+    // The copy's objects in number order, each its pieces; which of them is the page; the
+    // ones that join the form's Fields.
+    std::vector<Pieces> objects_;
     // A deque grows without moving what it holds: a page may have 100,000 annotations.
     std::deque<Piece> pieces_;
-    std::vector<Pieces> plain_;
     TextBlocks text_;
     // Deques grow without copying what they hold: a page may have 100,000 fields.
     std::deque<Entry> entries_;
+    // The states of the state slots, and the looks and DAs the fields share.
+    std::deque<std::vector<std::string>> states_;
+    std::vector<std::unique_ptr<const CPDFObject>> shared_;
     std::vector<std::vector<int>> arrays_;
     int page_ = -1;
     std::vector<int> tops_;
     // The copy's fields that the form's calculation order lists, in its order.
     std::vector<int> calculated_;
     std::deque<Group> groups_;
-    std::vector<Fill> fills_;
-    // Whether the row being written gives any field looks.
-    bool looksGiven_ = false;
+    // In blocks: made by the second row, they take room the first copy left.
+    std::deque<Fill> fills_;
 };

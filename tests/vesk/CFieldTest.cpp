@@ -239,7 +239,7 @@ TEST(FieldCache, FindsEachPagesFieldsWhateverTheOrder)
         EXPECT_EQ(cache.GetCount(), static_cast<int>(given.size()));
         for (const std::string& title : allTitles) {
             const CField* found = cache.FindField(std::string_view(title));
-            EXPECT_EQ(cache.FindField(TempString::CreateFromCStr(title.c_str()), &hints[title]), found)
+            EXPECT_EQ(cache.FindField(std::string_view(title), &hints[title]), found)
                 << title << " on page " << number;
             if (given.count(title) == 0) {
                 EXPECT_EQ(found, nullptr) << title << " on page " << number;
