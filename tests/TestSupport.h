@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
+#include "base/Limits.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "pdfdoc/CPDFLib.h"
 
@@ -181,6 +182,54 @@ inline std::string OffsetsRenewed(std::string pdf)
     }
     const size_t value = pdf.rfind("startxref\n") + 10;
     return pdf.replace(value, pdf.find('\n', value) - value, std::to_string(table));
+}
+
+// A form whose field amount runs a script action by A and whose field group.total runs
+// one by AA, each Next listing so many empty actions (none: no Next) that the walks of
+// action chains cut them, and the failure text that names the field cut.
+struct LongChainForm
+{
+    const char* what;
+    long amountChain;
+    long totalChain;
+    std::string told;
+
+    // The form's objects, for WritePdf.
+    std::vector<std::string> Objects() const
+    {
+        auto script = [](const char* text, long chain) {
+            std::string next;
+            for (long i = 0; i < chain; ++i)
+                next += "<<>>";
+            return std::string("<< /S /JavaScript /JS (") + text + ")" + (chain > 0 ? " /Next [" + next + "]" : "") +
+                   " >>";
+        };
+        const std::string widget = "/Type /Annot /Subtype /Widget /FT /Tx /P 3 0 R /DA (/Helv 12 Tf 0 g)";
+        return {
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 7 0 R] /DA (/Helv 0 Tf 0 g)"
+            " /DR << /Font << /Helv 9 0 R >> >> >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R 6 0 R] >>",
+            "<< " + widget + " /T (amount) /Rect [20 240 120 260] /A 5 0 R >>",
+            script("a", amountChain),
+            "<< " + widget + " /T (total) /Parent 7 0 R /Rect [20 200 120 220] /AA << /K 8 0 R >> >>",
+            "<< /T (group) /Kids [6 0 R] >>",
+            script("b", totalChain),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        };
+    }
+};
+
+// The chains beyond the budget: one field's alone, and two fields' together on one page.
+inline std::vector<LongChainForm> LongChainForms()
+{
+    const long budget = Limits::kActionChainActions;
+    const std::string beyond = "holds more than " + std::to_string(budget) + " actions";
+    return {
+        {"one field's chain", budget + 1, 0, "the action chain of field amount " + beyond},
+        {"two fields' chains together", budget / 2 + 1, budget / 2 + 1,
+         "the action chain of field group.total, with those of the page walked before it, " + beyond},
+    };
 }
 
 // text with the first from replaced by to.

@@ -53,12 +53,16 @@ public:
     int Depth() const { return depth_; }
     size_t Nodes() const { return nodes_; }
     const WalkBounds& Bounds() const { return bounds_; }
+    // From now on the failure text names what is walked by name() instead of the
+    // bounds' what, where that gives a text: a name that costs a walk of its own is
+    // made only when the budget cuts, and a walk of several roots names the one it is in.
+    void NameBy(std::function<std::string()> name) { name_ = std::move(name); }
 
     // Counts one more node; throws when that is beyond the budget.
     void CountNode()
     {
         if (nodes_ >= bounds_.nodes)
-            Fail(std::string(bounds_.what) + " holds more than " + std::to_string(bounds_.nodes) + " " + bounds_.unit);
+            Fail(What() + " holds more than " + std::to_string(bounds_.nodes) + " " + bounds_.unit);
         ++nodes_;
     }
 
@@ -67,7 +71,7 @@ protected:
     void CheckDepth(int depth) const
     {
         if (depth > bounds_.depth)
-            Fail(std::string(bounds_.what) + " nests more than " + std::to_string(bounds_.depth) + " levels deep");
+            Fail(What() + " nests more than " + std::to_string(bounds_.depth) + " levels deep");
     }
 
 private:
@@ -77,12 +81,19 @@ private:
         ++depth_;
     }
 
+    std::string What() const
+    {
+        std::string named = name_ ? name_() : std::string();
+        return named.empty() ? std::string(bounds_.what) : named;
+    }
+
     [[noreturn]] static void Fail(const std::string& text)
     {
         throw Exception("BoundedWalk", "Walk", kInvalidFormat, text.c_str());
     }
 
     WalkBounds bounds_;
+    std::function<std::string()> name_;
     int depth_ = 0;
     size_t nodes_ = 0;
 };

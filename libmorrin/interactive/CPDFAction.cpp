@@ -170,6 +170,7 @@ void CPDFAction::TypeNext(CPDFDoc* doc)
         return;
     }
     BoundedWalk<CPDFAction*> walk(ChainWalkBounds());
+    NameChainWalk(walk);
     walk.Preorder(this, [&](CPDFAction* action, int, BoundedWalk<CPDFAction*>::Children& next) {
         action->TypeNextActions(doc);
         action->AddNextActions(next);

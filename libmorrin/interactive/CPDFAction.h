@@ -2,8 +2,8 @@
 // the sixteen action classes. The base and the factory are in
 // CPDFAction.cpp, the navigation and script actions in
 // CPDFActionNavigate.cpp, the form and media actions in CPDFActionForm.cpp, the
-// copy of Next chains in CPDFActionChain.cpp, the field names in the scripts of a
-// page's copy in CPDFActionScripts.cpp.
+// copy of Next chains and the walk of a page's actions in CPDFActionChain.cpp,
+// the field names in the scripts of a page's copy in CPDFActionScripts.cpp.
 #pragma once
 
 #include <cstdint>
@@ -64,22 +64,31 @@ public:
     // the copy failed.
     static std::unique_ptr<CPDFObject> CopyInPlaceOf(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source);
 
-    // Names the field whose actions are typed or copied while it lives, so that a
-    // chain beyond its budget fails naming it ("the action chain of field amount
-    // holds more than N actions").
+    // Names the field node whose actions are typed or copied while it lives, so that a
+    // chain beyond its budget fails naming it by its full name ("the action chain of
+    // field amount holds more than N actions"); field must outlive it.
     class ChainOwner
     {
     public:
-        explicit ChainOwner(const std::string& fieldName);
+        ChainOwner(CPDFDoc* doc, const CPDFDict& field);
         ~ChainOwner();
         ChainOwner(const ChainOwner&) = delete;
         ChainOwner& operator=(const ChainOwner&) = delete;
 
     private:
-        std::string saved_;
+        CPDFDoc* savedDoc_;
+        const CPDFDict* savedField_;
     };
-    // The budget of a walk along Next chains, named after the chain's field when known.
+    // What a budget's failure text calls the action chain of the field node field.
+    static std::string ChainOfField(CPDFDoc* doc, const CPDFDict& field);
+    // The budget of a walk along Next chains; NameChainWalk names such a walk after the
+    // chain's field, when known, for the failure text of a cut.
     static WalkBounds ChainWalkBounds();
+    static void NameChainWalk(WalkBudget& walk);
+    // Calls visit with each action that page or one of its annotations runs (A, the
+    // entries of AA and their Next chains), each once; false as soon as visit returns
+    // false. Throws beyond the walk's budget, naming the field whose chain it was in.
+    static bool ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict& action)>& visit);
 
     // Takes over parsed's entries and types the actions under Next (one, or
     // each of an array); false when an element of Next cannot be fetched or

@@ -1,6 +1,7 @@
 // The copy of the Next chains of actions: what a chain reaches is copied last first, so
 // that no copy nests inside another however long the chain, and an action the copy
-// leaves out gives its place to the actions that ran after it.
+// leaves out gives its place to the actions that ran after it; and the walk of every
+// action a page runs.
 #include "CPDFAction.h"
 
 #include <deque>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "base/BoundedWalk.h"
+#include "base/CodePage.h"
 #include "base/Limits.h"
 #include "base/ScopedValue.h"
+#include "interactive/CPDFField.h"
+#include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFCopyScope.h"
 #include "object/CPDFName.h"
@@ -41,9 +45,10 @@ struct ChainLinkHash
 
 using ChainWalk = BoundedWalk<ChainLink, ChainLinkHash>;
 
-// What the chains walked now belong to, for the failure text: "the action chain
-// of field amount" while a field is copied, else "the action chain".
-thread_local std::string chainOwner;
+// The field node whose chains are walked now, for the failure text: "the action
+// chain of field amount" while a field is typed or copied, else "the action chain".
+thread_local CPDFDoc* ownerDoc = nullptr;
+thread_local const CPDFDict* ownerField = nullptr;
 
 
 // Set while the actions of a chain are copied ahead: the chain was walked whole, so
@@ -113,23 +118,83 @@ bool RelinkNext(CPDFDict& copy, const std::vector<ChainLink>& links, CPDFDoc* ta
     return copy.SetObj(target, "Next", std::move(next));
 }
 
+using PageActionWalk = BoundedWalk<CPDFDict*>;
+
+// Adds to chain the actions the Next of action runs.
+void AddNext(CPDFDoc* doc, CPDFDict& action, PageActionWalk::Children& chain)
+{
+    CPDFObject* next = action.GetObj(doc, "Next");
+    auto* array = ObjectCast<CPDFArray>(next, CPDFObject::kArray);
+    for (int i = 0; i < (array ? array->GetCount() : 1); ++i) {
+        auto* element = ObjectCast<CPDFDict>(array ? array->GetObj(doc, i) : next, CPDFObject::kDictionary);
+        if (element)
+            chain.Add(element);
+    }
+}
+
+// The first actions holder runs: its A and the entries of its AA.
+std::vector<CPDFDict*> FirstActions(CPDFDoc* doc, CPDFDict& holder)
+{
+    std::vector<CPDFObject*> values = {holder.GetObj(doc, "A")};
+    if (auto* additional = ObjectCast<CPDFDict>(holder.GetObj(doc, "AA"), CPDFObject::kDictionary)) {
+        for (const auto& entry : additional->GetEntries())
+            values.push_back(additional->GetObj(doc, entry.first));
+    }
+    std::vector<CPDFDict*> actions;
+    for (CPDFObject* value : values) {
+        if (auto* action = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary))
+            actions.push_back(action);
+    }
+    return actions;
+}
+
+// What the failure text of the page's walk calls the chains of holder, annotation
+// index of the page (-1: the page itself): a field by its full name. The walk's budget
+// holds for the page, so a cut after other chains says so.
+std::string ChainsOf(CPDFDoc* doc, CPDFDict& holder, int index, bool walkedBefore)
+{
+    std::string what = "the action chain of the page";
+    if (TypedCast<CPDFField>(&holder))
+        what = CPDFAction::ChainOfField(doc, holder);
+    else if (index >= 0)
+        what = "the action chain of annotation " + std::to_string(index + 1) + " of the page";
+    return walkedBefore ? what + ", with those of the page walked before it," : what;
+}
+
 } // namespace
 
-CPDFAction::ChainOwner::ChainOwner(const std::string& fieldName)
-    : saved_(std::move(chainOwner))
+CPDFAction::ChainOwner::ChainOwner(CPDFDoc* doc, const CPDFDict& field)
+    : savedDoc_(ownerDoc), savedField_(ownerField)
 {
-    chainOwner = "the action chain of field " + fieldName;
+    ownerDoc = doc;
+    ownerField = &field;
 }
 
 CPDFAction::ChainOwner::~ChainOwner()
 {
-    chainOwner = std::move(saved_);
+    ownerDoc = savedDoc_;
+    ownerField = savedField_;
+}
+
+std::string CPDFAction::ChainOfField(CPDFDoc* doc, const CPDFDict& field)
+{
+    // Made while a failure is raised: a field tree that cannot be read gives no name.
+    std::vector<uint16_t> name = FailSoft([&] { return InteractiveTyping::FullFieldName(doc, field); });
+    if (name.empty())
+        return "the action chain of a field without a name";
+    return "the action chain of field " + UnicodeToUTF8(name.data(), name.size());
 }
 
 WalkBounds CPDFAction::ChainWalkBounds()
 {
-    const char* what = chainOwner.empty() ? "the action chain" : chainOwner.c_str();
-    return {what, Limits::kActionChainActions, static_cast<size_t>(Limits::kActionChainActions), "actions"};
+    return {"the action chain", Limits::kActionChainActions, static_cast<size_t>(Limits::kActionChainActions),
+            "actions"};
+}
+
+void CPDFAction::NameChainWalk(WalkBudget& walk)
+{
+    if (ownerField)
+        walk.NameBy([doc = ownerDoc, field = ownerField] { return ChainOfField(doc, *field); });
 }
 
 bool CPDFAction::CopyChainAhead(const CPDFDict& action, CPDFDoc* target, CPDFDoc* source)
@@ -139,6 +204,7 @@ bool CPDFAction::CopyChainAhead(const CPDFDict& action, CPDFDoc* target, CPDFDoc
     ScopedValue<bool> ahead(copyingAhead, true);
     std::vector<ChainLink> indirect;
     ChainWalk walk(ChainWalkBounds());
+    NameChainWalk(walk);
     walk.Preorder({const_cast<CPDFDict*>(&action), CPDFObjRef()},
                   [&](const ChainLink& link, int, ChainWalk::Children& children) {
                       if (link.reference.IsValid())
@@ -166,6 +232,7 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
     std::vector<ChainLink> first = NextLinks(source, action);
     std::deque<ChainLink> pending(first.begin(), first.end());
     ChainWalk walk(ChainWalkBounds());
+    NameChainWalk(walk);
     while (!pending.empty()) {
         ChainLink link = pending.front();
         pending.pop_front();
@@ -187,4 +254,34 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
         return head;
     }
     return std::make_unique<CPDFNull>();
+}
+
+bool CPDFAction::ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict&)>& visit)
+{
+    PageActionWalk walk({"the action chain of the page", Limits::kActionChainActions,
+                         static_cast<size_t>(Limits::kActionChainActions), "actions"});
+    auto* annots = ObjectCast<CPDFArray>(page.GetObj(doc, "Annots"), kArray);
+    std::vector<CPDFDict*> holders = {&page};
+    for (int i = 0; annots && i < annots->GetCount(); ++i)
+        holders.push_back(ObjectCast<CPDFDict>(annots->GetObj(doc, i), kDictionary));
+    auto step = [&](CPDFDict* action, int, PageActionWalk::Children& chain) {
+        if (!visit(*action))
+            return false;
+        AddNext(doc, *action, chain);
+        return true;
+    };
+    for (size_t index = 0; index < holders.size(); ++index) {
+        CPDFDict* holder = holders[index];
+        std::vector<CPDFDict*> actions = holder ? FirstActions(doc, *holder) : std::vector<CPDFDict*>();
+        if (actions.empty())
+            continue;
+        walk.NameBy([doc, holder, annot = static_cast<int>(index) - 1, walkedBefore = walk.Nodes() > 0] {
+            return ChainsOf(doc, *holder, annot, walkedBefore);
+        });
+        for (CPDFDict* action : actions) {
+            if (!walk.Preorder(action, step))
+                return false;
+        }
+    }
+    return true;
 }

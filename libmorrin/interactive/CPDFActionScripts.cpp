@@ -3,12 +3,7 @@
 // can name their copies in it.
 #include "CPDFAction.h"
 
-#include <vector>
-
-#include "base/BoundedWalk.h"
-#include "base/Limits.h"
 #include "interactive/JavaScriptNames.h"
-#include "object/CPDFArray.h"
 #include "object/CPDFCopyScope.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
@@ -17,8 +12,6 @@
 namespace {
 
 constexpr uint32_t kStringTypes = CPDFObject::kString | CPDFObject::kText;
-
-using ActionWalk = BoundedWalk<CPDFDict*>;
 
 // A copy of stream in its document with its data decoded; null when it does not decode.
 std::unique_ptr<CPDFStream> Decoded(const CPDFStream& stream)
@@ -38,18 +31,6 @@ bool NamesPageField(CPDFDoc* source, const CPDFDict& action, const CPDFPageRefMa
         return false;
     return JavaScriptNames::NamesAny(script,
                                      [&](const std::string& name) { return pageMap.fieldNames.count(name) != 0; });
-}
-
-// Adds to chain the actions the Next of action runs.
-void AddNext(CPDFDoc* doc, CPDFDict& action, ActionWalk::Children& chain)
-{
-    CPDFObject* next = action.GetObj(doc, "Next");
-    auto* array = ObjectCast<CPDFArray>(next, CPDFObject::kArray);
-    for (int i = 0; i < (array ? array->GetCount() : 1); ++i) {
-        auto* element = ObjectCast<CPDFDict>(array ? array->GetObj(doc, i) : next, CPDFObject::kDictionary);
-        if (element)
-            chain.Add(element);
-    }
 }
 
 // stream with script for its data, Flate-compressed when stream's data was compressed;
@@ -120,34 +101,10 @@ bool CPDFJavaScriptAct::ScriptOf(CPDFDoc* doc, const CPDFDict& action, std::stri
 
 bool CPDFJavaScriptAct::ForEachOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict&)>& visit)
 {
-    ActionWalk walk({"the action chains of the page", Limits::kActionChainActions,
-                     static_cast<size_t>(Limits::kActionChainActions)});
-    auto* annots = ObjectCast<CPDFArray>(page.GetObj(doc, "Annots"), kArray);
-    std::vector<CPDFDict*> holders = {&page};
-    for (int i = 0; annots && i < annots->GetCount(); ++i) {
-        if (auto* annot = ObjectCast<CPDFDict>(annots->GetObj(doc, i), kDictionary))
-            holders.push_back(annot);
-    }
-    auto step = [&](CPDFDict* action, int, ActionWalk::Children& chain) {
-        auto* kind = ObjectCast<CPDFName>(action->GetObj(doc, "S"), kName);
-        if (kind && kind->Is("JavaScript") && !visit(*action))
-            return false;
-        AddNext(doc, *action, chain);
-        return true;
-    };
-    for (CPDFDict* holder : holders) {
-        std::vector<CPDFObject*> actions = {holder->GetObj(doc, "A")};
-        if (auto* additional = ObjectCast<CPDFDict>(holder->GetObj(doc, "AA"), kDictionary)) {
-            for (const auto& entry : additional->GetEntries())
-                actions.push_back(additional->GetObj(doc, entry.first));
-        }
-        for (CPDFObject* action : actions) {
-            auto* first = ObjectCast<CPDFDict>(action, kDictionary);
-            if (first && !walk.Preorder(first, step))
-                return false;
-        }
-    }
-    return true;
+    return ForEachActionOnPage(doc, page, [&](CPDFDict& action) {
+        auto* kind = ObjectCast<CPDFName>(action.GetObj(doc, "S"), kName);
+        return !kind || !kind->Is("JavaScript") || visit(action);
+    });
 }
 
 bool CPDFJavaScriptAct::RenameFieldNames(CPDFDoc* doc, CPDFDict& action,

@@ -38,6 +38,8 @@ std::unique_ptr<CPDFField> Build(CPDFDoc* doc, CPDFDict& parsed)
 {
     bool wasRaw = parsed.IsRaw();
     auto field = std::make_unique<Field>();
+    // The annotation's entries hold the widget's AA: its chains are the field's.
+    const CPDFAction::ChainOwner chainOwner(doc, *field);
     if (!field->CPDFAnnotation::Load(doc, parsed, true))
         return nullptr;
     if (CPDFTyping::Guard([&] { return field->Load(doc, *field); }))
@@ -97,6 +99,7 @@ bool CPDFField::IsWidgetOfType(CPDFDoc* doc, const CPDFDict& dict, const char* t
 
 bool CPDFField::LoadFieldKeys(CPDFDict& field, CPDFDoc* doc)
 {
+    const CPDFAction::ChainOwner chainOwner(doc, field);
     return CPDFTyping::Guard([&] {
         CPDFTyping::TypeKey(field, doc, "T", kString, CPDFTyping::TextFromString);
         CPDFTyping::TypeKey(field, doc, "Ff", kNumberTypes, CPDFTyping::IntFromNumber);
@@ -546,7 +549,7 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
     if (!catalog)
         return false;
     return CPDFTyping::Guard([&] {
-        const CPDFAction::ChainOwner chainOwner(source.GetFullText());
+        const CPDFAction::ChainOwner chainOwner(sourceDoc, source);
         CPDFName* type = source.Get_FT();
         if (!type || !copy.SetObj(target, "FT", type->Duplicate(target, sourceDoc)))
             return false;

@@ -13,9 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/BoundedWalk.h"
 #include "base/CodePage.h"
-#include "base/Limits.h"
 #include "base/ScopedValue.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
@@ -217,9 +215,6 @@ private:
     // name the copy's fields by reference: a name of one of them, or a widget of a
     // field with several, becomes the field node. So does a name a hide action hides.
     void NameListedFields();
-    using ActionWalk = BoundedWalk<CPDFDict*>;
-    // The actions of a Next chain from action on, walked once each.
-    void NameFieldsOf(CPDFObject* action, ActionWalk& walk);
     void NameFieldsOfAction(CPDFDict& action);
     void NameHiddenFields(CPDFDict& action);
     CPDFObjRef ListedField(CPDFArray& fields, int index);
@@ -1030,38 +1025,8 @@ CPDFObjRef PageMerge::FieldOfCopy(const CPDFObjRef& copyRef)
 
 void PageMerge::NameListedFields()
 {
-    ActionWalk walk({"the action chains of the page", Limits::kActionChainActions,
-                     static_cast<size_t>(Limits::kActionChainActions)});
-    auto* annots = ObjectCast<CPDFArray>(newPage_->GetObj(&target_, "Annots"), CPDFObject::kArray);
-    std::vector<CPDFDict*> holders = {newPage_};
-    for (int i = 0; annots && i < annots->GetCount(); ++i) {
-        if (auto* annot = ObjectCast<CPDFDict>(annots->GetObj(&target_, i), CPDFObject::kDictionary))
-            holders.push_back(annot);
-    }
-    for (CPDFDict* holder : holders) {
-        NameFieldsOf(holder->GetObj(&target_, "A"), walk);
-        auto* additional = ObjectCast<CPDFDict>(holder->GetObj(&target_, "AA"), CPDFObject::kDictionary);
-        if (!additional)
-            continue;
-        for (const auto& entry : additional->GetEntries())
-            NameFieldsOf(additional->GetObj(&target_, entry.first), walk);
-    }
-}
-
-void PageMerge::NameFieldsOf(CPDFObject* action, ActionWalk& walk)
-{
-    auto* first = ObjectCast<CPDFDict>(action, CPDFObject::kDictionary);
-    if (!first)
-        return;
-    walk.Preorder(first, [&](CPDFDict* dict, int, ActionWalk::Children& chain) {
-        NameFieldsOfAction(*dict);
-        CPDFObject* next = dict->GetObj(&target_, "Next");
-        auto* array = ObjectCast<CPDFArray>(next, CPDFObject::kArray);
-        for (int i = 0; i < (array ? array->GetCount() : 1); ++i) {
-            auto* element = ObjectCast<CPDFDict>(array ? array->GetObj(&target_, i) : next, CPDFObject::kDictionary);
-            if (element)
-                chain.Add(element);
-        }
+    CPDFAction::ForEachActionOnPage(&target_, *newPage_, [&](CPDFDict& action) {
+        NameFieldsOfAction(action);
         return true;
     });
 }

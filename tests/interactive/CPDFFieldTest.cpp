@@ -126,6 +126,31 @@ TEST(CPDFAnnotationFactory, AFailedLoadHandsTheEntriesBack)
     EXPECT_TRUE(element->HasKey("AP"));
 }
 
+TEST(CPDFAnnotationFactory, APageLoadThatFailsAfterAFieldFailedGivesTheWidgetsTypedEntriesBackToIt)
+{
+    // Widget 4 types its annotation entries (AP, BS, MK) into the new field, whose
+    // load then fails on the Parent that cannot be read; the page's load fails later
+    // on annotation 6 and gives every typed entry back, the widget's to its own
+    // dictionary, which has them again since the freed field handed them over.
+    const char* unreadable = "<< /Length 3 /Broken";
+    Template t("field-fails-then-page.pdf", OnePage("4 0 R 6 0 R", {
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Parent 5 0 R /Rect [0 0 20 20] /AS /a"
+        " /AP << /N << /Off 7 0 R /a 7 0 R >> >> /BS << /S /S /W 1 >> /MK << /CA (l) >> >>",
+        unreadable,
+        unreadable,
+        "<< /Length 0 >>\nstream\n\nendstream",
+    }));
+    EXPECT_EQ(t.page, nullptr);
+    auto* widget = ObjectCast<CPDFDict>(t.doc.GetObj(CPDFObjRef(4, 0)), CPDFObject::kDictionary);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(dynamic_cast<CPDFAnnotation*>(widget), nullptr);
+    for (const char* key : {"AP", "BS", "MK"}) {
+        CPDFObject* value = widget->GetObj(&t.doc, key);
+        ASSERT_NE(value, nullptr) << key;
+        EXPECT_TRUE(value->IsRaw()) << key << " is as read again";
+    }
+}
+
 TEST(CPDFField, FullNamesJoinTheNamedAncestors)
 {
     struct Case

@@ -375,6 +375,22 @@ TEST(FailureText, NamesTheInnermostCauseOfADamagedTemplate)
     }
 }
 
+TEST(FailureText, NamesTheFieldWhoseActionChainTheBudgetCuts)
+{
+    for (const testsupport::LongChainForm& form : testsupport::LongChainForms()) {
+        SCOPED_TRACE(form.what);
+        ScratchFolder folder;
+        testsupport::WritePdf(folder / "chains.pdf", form.Objects());
+        WriteFile(folder / "rows.csv", "amount,group.total\n1,2\n");
+        const RunResult run = RunOstrel(folder, {folder / "chains.pdf", folder / "rows.csv", folder / "out.pdf"});
+        EXPECT_EQ(run.status, 7);
+        EXPECT_NE(run.errors.find(": " + form.told + "\n"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("::"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("()"), std::string::npos) << run.errors;
+        EXPECT_NE(access((folder / "out.pdf").c_str(), F_OK), 0) << "an output was left";
+    }
+}
+
 TEST(FailureText, TheCallLogNamesTheCauseToo)
 {
     ScratchFolder folder;

@@ -344,6 +344,23 @@ TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
     EXPECT_FALSE(node->HasKey("FT"));
 }
 
+// Action chains beyond the walk's budget fail the merge with a text that names the field
+// whose chain the budget cut, by its full name, and no function of the library.
+TEST(CPDFDocMerge, ActionChainsBeyondTheBudgetFailNamingTheirField)
+{
+    for (const testsupport::LongChainForm& form : testsupport::LongChainForms()) {
+        SCOPED_TRACE(form.what);
+        Merge merge(WritePdf("long-chains.pdf", form.Objects()));
+        ASSERT_TRUE(merge.target.CreatePage());
+        EXPECT_FALSE(merge.target.MergePage(&merge.source, 0));
+        const std::string told = merge.target.GetError().Describe();
+        EXPECT_NE(told.find(form.told), std::string::npos) << told;
+        EXPECT_EQ(told.find("::"), std::string::npos) << told;
+        EXPECT_EQ(told.find("()"), std::string::npos) << told;
+        EXPECT_EQ(merge.target.GetPageCount(), 1) << "the failed copy leaves no page behind";
+    }
+}
+
 // The shape of an optional-content Order as written: groups as g, labels as their text,
 // lists in brackets.
 std::string OrderShape(CPDFDoc& doc, CPDFArray& order, int depth = 0)
