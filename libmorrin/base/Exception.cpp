@@ -16,6 +16,11 @@ bool IsOwnFailure(int code)
     return code >= kRuntimeLibraryError && code <= kInvalidFormat;
 }
 
+bool IsOwnFailure(const ErrorRecord& record)
+{
+    return IsOwnFailure(record.code) || record.startsChain;
+}
+
 // "file: object 11 0 at offset 3558" ("object 12 0 in object stream 7 at offset 40"),
 // without the file when it is knownFile.
 std::string PlaceText(const ErrorRecord& record, const char* knownFile)
@@ -77,6 +82,7 @@ void ErrorRecord::Set(const char* className, const char* methodName, int code, c
     offset = -1;
     objStreamNum = -1;
     cause.reset();
+    startsChain = false;
     if (message)
         this->message.AssignCStr(message);
     else if (code == kRuntimeLibraryError || code == kSystemError)
@@ -96,7 +102,7 @@ void ErrorRecord::SetPlace(const char* file, int64_t objNum, int64_t genNum, int
     this->genNum = genNum;
     this->offset = offset;
     this->objStreamNum = objStreamNum;
-    if (IsOwnFailure(code))
+    if (IsOwnFailure(*this))
         innermostFailure = std::make_shared<const ErrorRecord>(*this);
 }
 
@@ -113,6 +119,13 @@ void ErrorRecord::PlaceCause(const char* file, int64_t objNum, int64_t genNum, i
     auto placed = std::make_shared<ErrorRecord>(*cause);
     placed->SetPlace(file, objNum, genNum, offset, objStreamNum);
     cause = placed;
+}
+
+void ErrorRecord::StartChain()
+{
+    cause.reset();
+    startsChain = true;
+    innermostFailure = std::make_shared<const ErrorRecord>(*this);
 }
 
 std::string ErrorRecord::Describe(const char* knownFile) const
@@ -144,6 +157,7 @@ void ErrorRecord::Assign(const ErrorRecord& other)
     offset = other.offset;
     objStreamNum = other.objStreamNum;
     cause = other.cause;
+    startsChain = other.startsChain;
 }
 
 const char* ErrorRecord::GetTypeName() const

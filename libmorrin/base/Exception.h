@@ -49,6 +49,10 @@ public:
     // "CPDFAnnotation::Duplicate(): damaged.pdf: object 11 0 at offset 3558: invalidtoken: g".
     // A place in knownFile leaves the file's name out: the reader has just been told it.
     std::string Describe(const char* knownFile = nullptr) const;
+    // For a record of code 5 whose message says in words what its raiser found,
+    // with no call failing below it: it names no cause and becomes the thread's
+    // innermost failure, as one of codes 1 to 4 does.
+    void StartChain();
 
     TempString className;
     TempString methodName;
@@ -61,9 +65,13 @@ public:
     int64_t offset = -1;
     int64_t objStreamNum = -1;
     // For a record that says a called operation failed (code 5): the failure that
-    // started it, the last one of codes 1 to 4 raised on this thread, even when a
-    // catcher on the way turned it into a plain false or null.
+    // started it, the last one of codes 1 to 4 (or a code 5 that started the chain)
+    // raised on this thread, even when a catcher on the way turned it into a plain
+    // false or null.
     std::shared_ptr<const ErrorRecord> cause;
+    // Whether the record is a failure of its own, that callers' records name as
+    // their cause: codes 1 to 4, and a code 5 that started the chain.
+    bool startsChain = false;
 };
 
 class Exception : public ErrorRecord

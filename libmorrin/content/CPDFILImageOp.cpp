@@ -12,11 +12,10 @@ namespace {
 const char kClassName[] = "CPDFILImageOp";
 const char kMethodName[] = "Serialize";
 
-// The plain failure of an image that cannot be built: no message, but a
-// class and a code, so that no caller mistakes it for "no error".
-[[noreturn]] void ThrowRefused()
+// The failure of an image that cannot be built, saying why in words.
+[[noreturn]] void ThrowRefused(const char* words)
 {
-    throw CPDFException(kClassName, kMethodName, kInvalidFormat, "");
+    throw CPDFException(kClassName, kMethodName, kInvalidFormat, words);
 }
 
 // The operands on the stack, bottom first, as key and value pairs of dict.
@@ -29,7 +28,7 @@ void TakeDictionary(CPDFOpStack& stack, CPDFDict& dict)
         if (stack.IsEmpty())
             CPDFOpStack::ThrowUnderflow(kClassName, kMethodName);
         if (!dict.SetObj(nullptr, static_cast<const CPDFName&>(*key), stack.PopBottom()))
-            ThrowRefused();
+            ThrowRefused("an entry of the in-line image's dictionary cannot be stored");
     }
 }
 
@@ -38,12 +37,12 @@ std::unique_ptr<CPDFILImage> BuildImage(CPDFOpStack& stack)
     CPDFStream parsed;
     TakeDictionary(stack, parsed);
     if (!CPDFILImage::IsILImage(parsed))
-        ThrowRefused();
+        ThrowRefused("the in-line image's dictionary lacks W, H or BPC as a number");
     auto image = std::make_unique<CPDFILImage>();
     try {
         image->Load(parsed);
     } catch (const CPDFException&) {
-        ThrowRefused();
+        ThrowRefused("the in-line image's W, H or BPC cannot be taken as an integer");
     }
     return image;
 }

@@ -87,7 +87,7 @@ void CPDFHeader::Serialize_Load(CPDFDoc* doc, Load& in)
             ThrowHeader(kInvalidFormat, kHeaderNotFound);
         char line[kHeaderLineSize];
         if (in.Seek(percent) != 0 || in.GetLine(line, kHeaderLineSize, true, true) <= 0)
-            ThrowHeader(kInvalidFormat, "ioerror");
+            ThrowHeader(kInvalidFormat, "ioerror: the line of the header cannot be read");
         int32_t major = 0;
         int32_t minor = 0;
         if (ScanVersionLine(line, "PDF", major, minor))

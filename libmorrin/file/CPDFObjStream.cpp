@@ -21,7 +21,7 @@ const char kClass[] = "CPDFObjStream";
 int32_t ReadHeaderNumber(PSLoadFacade& header)
 {
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(header, token, kClass, "Parse");
+    CPDFObject::NextToken(header, token, ReadFault::kObjStmPair, kClass, "Parse");
     int64_t value = -1;
     if (!NumberText::ScanInteger(token, value) || value < 0 || value > INT32_MAX)
         ThrowReadFault(kClass, "Parse", ReadFault::kObjStmNumber, token);
@@ -111,7 +111,7 @@ bool CPDFObjStream::Parse()
         int64_t count = number->GetInt();
         try {
             if (count * 4 - 1 > header.GetSize())
-                throw CPDFException(kClass, "Parse", kInvalidFormat, "ioerror");
+                ThrowIOError(kClass, "Parse", "the data are too short for the pairs of numbers that N counts");
             offsets_.resize(static_cast<size_t>(count));
             ReadOffsets(header, first->GetInt(), static_cast<int32_t>(count));
         } catch (ErrorRecord& error) {
@@ -159,14 +159,14 @@ std::unique_ptr<CPDFObject> CPDFObjStream::LoadObj(const CPDFObjRef& reference, 
         bool reached = false;
         try {
             if (offset < 0 || in.Seek(offset) != 0)
-                throw CPDFException(kClass, "LoadObj", kInvalidFormat, "ioerror");
+                ThrowIOError(kClass, "LoadObj", "the object's offset lies outside the object stream's data");
             reached = true;
             // No key: the stream's data was decrypted as a whole when it was read.
             std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(GetDoc(), in);
             if (object)
                 return object;
             char token[PSLoadFacade::kTokenSize];
-            CPDFObject::NextToken(in, token, kClass, "LoadObj");
+            CPDFObject::NextToken(in, token, ReadFault::kValue, kClass, "LoadObj");
             ThrowReadFault(kClass, "LoadObj", ReadFault::kValue, token);
         } catch (ErrorRecord& error) {
             PlaceFailure(error, reference.objNum, reached ? in.Tell() : offset);

@@ -91,22 +91,22 @@ void CPDFTrailer::Serialize_Load(CPDFDoc* doc, Load& in)
 {
     document_ = doc;
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(in, token, "CPDFTrailer");
+    CPDFObject::NextToken(in, token, ReadFault::kTrailerKeyword, "CPDFTrailer");
     if (strcmp(token, "trailer") != 0)
         ThrowReadFault("CPDFTrailer", "Serialize", ReadFault::kTrailerKeyword, token);
     // The token read here is the "<" of "<<": the dictionary reader wants it back.
-    CPDFObject::NextToken(in, token, "CPDFTrailer");
+    CPDFObject::NextToken(in, token, ReadFault::kDictionary, "CPDFTrailer");
     if (in.Seek(in.Tell() - 1) != 0)
-        ThrowTrailer(kInvalidFormat, "ioerror");
+        ThrowTrailer(kInvalidFormat, "ioerror: the input cannot go back to the start of the trailer's dictionary");
     dict_.Parse(doc, in);
     if (doc && FileHostOf(doc)->IsFDF())
         return;
-    CPDFObject::NextToken(in, token, "CPDFTrailer");
+    CPDFObject::NextToken(in, token, ReadFault::kStartXRef, "CPDFTrailer");
     if (strcmp(token, "xref") == 0)
         return;
     if (strcmp(token, "startxref") != 0)
         ThrowReadFault("CPDFTrailer", "Serialize", ReadFault::kStartXRef, token);
-    CPDFObject::NextToken(in, token, "CPDFTrailer");
+    CPDFObject::NextToken(in, token, ReadFault::kStartXRefOffset, "CPDFTrailer");
     startXRef_ = NumberText::IntegerValue<int64_t>(token);
     PSLoadFacade(&in).SkipWhiteSpace();
     char eof[6] = {};

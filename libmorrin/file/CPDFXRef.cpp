@@ -14,6 +14,8 @@
 
 namespace {
 
+const char kCannotGoBackToTrailer[] = "ioerror: the input cannot go back to the keyword trailer";
+
 // The fewest bytes an entry line of a table can take: ten digits, five
 // digits and a letter, each followed by one blank.
 const int64_t kMinEntryBytes = 19;
@@ -65,21 +67,21 @@ void CPDFXRef::Serialize_Load(CPDFDoc* doc, Load& in)
 void CPDFXRef::ReadTable(CPDFDoc*, Load& in)
 {
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(in, token, "CPDFXRef");
+    CPDFObject::NextToken(in, token, ReadFault::kXRefKeyword, "CPDFXRef");
     if (strcmp(token, "xref") != 0)
         ThrowToken(token, ReadFault::kXRefKeyword);
     for (;;) {
         int64_t before = in.Tell();
-        CPDFObject::NextToken(in, token, "CPDFXRef");
+        CPDFObject::NextToken(in, token, ReadFault::kSubsectionOrTrailer, "CPDFXRef");
         if (strcmp(token, "trailer") == 0) {
             if (in.Seek(before) != 0)
-                ThrowXRef(kInvalidFormat, "ioerror");
+                ThrowXRef(kInvalidFormat, kCannotGoBackToTrailer);
             return;
         }
         int64_t first = NumberText::IntegerValue<int64_t>(token);
         if (first < 0 || first > kMaxObjNum)
             ThrowToken(token, ReadFault::kSubsectionStart);
-        CPDFObject::NextToken(in, token, "CPDFXRef");
+        CPDFObject::NextToken(in, token, ReadFault::kSubsectionCount, "CPDFXRef");
         int64_t count = NumberText::IntegerValue<int64_t>(token);
         if (count < 0)
             ThrowToken(token, ReadFault::kSubsectionCount);
@@ -101,16 +103,16 @@ void CPDFXRef::ReadEntryLine(Load& in, int32_t objNum)
 {
     char offsetToken[PSLoadFacade::kTokenSize];
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(in, offsetToken, "CPDFXRef");
+    CPDFObject::NextToken(in, offsetToken, ReadFault::kEntryOffset, "CPDFXRef");
     // "trailer" inside a subsection is refused like any short field.
     if (strlen(offsetToken) != 10 || NumberText::IntegerValue<int64_t>(offsetToken) < 0)
         ThrowToken(offsetToken, ReadFault::kEntryOffset);
     int64_t offset = NumberText::IntegerValue<int64_t>(offsetToken);
-    CPDFObject::NextToken(in, token, "CPDFXRef");
+    CPDFObject::NextToken(in, token, ReadFault::kEntryGen, "CPDFXRef");
     if (strlen(token) != 5 || NumberText::IntegerValue<int64_t>(token) < 0)
         ThrowToken(token, ReadFault::kEntryGen);
     int32_t genNum = static_cast<int32_t>(NumberText::IntegerValue<int64_t>(token));
-    CPDFObject::NextToken(in, token, "CPDFXRef");
+    CPDFObject::NextToken(in, token, ReadFault::kEntryKind, "CPDFXRef");
     bool inUse = strcmp(token, "n") == 0;
     if (!inUse && strcmp(token, "f") != 0)
         ThrowToken(token, ReadFault::kEntryKind);
@@ -134,20 +136,20 @@ void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
             facade.SkipWhiteSpace();
         while (facade.SkipComment() > 0);
         int64_t position = in.Tell();
-        CPDFObject::NextToken(in, token, "CPDFXRef");
+        CPDFObject::NextToken(in, token, ReadFault::kObjectOrTrailer, "CPDFXRef");
         if (strcmp(token, "trailer") == 0) {
             if (in.Seek(position) != 0)
-                ThrowXRef(kInvalidFormat, "ioerror");
+                ThrowXRef(kInvalidFormat, kCannotGoBackToTrailer);
             break;
         }
         int64_t objNum = NumberText::IntegerValue<int64_t>(token);
         if (objNum < 0 || objNum > highest)
             ThrowToken(token, ReadFault::kObjNum);
-        CPDFObject::NextToken(in, token, "CPDFXRef");
+        CPDFObject::NextToken(in, token, ReadFault::kGenNum, "CPDFXRef");
         int64_t genNum = NumberText::IntegerValue<int64_t>(token);
         if (genNum < 0 || genNum > INT32_MAX)
             ThrowToken(token, ReadFault::kGenNum);
-        CPDFObject::NextToken(in, token, "CPDFXRef");
+        CPDFObject::NextToken(in, token, ReadFault::kObjKeyword, "CPDFXRef");
         if (strcmp(token, "obj") != 0)
             ThrowToken(token, ReadFault::kObjKeyword);
         CPDFObjRef reference(static_cast<int32_t>(objNum), static_cast<int32_t>(genNum));
@@ -156,7 +158,7 @@ void CPDFXRef::RebuildTable(CPDFDoc* doc, Load& in)
             PSLoadFacade facade(&in);
             if (facade.GetToken(token))
                 ThrowToken(token, ReadFault::kValue);
-            ThrowXRef(kInvalidFormat, "ioerror");
+            ThrowXRef(kInvalidFormat, "ioerror: the data ends inside an object that the table is rebuilt from");
         }
         // Each object is read where its number stands; one whose header is taken from
         // elsewhere in the file (this one is malformed) leaves the reading where it was.

@@ -297,7 +297,7 @@ bool RunLengthDecode(FilterRun& run, const uint8_t* data, long length, TempHugeS
         return false;
     // A record cut short means the data was damaged or truncated.
     if (decoder.InsideRecord())
-        return run.Fail(kInvalidFormat, "ioerror");
+        return run.Fail(kInvalidFormat, "ioerror: the data ends inside a run or a record of literal bytes");
     return true;
 }
 

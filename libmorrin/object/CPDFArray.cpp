@@ -785,7 +785,7 @@ void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
     CheckNesting("CPDFArray", depth);
     int open = in.Get();
     if (open < 0)
-        throw CPDFException("CPDFArray", "Serialize", kInvalidFormat, "ioerror");
+        ThrowEndOfData("CPDFArray", "Serialize", ReadFault::kArray);
     if (open != '[')
         ThrowReadFault("CPDFArray", "Serialize", ReadFault::kArray, std::string(1, static_cast<char>(open)));
     SetRaw(true);
@@ -796,7 +796,7 @@ void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
             SkipBlanks(in);
             int next = in.Peek();
             if (next < 0)
-                throw CPDFException("CPDFArray", "Serialize", kInvalidFormat, "ioerror");
+                ThrowEndOfData("CPDFArray", "Serialize", ReadFault::kArrayEnd);
             if (next == ']') {
                 in.Get();
                 break;

@@ -221,11 +221,11 @@ static bool TakeClosing(Load& in)
     char two[2];
     int64_t got = in.Read(two, 2);
     if (got < 2)
-        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+        ThrowEndOfData("CPDFDict", "Serialize", ReadFault::kDictionaryEnd);
     if (two[0] == '>' && two[1] == '>')
         return true;
     if (in.Back(2) < 0)
-        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+        ThrowIOError("CPDFDict", "Serialize", "the input cannot go back to the start of the dictionary's next key");
     return false;
 }
 
@@ -296,7 +296,7 @@ void CPDFDict::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
     char open[2];
     int64_t got = in.Read(open, 2);
     if (got < 2)
-        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+        ThrowEndOfData("CPDFDict", "Serialize", ReadFault::kDictionary);
     if (open[0] != '<' || open[1] != '<')
         ThrowReadFault("CPDFDict", "Serialize", ReadFault::kDictionary, std::string(open, 2));
     SetRaw(true);
@@ -323,7 +323,7 @@ std::unique_ptr<CPDFObject> CPDFDict::SerializeObject(CPDFDoc* doc, Load& in, co
     int first = in.Get();
     int second = in.Peek();
     if (first < 0 || second < 0)
-        throw CPDFException("CPDFDict", "SerializeObject", kInvalidFormat, "ioerror");
+        ThrowIOError("CPDFDict", "SerializeObject", "the data ends at <, where a dictionary or a hex string begins");
     in.Back(1);
     if (first != '<' || second != '<') {
         auto string = std::make_unique<CPDFString>();

@@ -85,6 +85,14 @@ constexpr FaultWords kFaultWords[] = {
     {ReadFault::kColorOperand, FaultKind::kType, "a colour component or a pattern's name"},
     {ReadFault::kPropertiesOperand, FaultKind::kType, "a properties name or dictionary"},
     {ReadFault::kEncoding, FaultKind::kType, "an encoding's name or dictionary"},
+    {ReadFault::kNumber, FaultKind::kToken, "a number"},
+    {ReadFault::kSubsectionOrTrailer, FaultKind::kToken, "a cross-reference subsection or the keyword trailer"},
+    {ReadFault::kObjectOrTrailer, FaultKind::kToken, "an object or the keyword trailer"},
+    {ReadFault::kStartXRefOffset, FaultKind::kToken, "the offset after startxref"},
+    {ReadFault::kObjStmPair, FaultKind::kToken, "a pair of numbers of the object stream's header"},
+    {ReadFault::kDictionaryEnd, FaultKind::kToken, "a key or >> that ends the dictionary"},
+    {ReadFault::kArrayEnd, FaultKind::kToken, "an element or ] that ends the array"},
+    {ReadFault::kSection, FaultKind::kToken, "the keyword xref or the number of a cross-reference stream"},
 };
 
 struct TypeWords
@@ -139,16 +147,19 @@ std::string TokenInWords(const std::string& token)
     return "the word " + token;
 }
 
+const FaultWords& WordsOf(const char* className, const char* methodName, ReadFault fault)
+{
+    for (const auto& candidate : kFaultWords)
+        if (candidate.fault == fault)
+            return candidate;
+    ThrowInternal(className, methodName, "ThrowReadFault()");
+}
+
 } // namespace
 
 void ThrowReadFault(const char* className, const char* methodName, ReadFault fault, const std::string& found)
 {
-    const FaultWords* entry = nullptr;
-    for (const auto& candidate : kFaultWords)
-        if (candidate.fault == fault)
-            entry = &candidate;
-    if (!entry)
-        ThrowInternal(className, methodName, "ThrowReadFault()");
+    const FaultWords* entry = &WordsOf(className, methodName, fault);
     std::string message;
     switch (entry->kind) {
     case FaultKind::kToken:
@@ -162,4 +173,22 @@ void ThrowReadFault(const char* className, const char* methodName, ReadFault fau
         break;
     }
     throw CPDFException(className, methodName, kInvalidFormat, message.c_str());
+}
+
+void ThrowEndOfData(const char* className, const char* methodName, ReadFault expected)
+{
+    ThrowFormat(className, methodName, "ioerror: the data ends where %s belongs",
+                WordsOf(className, methodName, expected).words);
+}
+
+void ThrowIOError(const char* className, const char* methodName, const char* words)
+{
+    ThrowFormat(className, methodName, "ioerror: %s", words);
+}
+
+void ThrowInternalFound(const char* className, const char* methodName, const char* words)
+{
+    CPDFException found(className, methodName, kInternalError, words);
+    found.StartChain();
+    throw found;
 }

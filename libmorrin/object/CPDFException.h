@@ -68,9 +68,27 @@ enum class ReadFault
     kColorOperand,
     kPropertiesOperand,
     kEncoding,
+    // what a reader may find the data ending before
+    kNumber,
+    kSubsectionOrTrailer,
+    kObjectOrTrailer,
+    kStartXRefOffset,
+    kObjStmPair,
+    kDictionaryEnd,
+    kArrayEnd,
+    kSection,
 };
 // Throws code 4: "invalidtoken: token", "typecheck: typeName" or "rangecheck" as
 // fault's kind is, then ": " and the words. found is the token met for a token
 // fault, the type name (GetTypeName) for a type fault, unused for a range fault.
 [[noreturn]] void ThrowReadFault(const char* className, const char* methodName, ReadFault fault,
                                  const std::string& found = std::string());
+// Throws code 4 "ioerror: the data ends where <what expected names> belongs": the
+// input ran out before what the reader was about to read.
+[[noreturn]] void ThrowEndOfData(const char* className, const char* methodName, ReadFault expected);
+// Throws code 4 "ioerror: " and what went wrong in words.
+[[noreturn]] void ThrowIOError(const char* className, const char* methodName, const char* words);
+// Throws code 5 whose message says in words what the raiser found wrong, with no
+// call failing below it: the record starts the chain of causes, so that the
+// failures of code 5 of its callers name its words.
+[[noreturn]] void ThrowInternalFound(const char* className, const char* methodName, const char* words);

@@ -15,6 +15,7 @@
 namespace {
 
 const char kFlateClass[] = "CPDFFlateFilter";
+const char kShortLastRow[] = "ioerror: the predicted data ends inside a row";
 constexpr unsigned kZlibBufferSize = 4096;
 // Predictor values: 1 (or less) none, 2 TIFF, 10 and above PNG.
 constexpr int kNoPredictor = 1;
@@ -274,12 +275,14 @@ bool GetRowLayout(FilterRun& run, const FlateParams& params, RowLayout& layout)
 {
     for (int value : {params.colors, params.bitsPerComponent, params.columns}) {
         if (value < 1)
-            return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(value));
+            return run.FailFormat(kInvalidFormat, "invaliddata: %ld: Colors, BitsPerComponent and Columns are 1 or more",
+                                  static_cast<long>(value));
     }
     int64_t pixelBits = static_cast<int64_t>(params.bitsPerComponent) * params.colors;
     int64_t rowBits = pixelBits * params.columns;
     if (rowBits > std::numeric_limits<int32_t>::max())
-        return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(params.columns));
+        return run.FailFormat(kInvalidFormat, "invaliddata: %ld: a row of that many Columns holds more than 2^31 bits",
+                              static_cast<long>(params.columns));
     layout.bytesPerPixel = static_cast<long>((pixelBits + 7) / 8);
     layout.rowLength = static_cast<long>((rowBits + 7) / 8);
     return true;
@@ -302,7 +305,8 @@ int Paeth(int left, int up, int upperLeft)
 bool UnpredictRow(FilterRun& run, int tag, uint8_t* row, const uint8_t* previous, const RowLayout& layout)
 {
     if (tag > 4)
-        return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(tag));
+        return run.FailFormat(kInvalidFormat, "invaliddata: %ld: a row's tag names no PNG predictor",
+                              static_cast<long>(tag));
     long bpp = layout.bytesPerPixel;
     for (long i = 0; i < layout.rowLength && tag != 0; ++i) {
         int left = i >= bpp ? row[i - bpp] : 0;
@@ -348,12 +352,13 @@ bool TiffPredictorDecode(FilterRun& run, const uint8_t* data, long length, const
                          TempHugeString& out)
 {
     if (params.bitsPerComponent > kMaxTiffBitsPerComponent)
-        return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(params.bitsPerComponent));
+        return run.FailFormat(kInvalidFormat, "invaliddata: %ld: TIFF prediction takes at most %d bits per component",
+                              static_cast<long>(params.bitsPerComponent), kMaxTiffBitsPerComponent);
     RowLayout layout;
     if (!GetRowLayout(run, params, layout))
         return false;
     if (length % layout.rowLength != 0)
-        return run.Fail(kInvalidFormat, "ioerror");
+        return run.Fail(kInvalidFormat, kShortLastRow);
     int bits = params.bitsPerComponent;
     uint32_t mask = (1u << bits) - 1;
     int64_t samples = static_cast<int64_t>(params.colors) * params.columns;
@@ -380,7 +385,8 @@ bool PredictorDecode(FilterRun& run, const uint8_t* data, long length, const Fla
         return TiffPredictorDecode(run, data, length, params, out);
     // 3 to 9 name no prediction: the data cannot be handed out as decoded.
     if (params.predictor < kFirstPngPredictor)
-        return run.FailFormat(kInvalidFormat, "invaliddata: %ld", static_cast<long>(params.predictor));
+        return run.FailFormat(kInvalidFormat, "invaliddata: %ld: the Predictor names no prediction",
+                              static_cast<long>(params.predictor));
     RowLayout layout;
     if (!GetRowLayout(run, params, layout))
         return false;
@@ -390,12 +396,12 @@ bool PredictorDecode(FilterRun& run, const uint8_t* data, long length, const Fla
     // The rows are allocated only when the data holds at least one, so that
     // parameters from a file cannot ask for more memory than the data gives.
     if (layout.rowLength >= length)
-        return run.Fail(kInvalidFormat, "ioerror");
+        return run.Fail(kInvalidFormat, "ioerror: the predicted data ends before its first whole row");
     std::unique_ptr<uint8_t[]> previous(new uint8_t[static_cast<size_t>(layout.rowLength)]());
     std::unique_ptr<uint8_t[]> row(new uint8_t[static_cast<size_t>(layout.rowLength)]);
     for (int tag; (tag = load.Get()) >= 0;) {
         if (load.Read(row.get(), layout.rowLength) != layout.rowLength)
-            return run.Fail(kInvalidFormat, "ioerror");
+            return run.Fail(kInvalidFormat, kShortLastRow);
         if (!UnpredictRow(run, tag, row.get(), previous.get(), layout))
             return false;
         if (!run.Append(out, row.get(), layout.rowLength))

@@ -157,7 +157,7 @@ void CPDFName::Parse(Load& in)
 {
     int first = in.Get();
     if (first < 0)
-        throw CPDFException("CPDFName", "Serialize", kInvalidFormat, "ioerror");
+        ThrowEndOfData("CPDFName", "Serialize", ReadFault::kName);
     if (first != '/')
         ThrowReadFault("CPDFName", "Serialize", ReadFault::kName, std::string(1, static_cast<char>(first)));
     std::string fileForm("/");

@@ -170,22 +170,23 @@ void CPDFObject::SkipBlanks(Load& in)
     }
 }
 
-void CPDFObject::NextToken(PSLoadFacade& in, char* token, const char* className, const char* method)
+void CPDFObject::NextToken(PSLoadFacade& in, char* token, ReadFault expected, const char* className,
+                           const char* method)
 {
     if (!in.GetToken(token))
-        throw CPDFException(className, method, kInvalidFormat, "ioerror");
+        ThrowEndOfData(className, method, expected);
 }
 
-void CPDFObject::NextToken(Load& in, char* token, const char* className, const char* method)
+void CPDFObject::NextToken(Load& in, char* token, ReadFault expected, const char* className, const char* method)
 {
     PSLoadFacade facade(&in);
-    NextToken(facade, token, className, method);
+    NextToken(facade, token, expected, className, method);
 }
 
 void CPDFObject::ThrowNextToken(Load& in, const char* className)
 {
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token, className);
+    NextToken(in, token, ReadFault::kValue, className);
     ThrowReadFault(className, "Serialize", ReadFault::kValue, token);
 }
 
@@ -266,7 +267,7 @@ std::unique_ptr<CPDFObject> CPDFBool::Duplicate(CPDFDoc*, CPDFDoc*) const
 void CPDFBool::Parse(Load& in)
 {
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token, "CPDFBool");
+    NextToken(in, token, ReadFault::kBoolean, "CPDFBool");
     if (strcmp(token, "true") == 0)
         value_ = true;
     else if (strcmp(token, "false") == 0)
@@ -297,7 +298,7 @@ std::unique_ptr<CPDFObject> CPDFNull::Duplicate(CPDFDoc*, CPDFDoc*) const
 void CPDFNull::Parse(Load& in)
 {
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token, "CPDFNull");
+    NextToken(in, token, ReadFault::kNull, "CPDFNull");
     if (strcmp(token, "null") != 0)
         ThrowReadFault("CPDFNull", "Serialize", ReadFault::kNull, token);
     SetRaw(true);
@@ -370,7 +371,8 @@ void CPDFNumber::WriteText(Store& out, const char* text) const
 void CPDFNumber::WriteReal(Store& out) const
 {
     if (!std::isfinite(real_))
-        throw CPDFException(GetClassName(), "Serialize", kInvalidFormat, "undefinedresult");
+        throw CPDFException(GetClassName(), "Serialize", kInvalidFormat,
+                            "undefinedresult: a number that is not finite has no form in a PDF file");
     std::string text = IsAsRead() ? FormatShortestReal(real_) : std::string();
     WriteText(out, (text.empty() ? FormatReal(real_) : text).c_str());
 }
@@ -418,7 +420,7 @@ static double RealReading(const char* token)
 void CPDFNumber::Parse(Load& in)
 {
     char token[PSLoadFacade::kTokenSize];
-    NextToken(in, token, "CPDFNumber");
+    NextToken(in, token, ReadFault::kNumber, "CPDFNumber");
     // The integer reading: sign and digits, stopping at the point, saturated
     // to the 32-bit range.
     integer_ = NumberText::IntegerValue<int32_t>(token);

@@ -10,6 +10,7 @@ class CPDFDoc;
 class Load;
 class PSLoadFacade;
 class Store;
+enum class ReadFault;
 
 // Key material of the indirect object being read or written: the document key
 // followed by three bytes of the object number and two of the generation;
@@ -150,9 +151,11 @@ public:
 
     // The one reader of "next token or fail": the next token of in into token
     // (PSLoadFacade::kTokenSize bytes); throws className::method code 4
-    // "ioerror" when the input has none.
-    static void NextToken(Load& in, char* token, const char* className, const char* method = "Serialize");
-    static void NextToken(PSLoadFacade& in, char* token, const char* className, const char* method = "Serialize");
+    // "ioerror" when the input has none, saying what was expected there.
+    static void NextToken(Load& in, char* token, ReadFault expected, const char* className,
+                          const char* method = "Serialize");
+    static void NextToken(PSLoadFacade& in, char* token, ReadFault expected, const char* className,
+                          const char* method = "Serialize");
 
 protected:
     explicit CPDFObject(uint32_t typeMask) : CPDFAtom(kDirect), typeMask_(static_cast<uint16_t>(typeMask)) {}

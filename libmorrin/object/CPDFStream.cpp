@@ -74,7 +74,7 @@ bool AtEndStream(Load& in)
 void TakeStreamKeyword(Load& in)
 {
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(in, token, "CPDFStream");
+    CPDFObject::NextToken(in, token, ReadFault::kStreamKeyword, "CPDFStream");
     if (strcmp(token, "stream") != 0)
         ThrowReadFault("CPDFStream", "Serialize", ReadFault::kStreamKeyword, token);
 }
@@ -87,7 +87,7 @@ void TakeStreamLineEnd(Load& in)
     while (next == ' ' || next == '\t')
         next = in.SkipAndPeek();
     if (next < 0)
-        ThrowStream(kInvalidFormat, "ioerror");
+        ThrowEndOfData("CPDFStream", "Serialize", ReadFault::kStreamLineEnd);
     if (next == '\n') {
         in.Get();
         return;
@@ -96,7 +96,7 @@ void TakeStreamLineEnd(Load& in)
         ThrowReadFault("CPDFStream", "Serialize", ReadFault::kStreamLineEnd, std::string(1, static_cast<char>(next)));
     int after = in.SkipAndPeek();
     if (after < 0)
-        ThrowStream(kInvalidFormat, "ioerror");
+        ThrowIOError("CPDFStream", "Serialize", "the data ends at the CR after the keyword stream");
     if (after == '\n')
         in.Get();
 }
@@ -207,7 +207,7 @@ void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey&
     TakeStreamLineEnd(in);
     int64_t start = in.Tell();
     if (start < 0)
-        ThrowStream(kInvalidFormat, "ioerror");
+        ThrowIOError("CPDFStream", "Serialize", "the position of the stream's data cannot be told");
     CPDFDict::Swap(dict);
     const CPDFNumber* length = ResolvedLength(*this, doc_);
     int64_t after = -1;
@@ -217,9 +217,9 @@ void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey&
         end = EndBeforeEndStream(in, start, &after);
     ReadData(in, start, end, key);
     if (in.Seek(after) != 0)
-        ThrowStream(kInvalidFormat, "ioerror");
+        ThrowIOError("CPDFStream", "Serialize", "the input cannot go to the end of the keyword endstream");
     if (!HasKey("Length"))
-        ThrowStream(kInternalError, "the stream's dictionary has no Length");
+        ThrowInternalFound("CPDFStream", "Serialize", "the stream's dictionary has no Length");
     if (trusted)
         TypeLength();
     else if (!SetObj(nullptr, "Length", std::make_unique<CPDFInt>(end - start)))
@@ -283,12 +283,12 @@ void CPDFStream::ReadData(Load& in, int64_t start, int64_t end, const CPDFObjKey
     if (!GrowData(static_cast<long>(count)))
         throw CPDFException("CPDFStream", "Serialize", kInternalError, "TempHugeString::Reserve()");
     if (in.Seek(start) != 0)
-        ThrowStream(kInvalidFormat, "ioerror");
+        ThrowIOError("CPDFStream", "Serialize", "the input cannot go back to the start of the stream's data");
     char* buffer = data_->GetBuffer();
     for (int64_t done = 0; done < count;) {
         int64_t piece = std::min<int64_t>(kPieceSize, count - done);
         if (in.Read(buffer + done, piece) != piece)
-            ThrowStream(kInvalidFormat, "ioerror");
+            ThrowIOError("CPDFStream", "Serialize", "the data ends inside the stream's data");
         if (decrypt)
             cipher.Crypt(reinterpret_cast<uint8_t*>(buffer + done), static_cast<long>(piece));
         done += piece;

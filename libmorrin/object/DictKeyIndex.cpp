@@ -13,6 +13,8 @@
 
 namespace {
 
+const char kValueOutside[] = "a value of the dictionary lies outside the data";
+
 // A run of regular bytes as PSLoadFacade::GetToken takes it.
 struct Run
 {
@@ -545,7 +547,7 @@ std::unique_ptr<CPDFAtom> DictKeyIndex::GetValue(CPDFDoc* doc, Load& in, const C
     if (value)
         return value;
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(source, token, "CPDFDict");
+    CPDFObject::NextToken(source, token, ReadFault::kValue, "CPDFDict");
     ThrowReadFault("CPDFDict", "Serialize", ReadFault::kValue, token);
 }
 
@@ -559,14 +561,14 @@ Load& DictKeyIndex::ReaderOf(Load& in, int64_t valueStart, int64_t valueEnd)
         blockLength_ = 0;
         blockLoad_.reset();
         if (in.Seek(valueStart) != 0)
-            throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+            ThrowIOError("CPDFDict", "Serialize", kValueOutside);
         int64_t got = in.Read(block_.get(), std::min<int64_t>(ByteCursor::kMaxBlock, start_ + end_ - valueStart));
         blockStart_ = valueStart;
         blockLength_ = got > 0 ? static_cast<size_t>(got) : 0;
     }
     if (!Holds(valueStart, valueEnd)) {
         if (in.Seek(valueStart) != 0)
-            throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+            ThrowIOError("CPDFDict", "Serialize", kValueOutside);
         return in;
     }
     // Past the value the block holds the file's own bytes, or ends.
@@ -575,6 +577,6 @@ Load& DictKeyIndex::ReaderOf(Load& in, int64_t valueStart, int64_t valueEnd)
         blockLoad_->Open(block_.get(), static_cast<int64_t>(blockLength_));
     }
     if (blockLoad_->Seek(valueStart - blockStart_) != 0)
-        throw CPDFException("CPDFDict", "Serialize", kInvalidFormat, "ioerror");
+        ThrowIOError("CPDFDict", "Serialize", kValueOutside);
     return *blockLoad_;
 }

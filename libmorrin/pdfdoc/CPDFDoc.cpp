@@ -35,6 +35,13 @@
 namespace {
 
 const char kRefNotDefined[] = "Object reference not defined.";
+const char kOffsetOutside[] = "the object's offset lies outside the file";
+
+// "ioerror" of the document's reading, and what went wrong in words.
+[[noreturn]] void IOError(const char* method, const char* words)
+{
+    ThrowIOError("CPDFDoc", method, words);
+}
 // The keyword before the offset of the newest cross-reference section.
 const char kStartXRef[] = "startxref";
 
@@ -47,7 +54,8 @@ public:
         if (loading_.count(reference))
             ThrowFormat("CPDFDoc", "GetObj", "circularref: %d %d", reference.objNum, reference.genNum);
         if (loading_.size() >= static_cast<size_t>(CPDFDoc::kMaxLoadDepth))
-            throw CPDFException("CPDFDoc", "GetObj", kInvalidFormat, "limitcheck");
+            ThrowFormat("CPDFDoc", "GetObj", "limitcheck: more than %d objects are being loaded inside one another",
+                        CPDFDoc::kMaxLoadDepth);
         loading_.insert(reference);
     }
     LoadingGuard(const LoadingGuard&) = delete;
@@ -703,11 +711,11 @@ std::unique_ptr<CPDFObject> CPDFDoc::ReadFrame(const CPDFObjRef* expected, int64
         bool reached = false;
         try {
             if (!in || offset < 0 || offset > INT64_MAX - headerOffset_)
-                throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
+                ThrowIOError("CPDFDoc", "LoadObj", kOffsetOutside);
             reached = in->Seek(headerOffset_ + offset) == 0;
             // An entry past the end misses its object too: the header check looks it up.
             if (!reached && (!expected || in->Seek(in->GetSize()) != 0))
-                throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
+                ThrowIOError("CPDFDoc", "LoadObj", kOffsetOutside);
             std::unique_ptr<CPDFObject> object = ParseFrame(*in, expected, frame);
             if (found)
                 *found = frame;
@@ -737,10 +745,10 @@ std::unique_ptr<CPDFObject> CPDFDoc::ParseFrame(Load& in, const CPDFObjRef* expe
         key = CPDFObjKey{material.data(), decryptKeyBits_};
     std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(this, in, key);
     if (!object) {
-        CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
+        CPDFObject::NextToken(in, token, ReadFault::kValue, "CPDFDoc", "LoadObj");
         ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kValue, token);
     }
-    CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
+    CPDFObject::NextToken(in, token, ReadFault::kEndObj, "CPDFDoc", "LoadObj");
     if (strcmp(token, "endobj") != 0)
         ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kEndObj, token);
     return object;
@@ -751,9 +759,9 @@ CPDFObjRef CPDFDoc::TakeHeader(Load& in)
     char numberToken[PSLoadFacade::kTokenSize];
     char genToken[PSLoadFacade::kTokenSize];
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(in, numberToken, "CPDFDoc", "LoadObj");
-    CPDFObject::NextToken(in, genToken, "CPDFDoc", "LoadObj");
-    CPDFObject::NextToken(in, token, "CPDFDoc", "LoadObj");
+    CPDFObject::NextToken(in, numberToken, ReadFault::kObjNum, "CPDFDoc", "LoadObj");
+    CPDFObject::NextToken(in, genToken, ReadFault::kGenNum, "CPDFDoc", "LoadObj");
+    CPDFObject::NextToken(in, token, ReadFault::kObjKeyword, "CPDFDoc", "LoadObj");
     if (strcmp(token, "obj") != 0)
         ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kObjKeyword, token);
     int64_t objNum = NumberText::IntegerValue<int64_t>(numberToken);
@@ -775,7 +783,7 @@ void CPDFDoc::TakeExpectedHeader(Load& in, const CPDFObjRef& expected)
     // once in the file, as other readers do.
     int64_t moved = RelocatedHeader(in, expected, position);
     if (in.Seek(moved) != 0 || !CPDFObjRef::ParseHeader(in, header) || !(header == expected))
-        throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, "ioerror");
+        ThrowIOError("CPDFDoc", "LoadObj", "the object's header found elsewhere in the file cannot be read there");
 }
 
 int64_t CPDFDoc::RelocatedHeader(Load& in, const CPDFObjRef& expected, int64_t position)
@@ -843,7 +851,7 @@ void CPDFDoc::ThrowOutputError(Store& out) const
 int64_t CPDFDoc::FindStartXRef()
 {
     const long keywordLength = sizeof kStartXRef - 1;
-    auto ioError = [] { throw CPDFException("CPDFDoc", "FindStartXRef", kInvalidFormat, "ioerror"); };
+    auto ioError = [] { IOError("FindStartXRef", "the end of the file, where startxref is looked for, cannot be read"); };
     Load* in = input_.get();
     if (!in)
         return -1;
@@ -876,10 +884,6 @@ int64_t CPDFDoc::FindStartXRef()
 
 namespace {
 
-[[noreturn]] void IOError(const char* method)
-{
-    throw CPDFException("CPDFDoc", method, kInvalidFormat, "ioerror");
-}
 
 std::unique_ptr<CPDFTrailer> NewTrailer(CPDFDoc* doc)
 {
@@ -983,7 +987,7 @@ bool CPDFDoc::Serialize_Load()
     return RunOperation("Serialize", false, [&]() -> bool {
         Load* in = input_.get();
         if (!in || in->Seek(0) != 0)
-            IOError("Serialize");
+            IOError("Serialize", "the file cannot be read from its start");
         header_ = std::make_unique<CPDFHeader>();
         header_->Serialize_Load(this, *in);
         if (header_->IsFDF())
@@ -1002,7 +1006,7 @@ void CPDFDoc::ReadFDFSection(Load& in)
     int64_t keyword = FindStartXRef();
     if (keyword < 0) {
         if (in.Seek(afterHeader) != 0)
-            IOError("Serialize");
+            IOError("Serialize", "the input cannot go back to the end of the header");
     } else {
         SeekSection(in, ReadStartXRefValue(in, keyword, "Serialize"), "Serialize");
         hasXRef_ = true;
@@ -1040,7 +1044,7 @@ bool CPDFDoc::ReadSection(Load& in, int64_t offset, int64_t& prev)
 {
     SeekSection(in, offset, "Serialize");
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(in, token, "CPDFDoc", "Serialize");
+    CPDFObject::NextToken(in, token, ReadFault::kSection, "CPDFDoc", "Serialize");
     SeekSection(in, offset, "Serialize");
     auto xref = NewXRef(this);
     auto trailer = NewTrailer(this);
@@ -1072,16 +1076,16 @@ bool CPDFDoc::ReadSection(Load& in, int64_t offset, int64_t& prev)
 void CPDFDoc::SeekSection(Load& in, int64_t offset, const char* method)
 {
     if (offset < 0 || offset > INT64_MAX - headerOffset_ || in.Seek(headerOffset_ + offset) != 0)
-        IOError(method);
+        IOError(method, "the offset of a cross-reference section lies outside the file");
 }
 
 // The offset written after the "startxref" keyword found at keyword.
 int64_t CPDFDoc::ReadStartXRefValue(Load& in, int64_t keyword, const char* method)
 {
     if (in.Seek(keyword + static_cast<int64_t>(sizeof kStartXRef - 1)) != 0)
-        IOError(method);
+        IOError(method, "the file ends inside the keyword startxref");
     char token[PSLoadFacade::kTokenSize];
-    CPDFObject::NextToken(in, token, "CPDFDoc", method);
+    CPDFObject::NextToken(in, token, ReadFault::kStartXRefOffset, "CPDFDoc", method);
     return NumberText::IntegerValue<int64_t>(token);
 }
 
@@ -1159,22 +1163,22 @@ void CPDFDoc::TestLinearized()
 {
     Load& in = *input_;
     if (in.Seek(headerOffset_) != 0)
-        IOError("Open");
+        IOError("Open", "the input cannot go back to the header");
     int64_t lineStart = 0;
     // The header's tokens may stand on lines of their own ("1\n0\nobj").
     for (;;) {
         lineStart = in.Tell();
         char line[256];
         if (in.GetLine(line, sizeof line, true, true) <= 0)
-            IOError("Open");
+            IOError("Open", "the file ends before the header of its first object");
         int64_t nextLine = in.Tell();
         CPDFObjRef header;
         if (in.Seek(lineStart) != 0)
-            IOError("Open");
+            IOError("Open", "the input cannot go back to the start of a line");
         if (CPDFObjRef::ParseHeader(in, header))
             break;
         if (in.Seek(nextLine) != 0)
-            IOError("Open");
+            IOError("Open", "the input cannot go back to the start of a line");
     }
     std::unique_ptr<CPDFObject> first = LoadObjAt(lineStart - headerOffset_);
     if (!first)

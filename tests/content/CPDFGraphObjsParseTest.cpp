@@ -360,9 +360,12 @@ TEST(CPDFGraphObjsParse, BrokenInLineImagesAreRefused)
         const char* text;
         const char* error;
     };
+    const char* const kNoSize = "CPDFILImageOp/Serialize/4/the in-line image's dictionary lacks W, H or BPC as a number";
     const Case cases[] = {
-        {"BI /Width 2 /Height 1 /BitsPerComponent 8 ID ab\nEI", "CPDFILImageOp/Serialize/4/"},
-        {"BI /W 2 /H 1 ID ab\nEI", "CPDFILImageOp/Serialize/4/"},
+        {"BI /Width 2 /Height 1 /BitsPerComponent 8 ID ab\nEI", kNoSize},
+        {"BI /W 2 /H 1 ID ab\nEI", kNoSize},
+        {"BI ID ab\nEI", kNoSize},
+        {"BI /W 2 /H (1) /BPC 8 ID ab\nEI", kNoSize},
         {"BI /W 2 /H 1 /BPC ID", "CPDFILImageOp/Serialize/4/stackunderflow: an operator has fewer operands than it takes"},
         {"BI 5 /W 2 ID", "CPDFILImageOp/Serialize/4/typecheck: Number: a number where the name of a key belongs"},
         {"BI /W 1 /H 1 /BPC 8 ID/x\nEI", "CPDFGraphObjs/Serialize/4/invalidtoken: /: the name / where the white space after ID that starts an in-line image's data belongs"},

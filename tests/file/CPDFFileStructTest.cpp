@@ -258,9 +258,11 @@ TEST(CPDFXRef, MalformedTablesFailWithTheOffendingToken)
         {"xref\n1 1\n-000000009 00000 n\r\ntrailer", "invalidtoken: -000000009: the number -000000009 where a cross-reference entry's offset of ten digits belongs"},
         {"table\n", "invalidtoken: table: the word table where the keyword xref belongs"},
         {"trailer\n", "invalidtoken: trailer: the word trailer where the keyword xref belongs"},
-        {"xref\n1 1\n0000000009 00000 n\r\n", "ioerror"},
-        {"xref\n1", "ioerror"},
-        {"xref\n", "ioerror"},
+        {"xref\n1 1\n0000000009 00000 n\r\n",
+         "ioerror: the data ends where a cross-reference subsection or the keyword trailer belongs"},
+        {"xref\n1", "ioerror: the data ends where a count of entries that the rest of the file can hold belongs"},
+        {"xref\n", "ioerror: the data ends where a cross-reference subsection or the keyword trailer belongs"},
+        {"", "ioerror: the data ends where the keyword xref belongs"},
         // Counts the rest of the input cannot hold are refused before anything grows.
         {"xref\n1 2000000000\n0000000009 00000 n\r\ntrailer", "invalidtoken: 2000000000: the number 2000000000 where a count of entries that the rest of the file can hold belongs"},
         {"xref\n1 99999999999999999999\ntrailer", "invalidtoken: 99999999999999999999: the number 99999999999999999999 where a count of entries that the rest of the file can hold belongs"},
@@ -315,7 +317,7 @@ TEST(CPDFXRef, RebuildingRefusesWhatTheFileCannotHold)
     } cases[] = {
         {"99999999 0 obj\nnull\nendobj\ntrailer\n<<>>", "invalidtoken: 99999999: the number 99999999 where the number of an object belongs"},
         {"1 0 job\nnull\nendobj\ntrailer\n<<>>", "invalidtoken: job: the word job where the keyword obj of an object header belongs"},
-        {"1 0 obj\nnull\nendobj\n", "ioerror"},
+        {"1 0 obj\nnull\nendobj\n", "ioerror: the data ends where an object or the keyword trailer belongs"},
         {"1 0 obj\nnull\nnull\ntrailer\n<<>>", "invalidtoken: trailer: the word trailer where a value belongs"},
     };
     for (const auto& c : cases) {
@@ -596,8 +598,9 @@ TEST(CPDFTrailer, MalformedTrailersFail)
         {"trailer\n<< /Size 3 >>\nstartxref\n123\n%%EOX\n", "invalidtoken: %%EOX: a comment where %%EOF at the end of the file belongs"},
         {"trailer\n<< /Size 3 >>\nstartxref\n123\n%%EO", "invalidtoken: %%EO: a comment where %%EOF at the end of the file belongs"},
         {"trailer\n<< /Size 3 >>\nendobj\n", "invalidtoken: endobj: the word endobj where the keyword startxref after the trailer belongs"},
-        {"trailer\n<< /Size 3 >>\n", "ioerror"},
-        {"trailer", "ioerror"},
+        {"trailer\n<< /Size 3 >>\n", "ioerror: the data ends where the keyword startxref after the trailer belongs"},
+        {"trailer", "ioerror: the data ends where a dictionary belongs"},
+        {"trailer\n<< /Size 3 >>\nstartxref\n", "ioerror: the data ends where the offset after startxref belongs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

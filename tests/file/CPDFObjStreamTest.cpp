@@ -123,9 +123,11 @@ TEST_P(ObjStreamParseFailure, IsRecordedInTheDocument)
     EXPECT_STREQ(error.message.GetText(), c.message);
 }
 
+const char kHeaderCut[] = "ioerror: the data ends where a pair of numbers of the object stream's header belongs";
+
 const ParseFailure kParseFailures[] = {
-    {"FewerPairsThanN", "/Type /ObjStm /N 3 /First 12", "11 0 12 6   ", 4, "ioerror"},
-    {"PairCutShort", "/Type /ObjStm /N 2 /First 9", "11 0 12      ", 4, "ioerror"},
+    {"FewerPairsThanN", "/Type /ObjStm /N 3 /First 12", "11 0 12 6   ", 4, kHeaderCut},
+    {"PairCutShort", "/Type /ObjStm /N 2 /First 9", "11 0 12      ", 4, kHeaderCut},
     {"NegativeObjectNumber", "/Type /ObjStm /N 1 /First 6", "-3 0  (one)", 4, "invalidtoken: -3: the number -3 where a number of the object stream's header belongs"},
     {"NegativeOffset", "/Type /ObjStm /N 1 /First 6", "3 -1  (one)", 4, "invalidtoken: -1: the number -1 where a number of the object stream's header belongs"},
     {"OffsetThatIsNoNumber", "/Type /ObjStm /N 1 /First 6", "3 (x) (one)", 4, "invalidtoken: (: a string where a number of the object stream's header belongs"},
@@ -133,7 +135,8 @@ const ParseFailure kParseFailures[] = {
      "invalidtoken: 4294967296: the number 4294967296 where a number of the object stream's header belongs"},
     {"NegativeN", "/Type /ObjStm /N -1 /First 0", "", 5, "CPDFObjStream::Get_Number()"},
     {"NThatIsNoNumber", "/Type /ObjStm /N /Two /First 0", "", 5, "CPDFObjStream::Get_Number()"},
-    {"HugeN", "/Type /ObjStm /N 2000000000 /First 4", "1 0 (one)", 4, "ioerror"},
+    {"HugeN", "/Type /ObjStm /N 2000000000 /First 4", "1 0 (one)", 4,
+     "ioerror: the data are too short for the pairs of numbers that N counts"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CPDFObjStream, ObjStreamParseFailure, testing::ValuesIn(kParseFailures),
@@ -169,10 +172,10 @@ TEST(CPDFObjStream, LoadObjFailures)
     };
     // "(one) endobj" behind a four-byte header.
     const Case cases[] = {
-        {99, "ioerror"},
-        {-1, "ioerror"},
+        {99, "ioerror: the object's offset lies outside the object stream's data"},
+        {-1, "ioerror: the object's offset lies outside the object stream's data"},
         {10, "invalidtoken: endobj: the word endobj where a value belongs"},
-        {16, "ioerror"},
+        {16, "ioerror: the data ends where a value belongs"},
     };
     for (const Case& c : cases) {
         CPDFDoc doc;

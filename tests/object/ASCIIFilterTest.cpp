@@ -193,7 +193,8 @@ TEST(CPDFRunLengthFilter, DecodesALiteralRecordThatStraddlesTwoPieces)
 TEST(CPDFRunLengthFilter, RefusesDataThatEndsInsideARecord)
 {
     for (const char* input : {"\x05" "abc", "\xFE"})
-        ExpectError(Failure(CPDFRunLengthFilter::Decode, input), "CPDFRunLengthFilter", "Decode", 4, "ioerror");
+        ExpectError(Failure(CPDFRunLengthFilter::Decode, input), "CPDFRunLengthFilter", "Decode", 4,
+                    "ioerror: the data ends inside a run or a record of literal bytes");
 }
 
 TEST(CPDFASCIIFilters, RoundTripAcrossPieceBordersAndIntoAMappedResult)

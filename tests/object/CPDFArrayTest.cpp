@@ -99,8 +99,8 @@ TEST(CPDFArray, ReaderErrorsNameTheTokenFound)
 {
     const struct { const char* text; const char* message; } cases[] = {
         {"[-1 2 R]", "invalidtoken: R: the word R where a value belongs"},
-        {"[1 2", "ioerror"},
-        {"[", "ioerror"},
+        {"[1 2", "ioerror: the data ends where an element or ] that ends the array belongs"},
+        {"[", "ioerror: the data ends where an element or ] that ends the array belongs"},
         {"[1 }", "invalidtoken: }: the word } where a value belongs"},
     };
     for (const auto& c : cases) {

@@ -69,9 +69,9 @@ TEST(CPDFDict, ReaderErrorsNameTheTokenFound)
         {"<< (k) 1 >>", "Serialize", "typecheck: String: a string where the name of a key belongs"},
         {"<< /K 1 > >", "Serialize", "invalidtoken: >: the end of a dictionary where a value belongs"},
         {"<< /K >>", "Serialize", "invalidtoken: >: the end of a dictionary where a value belongs"},
-        {"<< /K 1", "Serialize", "ioerror"},
-        {"<< /K ", "Serialize", "ioerror"},
-        {"<", "SerializeObject", "ioerror"},
+        {"<< /K 1", "Serialize", "ioerror: the data ends where a key or >> that ends the dictionary belongs"},
+        {"<< /K ", "Serialize", "ioerror: the data ends where a value belongs"},
+        {"<", "SerializeObject", "ioerror: the data ends at <, where a dictionary or a hex string begins"},
     };
     for (const auto& c : cases) {
         ErrorFields error = ParseError(c.text);

@@ -88,7 +88,7 @@ TEST(CPDFNumber, ValuesThatAreNotFiniteAreRefused)
         ErrorFields number = Thrown([&] { Write(CPDFNumber(value)); });
         EXPECT_EQ(number.className, "CPDFNumber");
         EXPECT_EQ(number.code, 4);
-        EXPECT_EQ(number.message, "undefinedresult");
+        EXPECT_EQ(number.message, "undefinedresult: a number that is not finite has no form in a PDF file");
         ErrorFields real = Thrown([&] { Write(CPDFReal(value)); });
         EXPECT_EQ(real.className, "CPDFReal");
         EXPECT_EQ(real.code, 4);

@@ -193,8 +193,8 @@ TEST(CPDFStream, FramingErrors)
         {"<</Length 5>>stream hello\r\nendstream", 4, "invalidtoken: h: the word h where the end of line after the keyword stream belongs"},
         {"<</Length 5>>stream<hello\r\nendstream", 4, "invalidtoken: <: a dictionary or a hex string where the end of line after the keyword stream belongs"},
         {"<</Length 5>>streams\r\nhello\r\nendstream", 4, "invalidtoken: streams: the word streams where the keyword stream belongs"},
-        {"<</Length 5>>stream", 4, "ioerror"},
-        {"<</Length 5>>stream\r", 4, "ioerror"},
+        {"<</Length 5>>stream", 4, "ioerror: the data ends where the end of line after the keyword stream belongs"},
+        {"<</Length 5>>stream\r", 4, "ioerror: the data ends at the CR after the keyword stream"},
         {"<</Length 5>>stream\r\nhello", 4, "ioerror: no endstream follows the stream's data"},
         {"<</Length 5>>stream\r\nhello endstreams", 4, "ioerror: no endstream follows the stream's data"},
         // A Length that misses "endstream", with no "endstream" to give way to.

@@ -197,23 +197,30 @@ TEST(CPDFFlateFilter, UndoesTiffHorizontalDifferencing)
 
 TEST(CPDFFlateFilter, RefusesBadPredictorRows)
 {
+    const std::string kCutRow = "ioerror: the predicted data ends inside a row";
+    auto kNotPositive = [](const std::string& value) {
+        return "invaliddata: " + value + ": Colors, BitsPerComponent and Columns are 1 or more";
+    };
     struct Case {
         std::string rows;
         FlateParams params;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {std::string("\x05\x01\x02\x03\x04", 5), Params(12, 1, 8, 4), "invaliddata: 5"},
-        {std::string("\x00\x01\x02\x03\x04\x00\x01", 7), Params(12, 1, 8, 4), "ioerror"},
-        {std::string("\x00\x01\x02\x03\x04\x02", 6), Params(12, 1, 8, 4), "ioerror"},
-        {std::string("\x00\x01\x02", 3), Params(12, 1, 8, 1000000), "ioerror"},
-        {std::string("\x00\x01", 2), Params(12, 0, 8, 1), "invaliddata: 0"},
-        {std::string("\x00\x01", 2), Params(12, 1, 8, -4), "invaliddata: -4"},
-        {std::string("\x00\x01", 2), Params(12, 32, 16, 0x7FFFFFFF), "invaliddata: 2147483647"},
+        {std::string("\x05\x01\x02\x03\x04", 5), Params(12, 1, 8, 4), "invaliddata: 5: a row's tag names no PNG predictor"},
+        {std::string("\x00\x01\x02\x03\x04\x00\x01", 7), Params(12, 1, 8, 4), kCutRow},
+        {std::string("\x00\x01\x02\x03\x04\x02", 6), Params(12, 1, 8, 4), kCutRow},
+        {std::string("\x00\x01\x02", 3), Params(12, 1, 8, 1000000),
+         "ioerror: the predicted data ends before its first whole row"},
+        {std::string("\x00\x01", 2), Params(12, 0, 8, 1), kNotPositive("0")},
+        {std::string("\x00\x01", 2), Params(12, 1, 8, -4), kNotPositive("-4")},
+        {std::string("\x00\x01", 2), Params(12, 32, 16, 0x7FFFFFFF),
+         "invaliddata: 2147483647: a row of that many Columns holds more than 2^31 bits"},
         // Predictors that name no known prediction, TIFF rows cut short or too wide a sample.
-        {std::string("\x00\x01", 2), Params(5, 1, 8, 1), "invaliddata: 5"},
-        {std::string("\x00\x01\x02", 3), Params(2, 1, 8, 2), "ioerror"},
-        {std::string("\x00\x01\x02\x03", 4), Params(2, 1, 32, 1), "invaliddata: 32"},
-        {std::string("\x00\x01", 2), Params(2, 0, 8, 1), "invaliddata: 0"},
+        {std::string("\x00\x01", 2), Params(5, 1, 8, 1), "invaliddata: 5: the Predictor names no prediction"},
+        {std::string("\x00\x01\x02", 3), Params(2, 1, 8, 2), kCutRow},
+        {std::string("\x00\x01\x02\x03", 4), Params(2, 1, 32, 1),
+         "invaliddata: 32: TIFF prediction takes at most 16 bits per component"},
+        {std::string("\x00\x01", 2), Params(2, 0, 8, 1), kNotPositive("0")},
     };
     for (const Case& c : cases) {
         CPDFException error = DecodeFailure(Compress(c.rows), &c.params);

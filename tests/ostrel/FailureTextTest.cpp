@@ -303,6 +303,22 @@ std::vector<DamagedTemplate> DamagedTemplates()
         objects[2] = "";
         cases.push_back({"a missing page", ClassicPDF(objects), "cannot merge PDF Document: $T: CPDFDoc::GetPage(): page 1 is not a page of the page tree"});
     }
+    {
+        auto objects = FormObjects(" /AP << /N 5 0 R >>");
+        objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] >>\nstream\nq Q\nendstream");
+        const std::string pdf = ClassicPDF(objects);
+        cases.push_back({"a field's appearance stream without Length", pdf,
+                         "cannot merge PDF Document: $T: CPDFField::Duplicate(): object 5 0 at offset " +
+                             OffsetOf(pdf, "\nendobj\nxref") + ": the stream's dictionary has no Length"});
+    }
+    {
+        // The widget's closing >> turned into blanks: its data end inside the dictionary.
+        const std::string pdf = Replaced(ObjectStreamPDF(), "<4e616d65> >>", "<4e616d65>   ");
+        cases.push_back({"an object stream whose data end inside a dictionary", pdf,
+                         "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 in object stream 5 at offset " +
+                             StreamOffsetOf(pdf, "\nendstream") +
+                             ": ioerror: the data ends where a key or >> that ends the dictionary belongs"});
+    }
     cases.push_back({"a trailer without a usable Root", ClassicPDF(FormObjects(), "/Root 9 0 R"),
                      "cannot open PDF Document: $T: CPDFTrailer::Get_Root(): the trailer has no Root that names an object"});
     cases.push_back({"an object past the end of the file, whose header stands nowhere else",

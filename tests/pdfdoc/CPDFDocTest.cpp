@@ -137,7 +137,8 @@ TEST(CPDFDoc, LoadObjChecksTheFrame)
         {"13 0 obj\n(twelve)\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0: the object is not at its offset, and the file holds no other header of it"},
         {"12 0 obi\n(twelve)\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0: the object is not at its offset, and the file holds no other header of it"},
         {"12 0 obj\n(twelve)\nendobi\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidtoken: endobi: the word endobi where the keyword endobj after the object belongs"},
-        {"12 0 obj\n(twelve)\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/ioerror"},
+        {"12 0 obj\n(twelve)\n", CPDFObjRef(12, 0),
+         "CPDFDoc/LoadObj/4/ioerror: the data ends where the keyword endobj after the object belongs"},
         {"12 0 obj\nendobj\n", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidtoken: endobj: the word endobj where a value belongs"},
         {"12 0", CPDFObjRef(12, 0), "CPDFDoc/LoadObj/4/invalidobjref: 12 0: the object is not at its offset, and the file holds no other header of it"},
         // Another object at the offset, the object itself behind it.
@@ -166,8 +167,11 @@ TEST(CPDFDoc, LoadObjAtTakesWhateverObjectStandsThere)
     EXPECT_EQ(IntOf(object.get()), 42);
     EXPECT_EQ(found, CPDFObjRef(7, 2));
     EXPECT_FALSE(doc.LoadObjAt(100000));
-    EXPECT_EQ(ErrorOf(doc), "CPDFDoc/LoadObj/4/ioerror");
+    EXPECT_EQ(ErrorOf(doc), "CPDFDoc/LoadObj/4/ioerror: the object's offset lies outside the file");
     EXPECT_FALSE(doc.LoadObjAt(-1));
+    EXPECT_EQ(ErrorOf(doc), "CPDFDoc/LoadObj/4/ioerror: the object's offset lies outside the file");
+    EXPECT_FALSE(doc.LoadObjAt(static_cast<int64_t>(bytes.rfind("1 endobj"))));
+    EXPECT_EQ(ErrorOf(doc), "CPDFDoc/LoadObj/4/ioerror: the data ends where the keyword obj of an object header belongs");
     EXPECT_FALSE(doc.LoadObjAt(static_cast<int64_t>(bytes.find("-1 0 obj"))));
     EXPECT_EQ(ErrorOf(doc), "CPDFDoc/LoadObj/4/invalidtoken: -1: the number -1 where the number of an object belongs");
 }
