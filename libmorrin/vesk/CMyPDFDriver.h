@@ -238,6 +238,7 @@ private:
     bool RenameScriptFields(const std::map<std::string, std::string>& renames);
     void DropFieldAppearance(CPDFField& widget);
     void RemoveFieldValue(CPDFField& widget);
+    bool RemoveRichText(CPDFField& widget);
     bool SetFieldValue(const CField& field, CPDFField& widget);
     bool ApplyFieldLooks(const CField& field, CPDFField& widget);
 

@@ -122,6 +122,10 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         std::string fullText = widget->GetFullText();
         const bool done = renamed.count(fullText) != 0;
         DropFieldAppearance(*widget);
+        // Every widget of a filled field loses the template's rich text: a copy holds a
+        // field node's RV on each of its widgets.
+        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget); }))
+            continue;
         // A field is filled, given its looks and renamed at its first widget.
         if (done)
             continue;
@@ -178,6 +182,29 @@ void CMyPDFDriver::RemoveFieldValue(CPDFField& widget)
     }
     if (CPDFDict* holder = FieldHolderOf(doc_.get(), widget, "V"))
         holder->RemoveObj(doc_.get(), "V");
+}
+
+bool CMyPDFDriver::RemoveRichText(CPDFField& widget)
+{
+    // A viewer that draws rich text shows RV instead of V: the template's rich text goes
+    // with its value, from the widget and every node up to the field's name.
+    std::vector<CPDFDict*> nodes{&widget};
+    if (!widget.HasKey("T")) {
+        InteractiveTyping::WalkParents(doc_.get(), widget, [&](CPDFDict& node, const CPDFObjRef&) {
+            nodes.push_back(&node);
+            return node.HasKey("T");
+        });
+    }
+    for (CPDFDict* node : nodes) {
+        // A kept template's rich text stream is a copy that every copy of the page names
+        // through the hint map, also the copies that keep their value: it is let go of,
+        // not deleted.
+        if (pageFromKeptTemplate_)
+            node->TakeAtom("RV");
+        else
+            node->RemoveObj(doc_.get(), "RV");
+    }
+    return true;
 }
 
 bool CMyPDFDriver::SetFieldValue(const CField& field, CPDFField& widget)

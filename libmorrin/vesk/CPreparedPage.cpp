@@ -475,7 +475,7 @@ public:
         if (!button)
             dropAppearance_[static_cast<size_t>(index)] = true;
         if (groupOf_.count(holder))
-            return true;
+            return AddRichText(chain, holderAt, groupOf_[holder]);
 
         const int group = static_cast<int>(prepared_.groups_.size());
         groupOf_[holder] = group;
@@ -519,10 +519,22 @@ public:
             if (value && !AddEntry(holder, "V", kValue, group))
                 return false;
         }
-        if (!AddEntry(holder, "T", kName, group))
+        if (!AddEntry(holder, "T", kName, group) || !AddRichText(chain, holderAt, group))
             return false;
         AddLooks(*widget, index, chain, kind, group);
         return !button || AddStates(*widget, index, holder, group, *sourceField);
+    }
+
+    // The rich text RV that filling group removes with its value, of every widget and of
+    // each node up to its name that holds one.
+    bool AddRichText(const std::vector<int>& chain, size_t holderAt, int group)
+    {
+        for (size_t i = 0; i <= holderAt; ++i) {
+            if (Dict(chain[i])->HasKey("RV") && !HasEntry(chain[i], "RV") &&
+                !AddEntry(chain[i], "RV", kRemoved, group))
+                return false;
+        }
+        return true;
     }
 
     // The entries that looks change: MK, BS and DA of the widget, Q where the field

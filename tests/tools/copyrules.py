@@ -25,6 +25,8 @@ ALLOWED = [
             HOLDS, "Every field of an output page gets `-N` appended to its own partial name"),
     Allowed("value", "a field the row fills: V and the widgets' AS are the row's",
             MERGE, "every field named in the CSV's title row gets the row's value"),
+    Allowed("rich-text", "a field the row fills has no rich text value RV, on none of its widgets nor its "
+            "field nodes up to its name", HOLDS, "A field the row fills has no rich text value `RV`"),
     Allowed("field-look", "a text, choice or signature field, filled or not: its widgets hold no appearance "
             "streams (AP)", VIEWERS, "holds no appearance streams for text, choice and signature fields, filled or not"),
     Allowed("form-da", "a field with no DA, in a form with none, has the output form's DA (/Helv 0 Tf 0 g)",
@@ -104,10 +106,6 @@ CATALOG_LEFT_OUT = {"/Outlines": "outlines", "/PageLabels": "page-labels", "/Ope
 # a pattern of the fault's text, why). The lead removes a row when its mend lands.
 Known = namedtuple("Known", "fixture path kind pattern reason")
 KNOWN = [
-    Known("form-rich-text.pdf", None, "rich text", r"→ RV: the template's rich text .* stands beside the row's value",
-          "filling a text field sets V but keeps the template's rich text value RV, which viewers that draw rich "
-          "text (Acrobat) show instead of the row's value, on every copy; a fill that sets V must drop RV on both "
-          "merge paths (the fill of the object path and the prepared page's value slots)"),
 ]
 
 

@@ -284,6 +284,9 @@ class TemplateWalk(Walk):
                 # A viewer that draws rich text draws RV, not V.
                 self.fault(path + "/RV", "the template's rich text %s stands beside the row's value %s"
                            % (show(rich), show(self.row[self.filling])))
+            if self.filling in self.row and "/RV" in y and "/RV" not in x:
+                self.allow("rich-text")
+                del y["/RV"]
             if "/AP" in y and "/AP" not in x and y.get("/FT") in ("/Tx", "/Ch", "/Sig"):
                 self.allow("field-look")
                 del y["/AP"]

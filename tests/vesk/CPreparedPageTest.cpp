@@ -538,6 +538,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
                                          TemplateCase{"real/lo-state-names.pdf", true},
                                          TemplateCase{"real/qpdf-lo-form.pdf", true},
                                          TemplateCase{"real/pdfunite-reportlab-form.pdf", true},
+                                         TemplateCase{"form-rich-text-kids.pdf", true},
+                                         TemplateCase{"form-rich-text.pdf", false},
                                          TemplateCase{"merge-form-level.pdf", false}),
                          [](const testing::TestParamInfo<TemplateCase>& info) {
                              return SafeName(info.param.fixture);

@@ -178,6 +178,25 @@ std::string TextValue(const std::string& ascii)
     return written + ">";
 }
 
+// The lines of copies pages, "{n}" in each standing for the page's number, each behind
+// that number and a space when numbered, with a line end; sorted and joined.
+std::string PageLines(const std::vector<std::string>& lines, int copies, bool numbered)
+{
+    std::vector<std::string> expected;
+    for (int page = 1; page <= copies; ++page) {
+        for (std::string line : lines) {
+            for (size_t at; (at = line.find("{n}")) != std::string::npos;)
+                line.replace(at, 3, std::to_string(page));
+            expected.push_back((numbered ? std::to_string(page) + " " : std::string()) + line + "\n");
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::string joined;
+    for (const std::string& line : expected)
+        joined += line;
+    return joined;
+}
+
 }  // namespace
 
 TEST(TemplateFields, KeepTheLooksTheTemplateFormGivesThem)
@@ -475,24 +494,54 @@ TEST(TemplateFields, FillAKidWithANameOfItsOwnAsAFieldBelowItsGroup)
         MergeInto(testsupport::Fixture(c.fixture), output, kCopies, c.fills);
         if (!testsupport::HasTool("qpdf"))
             continue;
-        std::vector<std::string> expected;
-        for (int page = 1; page <= kCopies; ++page) {
-            for (std::string line : c.widgets) {
-                for (size_t at; (at = line.find("{n}")) != std::string::npos;)
-                    line.replace(at, 3, std::to_string(page));
-                expected.push_back(std::to_string(page) + " " + line + "\n");
-            }
-        }
-        std::sort(expected.begin(), expected.end());
         const std::string said = testsupport::RunCommand(
             "qpdf --json --json-key=acroform '" + output +
             "' | /usr/bin/python3 -c 'import json, sys\n"
             "for f in sorted(\"%s %s %s %s\" % (f[\"pageposfrom1\"], f[\"fullname\"], f[\"value\"],\n"
             "        f[\"annotation\"][\"appearancestate\"]) for f in json.load(sys.stdin)[\"acroform\"][\"fields\"]):\n"
             "    print(f)'");
-        std::string joined;
-        for (const std::string& line : expected)
-            joined += line;
-        EXPECT_EQ(said, joined);
+        EXPECT_EQ(said, PageLines(c.widgets, kCopies, true));
+    }
+}
+
+TEST(TemplateFields, LoseTheTemplatesRichTextWhereTheRowFillsThem)
+{
+    // A viewer that draws rich text shows RV instead of V: a field the row fills keeps no
+    // RV, whether its widget or its field node above two widgets held it (a copy holds
+    // that on each widget), as a string or a stream; an empty value clears V and RV
+    // alike; a field the row leaves keeps both. The lines are "name value RV" of each
+    // node that holds a name and each widget that holds none ("widget"), {n} standing
+    // for the page's number.
+    struct Case
+    {
+        const char* fixture;
+        Fills fills;
+        std::vector<std::string> nodes;
+    };
+    const Case cases[] = {
+        {"form-rich-text.pdf", {{"note", "Row note"}, {"remark", "Row remark"}},
+         {"u:note-{n} u:Row note -", "u:remark-{n} u:Row remark -"}},
+        {"form-rich-text.pdf", {{"note", ""}}, {"u:note-{n} - -", "u:remark-{n} u:Template remark RV"}},
+        {"form-rich-text-kids.pdf", {{"memo", "Row memo"}},
+         {"u:memo-{n} u:Row memo -", "widget - -", "widget - -", "u:title-{n} u:Template title RV"}},
+        {"form-rich-text-kids.pdf", {{"title", "Row title"}},
+         {"u:memo-{n} u:Template memo -", "widget - RV", "widget - RV", "u:title-{n} u:Row title -"}},
+    };
+    constexpr int kCopies = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture + (" " + c.fills.front().first));
+        const std::string output = OutputPath("rich-" + std::string(c.fixture));
+        MergeInto(testsupport::Fixture(c.fixture), output, kCopies, c.fills);
+        if (!testsupport::HasTool("qpdf"))
+            continue;
+        const std::string said = testsupport::RunCommand(
+            "qpdf --json '" + output +
+            "' | /usr/bin/python3 -c 'import json, sys\n"
+            "nodes = [o.get(\"value\") for o in json.load(sys.stdin)[\"qpdf\"][1].values()]\n"
+            "for line in sorted(\"%s %s %s\" % (v.get(\"/T\", \"widget\"), v.get(\"/V\", \"-\"),\n"
+            "        \"RV\" if \"/RV\" in v else \"-\")\n"
+            "        for v in nodes if isinstance(v, dict) and (\"/T\" in v or v.get(\"/Subtype\") == \"/Widget\")):\n"
+            "    print(line)'");
+        EXPECT_EQ(said, PageLines(c.nodes, kCopies, false));
     }
 }
