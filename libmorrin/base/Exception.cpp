@@ -2,6 +2,7 @@
 #include "Exception.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "FileUtil.h"
 
@@ -52,6 +53,13 @@ void AppendPart(std::string& text, const std::string& part)
 void ClearInnermostFailure()
 {
     innermostFailure.reset();
+}
+
+InnermostFailureKept::InnermostFailureKept() : kept_(innermostFailure) {}
+
+InnermostFailureKept::~InnermostFailureKept()
+{
+    innermostFailure = std::move(kept_);
 }
 
 const char* ErrorTypeName(int code)

@@ -91,6 +91,21 @@ const char* ErrorTypeName(int code);
 // a failure it reports never names the cause of an earlier one.
 void ClearInnermostFailure();
 
+// Keeps the thread's innermost failure as it stood before the scope, for work whose own
+// failures are passed over (a file that a scan of a folder drops): a failure reported
+// later never names one of them as its cause.
+class InnermostFailureKept
+{
+public:
+    InnermostFailureKept();
+    ~InnermostFailureKept();
+    InnermostFailureKept(const InnermostFailureKept&) = delete;
+    InnermostFailureKept& operator=(const InnermostFailureKept&) = delete;
+
+private:
+    std::shared_ptr<const ErrorRecord> kept_;
+};
+
 // Runs body and returns its result; any exception but an allocation failure
 // becomes the value-initialised result (false, null). The failure shape of
 // calls that report failure by their result alone; the swallowed failure stays

@@ -184,6 +184,8 @@ bool AFMFile::ScanFontFile(const char* path, void* userData)
 {
     auto* maps = static_cast<ScanMaps*>(userData);
     auto afm = std::make_unique<AFMFile>();
+    // A file that is no AFM file is dropped, and so is the failure that tells it.
+    const InnermostFailureKept failure;
     if (!maps || !afm->Parse(path))
         return true;
     TempString fontName = afm->fontName;

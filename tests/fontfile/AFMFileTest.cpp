@@ -244,6 +244,33 @@ TEST_F(AFMFolder, ScanIndexesRegularAFMFilesByFontAndFullName)
     EXPECT_FALSE(AFMFile::FindByName(&cache, &aliases, "Two", &found));
 }
 
+TEST_F(AFMFolder, ScanLeavesNoFailureOfTheFilesItDrops)
+{
+    // A failure reported after the scan names what failed before it, not a file the scan
+    // passed over as no AFM file.
+    WriteFile("notes.txt", "not an AFM file\n");
+    WriteFile("cut.afm", "StartFontMetrics 4.1\nFontName\n");
+    for (bool failedBefore : {false, true}) {
+        SCOPED_TRACE(failedBefore ? "a failure before the scan" : "none before the scan");
+        ClearInnermostFailure();
+        if (failedBefore)
+            Exception("Reader", "Read", kInvalidFormat, "what failed before");
+        AFMFile::Cache cache;
+        AFMFile::Aliases aliases;
+        cache.SetDestroyCallback(DeleteOwnedValue<AFMFile>);
+        ASSERT_TRUE(AFMFile::ScanDirectory(&cache, &aliases, folder.c_str()));
+        EXPECT_EQ(cache.GetCount(), 0);
+        const Exception reported("Caller", "Call", kInternalError);
+        if (failedBefore) {
+            ASSERT_TRUE(reported.cause);
+            EXPECT_STREQ(reported.cause->message.GetText(), "what failed before");
+        } else {
+            EXPECT_FALSE(reported.cause) << reported.Describe();
+        }
+    }
+    ClearInnermostFailure();
+}
+
 TEST_F(AFMFolder, LoadByNameTakesBareNamesOnly)
 {
     WriteFile("Plain.afm", "StartFontMetrics 4.1\nFontName Plain\nFontBBox 0 0 1 1\n");
