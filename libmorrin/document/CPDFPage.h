@@ -140,6 +140,12 @@ public:
     CPDFNumber* Get_PZ(CPDFObjRef* reference = nullptr) const;
     bool Set_PZ(std::unique_ptr<CPDFNumber> zoom, bool indirect = false);
 
+    // Types the annotation under reference that the Annots of page, a page dictionary not
+    // loaded as a page, lists, as a page's load types its annotations; the others stay as
+    // they are. For a reader that needs one annotation of a big page. False on failure.
+    // Defined in interactive/CPDFPageAnnots.cpp.
+    static bool TypeOneAnnotation(CPDFDoc* doc, CPDFDict& page, const CPDFObjRef& reference);
+
 private:
     // The page's own value under key, else the inherited one.
     CPDFObject* GetOwnOrInherited(const char* key, CPDFObjRef* reference) const;

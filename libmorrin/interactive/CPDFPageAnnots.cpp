@@ -14,3 +14,14 @@ std::unique_ptr<CPDFObject> CPDFPage::TypeAnnotation(CPDFDoc* doc, CPDFObject& p
     auto* dict = ObjectCast<CPDFDict>(&parsed, CPDFObject::kDictionary);
     return dict ? CPDFAnnotation::CreateAnnotation(doc, *dict) : nullptr;
 }
+
+bool CPDFPage::TypeOneAnnotation(CPDFDoc* doc, CPDFDict& page, const CPDFObjRef& reference)
+{
+    return CPDFTyping::Guard([&] {
+        CPDFTyping::TypeElements(page, doc, "Annots", kDictionary, TypeAnnotation,
+                                 [&](CPDFDoc*, const CPDFAtom& atom) {
+                                     return !atom.IsRef() || static_cast<const CPDFObjRef&>(atom) != reference;
+                                 });
+        return true;
+    });
+}

@@ -212,8 +212,12 @@ private:
     // A template page with a prepared copy becomes the pending page unless merge is set.
     bool MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key, bool merge = false);
     // The template of src, kept open for the rest of the document under the
-    // state of its file; opened when not kept yet. Null with the failure recorded.
+    // state of its file; opened when not kept yet or let go of. Null with the failure
+    // recorded.
     CPDFDoc* KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key);
+    // The kept template of src, opened again when it was let go of and its file is still
+    // in the state key; null, with nothing recorded, when it cannot be read.
+    CPDFDoc* TemplateAgain(const char* src, const CPDFDupObjHintCacheKey& key);
     void CloseTemplates();
     // The prepared copy of the current page gives way to a copy merged as objects.
     bool MergePendingPage();
@@ -328,7 +332,8 @@ private:
     TempString outputPath_;
     CPDFDupObjHintCache dupObjHintCache_;
     // The templates of the current document, opened once and kept beside
-    // their maps in the duplicate-object hint cache, under the same key.
+    // their maps in the duplicate-object hint cache, under the same key; null
+    // once let go of for a prepared page.
     std::map<CPDFDupObjHintCacheKey, std::unique_ptr<CPDFDoc>> templates_;
     // A template page prepared as text, with the shape of its copies.
     struct PreparedTemplatePage

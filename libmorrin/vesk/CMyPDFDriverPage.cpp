@@ -172,7 +172,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
 CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key)
 {
     auto kept = templates_.find(key);
-    if (kept != templates_.end())
+    if (kept != templates_.end() && kept->second)
         return kept->second.get();
     Exception error;
     std::unique_ptr<CPDFDoc> opened = lib_->OpenDoc(src, &error);
@@ -180,7 +180,23 @@ CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKe
         FailWithRecord(error, "cannot open PDF Document: %s", NameWithCause(src, error).c_str());
         return nullptr;
     }
-    return templates_.emplace(key, std::move(opened)).first->second.get();
+    return (templates_[key] = std::move(opened)).get();
+}
+
+CPDFDoc* CMyPDFDriver::TemplateAgain(const char* src, const CPDFDupObjHintCacheKey& key)
+{
+    auto kept = templates_.find(key);
+    if (kept == templates_.end())
+        return nullptr;
+    if (!kept->second) {
+        // Only the file the copies were made from will do.
+        CPDFDupObjHintCacheKey now;
+        if (!CPDFDupObjHintCacheKey::CreateFromFile(src, &now) || now < key || key < now)
+            return nullptr;
+        Exception error;
+        kept->second = lib_->OpenDoc(src, &error);
+    }
+    return kept->second.get();
 }
 
 bool CMyPDFDriver::MergePendingPage()
@@ -203,13 +219,22 @@ void CMyPDFDriver::PrepareTemplatePage()
     preparable_ = false;
     auto kept = templates_.find(mergeKey_.first);
     CPDFObjRefMap* copies = dupObjHintCache_.GetMap(mergeKey_.first);
-    if (kept == templates_.end() || !copies)
+    if (kept == templates_.end() || !kept->second || !copies)
         return;
     const int32_t position = mergeKey_.second > 0 ? mergeKey_.second - 1 : -1;
+    CPreparedPage::Template source = CPreparedPage::ReadTemplate(*kept->second, position);
+    // The copy exists: the template is let go of before the page is prepared, and read
+    // again only for the values of buttons and choices (or a copy merged as objects).
+    // A big form's template would otherwise stay in memory beside the prepared page and
+    // the first copy, each of which costs about as much.
+    lib_->CloseDoc(std::move(kept->second));
+    source.open = [this, key = mergeKey_.first, src = std::string(mergeSource_.GetText())] {
+        return TemplateAgain(src.c_str(), key);
+    };
     bool later = false;
     std::string why;
     std::unique_ptr<CPreparedPage> prepared =
-        CPreparedPage::Prepare(*doc_, *page_, pageRef_, mergeBefore_, *kept->second, position, *copies, &later, &why);
+        CPreparedPage::Prepare(*doc_, *page_, pageRef_, mergeBefore_, std::move(source), *copies, &later, &why);
     PreparedTemplatePage& entry = preparedPages_[mergeKey_];
     // The first copies make what all copies share; one that still makes more after
     // them does so for good.
@@ -233,7 +258,7 @@ void CMyPDFDriver::CloseTemplates()
     drawing_.Clear();
     preparedPages_.clear();
     for (auto& kept : templates_) {
-        if (lib_)
+        if (lib_ && kept.second)
             lib_->CloseDoc(std::move(kept.second));
     }
     templates_.clear();

@@ -414,22 +414,11 @@ public:
     }
 
     // The fields of the copy's annotations, each with the template's annotation it
-    // copies: those of sourceAnnots in order, but for one named again and a signed
-    // signature field, which the merge leaves out.
-    bool AddWidgets(CPDFArray& annots, CPDFArray* sourceAnnots)
+    // copies: sources, the template's annotations that the merge copied, in order.
+    bool AddWidgets(CPDFArray& annots, const std::vector<CPDFObjRef>& sources)
     {
         early_.assign(static_cast<size_t>(count_), false);
-        std::vector<std::pair<CPDFDict*, CPDFObjRef>> sources;
-        for (int i = 0; sourceAnnots && i < sourceAnnots->GetCount(); ++i) {
-            CPDFObjRef sourceRef;
-            auto* source = As<CPDFDict>(templateDoc()->ResolveElement(*sourceAnnots, i, &sourceRef));
-            if (!source)
-                continue;
-            auto* signature = dynamic_cast<CPDFSigField*>(TypedCast<CPDFField>(source));
-            if (!signature || !signature->IsSigned())
-                sources.emplace_back(source, sourceRef);
-        }
-        if (static_cast<int>(sources.size()) != annots.GetCount())
+        if (sources.size() != static_cast<size_t>(annots.GetCount()))
             return Fail("the copy leaves out annotations of the template");
         // An annotation that Annots names again is its one copy named again.
         std::set<int> added;
@@ -440,8 +429,7 @@ public:
                     return Fail("an annotation of the copy is shared with other copies");
                 if (!added.insert(index).second)
                     continue;
-                const auto& [source, sourceRef] = sources[static_cast<size_t>(i)];
-                if (!AddWidget(index, *source, sourceRef))
+                if (!AddWidget(index, sources[static_cast<size_t>(i)]))
                     return false;
                 early_[static_cast<size_t>(index)] = WritableEarly(index);
             }
@@ -451,7 +439,7 @@ public:
 
     // The field of the widget at annotation position position: its group, what filling
     // removes and sets, and the appearance it loses.
-    bool AddWidget(int index, CPDFDict& sourceWidget, const CPDFObjRef& sourceRef)
+    bool AddWidget(int index, const CPDFObjRef& sourceRef)
     {
         auto* widget = TypedCast<CPDFField>(Dict(index));
         if (!widget)
@@ -490,10 +478,19 @@ public:
         made.templateNumber = sourceRef.objNum;
         made.templateGeneration = sourceRef.genNum;
         std::string fullText = widget->GetFullText();
-        auto* sourceField = TypedCast<CPDFField>(&sourceWidget);
-        if (!sourceField || !sourceRef.IsValid() || sourceField->GetFieldKind() != kind ||
-            sourceField->GetFullText() != fullText)
+        if (!sourceRef.IsValid())
             return Fail("a field of the copy differs from the template's");
+        // Buttons and choices work their values and states out from the template's field,
+        // which must be the copy's.
+        CPDFField* sourceField = nullptr;
+        if (button || choice) {
+            CPDFDoc* source = templateDoc();
+            if (!source)
+                return Fail("the template cannot be read again");
+            sourceField = TemplateField(*source, prepared_.templatePage_, sourceRef);
+            if (!sourceField || sourceField->GetFieldKind() != kind || sourceField->GetFullText() != fullText)
+                return Fail("a field of the copy differs from the template's");
+        }
         if (!names_.insert(std::move(fullText)).second)
             return Fail("two fields of the page have one name");
         if (!PrepareName(made, *As<CPDFString>(Dict(holder)->GetAtom("T"))))
@@ -813,7 +810,16 @@ private:
         return true;
     }
 
-    CPDFDoc* templateDoc() { return prepared_.templateDoc_; }
+    // The template's document, opened again when first asked for; null when it cannot
+    // be read.
+    CPDFDoc* templateDoc()
+    {
+        if (!templateAsked_) {
+            templateAsked_ = true;
+            templateDoc_ = prepared_.openTemplate_ ? prepared_.openTemplate_() : nullptr;
+        }
+        return templateDoc_;
+    }
 
     // A name no template holds standing for slot, the next of slots, while an object is
     // serialized.
@@ -988,14 +994,45 @@ private:
     // The looks the page's fields start from and the DA they inherit, by their text.
     SharedCopies sharedLooks_;
     SharedCopies sharedDA_;
+    // The template's document, once asked for.
+    bool templateAsked_ = false;
+    CPDFDoc* templateDoc_ = nullptr;
 };
 
 CPreparedPage::~CPreparedPage() = default;
 
+CPreparedPage::Template CPreparedPage::ReadTemplate(CPDFDoc& templateDoc, int32_t position)
+{
+    Template read;
+    CPDFPage* page = templateDoc.GetPage(position, &read.page);
+    auto* annots = page ? As<CPDFArray>(page->FindAttr("Annots", false)) : nullptr;
+    for (int i = 0; annots && i < annots->GetCount(); ++i) {
+        CPDFObjRef reference;
+        auto* annot = As<CPDFDict>(templateDoc.ResolveElement(*annots, i, &reference));
+        if (!annot)
+            continue;
+        auto* signature = dynamic_cast<CPDFSigField*>(TypedCast<CPDFField>(annot));
+        if (!signature || !signature->IsSigned())
+            read.annots.push_back(reference);
+    }
+    return read;
+}
+
+CPDFField* CPreparedPage::TemplateField(CPDFDoc& templateDoc, const CPDFObjRef& templatePage,
+                                        const CPDFObjRef& reference)
+{
+    if (auto* field = TypedCast<CPDFField>(templateDoc.GetObj(reference)))
+        return field;
+    // A template opened again has read none of its page: the widget alone is typed, as
+    // the page's load would type it, without the page's other annotations.
+    auto* page = As<CPDFDict>(templateDoc.GetObj(templatePage));
+    const bool typed = page && CPDFPage::TypeOneAnnotation(&templateDoc, *page, reference);
+    return typed ? TypedCast<CPDFField>(templateDoc.GetObj(reference)) : nullptr;
+}
+
 std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& page, const CPDFObjRef& pageRef,
-                                                      const Before& before, CPDFDoc& templateDoc,
-                                                      int32_t templatePosition, const CPDFObjRefMap& copies,
-                                                      bool* later, std::string* why)
+                                                      const Before& before, Template source,
+                                                      const CPDFObjRefMap& copies, bool* later, std::string* why)
 {
     *later = true;
     why->clear();
@@ -1031,7 +1068,8 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
         return nullptr;
     }
     auto prepared = std::unique_ptr<CPreparedPage>(new CPreparedPage());
-    prepared->templateDoc_ = &templateDoc;
+    prepared->templatePage_ = source.page;
+    prepared->openTemplate_ = std::move(source.open);
     Builder builder(doc, *prepared, firstNew, static_cast<int32_t>(count), why);
     // The first copy makes what every copy shares too (and free numbers are taken
     // first): the copy is its own objects, when each other one is made for all copies
@@ -1053,9 +1091,7 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     }
     prepared->page_ = builder.IndexOf(&pageRef);
 
-    CPDFPage* templatePage = templateDoc.GetPage(templatePosition);
-    auto* sourceAnnots = templatePage ? As<CPDFArray>(templatePage->FindAttr("Annots", false)) : nullptr;
-    if (!builder.AddWidgets(*annots, sourceAnnots) || !builder.CheckFields() ||
+    if (!builder.AddWidgets(*annots, source.annots) || !builder.CheckFields() ||
         !builder.AddPageEntry(prepared->page_, "Contents", kContents, prepared->contents_) ||
         !builder.AddPageEntry(prepared->page_, "Resources", kResources, prepared->resources_))
         return nullptr;
@@ -1183,8 +1219,10 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
             // Buttons and choices repeat few values: each is worked out once.
             const Made* made = FindMade(fill, field);
             if (!made) {
-                auto* source = TypedCast<CPDFField>(
-                    templateDoc_->GetObj(CPDFObjRef(group.templateNumber, group.templateGeneration)));
+                CPDFDoc* templateDoc = openTemplate_ ? openTemplate_() : nullptr;
+                CPDFField* source = templateDoc ? TemplateField(*templateDoc, templatePage_,
+                                                                CPDFObjRef(group.templateNumber, group.templateGeneration))
+                                                : nullptr;
                 if (!source)
                     return false;
                 made = &Remember(fill, field, FieldValues::ValueFor(*source, field).get());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,24 +42,40 @@ public:
         int calculated = 0;
     };
 
-    // Prepares from page, the copy (reference pageRef) of the page at templatePosition
-    // of templateDoc that a merge just added to doc, before anything filled it; copies
-    // is the copy map the merge copied the template's objects through. The page
-    // qualifies when that merge made new objects only: its own (the page, its
-    // annotations and the field nodes above its widgets), and any others only once for
-    // all copies (what copies hands a later merge back, the content bracket every copy
-    // shares, the form and what the document names through it), none of which names an
-    // object of the copy. The form's Fields must end with the copy's top nodes, the page
-    // hang directly below the page tree's root, and filling change only the copy's own
-    // objects: each field's value and options held by the node that holds its name or
-    // by its widget. Later copies number the copy's own objects in their order, the page
-    // first.
+    // The template page a copy was made from, as preparing and filling need it once the
+    // copy exists: the page's reference, the references of the annotations the merge
+    // copied, in order, and how to reach the template's document again. Text and
+    // signature fields need nothing more of it, so that it need not stay in memory while
+    // the page is prepared and written; open is called for buttons and choices, whose
+    // values and states are worked out from the template's fields, and gives the document
+    // (null when it cannot be read).
+    struct Template
+    {
+        CPDFObjRef page;
+        std::vector<CPDFObjRef> annots;
+        std::function<CPDFDoc*()> open;
+    };
+    // The template page at position of templateDoc: its reference, and the annotations
+    // a merge copies (all but a signed signature field and one that cannot be read).
+    static Template ReadTemplate(CPDFDoc& templateDoc, int32_t position);
+
+    // Prepares from page, the copy (reference pageRef) of the template page source that
+    // a merge just added to doc, before anything filled it; copies is the copy map the
+    // merge copied the template's objects through. The page qualifies when that merge
+    // made new objects only: its own (the page, its annotations and the field nodes
+    // above its widgets), and any others only once for all copies (what copies hands a
+    // later merge back, the content bracket every copy shares, the form and what the
+    // document names through it), none of which names an object of the copy. The form's
+    // Fields must end with the copy's top nodes, the page hang directly below the page
+    // tree's root, and filling change only the copy's own objects: each field's value
+    // and options held by the node that holds its name or by its widget. Later copies
+    // number the copy's own objects in their order, the page first.
     // Null when it does not qualify, with why set: its copies are then merged as objects;
     // later is set when a later copy may qualify (this merge made more than the copy and
     // what all copies share, or a shared object names the copy's; free numbers are taken
     // first).
     static std::unique_ptr<CPreparedPage> Prepare(CPDFDoc& doc, CPDFPage& page, const CPDFObjRef& pageRef,
-                                                  const Before& before, CPDFDoc& templateDoc, int32_t templatePosition,
+                                                  const Before& before, Template source,
                                                   const CPDFObjRefMap& copies, bool* later, std::string* why);
 
     ~CPreparedPage();
@@ -230,6 +247,10 @@ private:
     static const Made* FindMade(const Fill& fill, const CField& field);
     // Keeps value (null: none) as the one field's values give.
     static const Made& Remember(Fill& fill, const CField& field, CPDFObject* value);
+    // The template's field under reference, a widget of the page templatePage, typed as
+    // the page's load types its annotations; null when it is none.
+    static CPDFField* TemplateField(CPDFDoc& templateDoc, const CPDFObjRef& templatePage,
+                                    const CPDFObjRef& reference);
     // Writes pieces, and slot after a piece.
     void WriteObject(Store& out, const Pieces& pieces, int32_t firstNumber, int32_t pageNumber);
     void WriteSlot(Store& out, const Slot& slot, int32_t firstNumber, int32_t pageNumber);
@@ -245,7 +266,9 @@ private:
     std::unique_ptr<CPDFAtom> contents_;
     std::unique_ptr<CPDFAtom> resources_;
 
-    CPDFDoc* templateDoc_ = nullptr;
+    // The template page, and how to reach its document again.
+    CPDFObjRef templatePage_;
+    std::function<CPDFDoc*()> openTemplate_;
     CPDFObjRef rootRef_;
     // The copy's objects in number order, each its pieces; which of them is the page; the
     // ones that join the form's Fields.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -519,6 +520,53 @@ TEST(PreparedPages, CallLogSaysOnceWhyATemplatePageIsNotPrepared)
         ASSERT_NE(first, std::string::npos) << said;
         EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
         EXPECT_NE(said.find("SRC=" + templatePath), std::string::npos) << said;
+    }
+}
+
+// How many of the process's open files are the file at path.
+int OpenCount(const std::string& path)
+{
+    const std::filesystem::path file = std::filesystem::canonical(path);
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unread;
+        count += std::filesystem::read_symlink(entry.path(), unread) == file ? 1 : 0;
+    }
+    return count;
+}
+
+// Once a template page is prepared from its first copy, the template is let go of: the
+// copies of a page of text fields are written from text alone, and their template
+// holds neither its file nor its objects while the other rows are merged. A page with a
+// check box reads the template again for the box's states.
+TEST(PreparedPages, LetGoOfATemplateOfTextFieldsOnceTheirPageIsPrepared)
+{
+    const char* prepared = std::getenv("VESK_PREPARED_PAGES");
+    if (prepared && std::string(prepared) == "0")
+        GTEST_SKIP() << "every copy is merged as objects";
+    for (const char* fixture : {"ostrel-text-form.pdf", "checkbox-siblings.pdf"}) {
+        SCOPED_TRACE(fixture);
+        const std::string templatePath = testsupport::Fixture(fixture);
+        const std::vector<TemplateField> fields = FieldsOf(templatePath);
+        ASSERT_FALSE(fields.empty());
+        bool buttons = false;
+        for (const TemplateField& field : fields)
+            buttons = buttons || field.kind == CPDFField::kButtonField;
+        std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(nullptr, nullptr);
+        ASSERT_TRUE(driver->BeginVesk(OutputPath("let-go.pdf").c_str(), nullptr, false, false));
+        for (int row = 0; row < 3; ++row) {
+            ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+            EXPECT_EQ(OpenCount(templatePath), row == 0 || buttons ? 1 : 0) << "row " << row;
+            const TemplateField& field = fields[static_cast<size_t>(row) % fields.size()];
+            const std::string value = field.kind == CPDFField::kTextField ? "row " + std::to_string(row)
+                                                                          : field.choice;
+            ASSERT_TRUE(driver->BeginField(field.name.c_str(), value.c_str()));
+            ASSERT_TRUE(driver->EndField());
+            ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+            EXPECT_EQ(OpenCount(templatePath), buttons ? 1 : 0) << "row " << row;
+        }
+        ASSERT_TRUE(driver->EndVesk());
     }
 }
 
