@@ -218,6 +218,8 @@ private:
     // The kept template of src, opened again when it was let go of and its file is still
     // in the state key; null, with nothing recorded, when it cannot be read.
     CPDFDoc* TemplateAgain(const char* src, const CPDFDupObjHintCacheKey& key);
+    // Whether the file src is still in the state key.
+    static bool IsInState(const char* src, const CPDFDupObjHintCacheKey& key);
     void CloseTemplates();
     // The prepared copy of the current page gives way to a copy merged as objects.
     bool MergePendingPage();

@@ -174,6 +174,11 @@ CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKe
     auto kept = templates_.find(key);
     if (kept != templates_.end() && kept->second)
         return kept->second.get();
+    // A template let go of is read again only from the file its copies were made from.
+    if (kept != templates_.end() && !IsInState(src, key)) {
+        Fail("cannot open PDF Document: %s: the file changed during the merge", src);
+        return nullptr;
+    }
     Exception error;
     std::unique_ptr<CPDFDoc> opened = lib_->OpenDoc(src, &error);
     if (!opened) {
@@ -183,15 +188,19 @@ CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKe
     return (templates_[key] = std::move(opened)).get();
 }
 
+bool CMyPDFDriver::IsInState(const char* src, const CPDFDupObjHintCacheKey& key)
+{
+    CPDFDupObjHintCacheKey now;
+    return CPDFDupObjHintCacheKey::CreateFromFile(src, &now) && !(now < key) && !(key < now);
+}
+
 CPDFDoc* CMyPDFDriver::TemplateAgain(const char* src, const CPDFDupObjHintCacheKey& key)
 {
     auto kept = templates_.find(key);
     if (kept == templates_.end())
         return nullptr;
     if (!kept->second) {
-        // Only the file the copies were made from will do.
-        CPDFDupObjHintCacheKey now;
-        if (!CPDFDupObjHintCacheKey::CreateFromFile(src, &now) || now < key || key < now)
+        if (!IsInState(src, key))
             return nullptr;
         Exception error;
         kept->second = lib_->OpenDoc(src, &error);

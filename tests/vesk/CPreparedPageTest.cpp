@@ -570,6 +570,30 @@ TEST(PreparedPages, LetGoOfATemplateOfTextFieldsOnceTheirPageIsPrepared)
     }
 }
 
+// A template let go of is read again only from the file its copies were made from: one
+// replaced while a row's copy is pending fails the row that needs the template's objects,
+// instead of merging the other file under the first one's copy map.
+TEST(PreparedPages, ReadATemplateLetGoOfAgainOnlyFromItsOwnFile)
+{
+    const char* prepared = std::getenv("VESK_PREPARED_PAGES");
+    if (prepared && std::string(prepared) == "0")
+        GTEST_SKIP() << "every copy is merged as objects";
+    const std::string templatePath = OutputPath("let-go-template.pdf");
+    testsupport::WriteFile(templatePath, testsupport::ReadFile(testsupport::Fixture("ostrel-text-form.pdf")));
+    const std::vector<TemplateField> fields = FieldsOf(templatePath);
+    ASSERT_FALSE(fields.empty());
+    std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(nullptr, nullptr);
+    ASSERT_TRUE(driver->BeginVesk(OutputPath("let-go-replaced.pdf").c_str(), nullptr, false, false));
+    ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+    ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+    ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+    testsupport::WriteFile(templatePath, testsupport::ReadFile(testsupport::Fixture("vesk-form.pdf")));
+    EXPECT_FALSE(driver->BeginAA()) << "the row's copy becomes objects of the first file's template";
+    EXPECT_NE(std::string(driver->GetLastError().GetText()).find("the file changed during the merge"),
+              std::string::npos)
+        << driver->GetLastError().GetText();
+}
+
 INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
                          testing::Values(TemplateCase{"ostrel-text-form.pdf", true},
                                          TemplateCase{"ostrel-flat-choices.pdf", true},
