@@ -418,17 +418,19 @@ public:
     bool AddWidgets(CPDFArray& annots, const std::vector<CPDFObjRef>& sources)
     {
         early_.assign(static_cast<size_t>(count_), false);
+        groupOf_.assign(static_cast<size_t>(count_), -1);
         if (sources.size() != static_cast<size_t>(annots.GetCount()))
             return Fail("the copy leaves out annotations of the template");
         // An annotation that Annots names again is its one copy named again.
-        std::set<int> added;
+        std::vector<bool> added(static_cast<size_t>(count_), false);
         return CPDFTyping::Guard([&] {
             for (int i = 0; i < annots.GetCount(); ++i) {
                 const int index = IndexOf(RefAt(annots, i));
                 if (index < 0)
                     return Fail("an annotation of the copy is shared with other copies");
-                if (!added.insert(index).second)
+                if (added[static_cast<size_t>(index)])
                     continue;
+                added[static_cast<size_t>(index)] = true;
                 if (!AddWidget(index, sources[static_cast<size_t>(i)]))
                     return false;
                 early_[static_cast<size_t>(index)] = WritableEarly(index);
@@ -444,7 +446,7 @@ public:
         auto* widget = TypedCast<CPDFField>(Dict(index));
         if (!widget)
             return true;
-        std::vector<int> chain;
+        std::vector<int>& chain = chain_;
         if (!Chain(index, chain))
             return false;
         size_t holderAt = 0;
@@ -462,13 +464,12 @@ public:
         // Filling drops the appearance of every field but a button.
         if (!button)
             dropAppearance_[static_cast<size_t>(index)] = true;
-        if (groupOf_.count(holder))
-            return AddRichText(chain, holderAt, groupOf_[holder]);
+        if (groupOf_[static_cast<size_t>(holder)] >= 0)
+            return AddRichText(chain, holderAt, groupOf_[static_cast<size_t>(holder)]);
 
         const int group = static_cast<int>(prepared_.groups_.size());
-        groupOf_[holder] = group;
-        holders_.push_back(chain);
-        holders_.back().erase(holders_.back().begin(), holders_.back().begin() + static_cast<long>(holderAt));
+        groupOf_[static_cast<size_t>(holder)] = group;
+        above_.insert(above_.end(), chain.begin() + static_cast<long>(holderAt) + 1, chain.end());
         Group made;
         made.kind = kind;
         const std::optional<KeptText> fullName = prepared_.text_.Keep(widget->GetFullName());
@@ -491,8 +492,8 @@ public:
             if (!sourceField || sourceField->GetFieldKind() != kind || sourceField->GetFullText() != fullText)
                 return Fail("a field of the copy differs from the template's");
         }
-        if (!names_.insert(std::move(fullText)).second)
-            return Fail("two fields of the page have one name");
+        names_ += fullText;
+        nameEnds_.push_back(names_.size());
         if (!PrepareName(made, *As<CPDFString>(Dict(holder)->GetAtom("T"))))
             return false;
         prepared_.groups_.push_back(std::move(made));
@@ -661,19 +662,31 @@ public:
     bool CheckFields()
     {
         ScopeGuard release([&] {
-            groupOf_.clear();
-            names_.clear();
-            std::vector<std::vector<int>>().swap(holders_);
+            std::vector<int32_t>().swap(groupOf_);
+            std::vector<int32_t>().swap(above_);
+            std::string().swap(names_);
+            std::vector<size_t>().swap(nameEnds_);
         });
-        for (const std::vector<int>& chain : holders_) {
-            for (size_t i = 1; i < chain.size(); ++i) {
-                if (groupOf_.count(chain[i]))
-                    return Fail("a field hangs below another field");
-            }
+        // The names in their order, to find one twice and a name cut at its last dash.
+        std::vector<uint32_t> sorted(nameEnds_.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            sorted[i] = static_cast<uint32_t>(i);
+        auto less = [&](uint32_t a, uint32_t b) { return NameAt(a) < NameAt(b); };
+        std::sort(sorted.begin(), sorted.end(), less);
+        auto same = [&](uint32_t a, uint32_t b) { return NameAt(a) == NameAt(b); };
+        if (std::adjacent_find(sorted.begin(), sorted.end(), same) != sorted.end())
+            return Fail("two fields of the page have one name");
+        for (int32_t node : above_) {
+            if (groupOf_[static_cast<size_t>(node)] >= 0)
+                return Fail("a field hangs below another field");
         }
-        for (const std::string& name : names_) {
+        for (size_t i = 0; i < nameEnds_.size(); ++i) {
+            const std::string_view name = NameAt(static_cast<uint32_t>(i));
             const size_t dash = name.rfind('-');
-            if (dash != std::string::npos && names_.count(name.substr(0, dash)))
+            if (dash == std::string_view::npos)
+                continue;
+            const std::string_view cut = name.substr(0, dash);
+            if (std::binary_search(sorted.begin(), sorted.end(), cut, NameLess{*this}))
                 return Fail("a field's name is another's renamed");
         }
         return true;
@@ -773,6 +786,20 @@ private:
             const auto number = static_cast<uint64_t>(static_cast<uint32_t>(reference.objNum));
             return std::hash<uint64_t>()((number << 16) ^ static_cast<uint32_t>(reference.genNum));
         }
+    };
+
+    // The name of the field added at position among the page's fields.
+    std::string_view NameAt(uint32_t position) const
+    {
+        const size_t start = position == 0 ? 0 : nameEnds_[position - 1];
+        return std::string_view(names_).substr(start, nameEnds_[position] - start);
+    }
+    // Orders positions of names and names alike, by the names' text.
+    struct NameLess
+    {
+        const Builder& builder;
+        bool operator()(uint32_t a, std::string_view b) const { return builder.NameAt(a) < b; }
+        bool operator()(std::string_view a, uint32_t b) const { return a < builder.NameAt(b); }
     };
 
     // The place among the objects the merge made of the one atom names; -1 for none.
@@ -987,10 +1014,15 @@ private:
     std::vector<bool> dropAppearance_;
     // The annotations written as soon as their skeletons are made.
     std::vector<bool> early_;
-    std::map<int, int> groupOf_;
-    // Each group's chain from its name holder up.
-    std::vector<std::vector<int>> holders_;
-    std::set<std::string> names_;
+    // The group of each object that holds a field's name (-1: none), by object index.
+    std::vector<int32_t> groupOf_;
+    // The nodes above each name holder, which must hold no name of a field.
+    std::vector<int32_t> above_;
+    // The fields' names (full, as text) one after another, and where each ends.
+    std::string names_;
+    std::vector<size_t> nameEnds_;
+    // The chain of the widget being added.
+    std::vector<int> chain_;
     // The looks the page's fields start from and the DA they inherit, by their text.
     SharedCopies sharedLooks_;
     SharedCopies sharedDA_;
