@@ -50,6 +50,32 @@ constexpr size_t kMadeValues = 16;
 constexpr size_t kTextBlock = 64 * 1024;
 // The most bytes of an object's text, and the most pieces, that a piece's 32 bits hold.
 constexpr size_t kMaxPieces = UINT32_MAX;
+// A text place's low bits, the offset in its block; the high ones are the block's.
+constexpr uint32_t kTextBlockBits = 16;
+constexpr size_t kTextBlocks = size_t(1) << (32 - kTextBlockBits);
+static_assert(kTextBlock == size_t(1) << kTextBlockBits, "a text block is as long as a place's offset reaches");
+// A piece's slot: its kind in the top bits, its index below.
+constexpr uint32_t kSlotIndexBits = 28;
+constexpr uint32_t kSlotIndexMask = (uint32_t(1) << kSlotIndexBits) - 1;
+// The most states lists an entry's 24 bits number.
+constexpr size_t kMaxStates = (size_t(1) << 24) - 1;
+// The keys of the entries that slots fill, which entries name by their place.
+constexpr const char* kEntryKeys[] = {"", "V", "I", "T", "RV", "MK", "BS", "DA", "Q", "AS", "Contents", "Resources"};
+
+const char* EntryKey(uint32_t key)
+{
+    return key < std::size(kEntryKeys) ? kEntryKeys[key] : "";
+}
+
+// The place of key among the keys that slots fill; 0 (none) for any other key.
+uint8_t EntryKeyOf(const char* key)
+{
+    for (size_t i = 1; i < std::size(kEntryKeys); ++i) {
+        if (std::strcmp(kEntryKeys[i], key) == 0)
+            return static_cast<uint8_t>(i);
+    }
+    return 0;
+}
 
 void WriteText(Store& out, std::string_view text)
 {
@@ -347,7 +373,7 @@ public:
         if (HasEntry(page, key))
             return true;
         Entry entry;
-        entry.key = key;
+        entry.key = EntryKeyOf(key);
         if (value) {
             if (NamesCopy(*value))
                 return Fail("the page's contents or resources name objects of the copy");
@@ -385,8 +411,9 @@ public:
         if (value && !value->IsObject())
             return Fail("a field's value, state or name is a reference");
         entry.group = group;
-        entry.key = key;
-        if (value && !KeepLine(entry, TextOf(*static_cast<CPDFObject*>(value))))
+        entry.key = EntryKeyOf(key);
+        // A name is written anew by every copy: its line as it was is never written.
+        if (value && kind != kName && !KeepLine(entry, TextOf(*static_cast<CPDFObject*>(value))))
             return false;
         Ask(index, key, kind, entry);
         return true;
@@ -395,7 +422,7 @@ public:
     // Keeps in entry its whole line as the copy had it, the value written as value.
     bool KeepLine(Entry& entry, std::string_view value)
     {
-        const std::string line = KeyText(entry.key) + std::string(value) + kLineEnd;
+        const std::string line = KeyText(EntryKey(entry.key)) + std::string(value) + kLineEnd;
         const std::optional<KeptText> kept = prepared_.text_.Keep(line);
         if (!kept)
             return Fail("an object of the copy cannot be copied");
@@ -407,7 +434,7 @@ public:
     bool HasEntry(int index, const char* key) const
     {
         for (int32_t ask = FirstAsk(index); ask >= 0; ask = asks_[static_cast<size_t>(ask)].next) {
-            if (std::strcmp(prepared_.entries_[static_cast<size_t>(ask)].key, key) == 0)
+            if (std::strcmp(EntryKey(prepared_.entries_[static_cast<size_t>(ask)].key), key) == 0)
                 return true;
         }
         return false;
@@ -418,17 +445,19 @@ public:
     bool AddWidgets(CPDFArray& annots, const std::vector<CPDFObjRef>& sources)
     {
         early_.assign(static_cast<size_t>(count_), false);
+        groupOf_.assign(static_cast<size_t>(count_), -1);
         if (sources.size() != static_cast<size_t>(annots.GetCount()))
             return Fail("the copy leaves out annotations of the template");
         // An annotation that Annots names again is its one copy named again.
-        std::set<int> added;
+        std::vector<bool> added(static_cast<size_t>(count_), false);
         return CPDFTyping::Guard([&] {
             for (int i = 0; i < annots.GetCount(); ++i) {
                 const int index = IndexOf(RefAt(annots, i));
                 if (index < 0)
                     return Fail("an annotation of the copy is shared with other copies");
-                if (!added.insert(index).second)
+                if (added[static_cast<size_t>(index)])
                     continue;
+                added[static_cast<size_t>(index)] = true;
                 if (!AddWidget(index, sources[static_cast<size_t>(i)]))
                     return false;
                 early_[static_cast<size_t>(index)] = WritableEarly(index);
@@ -444,7 +473,7 @@ public:
         auto* widget = TypedCast<CPDFField>(Dict(index));
         if (!widget)
             return true;
-        std::vector<int> chain;
+        std::vector<int>& chain = chain_;
         if (!Chain(index, chain))
             return false;
         size_t holderAt = 0;
@@ -462,15 +491,14 @@ public:
         // Filling drops the appearance of every field but a button.
         if (!button)
             dropAppearance_[static_cast<size_t>(index)] = true;
-        if (groupOf_.count(holder))
-            return AddRichText(chain, holderAt, groupOf_[holder]);
+        if (groupOf_[static_cast<size_t>(holder)] >= 0)
+            return AddRichText(chain, holderAt, groupOf_[static_cast<size_t>(holder)]);
 
         const int group = static_cast<int>(prepared_.groups_.size());
-        groupOf_[holder] = group;
-        holders_.push_back(chain);
-        holders_.back().erase(holders_.back().begin(), holders_.back().begin() + static_cast<long>(holderAt));
+        groupOf_[static_cast<size_t>(holder)] = group;
+        above_.insert(above_.end(), chain.begin() + static_cast<long>(holderAt) + 1, chain.end());
         Group made;
-        made.kind = kind;
+        made.kind = static_cast<uint8_t>(kind);
         const std::optional<KeptText> fullName = prepared_.text_.Keep(widget->GetFullName());
         if (!fullName)
             return Fail("an object of the copy cannot be copied");
@@ -491,8 +519,8 @@ public:
             if (!sourceField || sourceField->GetFieldKind() != kind || sourceField->GetFullText() != fullText)
                 return Fail("a field of the copy differs from the template's");
         }
-        if (!names_.insert(std::move(fullText)).second)
-            return Fail("two fields of the page have one name");
+        names_ += fullText;
+        nameEnds_.push_back(names_.size());
         if (!PrepareName(made, *As<CPDFString>(Dict(holder)->GetAtom("T"))))
             return false;
         prepared_.groups_.push_back(std::move(made));
@@ -562,7 +590,7 @@ public:
             CPDFObject* inherited = widget.FindDA();
             if (inherited && HoldsRef(*inherited, AnyRef))
                 return;
-            made.inheritedDA = inherited ? Shared(inherited->Duplicate(nullptr, nullptr), sharedDA_) : nullptr;
+            made.inheritedDA = inherited ? Shared(inherited->Duplicate(nullptr, nullptr), sharedDA_) : -1;
         }
         int quadding = -1;
         if (kind == CPDFField::kTextField) {
@@ -584,20 +612,18 @@ public:
         }
         if (quadding >= 0 && !AddEntry(quadding, "Q", kQuadding, group))
             return;
-        made.looks = static_cast<const CPDFDict*>(Shared(std::move(looks), sharedLooks_));
+        made.looks = Shared(std::move(looks), sharedLooks_);
     }
 
-    using SharedCopies = std::map<std::string, const CPDFObject*>;
-    // The one copy of object's text in copies, which the page's fields share; the
-    // prepared page owns it.
-    const CPDFObject* Shared(std::unique_ptr<CPDFObject> object, SharedCopies& copies)
+    using SharedCopies = std::map<std::string, int32_t>;
+    // The place in the prepared page's shared_ of the one copy of object's text in
+    // copies, which the page's fields share.
+    int32_t Shared(std::unique_ptr<CPDFObject> object, SharedCopies& copies)
     {
-        const CPDFObject*& kept = copies[TextOf(*object)];
-        if (!kept) {
-            kept = object.get();
+        const auto [kept, added] = copies.emplace(TextOf(*object), static_cast<int32_t>(prepared_.shared_.size()));
+        if (added)
             prepared_.shared_.push_back(std::move(object));
-        }
-        return kept;
+        return kept->second;
     }
 
     // The widgets whose state a button's value sets: the widget, or the kids of its
@@ -643,7 +669,9 @@ public:
             auto* normalDict = normal ? As<CPDFDict>(appearanceDict->GetObj(holderDoc, "N")) : nullptr;
             if ((appearance && !appearanceDict) || (normal && !normalDict))
                 return Fail("a button's appearances cannot be read");
-            state.states = static_cast<int32_t>(prepared_.states_.size());
+            if (prepared_.states_.size() >= kMaxStates)
+                return Fail("a page has more button widgets than a prepared page holds");
+            state.states = static_cast<uint32_t>(prepared_.states_.size() + 1);
             std::vector<std::string>& states = prepared_.states_.emplace_back();
             if (normalDict) {
                 for (const CPDFDict::Entries::Entry& entry : normalDict->GetEntries())
@@ -661,19 +689,31 @@ public:
     bool CheckFields()
     {
         ScopeGuard release([&] {
-            groupOf_.clear();
-            names_.clear();
-            std::vector<std::vector<int>>().swap(holders_);
+            std::vector<int32_t>().swap(groupOf_);
+            std::vector<int32_t>().swap(above_);
+            std::string().swap(names_);
+            std::vector<size_t>().swap(nameEnds_);
         });
-        for (const std::vector<int>& chain : holders_) {
-            for (size_t i = 1; i < chain.size(); ++i) {
-                if (groupOf_.count(chain[i]))
-                    return Fail("a field hangs below another field");
-            }
+        // The names in their order, to find one twice and a name cut at its last dash.
+        std::vector<uint32_t> sorted(nameEnds_.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            sorted[i] = static_cast<uint32_t>(i);
+        auto less = [&](uint32_t a, uint32_t b) { return NameAt(a) < NameAt(b); };
+        std::sort(sorted.begin(), sorted.end(), less);
+        auto same = [&](uint32_t a, uint32_t b) { return NameAt(a) == NameAt(b); };
+        if (std::adjacent_find(sorted.begin(), sorted.end(), same) != sorted.end())
+            return Fail("two fields of the page have one name");
+        for (int32_t node : above_) {
+            if (groupOf_[static_cast<size_t>(node)] >= 0)
+                return Fail("a field hangs below another field");
         }
-        for (const std::string& name : names_) {
+        for (size_t i = 0; i < nameEnds_.size(); ++i) {
+            const std::string_view name = NameAt(static_cast<uint32_t>(i));
             const size_t dash = name.rfind('-');
-            if (dash != std::string::npos && names_.count(name.substr(0, dash)))
+            if (dash == std::string_view::npos)
+                continue;
+            const std::string_view cut = name.substr(0, dash);
+            if (std::binary_search(sorted.begin(), sorted.end(), cut, NameLess{*this}))
                 return Fail("a field's name is another's renamed");
         }
         return true;
@@ -760,7 +800,7 @@ private:
             firstAsks_.resize(std::max(at + 1, static_cast<size_t>(count_)), -1);
         const auto asked = static_cast<int32_t>(prepared_.entries_.size());
         prepared_.entries_.push_back(entry);
-        prepared_.entries_.back().key = key;
+        prepared_.entries_.back().key = EntryKeyOf(key);
         asks_.push_back(EntryAsk{firstAsks_[at], kind});
         firstAsks_[at] = asked;
     }
@@ -773,6 +813,20 @@ private:
             const auto number = static_cast<uint64_t>(static_cast<uint32_t>(reference.objNum));
             return std::hash<uint64_t>()((number << 16) ^ static_cast<uint32_t>(reference.genNum));
         }
+    };
+
+    // The name of the field added at position among the page's fields.
+    std::string_view NameAt(uint32_t position) const
+    {
+        const size_t start = position == 0 ? 0 : nameEnds_[position - 1];
+        return std::string_view(names_).substr(start, nameEnds_[position] - start);
+    }
+    // Orders positions of names and names alike, by the names' text.
+    struct NameLess
+    {
+        const Builder& builder;
+        bool operator()(uint32_t a, std::string_view b) const { return builder.NameAt(a) < b; }
+        bool operator()(std::string_view a, uint32_t b) const { return a < builder.NameAt(b); }
     };
 
     // The place among the objects the merge made of the one atom names; -1 for none.
@@ -838,7 +892,7 @@ private:
         asked_.clear();
         for (int32_t ask = FirstAsk(index); ask >= 0; ask = asks_[static_cast<size_t>(ask)].next)
             asked_.push_back(Slot{asks_[static_cast<size_t>(ask)].kind, ask});
-        auto keyOf = [&](const Slot& slot) { return prepared_.entries_[static_cast<size_t>(slot.index)].key; };
+        auto keyOf = [&](const Slot& slot) { return EntryKey(prepared_.entries_[static_cast<size_t>(slot.index)].key); };
         std::sort(asked_.begin(), asked_.end(),
                   [&](const Slot& a, const Slot& b) { return std::strcmp(keyOf(a), keyOf(b)) < 0; });
         for (const Slot& slot : asked_) {
@@ -916,9 +970,11 @@ private:
                 return false;
             seen[index] = true;
             const Slot& slot = slots[index];
+            if (static_cast<uint32_t>(slot.index) > kSlotIndexMask)
+                return false;
             size_t start = position;
             if (slot.kind != kRef && slot.kind != kArray) {
-                const std::string key = KeyText(prepared_.entries_[static_cast<size_t>(slot.index)].key);
+                const std::string key = KeyText(EntryKey(prepared_.entries_[static_cast<size_t>(slot.index)].key));
                 start = text.rfind('\n', position) + 1;
                 if (text.compare(start, position - start, key) != 0 || text.compare(end, 2, kLineEnd) != 0)
                     return false;
@@ -927,17 +983,20 @@ private:
             if (start < done)
                 return false;
             starts_.push_back(done);
-            prepared_.pieces_.push_back(Piece{static_cast<uint32_t>(start - done), slot});
+            prepared_.pieces_.push_back(Piece::Make(static_cast<uint32_t>(start - done), slot));
             done = end;
         }
         starts_.push_back(done);
-        prepared_.pieces_.push_back(Piece{static_cast<uint32_t>(text.size() - done), Slot{}});
+        prepared_.pieces_.push_back(Piece::Make(static_cast<uint32_t>(text.size() - done), Slot{}));
         pieces.count = static_cast<uint32_t>(prepared_.pieces_.size() - pieces.first);
         // The pieces' texts, one after another.
         size_t length = 0;
         for (uint32_t i = 0; i < pieces.count; ++i)
             length += prepared_.pieces_[pieces.first + i].length;
-        char* kept = prepared_.text_.Room(length);
+        uint32_t place = 0;
+        char* kept = prepared_.text_.Room(length, &place);
+        if (!kept)
+            return false;
         pieces.text = kept;
         for (uint32_t i = 0; i < pieces.count; ++i) {
             const uint32_t pieceLength = prepared_.pieces_[pieces.first + i].length;
@@ -987,10 +1046,15 @@ private:
     std::vector<bool> dropAppearance_;
     // The annotations written as soon as their skeletons are made.
     std::vector<bool> early_;
-    std::map<int, int> groupOf_;
-    // Each group's chain from its name holder up.
-    std::vector<std::vector<int>> holders_;
-    std::set<std::string> names_;
+    // The group of each object that holds a field's name (-1: none), by object index.
+    std::vector<int32_t> groupOf_;
+    // The nodes above each name holder, which must hold no name of a field.
+    std::vector<int32_t> above_;
+    // The fields' names (full, as text) one after another, and where each ends.
+    std::string names_;
+    std::vector<size_t> nameEnds_;
+    // The chain of the widget being added.
+    std::vector<int> chain_;
     // The looks the page's fields start from and the DA they inherit, by their text.
     SharedCopies sharedLooks_;
     SharedCopies sharedDA_;
@@ -1127,8 +1191,11 @@ void CPreparedPage::PutPageFirst()
     auto position = [&](int index) { return index == page_ ? 0 : index < page_ ? index + 1 : index; };
     std::rotate(objects_.begin(), objects_.begin() + page_, objects_.begin() + page_ + 1);
     for (Piece& piece : pieces_) {
-        if (piece.slot.kind == kRef)
-            piece.slot.index = position(piece.slot.index);
+        Slot slot = piece.GetSlot();
+        if (slot.kind != kRef)
+            continue;
+        slot.index = position(slot.index);
+        piece = Piece::Make(piece.length, slot);
     }
     for (std::vector<int>& refs : arrays_) {
         for (int& ref : refs)
@@ -1141,37 +1208,65 @@ void CPreparedPage::PutPageFirst()
     page_ = 0;
 }
 
-char* CPreparedPage::TextBlocks::Room(size_t length)
+CPreparedPage::Piece CPreparedPage::Piece::Make(uint32_t length, const Slot& slot)
+{
+    Piece piece;
+    piece.length = length;
+    piece.slot = (static_cast<uint32_t>(slot.kind) << kSlotIndexBits) |
+                 (static_cast<uint32_t>(slot.index) & kSlotIndexMask);
+    return piece;
+}
+
+CPreparedPage::Slot CPreparedPage::Piece::GetSlot() const
+{
+    return Slot{static_cast<SlotKind>(slot >> kSlotIndexBits), static_cast<int32_t>(slot & kSlotIndexMask)};
+}
+
+char* CPreparedPage::TextBlocks::Room(size_t length, uint32_t* place)
 {
     if (free_ && length <= room_) {
         char* room = free_;
+        *place = freePlace_;
         free_ += length;
+        freePlace_ += static_cast<uint32_t>(length);
         room_ -= length;
         return room;
     }
-    // A text as long as a block has one of its own; the last block goes on filling.
+    // A text as long as a block has one of its own, found at its start; the last block
+    // goes on filling.
     const size_t size = std::max(length, kTextBlock);
+    if (length > kMaxPieces || blocks_.size() >= kTextBlocks)
+        return nullptr;
+    *place = static_cast<uint32_t>(blocks_.size() << kTextBlockBits);
     blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
     char* block = blocks_.back().get();
     if (size == length)
         return block;
     free_ = block + length;
+    freePlace_ = *place + static_cast<uint32_t>(length);
     room_ = size - length;
     return block;
 }
 
 std::optional<CPreparedPage::KeptText> CPreparedPage::TextBlocks::Keep(std::string_view text)
 {
-    if (text.size() > kMaxPieces)
-        return std::nullopt;
     KeptText kept;
     kept.length = static_cast<uint32_t>(text.size());
     if (text.empty())
         return kept;
-    char* room = Room(text.size());
+    char* room = Room(text.size(), &kept.place);
+    if (!room)
+        return std::nullopt;
     std::memcpy(room, text.data(), text.size());
-    kept.data = room;
     return kept;
+}
+
+std::string_view CPreparedPage::TextBlocks::View(const KeptText& text) const
+{
+    if (text.length == 0)
+        return std::string_view();
+    const char* block = blocks_[text.place >> kTextBlockBits].get();
+    return std::string_view(block + (text.place & (kTextBlock - 1)), text.length);
 }
 
 bool CPreparedPage::FillGroups(const FieldCache& fields)
@@ -1183,7 +1278,7 @@ bool CPreparedPage::FillGroups(const FieldCache& fields)
         for (size_t i = 0; i < groups_.size(); ++i) {
             const Group& group = groups_[i];
             Fill& fill = fills_[i];
-            fill.field = fields.FindField(group.fullName.View(), &fill.found);
+            fill.field = fields.FindField(text_.View(group.fullName), &fill.found);
             fill.looks.reset();
             if (!fill.field)
                 continue;
@@ -1267,11 +1362,13 @@ const CPreparedPage::Made& CPreparedPage::Remember(Fill& fill, const CField& fie
 
 std::unique_ptr<CPDFField> CPreparedPage::MakeLooks(const Group& group, const CField& field)
 {
-    if (!group.looks)
+    if (group.looks < 0)
         return nullptr;
-    auto entries = OwnerAs<CPDFDict>(group.looks->Duplicate(nullptr, nullptr));
+    auto entries = OwnerAs<CPDFDict>(shared_[static_cast<size_t>(group.looks)]->Duplicate(nullptr, nullptr));
     // A text colour is set on a DA of the widget's own, made from the one it inherits.
-    auto* inherited = dynamic_cast<const CPDFString*>(group.inheritedDA);
+    auto* inherited = group.inheritedDA < 0
+                          ? nullptr
+                          : dynamic_cast<const CPDFString*>(shared_[static_cast<size_t>(group.inheritedDA)].get());
     if (entries && field.textColor && inherited && !entries->HasKey("DA") &&
         !entries->SetAtom(CPDFName("DA"), CPDFString::CreateFromString(*inherited)))
         return nullptr;
@@ -1341,8 +1438,9 @@ void CPreparedPage::WriteObject(Store& out, const Pieces& pieces, int32_t firstN
     for (uint32_t i = 0; i < pieces.count; ++i, ++piece) {
         out.Write(text, piece->length);
         text += piece->length;
-        if (piece->slot.kind != kNone)
-            WriteSlot(out, piece->slot, firstNumber, pageNumber);
+        const Slot slot = piece->GetSlot();
+        if (slot.kind != kNone)
+            WriteSlot(out, slot, firstNumber, pageNumber);
     }
 }
 
@@ -1359,7 +1457,7 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
     const Entry& entry = entries_[static_cast<size_t>(slot.index)];
     if (slot.kind == kContents || slot.kind == kResources) {
         if (!drawing_)
-            WriteText(out, entry.original.View());
+            WriteText(out, text_.View(entry.original));
         else if (slot.kind == kContents)
             drawing_->WriteContents(out);
         else
@@ -1369,49 +1467,49 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
     const Group& group = groups_[static_cast<size_t>(entry.group)];
     const Fill& fill = fills_[static_cast<size_t>(entry.group)];
     if (slot.kind == kName) {
-        WriteKey(out, entry.key);
+        WriteKey(out, EntryKey(entry.key));
         WriteName(out, group, pageNumber);
         out.Write(kLineEnd, 2);
         return;
     }
     if (!fill.field) {
-        WriteText(out, entry.original.View());
+        WriteText(out, text_.View(entry.original));
         return;
     }
     if (slot.kind == kLook) {
         // The entry as the row's looks made it, when it gave the field any.
         if (!fill.looks) {
-            WriteText(out, entry.original.View());
+            WriteText(out, text_.View(entry.original));
             return;
         }
-        CPDFAtom* value = fill.looks->GetAtom(entry.key);
+        CPDFAtom* value = fill.looks->GetAtom(EntryKey(entry.key));
         if (value && value->IsObject())
-            WriteLine(out, entry.key, TextOf(*static_cast<CPDFObject*>(value)));
+            WriteLine(out, EntryKey(entry.key), TextOf(*static_cast<CPDFObject*>(value)));
         return;
     }
     if (slot.kind == kQuadding) {
         // Left quadding is written only where a node holds one already.
         const int quadding = fill.field->quadding;
         if (quadding == CField::kNotGiven || (quadding == kLeftQuadding && !group.quaddingHeld)) {
-            WriteText(out, entry.original.View());
+            WriteText(out, text_.View(entry.original));
             return;
         }
         char number[16];
         const char* end = std::to_chars(number, number + sizeof number, quadding).ptr;
-        WriteLine(out, entry.key, std::string(number, static_cast<size_t>(end - number)));
+        WriteLine(out, EntryKey(entry.key), std::string(number, static_cast<size_t>(end - number)));
         return;
     }
     if (slot.kind == kValue && !fill.value.empty()) {
-        WriteKey(out, entry.key);
+        WriteKey(out, EntryKey(entry.key));
         WriteText(out, fill.value);
         out.Write(kLineEnd, 2);
     } else if (slot.kind == kState) {
         // The value's state when the widget has an appearance of it, else Off.
         const std::vector<std::string>* states =
-            entry.states >= 0 ? &states_[static_cast<size_t>(entry.states)] : nullptr;
+            entry.states > 0 ? &states_[static_cast<size_t>(entry.states) - 1] : nullptr;
         const bool has = !fill.state.empty() && states &&
                          std::find(states->begin(), states->end(), fill.state) != states->end();
-        WriteKey(out, entry.key);
+        WriteKey(out, EntryKey(entry.key));
         CPDFName(has ? fill.state.c_str() : FieldValues::kOffState).Serialize(out);
         out.Write(kLineEnd, 2);
     }
@@ -1449,6 +1547,6 @@ void CPreparedPage::WriteName(Store& out, const Group& group, int32_t pageNumber
         *put++ = kHexDigits[byte & 0xF];
     }
     *put++ = group.nameClose;
-    WriteText(out, group.nameOpen.View());
+    WriteText(out, text_.View(group.nameOpen));
     out.Write(text, put - text);
 }

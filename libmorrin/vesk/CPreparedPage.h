@@ -135,33 +135,38 @@ private:
         SlotKind kind = kNone;
         int32_t index = 0;
     };
-    // Text kept in the page's text blocks: length bytes from data.
+    // Text kept in the page's text blocks: length bytes from its place.
     struct KeptText
     {
-        const char* data = nullptr;
+        uint32_t place = 0;
         uint32_t length = 0;
-
-        std::string_view View() const { return std::string_view(data ? data : "", length); }
     };
     // What an entry slot writes besides its kind: its group (none for the page's
-    // Contents and Resources) and text. Small, since a page may hold 100,000 fields of
-    // several entry slots each.
+    // Contents and Resources) and text. 16 bytes, since a page may hold 100,000 fields
+    // of several entry slots each.
     struct Entry
     {
-        // The entry's key (a literal: "V").
-        const char* key = "";
-        // The copy's whole entry line as it was (empty when it had none).
+        // The copy's whole entry line as it was (empty when it had none, and for a name,
+        // which each copy writes anew).
         KeptText original;
         int32_t group = 0;
+        // The entry's key, by its place among the keys slots fill (EntryKey).
+        uint32_t key : 8;
         // A state slot's states (the widget's appearances, a button's alone): their
-        // place in states_; -1 for none.
-        int32_t states = -1;
+        // place in states_ and 1; 0 for none.
+        uint32_t states : 24;
+
+        Entry() : key(0), states(0) {}
     };
-    // Fixed text (the next length bytes of its object's text), then slot.
+    // Fixed text (the next length bytes of its object's text), then a slot: its kind
+    // in the top bits of slot, its index below. 8 bytes: a page may hold a million.
     struct Piece
     {
         uint32_t length = 0;
-        Slot slot;
+        uint32_t slot = 0;
+
+        static Piece Make(uint32_t length, const Slot& slot);
+        Slot GetSlot() const;
     };
     // The count pieces of pieces_ from first, their texts one after another from text.
     struct Pieces
@@ -171,42 +176,50 @@ private:
         uint32_t count = 0;
     };
     // Text kept for the life of the prepared page, in blocks that never move, so that
-    // the page's many small objects cost little more than their bytes.
+    // the page's many small objects cost little more than their bytes. Text is found by
+    // its place, 32 bits: the block's position in its high bits, the offset in its low
+    // ones; a text as long as a block has one of its own and is found at its start.
     class TextBlocks
     {
     public:
-        // Room for length bytes of text that stays as long as the prepared page.
-        char* Room(size_t length);
-        // A copy of text that stays as long as the prepared page; none when it is longer
-        // than a piece holds.
+        // Room for length bytes of text that stays as long as the prepared page, and
+        // its place; null when the places run out.
+        char* Room(size_t length, uint32_t* place);
+        // A copy of text that stays as long as the prepared page; none when the places
+        // run out.
         std::optional<KeptText> Keep(std::string_view text);
+        std::string_view View(const KeptText& text) const;
 
     private:
         std::vector<std::unique_ptr<char[]>> blocks_;
-        // The free end of the block being filled.
+        // The free end of the block being filled, and its place.
         char* free_ = nullptr;
         size_t room_ = 0;
+        uint32_t freePlace_ = 0;
     };
     // The widgets that share one name holder: one field, filled once a copy.
     struct Group
     {
-        uint32_t kind = 0;
         // The name in host text, which titles are looked up by.
         KeptText fullName;
+        // The partial name as written, cut before its closing delimiter.
+        KeptText nameOpen;
         // The template's first widget of the field, which gives values and states.
         int32_t templateNumber = 0;
         int32_t templateGeneration = 0;
         // The entries of the copy's first widget that looks start from (FT, MK, BS and
-        // DA, typed as a field when looks are given), the DA it inherits, and whether
-        // the quadding goes to a node that holds one already. Without them (an entry
-        // that is a reference) a row that gives the field looks takes the object path.
-        // Fields that start from the same looks share one copy of them in shared_.
-        const CPDFDict* looks = nullptr;
-        const CPDFObject* inheritedDA = nullptr;
+        // DA, typed as a field when looks are given) and the DA it inherits, by their
+        // place in shared_ (-1: none), and whether the quadding goes to a node that
+        // holds one already. Without looks (an entry that is a reference) a row that
+        // gives the field looks takes the object path. Fields that start from the same
+        // looks share one copy of them in shared_.
+        int32_t looks = -1;
+        int32_t inheritedDA = -1;
+        // The field's kind (CPDFField::FieldKind).
+        uint8_t kind = 0;
         bool quaddingHeld = false;
-        // The partial name as written, cut before its closing delimiter, and whether
-        // it is written as hexadecimal and UTF-16.
-        KeptText nameOpen;
+        // The partial name's closing delimiter, and whether it is written as
+        // hexadecimal and UTF-16.
         char nameClose = ')';
         bool nameHex = false;
         bool nameUnicode = false;

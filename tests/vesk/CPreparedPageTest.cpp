@@ -4,6 +4,7 @@
 // that name no field and rows that draw fonts, labels and placed pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -448,8 +449,9 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedFromFirstCopy,
 
 // A prepared page keeps the text of its objects in blocks of 64 KiB: many small widgets
 // fill several of them, and a widget whose text is longer than a block (a long tooltip)
-// takes one of its own between them. Every object is written whole, in its place, with
-// the row's looks and without.
+// takes one of its own between them; so does a value longer than a block, which a row
+// that names no field writes as it was, as it writes the short values kept after it.
+// Every object is written whole, in its place, with the row's looks and without.
 TEST(PreparedPages, WriteObjectsLongerThanTheirTextBlocks)
 {
     const int widgets = 300;
@@ -469,7 +471,8 @@ TEST(PreparedPages, WriteObjectsLongerThanTheirTextBlocks)
                           std::to_string(10 + i % 10 * 58) + " " + std::to_string(10 + i / 10 * 26) + " " +
                           std::to_string(60 + i % 10 * 58) + " " + std::to_string(30 + i / 10 * 26) +
                           "] /P 3 0 R /F 4 /DA (/Helv 9 Tf 0 g) /MK << /BC [0 0 1] >> /TU (" +
-                          std::string(tip, 'a' + static_cast<char>(i % 26)) + ") >>");
+                          std::string(tip, 'a' + static_cast<char>(i % 26)) + ") /V (" +
+                          std::string(i == 2 ? 70000 : 1 + i % 7, 'A' + static_cast<char>(i % 26)) + ") >>");
     }
     objects[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
                  "] /DA (/Helv 9 Tf 0 g) /DR << /Font << /Helv 4 0 R >> >> >> >>";
@@ -479,6 +482,125 @@ TEST(PreparedPages, WriteObjectsLongerThanTheirTextBlocks)
     const int rows = 12;
     EXPECT_GE(MergeBothWays(Merge, templatePath, "long-objects", rows), rows - 4);
 }
+
+// The fields of a page to prepare, each "name" (a widget at the top of the form),
+// "parent.kid" (a widget named kid below a field named parent) or "parent." (a widget of
+// the field parent, without a name of its own).
+struct NamesCase
+{
+    const char* label;
+    std::vector<std::string> fields;
+};
+
+// Whether a page of fields is prepared, worked out as simply as it can be: no name cut
+// at its last dash is another field's (each copy renames its fields so), and no field
+// hangs below a field whose widgets the parent holds. Widgets of one full name are one
+// field's: the merge joins them.
+bool NamesQualify(const std::vector<std::string>& fields)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> holders;
+    for (const std::string& field : fields) {
+        const size_t dot = field.find('.');
+        const bool kidless = dot != std::string::npos && dot + 1 == field.size();
+        const std::string name = kidless ? field.substr(0, dot) : field;
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+        if (kidless)
+            holders.push_back(name);
+    }
+    for (const std::string& name : names) {
+        const size_t dash = name.rfind('-');
+        if (dash != std::string::npos && std::find(names.begin(), names.end(), name.substr(0, dash)) != names.end())
+            return false;
+        for (const std::string& holder : holders) {
+            if (name.compare(0, holder.size() + 1, holder + ".") == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// A template of one page with fields, text fields all.
+std::string WriteNamesTemplate(const std::string& path, const std::vector<std::string>& fields)
+{
+    std::vector<std::string> objects = {
+        "", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+    std::map<std::string, int> parents;
+    std::map<int, std::string> kids;
+    std::string tops;
+    std::string annots;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const size_t dot = fields[i].find('.');
+        const std::string kid = dot == std::string::npos ? fields[i] : fields[i].substr(dot + 1);
+        std::string widget = "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /Rect [10 " +
+                             std::to_string(10 + 30 * i) + " 200 " + std::to_string(30 + 30 * i) + "]";
+        if (!kid.empty())
+            widget += " /T (" + kid + ")";
+        if (dot == std::string::npos) {
+            widget += " /FT /Tx /DA (/Helv 9 Tf 0 g)";
+        } else {
+            const std::string parent = fields[i].substr(0, dot);
+            if (!parents.count(parent)) {
+                objects.push_back("");
+                parents[parent] = static_cast<int>(objects.size());
+                tops += std::to_string(objects.size()) + " 0 R ";
+            }
+            widget += " /Parent " + std::to_string(parents[parent]) + " 0 R";
+            kids[parents[parent]] += std::to_string(objects.size() + 1) + " 0 R ";
+        }
+        objects.push_back(widget + " >>");
+        annots += std::to_string(objects.size()) + " 0 R ";
+        if (dot == std::string::npos)
+            tops += std::to_string(objects.size()) + " 0 R ";
+    }
+    for (const auto& [parent, number] : parents) {
+        objects[static_cast<size_t>(number - 1)] = "<< /FT /Tx /T (" + parent +
+                                                    ") /DA (/Helv 9 Tf 0 g) /Kids [" + kids[number] + "] >>";
+    }
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + tops +
+                 "] /DA (/Helv 9 Tf 0 g) /DR << /Font << /Helv 4 0 R >> >> >> >>";
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /Helv 4 0 R >> >> "
+                 "/Annots [" + annots + "] >>";
+    return testsupport::WritePdf(path, objects);
+}
+
+class PreparedNames : public testing::TestWithParam<NamesCase>
+{
+};
+
+// A page is prepared when its fields' names allow it, as the simple reference above
+// says, and its copies are those merged as objects either way.
+TEST_P(PreparedNames, AreCheckedAsEveryCopyRenamesThem)
+{
+    const char* prepared = std::getenv("VESK_PREPARED_PAGES");
+    if (prepared && std::string(prepared) == "0")
+        GTEST_SKIP() << "every copy is merged as objects";
+    const std::string name = std::string("names-") + GetParam().label;
+    const std::string templatePath = WriteNamesTemplate(OutputPath(name + ".pdf"), GetParam().fields);
+    const int rows = 3;
+    const int written = MergeBothWays(MergeRows, templatePath, name, rows);
+    EXPECT_EQ(written, NamesQualify(GetParam().fields) ? rows - 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PreparedNames,
+    testing::Values(NamesCase{"distinct", {"c", "a", "b", "ab"}},
+                    NamesCase{"renamed", {"b", "a", "a-1"}},
+                    NamesCase{"renamedFirst", {"a-1", "z", "a"}},
+                    NamesCase{"dashedOnly", {"a-1", "a-2", "a-1-x"}},
+                    NamesCase{"cutAtLastDash", {"b-2-3", "b"}},
+                    NamesCase{"cutAtLastDashNamed", {"b-2", "b-2-3"}},
+                    NamesCase{"prefixNotCut", {"a", "a1", "a-", "ab-1"}},
+                    NamesCase{"twice", {"x", "y", "x", "x-1"}},
+                    NamesCase{"twiceInTree", {"g.f", "g.e", "g.f"}},
+                    NamesCase{"tree", {"g.f", "g.e", "h.f", "f"}},
+                    NamesCase{"treeRenamed", {"g.f", "g.f-4", "h.k"}},
+                    NamesCase{"kidless", {"g.", "g.", "h.k"}},
+                    NamesCase{"belowAHolder", {"g.", "g.f"}},
+                    NamesCase{"belowAHolderLater", {"g.f", "h.k", "g."}}),
+    [](const testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.label); });
 
 // The call log says once, for each template page that cannot be prepared, why its
 // copies are merged as objects; a prepared template says nothing of it.
