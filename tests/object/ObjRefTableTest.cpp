@@ -66,9 +66,10 @@ TEST(ObjRefTable, AnInvalidReferenceIsNeverAKey)
 
 TEST(ObjRefTable, AReservedTableHoldsWhatAnOrderedMapDoesBeforeAndAfterItGrows)
 {
-    // Room made first for some of the entries, all of them, or fewer than it holds,
-    // then entries set up to and beyond that room (growth from an odd size), some
-    // set again, with numbers far apart as well as consecutive.
+    // Room made first for some of the entries or all of them, or after some are set for
+    // more than the table holds room for, or for fewer; then entries set up to and beyond
+    // that room (growth from an odd size), some set again, with numbers far apart as well
+    // as consecutive.
     struct Case
     {
         size_t reserveAt;
@@ -77,7 +78,7 @@ TEST(ObjRefTable, AReservedTableHoldsWhatAnOrderedMapDoesBeforeAndAfterItGrows)
     };
     const Case cases[] = {{0, 1, 1},     {0, 12, 12},   {0, 13, 13},      {0, 100, 100},   {0, 1000, 999},
                           {0, 1000, 1000}, {0, 1000, 1001}, {0, 1000, 5000}, {0, 30001, 30001}, {50, 10, 200},
-                          {50, 60, 400},  {500, 100, 2000}};
+                          {10, 200, 300}, {50, 1000, 2000}, {500, 600, 601}};
     for (const Case& c : cases) {
         std::mt19937 random(static_cast<uint32_t>(c.entries));
         ObjRefTable table;
