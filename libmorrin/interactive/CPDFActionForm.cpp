@@ -58,7 +58,7 @@ std::unique_ptr<CPDFArray> CopyFieldList(const CPDFArray& fields, CPDFDoc* sourc
 // Whether the copy of the page holds a widget of the field of the fully qualified name.
 bool IsCopiedField(const CPDFPageRefMap& pageMap, const std::vector<uint16_t>& name)
 {
-    return pageMap.fieldNames.count(UnicodeToUTF8(name.data(), name.size())) != 0;
+    return pageMap.HasFieldName(UnicodeToUTF8(name.data(), name.size()));
 }
 
 // Copies the action being copied without the entries excluded: the action class's copy

@@ -30,7 +30,7 @@ bool NamesPageField(CPDFDoc* source, const CPDFDict& action, const CPDFPageRefMa
     if (pageMap.fieldNames.empty() || !CPDFJavaScriptAct::ScriptOf(source, action, script))
         return false;
     return JavaScriptNames::NamesAny(script,
-                                     [&](const std::string& name) { return pageMap.fieldNames.count(name) != 0; });
+                                     [&](const std::string& name) { return pageMap.HasFieldName(name); });
 }
 
 // stream with script for its data, Flate-compressed when stream's data was compressed;

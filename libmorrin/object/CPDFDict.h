@@ -53,6 +53,9 @@ public:
     std::unique_ptr<CPDFAtom> TakeAtom(const CPDFName& key);
     std::unique_ptr<CPDFAtom> TakeAtom(const char* key);
     void RemoveAll();
+    // Gives back the room for entries the dictionary holds no longer, such as a copy's
+    // placeholders: a copy that stays in memory beside many like it holds no unused room.
+    void ShrinkToFit() { entries_.ShrinkToFit(); }
 
     // Exchanges the entries of two dictionaries; flags, masks and classes stay.
     void Swap(CPDFDict& other);

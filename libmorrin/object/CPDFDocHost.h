@@ -1,10 +1,12 @@
 // CPDFDocHost: the operations of a document that the object layer calls.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/Cache.h"
 #include "object/CPDFException.h"
@@ -28,8 +30,14 @@ struct CPDFPageRefMap : ObjRefTable
     // movie action may name them by.
     std::set<std::string> movieTitles;
     // The fully qualified names (UTF-8) of the fields the copy holds a widget of and of
-    // the field nodes above them, which a hide action may name them by.
-    std::set<std::string> fieldNames;
+    // the field nodes above them, which a hide action may name them by: in ascending
+    // order, each once (a page may name 100,000, and a tree of them costs a node each).
+    std::vector<std::string> fieldNames;
+
+    bool HasFieldName(const std::string& name) const
+    {
+        return std::binary_search(fieldNames.begin(), fieldNames.end(), name);
+    }
     // The objects whose copy for this page is the null object (an action naming nothing
     // the copy holds): each is looked at once however often it is named.
     std::set<CPDFObjRef> leftOut;

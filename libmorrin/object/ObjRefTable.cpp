@@ -9,12 +9,24 @@ constexpr size_t kFirstCapacity = 16;
 
 // Object numbers of one file are mostly consecutive: mixing spreads them over
 // the whole table instead of filling runs of neighbouring slots.
-size_t Mix(uint64_t key)
+uint64_t Mix(uint64_t key)
 {
     key ^= key >> 33;
     key *= 0xff51afd7ed558ccdULL;
     key ^= key >> 33;
-    return static_cast<size_t>(key);
+    return key;
+}
+
+// The mixed key scaled to [0, capacity): any capacity, not only a power of two.
+size_t Home(uint64_t key, size_t capacity)
+{
+    return static_cast<size_t>((static_cast<unsigned __int128>(Mix(key)) * capacity) >> 64);
+}
+
+// The fewest slots that hold count entries at most three quarters full.
+size_t CapacityFor(size_t count)
+{
+    return std::max(kFirstCapacity, (count * 4 + 2) / 3);
 }
 
 } // namespace
@@ -32,10 +44,9 @@ CPDFObjRef ObjRefTable::Unpack(uint64_t packed)
 
 size_t ObjRefTable::SlotOf(uint64_t key) const
 {
-    const size_t mask = capacity_ - 1;
-    size_t slot = Mix(key) & mask;
+    size_t slot = Home(key, capacity_);
     while (slots_[slot].key != key && slots_[slot].key != kFree)
-        slot = (slot + 1) & mask;
+        slot = slot + 1 == capacity_ ? 0 : slot + 1;
     return slot;
 }
 
@@ -66,9 +77,20 @@ void ObjRefTable::Set(const CPDFObjRef& key, const CPDFObjRef& value)
     slot.value = Pack(value);
 }
 
+void ObjRefTable::Reserve(size_t count)
+{
+    const size_t capacity = CapacityFor(count);
+    if (capacity > capacity_)
+        Rehash(capacity);
+}
+
 void ObjRefTable::Grow()
 {
-    const size_t capacity = capacity_ ? capacity_ * 2 : kFirstCapacity;
+    Rehash(capacity_ ? capacity_ * 2 : kFirstCapacity);
+}
+
+void ObjRefTable::Rehash(size_t capacity)
+{
     auto slots = std::make_unique<Slot[]>(capacity);
     std::fill(slots.get(), slots.get() + capacity, Slot{kFree, kFree});
     std::swap(slots, slots_);

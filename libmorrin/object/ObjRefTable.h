@@ -17,6 +17,9 @@ public:
     bool Has(const CPDFObjRef& key) const { return Find(key); }
     // Gives key value, in place of the one it had; an invalid key is not kept.
     void Set(const CPDFObjRef& key, const CPDFObjRef& value);
+    // Makes room for count entries in all, so that a table whose size is known takes
+    // that much room and no more (growth doubles it).
+    void Reserve(size_t count);
     size_t GetCount() const { return count_; }
     bool IsEmpty() const { return count_ == 0; }
 
@@ -44,10 +47,11 @@ private:
     // The slot of key, or the free slot where it would go.
     size_t SlotOf(uint64_t key) const;
     void Grow();
+    void Rehash(size_t capacity);
     std::unique_ptr<Slot[]> SortedSlots() const;
 
     std::unique_ptr<Slot[]> slots_;
-    // A power of two, or 0 before the first entry.
+    // 0 before the first entry.
     size_t capacity_ = 0;
     size_t count_ = 0;
 };

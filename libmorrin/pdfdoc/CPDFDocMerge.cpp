@@ -4,6 +4,7 @@
 // form places the copied fields in its field tree.
 #include "CPDFDoc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -160,8 +161,9 @@ private:
     void CopyAttr(const char* key, bool inherited);
     void CopyAnnots();
     void ReserveAnnots(CPDFArray& annots);
-    // The names of the field of a widget annot and of the nodes above it join the page map's.
-    void NoteFieldNames(CPDFDict& annot);
+    // The names of the field of a widget annot and of the nodes above it join the page map's
+    // (put in order by ReserveAnnots); walked holds the nodes above widgets noted before.
+    void NoteFieldNames(CPDFDict& annot, std::set<const CPDFDict*>& walked);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
     // The output's form, made at the first field; the start index of this page's fields.
     CPDFAcroForm& Form();
@@ -237,8 +239,6 @@ private:
     CPDFObjRef newPageRef_;
     CPDFPageRefMap pageMap_;
     ObjRefTable annotMap_;
-    // The numbers ReserveAnnots took, for a failed copy to give back.
-    std::vector<CPDFObjRef> reservedAnnots_;
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
     std::vector<CPDFObjRef> namelessWidgets_;
@@ -517,6 +517,14 @@ void PageMerge::CopyAnnots()
 // naming an annotation further on, or the one it belongs to, names the copy of it.
 void PageMerge::ReserveAnnots(CPDFArray& annots)
 {
+    // Room for an entry an annotation at once, where growth by doubling would leave up to
+    // half of each table unused on a page of many widgets; the page map keeps room for a
+    // few objects besides that name the page's copy.
+    const size_t count = static_cast<size_t>(annots.GetCount());
+    pageMap_.Reserve(pageMap_.GetCount() + count + count / 8);
+    annotMap_.Reserve(count);
+    std::vector<std::string>& names = pageMap_.fieldNames;
+    std::set<const CPDFDict*> walked;
     for (int i = 0; i < annots.GetCount(); ++i) {
         CPDFObjRef srcAnnotRef;
         CPDFObject* element = source_.ResolveElement(annots, i, &srcAnnotRef);
@@ -529,29 +537,36 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
         CPDFObjRef reserved;
         if (!target_.RegistObj(std::make_unique<CPDFNull>(), &reserved))
             ThrowFailed("CPDFDoc::RegistObj()");
-        reservedAnnots_.push_back(reserved);
         pageMap_.Set(srcAnnotRef, reserved);
         auto* subtype = ObjectCast<CPDFName>(annot->GetObj(&source_, "Subtype"), CPDFObject::kName);
         auto* title = subtype && subtype->Is("Movie") ? ObjectCast<CPDFString>(annot->GetObj(&source_, "T"), kTextTypes)
                                                       : nullptr;
         if (title)
             pageMap_.movieTitles.insert(title->ToString());
-        NoteFieldNames(*annot);
+        NoteFieldNames(*annot, walked);
     }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    names.shrink_to_fit();
 }
 
-void PageMerge::NoteFieldNames(CPDFDict& annot)
+void PageMerge::NoteFieldNames(CPDFDict& annot, std::set<const CPDFDict*>& walked)
 {
-    // Each node with a name of its own, from the widget up; a name noted already ends the
+    // Each node with a name of its own, from the widget up; a node walked already ends the
     // walk, since the nodes above it were noted with it.
-    auto noted = [this](CPDFDict& node, const CPDFObjRef&) {
+    auto note = [this](CPDFDict& node) {
         if (!node.HasKey("T"))
-            return false;
+            return;
         std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&source_, node);
-        return !pageMap_.fieldNames.insert(UnicodeToUTF8(name.data(), name.size())).second;
+        pageMap_.fieldNames.push_back(UnicodeToUTF8(name.data(), name.size()));
     };
-    if (!noted(annot, CPDFObjRef()))
-        InteractiveTyping::WalkParents(&source_, annot, noted);
+    note(annot);
+    InteractiveTyping::WalkParents(&source_, annot, [&](CPDFDict& node, const CPDFObjRef&) {
+        if (!walked.insert(&node).second)
+            return true;
+        note(node);
+        return false;
+    });
 }
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
@@ -630,11 +645,14 @@ void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, c
     // In UTF-8, as the cause and the paths of the same text.
     std::string name = copy->GetFullText();
     const std::set<std::string> mixed = NodesHoldingBoth(field);
+    CPDFField* placed = copy.get();
     // The copy's T is the template's name as the file holds it.
     if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true, &mixed)) {
         std::string message = "CPDFAcroForm::AddField(): " + name;
         throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());
     }
+    // The copy made room for the entries its field node took over and for placeholders.
+    placed->ShrinkToFit();
 }
 
 std::set<std::string> PageMerge::NodesHoldingBoth(const CPDFField& field)
@@ -725,14 +743,19 @@ std::unique_ptr<CPDFObject> PageMerge::EmptyCopyOf(const CPDFDict& annot)
 
 void PageMerge::LinkAnnots(CPDFArray& copies)
 {
-    // A copy that Annots names again holds copies' numbers already after its first time.
-    std::set<const CPDFDict*> linked;
+    // A copy that Annots names again holds copies' numbers after its first time: each is
+    // linked once, found in a sorted list (a tree of them would cost a node each).
+    std::vector<CPDFDict*> linked;
+    linked.reserve(static_cast<size_t>(copies.GetCount()));
     for (int i = 0; i < copies.GetCount(); ++i) {
         auto* copy = ObjectCast<CPDFDict>(copies.GetObj(&target_, i), CPDFObject::kDictionary);
         if (!copy)
             ThrowMissing("CPDFArray::GetObj()");
-        if (!linked.insert(copy).second)
-            continue;
+        linked.push_back(copy);
+    }
+    std::sort(linked.begin(), linked.end());
+    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+    for (CPDFDict* copy : linked) {
         bool field = TypedCast<CPDFField>(copy) != nullptr;
         for (const char* key : kAnnotLinks) {
             if (!(field && std::string_view(key) == "Parent"))
@@ -1183,12 +1206,13 @@ void PageMerge::RemoveNewPage()
 {
     try {
         RemoveNewFields();
-        // Numbers whose annotation was not copied yet still hold their placeholder.
-        for (const CPDFObjRef& reserved : reservedAnnots_) {
+        // Numbers ReserveAnnots took whose annotation was not copied yet still hold their
+        // placeholder: the page map names them, and nothing else it names is the null object.
+        pageMap_.ForEachByKey([&](const CPDFObjRef&, const CPDFObjRef& reserved) {
             CPDFObject* held = target_.HasObj(reserved) ? target_.GetObj(reserved) : nullptr;
             if (held && held->IsA(CPDFObject::kNull))
                 target_.DeleteObj(reserved);
-        }
+        });
         if (!newPageRef_.IsValid())
             return;
         auto* page = ObjectCast<CPDFDict>(target_.GetObj(newPageRef_), CPDFObject::kDictionary);

@@ -63,3 +63,44 @@ TEST(ObjRefTable, AnInvalidReferenceIsNeverAKey)
     EXPECT_FALSE(found.IsValid());
     EXPECT_FALSE(table.Has(CPDFObjRef()));
 }
+
+TEST(ObjRefTable, AReservedTableHoldsWhatAnOrderedMapDoesBeforeAndAfterItGrows)
+{
+    // Room made first for some of the entries or all of them, or after some are set for
+    // more than the table holds room for, or for fewer; then entries set up to and beyond
+    // that room (growth from an odd size), some set again, with numbers far apart as well
+    // as consecutive.
+    struct Case
+    {
+        size_t reserveAt;
+        size_t reserved;
+        int entries;
+    };
+    const Case cases[] = {{0, 1, 1},     {0, 12, 12},   {0, 13, 13},      {0, 100, 100},   {0, 1000, 999},
+                          {0, 1000, 1000}, {0, 1000, 1001}, {0, 1000, 5000}, {0, 30001, 30001}, {50, 10, 200},
+                          {10, 200, 300}, {50, 1000, 2000}, {500, 600, 601}};
+    for (const Case& c : cases) {
+        std::mt19937 random(static_cast<uint32_t>(c.entries));
+        ObjRefTable table;
+        std::map<CPDFObjRef, CPDFObjRef> model;
+        for (int i = 0; i < c.entries; ++i) {
+            if (static_cast<size_t>(i) == c.reserveAt)
+                table.Reserve(c.reserved);
+            CPDFObjRef key(i % 4 ? i : static_cast<int32_t>(random()), i % 9 == 0 ? 1 : 0);
+            table.Set(key, CPDFObjRef(i, 0));
+            model[key] = CPDFObjRef(i, 0);
+            if (i % 6 == 0) {
+                table.Set(CPDFObjRef(i / 3, 0), CPDFObjRef(-i, 2));
+                model[CPDFObjRef(i / 3, 0)] = CPDFObjRef(-i, 2);
+            }
+        }
+        ASSERT_EQ(table.GetCount(), model.size()) << c.reserved << " " << c.entries;
+        for (const auto& [key, value] : model) {
+            CPDFObjRef found;
+            ASSERT_TRUE(table.Find(key, &found)) << c.reserved << " " << c.entries << " " << key.objNum;
+            EXPECT_EQ(found, value);
+        }
+        EXPECT_FALSE(table.Has(CPDFObjRef(c.entries + 1, 0)));
+        EXPECT_EQ(Entries(table), RefPairs(model.begin(), model.end())) << c.reserved << " " << c.entries;
+    }
+}

@@ -344,6 +344,46 @@ TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
     EXPECT_FALSE(node->HasKey("FT"));
 }
 
+// A hide action that names a field by its name is carried when the page holds a widget
+// of that field or of a field below it, whatever the order of the names in Annots, and
+// left out when the name is of no field of the page.
+TEST(CPDFDocMerge, HideActionsByNameKeepTheNamesOfThePagesFieldsOnly)
+{
+    const struct
+    {
+        const char* name;
+        bool kept;
+    } cases[] = {{"zeta", true}, {"alpha", true}, {"mid", true},  {"group", true},
+                 {"group.kid", true}, {"kid", false}, {"other", false}, {"alpha.kid", false}};
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 8 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (zeta) /Rect [0 0 10 10] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (alpha) /Rect [0 0 10 10] /P 3 0 R >>",
+        "<< /T (group) /Kids [7 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (kid) /Parent 6 0 R /Rect [0 0 10 10] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (mid) /Rect [0 0 10 10] /P 3 0 R >>",
+    };
+    std::string annots = "4 0 R 5 0 R 7 0 R 8 0 R";
+    for (const auto& c : cases) {
+        annots += " " + std::to_string(objects.size() + 1) + " 0 R";
+        objects.push_back(std::string("<< /Type /Annot /Subtype /Link /Rect [0 0 5 5] /A << /S /Hide /T (") + c.name +
+                          ") >> >>");
+    }
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [" + annots + "] >>";
+    Merge merge(WritePdf("hide-by-name.pdf", objects));
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
+    CPDFPage* page = merge.target.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        CPDFDict* link = merge.Annot(*page, static_cast<int>(4 + i));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->HasKey("A"), cases[i].kept);
+    }
+}
+
 // Action chains beyond the walk's budget fail the merge with a text that names the field
 // whose chain the budget cut, by its full name, and no function of the library.
 TEST(CPDFDocMerge, ActionChainsBeyondTheBudgetFailNamingTheirField)
