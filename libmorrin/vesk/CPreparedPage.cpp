@@ -423,10 +423,18 @@ public:
     bool KeepLine(Entry& entry, std::string_view value)
     {
         const std::string line = KeyText(EntryKey(entry.key)) + std::string(value) + kLineEnd;
-        const std::optional<KeptText> kept = prepared_.text_.Keep(line);
-        if (!kept)
+        // The fields of a form mostly start from the same looks: a line the same as the
+        // last one kept under its key is not kept again.
+        LastLine& last = lastLines_[entry.key];
+        if (last.kept && last.line == line) {
+            entry.original = *last.kept;
+            return true;
+        }
+        last.kept = prepared_.text_.Keep(line);
+        if (!last.kept)
             return Fail("an object of the copy cannot be copied");
-        entry.original = *kept;
+        last.line = line;
+        entry.original = *last.kept;
         return true;
     }
 
@@ -1055,6 +1063,13 @@ private:
     std::vector<size_t> nameEnds_;
     // The chain of the widget being added.
     std::vector<int> chain_;
+    // The line kept last under each key, and where.
+    struct LastLine
+    {
+        std::string line;
+        std::optional<KeptText> kept;
+    };
+    LastLine lastLines_[std::size(kEntryKeys)];
     // The looks the page's fields start from and the DA they inherit, by their text.
     SharedCopies sharedLooks_;
     SharedCopies sharedDA_;
