@@ -199,9 +199,7 @@ CPDFDoc* CMyPDFDriver::TemplateAgain(const char* src, const CPDFDupObjHintCacheK
     auto kept = templates_.find(key);
     if (kept == templates_.end())
         return nullptr;
-    if (!kept->second) {
-        if (!IsInState(src, key))
-            return nullptr;
+    if (!kept->second && IsInState(src, key)) {
         Exception error;
         kept->second = lib_->OpenDoc(src, &error);
     }
