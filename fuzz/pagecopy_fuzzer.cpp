@@ -1,6 +1,7 @@
 // Fuzzes copying a page: the input is opened as a template and its first
-// page copied twice into a new output (the second copy meets the first one's
-// copy map) and released as the merge does, so that annotations, field trees
+// page copied twice into a new output (the first copy lets go of what it copied,
+// the second reads it again and meets the first one's copy map) and released as
+// the merge does, so that annotations, field trees
 // and the output's form are typed, copied and merged from hostile input. A
 // refusal or a failed copy always says why, in words. Half of the mutations
 // work on the annotation graph (Parent, Kids, Annots, P, Popup, IRT), so that
@@ -200,17 +201,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!lib || !output.Create(lib.get(), 1, 7))
         abort();
     CPDFObjRefMap copies;
+    auto input = std::make_unique<StrLoad>();
+    if (!input->Open(data, static_cast<int64_t>(size)))
+        return 0;
+    CPDFDoc source;
+    if (!source.OpenFrom("", nullptr, std::move(input))) {
+        RequireMessage(source);
+        return 0;
+    }
     for (int copy = 0; copy < 2; ++copy) {
-        auto input = std::make_unique<StrLoad>();
-        if (!input->Open(data, static_cast<int64_t>(size)))
-            return 0;
-        CPDFDoc source;
-        if (!source.OpenFrom("", nullptr, std::move(input))) {
-            RequireMessage(source);
-            return 0;
-        }
+        // The first copy lets go of what it copied, as the first row's does; the second
+        // reads it again from the input.
         source.SetDupMap(&copies);
-        bool merged = output.MergePage(&source, 0);
+        bool merged = output.MergePage(&source, 0, copy == 0);
         // The copy lends the source its maps only for the length of the call.
         if (source.GetDupMap() != &copies || source.GetPageRefMap())
             abort();

@@ -451,8 +451,8 @@ bool CPDFField::CopyValue(CPDFField& copy, const char* key, const CPDFObject& va
     // else would let the source's number stand for another object, or is no value where
     // text or a number belongs: a placeholder keeps the entry out of the whole-dictionary
     // copies.
-    if (!value.IsCopyable()) {
-        const CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
+    const CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
+    if (!value.IsCopyable() || (pageMap && reference.IsValid() && pageMap->IsAnnotation(reference))) {
         const std::string_view entry(key);
         CPDFObjRef copied;
         if (!pageMap || (entry != "MK" && entry != "DR") || !pageMap->Find(reference, &copied))

@@ -38,6 +38,14 @@ struct CPDFPageRefMap : ObjRefTable
     {
         return std::binary_search(fieldNames.begin(), fieldNames.end(), name);
     }
+    // The page's annotations, in ascending order: a field value that names one is no value,
+    // whether the annotation is typed or was let go of and read again as it stands.
+    std::vector<CPDFObjRef> annotations;
+
+    bool IsAnnotation(const CPDFObjRef& reference) const
+    {
+        return std::binary_search(annotations.begin(), annotations.end(), reference);
+    }
     // The objects whose copy for this page is the null object (an action naming nothing
     // the copy holds): each is looked at once however often it is named.
     std::set<CPDFObjRef> leftOut;
@@ -63,6 +71,14 @@ public:
     virtual bool ReleaseObj(const CPDFObjRef& reference, bool forced) = 0;
     // Whether the object under reference was written to the output and freed.
     virtual bool IsWrittenOut(const CPDFObjRef& reference) const = 0;
+    // Whether an object is held in memory under reference.
+    virtual bool IsHeld(const CPDFObjRef& reference) const = 0;
+    // Whether the object under reference is held as a revision read from the file holds
+    // it (never changed through UpdateObj), so that the file gives it again.
+    virtual bool IsHeldAsRead(const CPDFObjRef& reference) const = 0;
+    // Frees held, the object under reference, when it is held as read: the next GetObj
+    // reads it from the file again. False, with nothing freed, otherwise.
+    virtual bool ForgetRead(const CPDFObjRef& reference, const CPDFObject* held) = 0;
     // The value stored under key of dict (at index of array): a direct value
     // as it is, a reference resolved by the reading rules of PDF (an object
     // the file does not define is null); its reference to reference.

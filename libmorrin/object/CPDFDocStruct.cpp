@@ -146,6 +146,9 @@ struct Replacement
     // contents back), or a copy of a value that the child did not take over.
     std::unique_ptr<CPDFObject> restore;
     bool takesContents = false;
+    // The child is an object the file gives again, typed on its own: it goes back by
+    // being read again, and the record names no holder.
+    bool readAgain = false;
 };
 
 // The replacements of the rollbacks open on this thread, oldest first. A load
@@ -212,6 +215,8 @@ bool GiveContents(CPDFObject& restore, CPDFObject& child, CPDFDoc* doc)
 // (the typed child is then freed).
 bool Undo(Replacement& record)
 {
+    if (record.readAgain)
+        return HostOf(record.doc)->ForgetRead(record.reference, record.child);
     if (!record.dict && !record.array)
         return false;
     CPDFName key(record.key.data(), static_cast<long>(record.key.size()));
@@ -239,7 +244,8 @@ void Record(Replacement record)
 {
     if (openRollbacks == 0)
         return;
-    holders.insert(HolderOf(record));
+    if (const CPDFObject* holder = HolderOf(record))
+        holders.insert(holder);
     replacements.push_back(std::move(record));
 }
 
@@ -271,8 +277,41 @@ void CPDFTyping::Handover(const CPDFObject& holder, CPDFObject& heir)
 
 CPDFTyping::Pending::Pending() : mark_(replacements.size()) {}
 
+CPDFTyping::Pending::Pending(CPDFDoc* doc, const CPDFObjRef& reference, bool unread) : mark_(replacements.size())
+{
+    if (!unread || openRollbacks == 0 || !HostOf(doc)->IsHeldAsRead(reference))
+        return;
+    // The child's own load is the outermost one while it is typed.
+    onItsOwn_ = true;
+    openRollbacks_ = openRollbacks;
+    openRollbacks = 0;
+    holders_.swap(holders);
+}
+
+bool CPDFTyping::Pending::Rejoin()
+{
+    if (!onItsOwn_)
+        return false;
+    onItsOwn_ = false;
+    openRollbacks = openRollbacks_;
+    holders.swap(holders_);
+    holders_.clear();
+    return true;
+}
+
+bool CPDFTyping::IsUnread(CPDFDoc* doc, const CPDFObjRef& reference)
+{
+    return doc && reference.IsValid() && !HostOf(doc)->IsHeld(reference);
+}
+
+bool CPDFTyping::IsUnread(CPDFDoc* doc, const CPDFAtom* atom)
+{
+    return atom && atom->IsRef() && IsUnread(doc, *static_cast<const CPDFObjRef*>(atom));
+}
+
 CPDFTyping::Pending::~Pending()
 {
+    Rejoin();
     if (!stored_ && mark_ < replacements.size())
         replacements.erase(replacements.begin() + static_cast<std::ptrdiff_t>(mark_), replacements.end());
 }
@@ -281,14 +320,17 @@ void CPDFTyping::Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, co
                          std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending)
 {
     Replacement record;
-    if (openRollbacks > 0)
+    record.readAgain = pending.Rejoin();
+    if (openRollbacks > 0 && !record.readAgain)
         record.restore = MakeRestore(original, doc, &record.takesContents);
     CPDFObject* stored = child.get();
     if (!holder.SetObj(doc, key, std::move(child), reference.IsValid(), &reference))
         ThrowEmpty();
     Reattach(&original, stored);
-    record.dict = &holder;
-    record.key.assign(key.GetText(), static_cast<size_t>(key.GetLength()));
+    if (!record.readAgain) {
+        record.dict = &holder;
+        record.key.assign(key.GetText(), static_cast<size_t>(key.GetLength()));
+    }
     record.doc = doc;
     record.reference = reference;
     record.child = stored;
@@ -300,14 +342,17 @@ void CPDFTyping::Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFO
                          std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending)
 {
     Replacement record;
-    if (openRollbacks > 0)
+    record.readAgain = pending.Rejoin();
+    if (openRollbacks > 0 && !record.readAgain)
         record.restore = MakeRestore(original, doc, &record.takesContents);
     CPDFObject* stored = child.get();
     if (!holder.SetObj(doc, index, std::move(child), reference.IsValid(), &reference))
         ThrowEmpty();
     Reattach(&original, stored);
-    record.array = &holder;
-    record.index = index;
+    if (!record.readAgain) {
+        record.array = &holder;
+        record.index = index;
+    }
     record.doc = doc;
     record.reference = reference;
     record.child = stored;

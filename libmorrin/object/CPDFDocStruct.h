@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "base/ScopeGuard.h"
@@ -209,19 +210,35 @@ public:
     // The replacements recorded for a child being built: unless the child is
     // stored (Replace), they are forgotten when this ends, for their holders
     // went with the child.
+    // A child built of an object that the file gives again (read for this typing, by a
+    // revision read from the file) is typed on its own: its load keeps no record beyond
+    // its end, and a rollback still open gives the object back by reading it again. A
+    // page of 100,000 widgets would otherwise keep records of every value of every
+    // widget until the page is typed.
     class Pending
     {
     public:
         Pending();
+        // unread: the object under reference was not in memory before value was looked up.
+        Pending(CPDFDoc* doc, const CPDFObjRef& reference, bool unread);
         ~Pending();
         Pending(const Pending&) = delete;
         Pending& operator=(const Pending&) = delete;
         void Stored() { stored_ = true; }
+        // Ends typing on its own; true when the child was.
+        bool Rejoin();
 
     private:
         size_t mark_;
         bool stored_ = false;
+        bool onItsOwn_ = false;
+        int openRollbacks_ = 0;
+        std::unordered_set<const CPDFObject*> holders_;
     };
+    // Whether reference (the atom, when it is one) names an object that doc holds no
+    // copy of in memory yet.
+    static bool IsUnread(CPDFDoc* doc, const CPDFObjRef& reference);
+    static bool IsUnread(CPDFDoc* doc, const CPDFAtom* atom);
     static void Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, const CPDFObject& original,
                         std::unique_ptr<CPDFObject> child, CPDFObjRef reference, Pending& pending);
     static void Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFObject& original,
@@ -304,6 +321,7 @@ void CPDFTyping::TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_
 {
     Held held(holder);
     CPDFObjRef reference;
+    const bool unread = IsUnread(doc, holder.GetAtom(key));
     CPDFObject* value = holder.GetObj(doc, key, &reference);
     if (!value) {
         if (required)
@@ -312,7 +330,7 @@ void CPDFTyping::TypeKey(CPDFDict& holder, CPDFDoc* doc, const Key& key, uint32_
     }
     if (!value->IsRaw() || !value->IsA(types))
         return;
-    Pending pending;
+    Pending pending(doc, reference, unread);
     std::unique_ptr<CPDFObject> child = make(doc, *value);
     if (!child)
         return;
@@ -342,8 +360,10 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
             continue;
         // A reference is asked about as it stands: the array keeps it packed.
         CPDFObjRef packed;
-        if (array->GetRef(index, &packed) ? skip(doc, packed) : array->GetAtom(index) && skip(doc, *array->GetAtom(index)))
+        const bool isRef = array->GetRef(index, &packed);
+        if (isRef ? skip(doc, packed) : array->GetAtom(index) && skip(doc, *array->GetAtom(index)))
             continue;
+        const bool unread = isRef && IsUnread(doc, packed);
         CPDFObjRef reference;
         CPDFObject* value = array->GetObj(doc, index, &reference);
         // An object the file does not define is the null object; one that fails to load fails.
@@ -351,7 +371,7 @@ void CPDFTyping::TypeElements(CPDFDict& holder, CPDFDoc* doc, const char* key, u
             ThrowEmpty();
         if (!value || !value->IsRaw() || !value->IsA(types))
             continue;
-        Pending pending;
+        Pending pending(doc, reference, unread);
         std::unique_ptr<CPDFObject> child = make(doc, *value);
         if (!child)
             continue;

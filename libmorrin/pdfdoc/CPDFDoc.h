@@ -121,6 +121,10 @@ public:
     // fails.
     bool WriteOut(const CPDFObjRef& reference);
     bool IsWrittenOut(const CPDFObjRef& reference) const override;
+    bool IsHeld(const CPDFObjRef& reference) const override { return FindObj(reference, false) != nullptr; }
+    bool IsHeldAsRead(const CPDFObjRef& reference) const override;
+    // A merge that copies from a document let go of afterwards frees what it copied.
+    bool ForgetRead(const CPDFObjRef& reference, const CPDFObject* held) override;
 
     // ---- pages, by 0-based position (CPDFDocPages.cpp)
 
@@ -175,7 +179,10 @@ public:
     // through source's duplicate map; references to pages and annotations
     // that are not copied become null or are dropped. On failure the new
     // page is taken out again and source's duplicate map is restored.
-    bool MergePage(CPDFDoc* source, int32_t position);
+    // lettingGo: the caller lets go of source after this copy. Each annotation of the
+    // page is freed as it is copied, and the page after, all read again from the file
+    // if source is read after all; a page of many widgets is then never held twice.
+    bool MergePage(CPDFDoc* source, int32_t position, bool lettingGo = false);
     // The explicit destination array of annotation (Dest, else D of a GoTo
     // action A); null for a named destination or none.
     CPDFArray* GetLinkDestArray(CPDFDict* annotation);

@@ -132,8 +132,10 @@ class PageMerge
 public:
     // hinted: the source copies through the caller's lasting map, so the copies of
     // its pages share the objects no row changes.
-    PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted)
-        : target_(target), source_(source), hinted_(hinted), widgetFields_(source)
+    // lettingGo: the caller lets go of the source after this copy; each annotation is
+    // freed once copied, so that the source's page is never held beside its whole copy.
+    PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted, bool lettingGo)
+        : target_(target), source_(source), hinted_(hinted), lettingGo_(lettingGo), widgetFields_(source)
     {
     }
 
@@ -165,6 +167,10 @@ private:
     // (put in order by ReserveAnnots); walked holds the nodes above widgets noted before.
     void NoteFieldNames(CPDFDict& annot, std::set<const CPDFDict*>& walked);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
+    // The source's annotation at index, copied, is freed: read again from the file when
+    // asked for. Only what the page's load typed as an annotation, and no field node with
+    // kids: what other objects of the page name is read again as it was read first.
+    void LetGoOfAnnot(CPDFArray& annots, int index, const CPDFObjRef& annotsRef);
     // The output's form, made at the first field; the start index of this page's fields.
     CPDFAcroForm& Form();
     std::unique_ptr<CPDFObject> DuplicateField(const CPDFField& field);
@@ -231,6 +237,7 @@ private:
     CPDFDoc& target_;
     CPDFDoc& source_;
     const bool hinted_;
+    const bool lettingGo_;
     // This page names objects other pages name too: a failed copy leaves them in place.
     bool shared_ = false;
     CPDFPage* srcPage_ = nullptr;
@@ -303,7 +310,9 @@ void PageMerge::Run(int32_t position)
     srcPage_ = nullptr;
     // A template the caller keeps open for many copies keeps its page loaded and typed: the
     // next copy starts from it instead of reading and typing the page and its resources again.
-    if (!hinted_ && !source_.ReleasePage(position))
+    // One let go of has freed the annotations it copied: its page goes with them, so that a
+    // later read of it types them again.
+    if ((!hinted_ || lettingGo_) && !source_.ReleasePage(position))
         ThrowMissing("CPDFDoc::ReleasePage()");
 
     newPage_ = target_.GetPage(dstCount);
@@ -498,8 +507,11 @@ void PageMerge::CopyAnnots()
     if (annotsRef.IsValid())
         pageMap_.Set(annotsRef, copiesRef);
     ReserveAnnots(*annots);
-    for (int i = 0; i < annots->GetCount(); ++i)
+    for (int i = 0; i < annots->GetCount(); ++i) {
         CopyAnnot(*annots, *copies, i);
+        if (lettingGo_)
+            LetGoOfAnnot(*annots, i, annotsRef);
+    }
     // Last, so that the search of the page's named fields meets no element without a name.
     for (const CPDFObjRef& widget : namelessWidgets_) {
         CPDFArray* fields = Form().Get_Fields();
@@ -523,6 +535,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
     const size_t count = static_cast<size_t>(annots.GetCount());
     pageMap_.Reserve(pageMap_.GetCount() + count + count / 8);
     annotMap_.Reserve(count);
+    pageMap_.annotations.reserve(count);
     std::vector<std::string>& names = pageMap_.fieldNames;
     std::set<const CPDFDict*> walked;
     for (int i = 0; i < annots.GetCount(); ++i) {
@@ -538,6 +551,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
         if (!target_.RegistObj(std::make_unique<CPDFNull>(), &reserved))
             ThrowFailed("CPDFDoc::RegistObj()");
         pageMap_.Set(srcAnnotRef, reserved);
+        pageMap_.annotations.push_back(srcAnnotRef);
         auto* subtype = ObjectCast<CPDFName>(annot->GetObj(&source_, "Subtype"), CPDFObject::kName);
         auto* title = subtype && subtype->Is("Movie") ? ObjectCast<CPDFString>(annot->GetObj(&source_, "T"), kTextTypes)
                                                       : nullptr;
@@ -548,6 +562,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     names.shrink_to_fit();
+    std::sort(pageMap_.annotations.begin(), pageMap_.annotations.end());
 }
 
 void PageMerge::NoteFieldNames(CPDFDict& annot, std::set<const CPDFDict*>& walked)
@@ -629,6 +644,17 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (nameless)
         namelessWidgets_.push_back(copyRef);
     annotMap_.Set(srcAnnotRef, copyRef);
+}
+
+void PageMerge::LetGoOfAnnot(CPDFArray& annots, int index, const CPDFObjRef& annotsRef)
+{
+    CPDFObjRef reference;
+    if (!annots.GetRef(index, &reference) || reference == srcPageRef_ || reference == annotsRef)
+        return;
+    CPDFObject* held = source_.FindObj(reference, false);
+    auto* annot = TypedCast<CPDFAnnotation>(held);
+    if (annot && !annot->HasKey("Kids"))
+        source_.ForgetRead(reference, held);
 }
 
 std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
@@ -1260,7 +1286,7 @@ void PageMerge::RemoveNewPage()
 
 } // namespace
 
-bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
+bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position, bool lettingGo)
 {
     ClearErrorCode();
     if (!source) {
@@ -1271,7 +1297,7 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position)
     CPDFObjRefMap ownMap;
     const bool hinted = source->dupMap_ != nullptr;
     ScopedValue<CPDFObjRefMap*> useMap(source->dupMap_, source->dupMap_ ? source->dupMap_ : &ownMap);
-    PageMerge merge(*this, *source, hinted);
+    PageMerge merge(*this, *source, hinted, lettingGo);
     // No copy follows a reference to another page of the source.
     ScopedValue<CPDFPageRefMap*> usePages(source->pageRefMap_, &merge.GetPageMap());
     return RunOperation(

@@ -307,6 +307,25 @@ bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
     });
 }
 
+bool CPDFDoc::IsHeldAsRead(const CPDFObjRef& reference) const
+{
+    CPDFBody* holder = nullptr;
+    if (!FindObj(reference, false, &holder) || holder == GetBody() || loading_.count(reference))
+        return false;
+    std::optional<CPDFXRefEntry> entry = FindEntry(reference.objNum, false, nullptr);
+    return entry && entry->inUse && entry->genNum == reference.genNum;
+}
+
+bool CPDFDoc::ForgetRead(const CPDFObjRef& reference, const CPDFObject* held)
+{
+    CPDFBody* holder = nullptr;
+    CPDFObject* object = FindObj(reference, false, &holder);
+    if (!object || object != held || !IsHeldAsRead(reference))
+        return false;
+    holder->RemoveObj(reference);
+    return true;
+}
+
 bool CPDFDoc::WriteOut(const CPDFObjRef& reference)
 {
     ClearErrorCode();

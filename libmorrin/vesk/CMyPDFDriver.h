@@ -362,9 +362,10 @@ private:
     TemplatePageKey pendingKey_;
     TempString pendingSource_;
     // The current page was merged from a kept template page not prepared yet: what the
-    // document held before the merge, and which template page it was.
+    // document held before the merge, which template page it was, and its annotations.
     bool preparable_ = false;
     CPreparedPage::Before mergeBefore_;
+    CPreparedPage::Template mergeTemplate_;
     TemplatePageKey mergeKey_;
     TempString mergeSource_;
     CPDFObjRef pageRef_;

@@ -154,8 +154,10 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
         mergeBefore_.fields = fields ? fields->GetCount() : -1;
         CPDFArray* calculated = form ? form->Get_CO() : nullptr;
         mergeBefore_.calculated = calculated ? calculated->GetCount() : 0;
+        // Read before the merge, which lets go of each annotation it copied.
+        mergeTemplate_ = CPreparedPage::ReadTemplate(*templateDoc, position);
     }
-    if (!doc_->MergePage(templateDoc, position)) {
+    if (!doc_->MergePage(templateDoc, position, preparable_)) {
         FailWithRecord(doc_->GetError(), "cannot merge PDF Document: %s", NameWithCause(src, doc_->GetError()).c_str());
         return false;
     }
@@ -228,8 +230,8 @@ void CMyPDFDriver::PrepareTemplatePage()
     CPDFObjRefMap* copies = dupObjHintCache_.GetMap(mergeKey_.first);
     if (kept == templates_.end() || !kept->second || !copies)
         return;
-    const int32_t position = mergeKey_.second > 0 ? mergeKey_.second - 1 : -1;
-    CPreparedPage::Template source = CPreparedPage::ReadTemplate(*kept->second, position);
+    CPreparedPage::Template source = std::move(mergeTemplate_);
+    mergeTemplate_ = {};
     // The copy exists: the template is let go of before the page is prepared, and read
     // again only for the values of buttons and choices (or a copy merged as objects).
     // A big form's template would otherwise stay in memory beside the prepared page and

@@ -151,6 +151,37 @@ TEST(CPDFAnnotationFactory, APageLoadThatFailsAfterAFieldFailedGivesTheWidgetsTy
     }
 }
 
+TEST(CPDFAnnotationFactory, APageLoadThatFailsReadsItsWidgetsAgainAndGivesAChangedOneItsEntriesBack)
+{
+    // The page's load types widget 4, which it read for itself, and widget 5, which was
+    // read and changed in memory before; it fails on annotation 6. Widget 4 is read from
+    // the file again, widget 5 gets back its entries as they stood, the change kept.
+    const char* unreadable = "<< /Length 3 /Broken";
+    std::string path = testsupport::WritePdf(formtest::TempPath("page-fails-late.pdf"), OnePage("4 0 R 5 0 R 6 0 R", {
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (read) /Rect [0 0 20 20] /MK << /CA (l) >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (held) /Rect [0 30 20 50] /MK << /CA (l) >> >>",
+        unreadable,
+    }));
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.Open("", nullptr, path.c_str()));
+    auto* changed = ObjectCast<CPDFDict>(doc.GetObj(CPDFObjRef(5, 0)), CPDFObject::kDictionary);
+    ASSERT_NE(changed, nullptr);
+    ASSERT_TRUE(changed->SetObj(&doc, "Changed", std::make_unique<CPDFInt>(7)));
+    EXPECT_EQ(doc.GetPage(0), nullptr);
+    for (int number : {4, 5}) {
+        SCOPED_TRACE(number);
+        auto* widget = ObjectCast<CPDFDict>(doc.GetObj(CPDFObjRef(number, 0)), CPDFObject::kDictionary);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(dynamic_cast<CPDFAnnotation*>(widget), nullptr);
+        for (const char* key : {"T", "Rect", "MK"}) {
+            CPDFObject* value = widget->GetObj(&doc, key);
+            ASSERT_NE(value, nullptr) << key;
+            EXPECT_TRUE(value->IsRaw()) << key << " is as read again";
+        }
+        EXPECT_EQ(widget->HasKey("Changed"), number == 5);
+    }
+}
+
 TEST(CPDFField, FullNamesJoinTheNamedAncestors)
 {
     struct Case

@@ -16,6 +16,7 @@
 #include "FormTestSupport.h"
 #include "document/CPDFCatalog.h"
 #include "interactive/CPDFAcroForm.h"
+#include "interactive/CPDFField.h"
 
 using formtest::OnePage;
 using formtest::TempPath;
@@ -194,6 +195,61 @@ TEST(FormCopy, AFieldTheTreeCannotPlaceFailsThePageAndLeavesNoneOfItsFields)
     EXPECT_EQ(fields->GetCount(), 2) << "one field a for each page that was copied";
     for (int i = 0; i < fields->GetCount(); ++i)
         EXPECT_NE(fields->GetObj(&target, i), nullptr);
+}
+
+// A copy from a template let go of afterwards frees each annotation it copied as it goes
+// (a page of 100,000 widgets would otherwise be held twice, as read and as copied). What
+// reads the template later reads its page and annotations again and types them as the
+// first read did: a second copy holds the same fields, not plain annotations, and a value
+// naming a widget copied before (c's V) is no value either way. Entries of Annots that are
+// the page or the Annots array itself are no annotation.
+TEST(FormCopy, ACopyFromATemplateLetGoOfFreesWhatItCopiedAndTheNextCopyIsTheSame)
+{
+    std::string path = testsupport::WritePdf(TempPath("let-go.pdf"), {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 8 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 800] /Annots 7 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /Rect [0 0 10 10] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /T (b) /Rect [0 20 10 30] /P 3 0 R /AS /Off >>",
+        "<< /Type /Annot /Subtype /Square /Rect [50 590 370 670] /P 3 0 R >>",
+        "[3 0 R 4 0 R 5 0 R 4 0 R 6 0 R 8 0 R 7 0 R]",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (c) /V 4 0 R /Rect [0 40 10 50] /P 3 0 R >>",
+    });
+    // The counts of the output's objects and fields, then for each page its annotations and
+    // the fields among them.
+    auto shape = [](CPDFDoc& out) {
+        CPDFArray* fields = TypedCast<CPDFCatalog>(out.GetTrailer()->Get_Root())->Get_AcroForm()->Get_Fields();
+        std::vector<int> counts{out.GetXRef()->GetCount(), fields ? fields->GetCount() : -1};
+        for (int i = 0; i < out.GetPageCount(); ++i) {
+            CPDFArray* annots = out.GetPage(i)->Get_Annots();
+            int typed = 0;
+            for (int j = 0; annots && j < annots->GetCount(); ++j)
+                typed += TypedCast<CPDFField>(annots->GetObj(&out, j)) != nullptr;
+            counts.push_back(annots ? annots->GetCount() : -1);
+            counts.push_back(typed);
+        }
+        return counts;
+    };
+    std::vector<int> kept;
+    std::vector<int> letGo;
+    for (const bool lettingGo : {false, true}) {
+        SCOPED_TRACE(lettingGo ? "let go of" : "kept");
+        CPDFDoc target;
+        ASSERT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
+        CPDFDoc source;
+        ASSERT_TRUE(source.Open("", nullptr, path.c_str()));
+        CPDFObjRefMap map;
+        source.SetDupMap(&map);
+        ASSERT_TRUE(target.MergePage(&source, 0, lettingGo)) << testsupport::ErrorText(target.GetError());
+        for (int number : {4, 5, 6})
+            EXPECT_EQ(source.IsHeld(CPDFObjRef(number, 0)), !lettingGo) << number;
+        ASSERT_TRUE(target.MergePage(&source, 0, lettingGo)) << testsupport::ErrorText(target.GetError());
+        (lettingGo ? letGo : kept) = shape(target);
+    }
+    ASSERT_EQ(kept.size(), 6u);
+    EXPECT_EQ(kept[3], 4) << "a, b, a again and c are fields";
+    EXPECT_EQ(kept[5], kept[3]) << "the second copy holds as many fields as the first";
+    EXPECT_EQ(letGo, kept);
 }
 
 TEST(FormCopy, AReleasedPageTakesItsWidgetsAlongAndLeavesTheFormsResources)
