@@ -173,11 +173,21 @@ TEST(FormCopy, AFieldTheTreeCannotPlaceFailsThePageAndLeavesNoneOfItsFields)
     std::string good = testsupport::WritePdf(TempPath("placeable.pdf"), OnePage("4 0 R", {
         "<< /Subtype /Widget /FT /Tx /T (a) /Rect [0 0 1 1] >>",
     }));
-    std::string bad = testsupport::WritePdf(TempPath("unplaceable.pdf"), OnePage("4 0 R 5 0 R 6 0 R", {
+    std::string bad = testsupport::WritePdf(TempPath("unplaceable.pdf"), OnePage("5 0 R 6 0 R 4 0 R", {
         "<< /Subtype /Widget /FT /Tx /T (x) /Rect [0 0 1 1] >>",
         "<< /Subtype /Widget /FT /Tx /T (a) /Rect [0 0 1 1] >>",
         "<< /Subtype /Widget /FT /Tx /T (a.b) /Rect [0 0 1 1] >>",
     }));
+    // The objects of the output that are the null object: the numbers a failed copy took
+    // for annotations it did not copy yet (x, listed after a.b) go with it.
+    auto nulls = [&target] {
+        int count = 0;
+        for (int32_t number = 1; number < target.GetXRef()->GetCount(); ++number) {
+            CPDFObject* object = target.HasObj(CPDFObjRef(number, 0)) ? target.GetObj(CPDFObjRef(number, 0)) : nullptr;
+            count += object && object->IsA(CPDFObject::kNull);
+        }
+        return count;
+    };
     for (const std::string& path : {good, bad, good}) {
         CPDFDoc source;
         ASSERT_TRUE(source.Open("", nullptr, path.c_str()));
@@ -187,6 +197,7 @@ TEST(FormCopy, AFieldTheTreeCannotPlaceFailsThePageAndLeavesNoneOfItsFields)
             EXPECT_EQ(testsupport::ErrorText(target.GetError()),
                       "CPDFDoc/MergePage/5/CPDFAcroForm::AddField(): a.b");
         }
+        EXPECT_EQ(nulls(), 0);
     }
     EXPECT_EQ(target.GetPageCount(), 2);
     auto* catalog = TypedCast<CPDFCatalog>(target.GetTrailer()->Get_Root());
