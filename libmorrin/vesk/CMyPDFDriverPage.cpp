@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "base/FileUtil.h"
 #include "base/Load.h"
@@ -230,8 +231,7 @@ void CMyPDFDriver::PrepareTemplatePage()
     CPDFObjRefMap* copies = dupObjHintCache_.GetMap(mergeKey_.first);
     if (kept == templates_.end() || !kept->second || !copies)
         return;
-    CPreparedPage::Template source = std::move(mergeTemplate_);
-    mergeTemplate_ = {};
+    CPreparedPage::Template source = std::exchange(mergeTemplate_, {});
     // The copy exists: the template is let go of before the page is prepared, and read
     // again only for the values of buttons and choices (or a copy merged as objects).
     // A big form's template would otherwise stay in memory beside the prepared page and
