@@ -112,20 +112,31 @@ CPDFObject* CPDFCatalog::Get_Threads() const
     return GetObj(GetOwner(), "Threads");
 }
 
+// The value under key of the catalog's Dests dictionary, or null.
+FoundObject<CPDFObject> CPDFCatalog::FindInDests(const std::string& key) const
+{
+    CPDFDoc* doc = GetOwner();
+    // A name holds no NUL byte: a string with one names nothing here.
+    if (key.find('\0') != std::string::npos)
+        return FoundObject<CPDFObject>();
+    // An indirect Dests may hold a million names, which the document looks
+    // up without reading them all.
+    CPDFAtom* destsAtom = GetAtom("Dests");
+    if (doc && destsAtom && destsAtom->IsRef())
+        return HostOf(doc)->ResolveDictEntry(*static_cast<CPDFObjRef*>(destsAtom), key.c_str());
+    auto* dests = ObjectCast<CPDFDict>(GetObj(doc, "Dests"), kDictionary);
+    return FoundObject<CPDFObject>(dests ? dests->GetObj(doc, key.c_str()) : nullptr);
+}
+
+// A string is looked up as viewers look it up: in the Names dictionary's
+// Dests tree, then as a key of the catalog's Dests (which PDF 1.1 files and
+// some writers of today use for every name, strings included).
 FoundObject<CPDFArray> CPDFCatalog::FindNamedDest(const CPDFObject& name) const
 {
     CPDFDoc* doc = GetOwner();
     FoundObject<CPDFObject> named;
     if (auto* text = ObjectCast<CPDFName>(const_cast<CPDFObject*>(&name), kName)) {
-        // An indirect Dests may hold a million names, which the document looks
-        // up without reading them all.
-        CPDFAtom* destsAtom = GetAtom("Dests");
-        if (doc && destsAtom && destsAtom->IsRef()) {
-            named = HostOf(doc)->ResolveDictEntry(*static_cast<CPDFObjRef*>(destsAtom), text->GetText());
-        } else {
-            auto* dests = ObjectCast<CPDFDict>(GetObj(doc, "Dests"), kDictionary);
-            named = FoundObject<CPDFObject>(dests ? dests->GetObj(doc, text->GetText()) : nullptr);
-        }
+        named = FindInDests(text->ToString());
     } else if (auto* key = ObjectCast<CPDFString>(const_cast<CPDFObject*>(&name), kString | kText)) {
         auto* names = ObjectCast<CPDFDict>(GetObj(doc, "Names"), kDictionary);
         auto* tree = names ? ObjectCast<CPDFDict>(names->GetObj(doc, "Dests"), kDictionary) : nullptr;
@@ -134,6 +145,8 @@ FoundObject<CPDFArray> CPDFCatalog::FindNamedDest(const CPDFObject& name) const
                 destLookup_ = std::make_unique<CPDFNameTreeLookup>();
             named = FoundObject<CPDFObject>(destLookup_->Find(doc, *tree, key->ToString()));
         }
+        if (!named.get())
+            named = FindInDests(key->ToString());
     }
     if (auto* dict = ObjectCast<CPDFDict>(named.get(), kDictionary))
         named = FoundObject<CPDFObject>(dict->GetObj(doc, "D"), std::move(named));

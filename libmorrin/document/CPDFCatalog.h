@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
@@ -56,7 +57,8 @@ public:
     CPDFObject* Get_Threads() const;
     // The explicit destination (an array) that a named destination stands for:
     // a name is looked up in Dests, a string in the Names dictionary's Dests
-    // tree; a value that is a dictionary gives its D. Null when there is none.
+    // tree and then in Dests; a value that is a dictionary gives its D. Null
+    // when there is none.
     // Types nothing: a look-up reads a few nodes of the tree (see
     // CPDFNameTreeLookup), or the one value of an indirect Dests that the
     // document's index of its keys points at (see DictKeyIndex), and the
@@ -100,6 +102,7 @@ private:
 
     // The references of the outline's items, listed when first needed.
     mutable std::unique_ptr<std::set<CPDFObjRef>> outlineParts_;
+    FoundObject<CPDFObject> FindInDests(const std::string& key) const;
     // The look-ups in the Names dictionary's Dests tree.
     mutable std::unique_ptr<CPDFNameTreeLookup> destLookup_;
     // The LazyEntry bits of the entries typed already.

@@ -172,8 +172,9 @@ public:
     bool Load(CPDFDoc* doc, CPDFDict& parsed);
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     // The explicit destination that value gives in doc: value itself, or the one a name
-    // stands for (a name in the catalog's Dests, a string in the Names tree's Dests);
-    // null when there is none. One read apart from doc lives as long as the result.
+    // stands for (a name in the catalog's Dests, a string in the Names tree's Dests or else
+    // in the catalog's Dests); null when there is none. One read apart from doc lives as
+    // long as the result.
     static FoundObject<CPDFArray> ExplicitDest(CPDFDoc* doc, CPDFObject* value);
     // A copy of dest for the page copy in progress, naming the page's copy; the null
     // object when dest goes to no page the copy holds.

@@ -251,7 +251,8 @@ TEST(CPDFCatalog, DocumentLevelEntriesAreTypedWhenAskedForNotAtOpen)
 
 // A named destination is found through a few nodes of its tree, guided by their Limits;
 // where Limits are missing or wrong, or the names out of order, it is found all the same,
-// and a tree that names itself ends. Nothing is typed on the way.
+// and a tree that names itself ends. A string the tree does not hold is a key of the
+// catalog's Dests, as viewers read it (a of Dests has the top 4). Nothing is typed on the way.
 TEST(CPDFCatalog, FindsNamedDestinationsWithoutTypingTheTree)
 {
     // Each tree's destination for a name says which one it is by its top coordinate.
@@ -277,12 +278,13 @@ TEST(CPDFCatalog, FindsNamedDestinationsWithoutTypingTheTree)
          {{"a", 1}, {"m", 2}, {"z", 3}}},
         {"a kid naming the root",
          {{3, "<< /Kids [3 0 R 4 0 R] >>"}, {4, "<< /Names [(m) " + m + "] >>"}},
-         {{"m", 2}, {"a", 0}}},
+         {{"m", 2}, {"q", 0}, {"a", 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::map<int, std::string> objects = c.tree;
-        objects[1] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 3 0 R >> /Dests << /a " + a + " /m 6 0 R >> >>";
+        objects[1] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 3 0 R >>"
+                     " /Dests << /a [2 0 R /FitH 4] /m 6 0 R >> >>";
         objects[2] = "<< /Type /Pages /Kids [] /Count 0 >>";
         objects[6] = m;
         OpenedDoc doc;

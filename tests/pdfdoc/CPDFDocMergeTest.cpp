@@ -712,7 +712,7 @@ TEST(PageCopier, ActionsAndNamedLinksLeadToTheirOwnPagesCopies)
 {
     if (!testsupport::HasTool("qpdf"))
         GTEST_SKIP() << "qpdf is missing";
-    for (const char* name : {"merge-annot-actions", "merge-named-dests", "merge-links"}) {
+    for (const char* name : {"merge-annot-actions", "merge-named-dests", "merge-links", "merge-string-dests"}) {
         SCOPED_TRACE(name);
         std::string templatePath = Fixture(std::string(name) + ".pdf");
         std::string output = TempPath(std::string(name) + "-targets.pdf");

@@ -163,13 +163,18 @@ class Pdf:
         return items
 
     def named_destination(self, name):
+        """What a name stands for in the catalog's Dests; a string, in the Names tree's Dests, else
+        in the catalog's Dests (as viewers read it)."""
+        dests = self.get(self.catalog.get("/Dests"))
         if isinstance(name, str) and name.startswith("/"):
-            dests = self.get(self.catalog.get("/Dests"))
             return dests.get(name) if isinstance(dests, dict) else None
         names = self.get(self.catalog.get("/Names"))
-        if not isinstance(names, dict) or "/Dests" not in names:
-            return None
-        return self.lookup_tree(names["/Dests"], text_of(name))
+        found = None
+        if isinstance(names, dict) and "/Dests" in names:
+            found = self.lookup_tree(names["/Dests"], text_of(name))
+        if found is None and isinstance(dests, dict):
+            found = dests.get("/" + text_of(name))
+        return found
 
     def scripts(self):
         """The document scripts: (name, code) in the order of the catalog's name tree."""

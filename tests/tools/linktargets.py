@@ -44,7 +44,8 @@ def targets(path):
                 where, index = annot_pages[value]
                 lines.append("%s -> %s" % (path, "Annots[%d]" % index if where == page else "elsewhere"))
                 return
-            if value in seen:
+            # A page (a go-to's destination names one) is where it leads, said below.
+            if value in seen or value in pages:
                 return
             seen = seen | {value}
         value = resolve(objects, value)

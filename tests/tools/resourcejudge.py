@@ -34,7 +34,8 @@ def resolve(objects, value):
 
 
 def named_destination(objects, name):
-    """The destination a name (catalog Dests) or string (Names tree) stands for, or None."""
+    """The destination a name (catalog Dests) or string (Names tree, else catalog Dests) stands
+    for, or None."""
     catalog = resolve(objects, objects["trailer"]["value"]["/Root"])
     dests = resolve(objects, catalog.get("/Dests"))
     if name.startswith("/"):
@@ -54,6 +55,8 @@ def named_destination(objects, name):
             pairs = resolve(objects, node.get("/Names", [])) or []
             found = next((value for key, value in zip(pairs[::2], pairs[1::2]) if key == name), None)
             pending += resolve(objects, node.get("/Kids", [])) or []
+        if found is None and name.startswith("u:") and isinstance(dests, dict):
+            found = dests.get("/" + name[2:])
     found = resolve(objects, found)
     return resolve(objects, found.get("/D")) if isinstance(found, dict) else found
 

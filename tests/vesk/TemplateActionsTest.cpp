@@ -212,6 +212,25 @@ TEST(TemplateActions, LongChainsAndDeepNameTreesMergeWhole)
               "deep\tvar deep = 1;\n");
 }
 
+// Links and go-to actions whose names are strings that only the catalog's Dests defines go
+// where MuPDF sends them in the template: to their own page on every copy, by an explicit
+// destination; one to page 2 or by a name defined nowhere goes nowhere.
+TEST(TemplateActions, StringsThatOnlyTheCatalogsDestsDefineGoToTheirOwnPage)
+{
+    if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("mutool"))
+        GTEST_SKIP() << "qpdf or mutool is missing";
+    const std::string fixture = testsupport::Fixture("merge-string-dests.pdf");
+    const std::string followed = LinkPages(fixture);
+    ASSERT_NE(followed.find("page 1: link -> page 1\npage 1: link -> page 1\npage 1: link -> page 2\n"),
+              std::string::npos)
+        << followed;
+    const std::string output = OutputPath("string-dests.pdf");
+    ASSERT_EQ(Merge(output, {fixture, fixture, fixture}), "");
+    EXPECT_EQ(Unsound(output), "");
+    EXPECT_EQ(Chains(output), PerPage("page #: Link[0] Dest: page #\npage #: Link[1] A: GoTo(page #)\n", 3));
+    EXPECT_EQ(LinkPages(output), PerPage("page #: link -> page #\npage #: link -> page #\n", 3));
+}
+
 // An action the copy cannot carry out (a hide of a field of page 2, by reference or by
 // name, a go-to to page 2 or by a name the template does not define) is cut out of its
 // chain, and what ran before and after it still runs, linked up (also an element of a Next
