@@ -1,6 +1,7 @@
 // JavaScriptNames: a bounded, linear scan of a script's tokens for its string literals.
 #include "JavaScriptNames.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -71,70 +72,50 @@ bool IsLineEnd(uint16_t unit)
     return unit == '\n' || unit == '\r' || unit == kLineSeparator || unit == kParagraphSeparator;
 }
 
-bool IsSpace(uint16_t unit)
-{
-    return unit == ' ' || unit == '\t' || unit == '\f' || unit == '\v' || IsLineEnd(unit);
-}
+// The characters a script reads as white space, line ends aside: first and last of each range.
+constexpr uint16_t kSpaces[][2] = {{'\t', '\t'},     {'\v', '\f'},     {' ', ' '},         {0xA0, 0xA0},
+                                   {0x1680, 0x1680}, {0x2000, 0x200A}, {0x202F, 0x202F}, {0x205F, 0x205F},
+                                   {0x3000, 0x3000}, {0xFEFF, 0xFEFF}};
 
-// A slash after one of these (or at the start) begins a regular expression; after
-// anything else (a name, a number, a closing bracket) it divides.
-bool SlashStartsRegex(uint16_t previous)
+// Whether code, a character (see CodeOf), is white space.
+bool IsSpace(uint16_t code)
 {
-    return previous == 0 || (previous < 0x80 && std::strchr("(,=:[!&|?{};+-*%<>~^", previous) != nullptr);
-}
-
-// The index after the line that the unit at from is on.
-size_t SkipLine(const Units& units, size_t from)
-{
-    while (from < units.Count() && !IsLineEnd(units.At(from)))
-        ++from;
-    return from;
-}
-
-// The index after the "*/" that ends a comment whose text starts at from.
-size_t SkipBlockComment(const Units& units, size_t from)
-{
-    for (; from + 1 < units.Count(); ++from) {
-        if (units.At(from) == '*' && units.At(from + 1) == '/')
-            return from + 2;
+    for (const auto& range : kSpaces) {
+        if (code >= range[0] && code <= range[1])
+            return true;
     }
-    return units.Count();
+    return false;
 }
 
-// The index after a regular expression whose body starts at from: its closing slash
-// stands outside a character class; a line end ends it too.
-size_t SkipRegex(const Units& units, size_t from)
+// The text of a unit as a character: a byte read in PDFDocEncoding, a UTF-16 unit as it is.
+uint16_t CodeOf(const Units& units, uint16_t unit)
 {
-    bool inClass = false;
-    while (from < units.Count()) {
-        const uint16_t unit = units.At(from);
-        if (IsLineEnd(unit))
-            return from;
-        if (unit == '\\') {
-            from += 2;
-            continue;
-        }
-        ++from;
-        if (unit == '[')
-            inClass = true;
-        else if (unit == ']')
-            inClass = false;
-        else if (unit == '/' && !inClass)
-            return from;
-    }
-    return units.Count();
+    if (units.Wide() || unit < 0x80)
+        return unit;
+    const char byte = static_cast<char>(unit);
+    uint16_t code = unit;
+    PDFDocToUnicode(&code, &byte, 1);
+    return code;
 }
 
-// The index after the backquote that closes a template literal whose text starts at from.
-size_t SkipTemplate(const Units& units, size_t from)
+// Whether the unit (character code) can stand in a name or a number: ASCII letters, digits,
+// _ $ and # (a private name), a backslash (an escape in a name), any other character
+// that is not white space.
+bool IsWordUnit(uint16_t code)
 {
-    while (from < units.Count()) {
-        const uint16_t unit = units.At(from);
-        from += unit == '\\' ? 2 : 1;
-        if (unit == '`')
-            return from;
-    }
-    return units.Count();
+    if (code >= 0x80)
+        return !IsSpace(code) && !IsLineEnd(code);
+    return std::isalnum(code) || code == '_' || code == '$' || code == '#' || code == '\\';
+}
+
+bool IsDigit(uint16_t unit)
+{
+    return unit >= '0' && unit <= '9';
+}
+
+bool IsOctalDigit(uint16_t unit)
+{
+    return unit >= '0' && unit <= '7';
 }
 
 // A string literal whose text starts after its opening quote at from.
@@ -177,16 +158,54 @@ uint16_t EscapedCode(uint16_t escaped)
     return escaped;
 }
 
-// The units the escape whose backslash is at index takes, its character joining the
-// literal's text as a script reads it: \xHH and \uHHHH stand for their code, \b \f \n \r
-// \t \v and \0 for their control character, a line end (CR LF as one) for nothing, and
-// any other character for itself. Zero for an octal escape or missing hexadecimal digits.
+// Appends code point to codes in UTF-16.
+void PushCodePoint(uint32_t point, std::vector<uint16_t>& codes)
+{
+    if (point < 0x10000) {
+        codes.push_back(static_cast<uint16_t>(point));
+        return;
+    }
+    point -= 0x10000;
+    codes.push_back(static_cast<uint16_t>(0xD800 + (point >> 10)));
+    codes.push_back(static_cast<uint16_t>(0xDC00 + (point & 0x3FF)));
+}
+
+// The units of an escape \u{...} whose brace is at index, its code point joining codes;
+// zero when no hexadecimal digit, a point beyond U+10FFFF or no closing brace.
+size_t ReadBracedEscape(const Units& units, size_t index, std::vector<uint16_t>& codes)
+{
+    uint32_t point = 0;
+    size_t at = index + 1;
+    for (; at < units.Count() && units.At(at) != '}'; ++at) {
+        const long digit = HexValue(units, at, 1);
+        if (digit < 0)
+            return 0;
+        point = point * 16 + static_cast<uint32_t>(digit);
+        if (point > 0x10FFFF)
+            return 0;
+    }
+    if (at >= units.Count() || at == index + 1)
+        return 0;
+    PushCodePoint(point, codes);
+    return at + 1 - index;
+}
+
+// The units an escape whose backslash is at index takes, its character joining the
+// literal's text as a script reads it: \xHH, \uHHHH and \u{H...} stand for their code,
+// \b \f \n \r \t \v for their control character, an octal escape of up to three digits
+// (\0 to \377) for its code, \8 and \9 for the digit, a line end (CR LF as one) for
+// nothing, and any other character for itself. Zero for an escape the language refuses
+// (missing hexadecimal digits, a code point out of range).
 size_t ReadEscape(const Units& units, size_t index, Literal& literal)
 {
     if (index + 1 >= units.Count())
         return 0;
     const uint16_t escaped = units.At(index + 1);
     const uint16_t after = index + 2 < units.Count() ? units.At(index + 2) : 0;
+    if (escaped == 'u' && after == '{') {
+        const size_t braced = ReadBracedEscape(units, index + 2, literal.codes);
+        return braced ? 2 + braced : 0;
+    }
     if (escaped == 'x' || escaped == 'u') {
         const size_t digits = escaped == 'x' ? 2 : 4;
         const long code = HexValue(units, index + 2, digits);
@@ -195,27 +214,20 @@ size_t ReadEscape(const Units& units, size_t index, Literal& literal)
         literal.codes.push_back(static_cast<uint16_t>(code));
         return 2 + digits;
     }
-    if (escaped >= '0' && escaped <= '9') {
-        if (escaped != '0' || (after >= '0' && after <= '9'))
-            return 0;
-        literal.codes.push_back(0);
-        return 2;
+    if (IsOctalDigit(escaped)) {
+        // \0 to \377: a first digit of 0 to 3 takes up to two more, 4 to 7 one more.
+        const size_t most = escaped <= '3' ? 3 : 2;
+        size_t digits = 0;
+        uint16_t code = 0;
+        while (digits < most && index + 1 + digits < units.Count() && IsOctalDigit(units.At(index + 1 + digits)))
+            code = static_cast<uint16_t>(code * 8 + (units.At(index + 1 + digits++) - '0'));
+        literal.codes.push_back(code);
+        return 1 + digits;
     }
     if (IsLineEnd(escaped))
         return escaped == '\r' && after == '\n' ? 3 : 2;
-    literal.codes.push_back(EscapedCode(escaped));
+    literal.codes.push_back(EscapedCode(CodeOf(units, escaped)));
     return 2;
-}
-
-// The text of a unit as a character: a byte read in PDFDocEncoding, a UTF-16 unit as it is.
-uint16_t CodeOf(const Units& units, uint16_t unit)
-{
-    if (units.Wide())
-        return unit;
-    const char byte = static_cast<char>(unit);
-    uint16_t code = unit;
-    PDFDocToUnicode(&code, &byte, 1);
-    return code;
 }
 
 Literal ReadLiteral(const Units& units, size_t from, uint16_t quote)
@@ -250,37 +262,364 @@ Literal ReadLiteral(const Units& units, size_t from, uint16_t quote)
     return literal;
 }
 
-// Calls visit with each string literal of the script units holds that stands outside
-// comments, regular expressions and template literals and whose escapes all resolve.
-void VisitLiterals(const Units& units, const std::function<void(const Literal&)>& visit)
+// What the scan expects next, which decides what a slash and an opening brace begin.
+enum class Expect {
+    // A statement: a slash begins a regular expression, a brace a block.
+    kStatement,
+    // An operand: a slash begins a regular expression, a brace an object literal.
+    kOperand,
+    // After if, while, for or with: the parenthesis that follows holds a statement's head.
+    kHead,
+    // After a dot: a keyword is a property's name.
+    kProperty,
+    // An operator (after a value): a slash divides; a brace begins a block (a class's
+    // body, or a statement after a line end).
+    kOperator,
+};
+
+// An open bracket: what it opened, and the conditions (?) in it still waiting for their colon.
+struct Bracket
 {
-    uint16_t previous = 0;
-    size_t index = 0;
-    while (index < units.Count()) {
-        const uint16_t unit = units.At(index);
-        const uint16_t next = index + 1 < units.Count() ? units.At(index + 1) : 0;
-        if (unit == '/' && next == '/') {
-            index = SkipLine(units, index + 2);
-        } else if (unit == '/' && next == '*') {
-            index = SkipBlockComment(units, index + 2);
-        } else if (unit == '/' && SlashStartsRegex(previous)) {
-            index = SkipRegex(units, index + 1);
-            previous = 'x';
-        } else if (unit == '`') {
-            index = SkipTemplate(units, index + 1);
-            previous = '`';
-        } else if (unit == '"' || unit == '\'') {
-            const Literal literal = ReadLiteral(units, index + 1, unit);
-            if (literal.named)
-                visit(literal);
-            index = literal.end;
-            previous = unit;
-        } else {
-            if (!IsSpace(unit))
-                previous = unit;
-            ++index;
+    enum Kind : uint8_t { kParenthesis, kHeadParenthesis, kSquare, kBlock, kObject, kSubstitution };
+    Kind kind;
+    uint32_t conditions = 0;
+};
+
+// How many brackets open inside one another the scan tells apart (what a closing one ends
+// decides what a slash after it begins); deeper ones are read as calls and groupings.
+constexpr size_t kScriptNesting = 1024;
+
+// The keywords after which an operand follows (a slash begins a regular expression), and
+// those after which a statement does.
+constexpr const char* kOperandKeywords[] = {"return", "typeof", "case",  "in",    "instanceof", "new",
+                                            "delete", "void",   "throw", "yield", "await",      "extends"};
+constexpr const char* kStatementKeywords[] = {"else", "do", "try", "finally"};
+constexpr const char* kHeadKeywords[] = {"if", "while", "for", "with"};
+// The longest of those keywords.
+constexpr size_t kKeywordLength = 10;
+
+template <size_t count>
+bool IsOneOf(const std::string& word, const char* const (&keywords)[count])
+{
+    for (const char* keyword : keywords) {
+        if (word == keyword)
+            return true;
+    }
+    return false;
+}
+
+// One pass over a script's tokens as a script engine reads them: comments (also the
+// HTML-like <!-- and, at a line's start, -->, line comments to SpiderMonkey and the other
+// engines of web browsers), string literals with every escape, template literals with their
+// substitutions (whose code is read as code), regular expressions told from division by
+// what stands before the slash: the previous token, and for a closing bracket what it
+// opened (the head of if, while, for or with, a call or grouping, a block or an object
+// literal). Calls visit with each string literal whose escapes all resolve. Linear in the
+// script's length; the brackets open keep kScriptNesting entries at most.
+class ScriptScanner
+{
+public:
+    ScriptScanner(const Units& units, const std::function<void(const Literal&)>& visit)
+        : units_(units), visit_(visit)
+    {
+        brackets_.reserve(kScriptNesting);
+        brackets_.push_back(Bracket{Bracket::kBlock});
+    }
+
+    void Scan()
+    {
+        bool lineStart = true;
+        while (index_ < units_.Count()) {
+            const uint16_t unit = units_.At(index_);
+            if (IsLineEnd(unit)) {
+                lineStart = lineEndBefore_ = true;
+                ++index_;
+            } else if (IsSpace(CodeOf(units_, unit))) {
+                ++index_;
+            } else if (SkipComment(lineStart)) {
+                lineStart = lineStart || lineEndBefore_;
+            } else {
+                ScanToken();
+                lineStart = lineEndBefore_ = false;
+            }
         }
     }
+
+private:
+    uint16_t At(size_t index) const { return index < units_.Count() ? units_.At(index) : 0; }
+    bool Follows(const char* text) const
+    {
+        for (size_t i = 0; text[i] != '\0'; ++i) {
+            if (At(index_ + i) != static_cast<unsigned char>(text[i]))
+                return false;
+        }
+        return true;
+    }
+
+    // Skips a comment at the scan's index; false when none starts there. A block comment
+    // that holds a line end counts as one.
+    bool SkipComment(bool lineStart)
+    {
+        const bool hashBang = index_ == 0 && Follows("#!");
+        if (Follows("//") || Follows("<!--") || (lineStart && Follows("-->")) || hashBang) {
+            while (index_ < units_.Count() && !IsLineEnd(units_.At(index_)))
+                ++index_;
+            return true;
+        }
+        if (!Follows("/*"))
+            return false;
+        for (index_ += 2; index_ < units_.Count() && !Follows("*/"); ++index_)
+            lineEndBefore_ = lineEndBefore_ || IsLineEnd(units_.At(index_));
+        index_ = std::min(index_ + 2, units_.Count());
+        return true;
+    }
+
+    void ScanToken()
+    {
+        const uint16_t unit = units_.At(index_);
+        const uint16_t next = At(index_ + 1);
+        if (unit == '"' || unit == '\'') {
+            const Literal literal = ReadLiteral(units_, index_ + 1, unit);
+            if (literal.named)
+                visit_(literal);
+            index_ = literal.end;
+            expect_ = Expect::kOperator;
+        } else if (unit == '`') {
+            ++index_;
+            ScanTemplate();
+        } else if (unit == '/') {
+            ScanSlash();
+        } else if (unit == '.' && IsDigit(next)) {
+            ++index_;
+            ScanWord();
+            expect_ = Expect::kOperator;
+        } else if (IsWordUnit(CodeOf(units_, unit))) {
+            ScanWord();
+        } else if (unit != 0 && unit < 0x80 && std::strchr("()[]{}", unit)) {
+            ScanBracket(unit);
+        } else {
+            ScanPunctuator(unit, next);
+        }
+    }
+
+    // The text of a template literal from the scan's index: to its closing backquote, or
+    // into a substitution ${...}, whose code the scan reads on.
+    void ScanTemplate()
+    {
+        while (index_ < units_.Count()) {
+            const uint16_t unit = units_.At(index_);
+            if (unit == '`') {
+                ++index_;
+                expect_ = Expect::kOperator;
+                return;
+            }
+            if (unit == '$' && At(index_ + 1) == '{') {
+                index_ += 2;
+                Push(Bracket::kSubstitution);
+                expect_ = Expect::kOperand;
+                return;
+            }
+            index_ += unit == '\\' ? 2 : 1;
+        }
+        index_ = units_.Count();
+    }
+
+    // A slash divides after an operand; elsewhere it begins a regular expression, which
+    // ends at a slash outside a character class (or at a line end), followed by its flags.
+    void ScanSlash()
+    {
+        ++index_;
+        if (expect_ == Expect::kOperator) {
+            expect_ = Expect::kOperand;
+            return;
+        }
+        bool inClass = false;
+        while (index_ < units_.Count()) {
+            const uint16_t unit = units_.At(index_);
+            if (IsLineEnd(unit) || (unit == '\\' && IsLineEnd(At(index_ + 1))))
+                break;
+            index_ += unit == '\\' ? 2 : 1;
+            if (unit == '[')
+                inClass = true;
+            else if (unit == ']')
+                inClass = false;
+            else if (unit == '/' && !inClass)
+                break;
+        }
+        index_ = std::min(index_, units_.Count());
+        ScanWord();
+        expect_ = Expect::kOperator;
+    }
+
+    // A name, keyword or number (a number's sign and exponent sign aside).
+    void ScanWord()
+    {
+        const size_t from = index_;
+        std::string word;
+        while (index_ < units_.Count() && IsWordUnit(CodeOf(units_, units_.At(index_)))) {
+            const uint16_t unit = units_.At(index_);
+            if (word.size() <= kKeywordLength && unit < 0x80)
+                word += static_cast<char>(unit);
+            if (unit != '\\') {
+                ++index_;
+                continue;
+            }
+            // An escape in a name: \uHHHH, or \u{H...} whose brace ends it.
+            index_ += 2;
+            if (At(index_ - 1) == 'u' && At(index_) == '{') {
+                while (index_ < units_.Count() && units_.At(index_) != '}' && !IsLineEnd(units_.At(index_)))
+                    ++index_;
+                ++index_;
+            }
+        }
+        index_ = std::min(index_, units_.Count());
+        // A word with an escape, a character outside ASCII or more letters than a keyword
+        // has is a name.
+        if (index_ - from != word.size() || expect_ == Expect::kProperty)
+            expect_ = Expect::kOperator;
+        else if (expect_ == Expect::kHead && word == "await")
+            expect_ = Expect::kHead;
+        else if (IsOneOf(word, kHeadKeywords))
+            expect_ = Expect::kHead;
+        else if (IsOneOf(word, kStatementKeywords))
+            expect_ = Expect::kStatement;
+        else if (IsOneOf(word, kOperandKeywords))
+            expect_ = Expect::kOperand;
+        else
+            expect_ = Expect::kOperator;
+    }
+
+    // The innermost bracket open; one beyond the depth kept reads as a parenthesis.
+    Bracket& Open() { return deeper_ > 0 ? deep_ : brackets_.back(); }
+    void Push(Bracket::Kind kind)
+    {
+        if (brackets_.size() < kScriptNesting)
+            brackets_.push_back(Bracket{kind});
+        else
+            ++deeper_;
+    }
+    // Closes the innermost bracket when matches says the closing one is its own: a
+    // stray closing bracket closes none.
+    void Close(bool matches)
+    {
+        if (deeper_ > 0)
+            --deeper_;
+        else if (matches && brackets_.size() > 1)
+            brackets_.pop_back();
+    }
+
+    void ScanBracket(uint16_t unit)
+    {
+        ++index_;
+        const Bracket::Kind open = Open().kind;
+        switch (unit) {
+        case '(':
+            Push(expect_ == Expect::kHead ? Bracket::kHeadParenthesis : Bracket::kParenthesis);
+            expect_ = Expect::kOperand;
+            return;
+        case '[':
+            Push(Bracket::kSquare);
+            expect_ = Expect::kOperand;
+            return;
+        case '{': {
+            const bool block = expect_ == Expect::kStatement || expect_ == Expect::kOperator;
+            Push(block ? Bracket::kBlock : Bracket::kObject);
+            expect_ = block ? Expect::kStatement : Expect::kOperand;
+            return;
+        }
+        case ')':
+            // The head of if, while, for or with is followed by a statement; a call or a
+            // grouping by an operator.
+            expect_ = open == Bracket::kHeadParenthesis ? Expect::kStatement : Expect::kOperator;
+            Close(open == Bracket::kParenthesis || open == Bracket::kHeadParenthesis);
+            return;
+        case ']':
+            expect_ = Expect::kOperator;
+            Close(open == Bracket::kSquare);
+            return;
+        default:
+            // A closing brace ends a substitution (the template literal goes on), an object
+            // literal (an operator follows) or a block (a statement follows).
+            Close(open == Bracket::kBlock || open == Bracket::kObject || open == Bracket::kSubstitution);
+            if (open == Bracket::kSubstitution)
+                ScanTemplate();
+            else
+                expect_ = open == Bracket::kObject ? Expect::kOperator : Expect::kStatement;
+        }
+    }
+
+    void ScanPunctuator(uint16_t unit, uint16_t next)
+    {
+        Bracket& open = Open();
+        const Expect before = expect_;
+        ++index_;
+        expect_ = Expect::kOperand;
+        switch (unit) {
+        case ';':
+            expect_ = Expect::kStatement;
+            return;
+        case '.':
+            if (Follows("..")) {
+                index_ += 2;
+                return;
+            }
+            expect_ = Expect::kProperty;
+            return;
+        case '?':
+            if (next == '.' && !IsDigit(At(index_ + 1))) {
+                ++index_;
+                expect_ = Expect::kProperty;
+            } else if (next == '?') {
+                ++index_;
+            } else {
+                ++open.conditions;
+            }
+            return;
+        case ':':
+            // A condition's colon, or a property's in an object literal, is followed by an
+            // operand; a label's, a case's or default's by a statement.
+            if (open.conditions > 0)
+                --open.conditions;
+            else if (open.kind == Bracket::kBlock)
+                expect_ = Expect::kStatement;
+            return;
+        case '=':
+            if (next == '>') {
+                ++index_;
+                expect_ = Expect::kStatement;
+            }
+            return;
+        case '+':
+        case '-':
+            // ++ and -- after an operand on its line are postfix: an operator follows.
+            if (next == unit) {
+                ++index_;
+                if (before == Expect::kOperator && !lineEndBefore_)
+                    expect_ = Expect::kOperator;
+            }
+            return;
+        default:
+            return;
+        }
+    }
+
+    const Units& units_;
+    const std::function<void(const Literal&)>& visit_;
+    size_t index_ = 0;
+    Expect expect_ = Expect::kStatement;
+    bool lineEndBefore_ = false;
+    // The brackets open, the script's own block first, and how many more are open beyond them.
+    std::vector<Bracket> brackets_;
+    size_t deeper_ = 0;
+    Bracket deep_{Bracket::kParenthesis};
+};
+
+// Calls visit with each string literal of the script units holds that stands outside
+// comments, regular expressions and the text of template literals and whose escapes all
+// resolve.
+void VisitLiterals(const Units& units, const std::function<void(const Literal&)>& visit)
+{
+    ScriptScanner(units, visit).Scan();
 }
 
 // The text between the quotes of literal (of script, whose units are units) written anew

@@ -10,12 +10,13 @@
 namespace JavaScriptNames {
 
 // Calls visit with the text, in UTF-8, of each string literal ("..." or '...') of script
-// that stands outside comments, regular expressions and template literals, and with the
-// offset in script of its closing quote. script is text as a PDF text string holds it:
-// UTF-16BE behind FE FF, else PDFDocEncoding. Escapes read as a script reads them (\" \'
-// \\ and any other character for itself, \xHH, \uHHHH, \n and the like, nothing for a
-// backslash before a line end); a literal with an octal escape, or one a line end cuts, is
-// passed over. Linear in script's length.
+// that stands outside comments, regular expressions and the text of template literals (the
+// code of their substitutions is read as code), and with the offset in script of its
+// closing quote. script is text as a PDF text string holds it: UTF-16BE behind FE FF, else
+// PDFDocEncoding. Tokens and escapes read as a script engine reads them (\" \' \\ and any
+// other character for itself, \xHH, \uHHHH, \u{H...}, octal \0 to \377, \n and the like,
+// nothing for a backslash before a line end); a literal with an escape the language refuses,
+// or one a line end cuts, is passed over. Linear in script's length.
 void ForEachLiteral(const std::string& script, const std::function<void(const std::string&, size_t)>& visit);
 
 // Whether a literal of script has the whole text of a name that isName accepts.
@@ -24,8 +25,9 @@ bool NamesAny(const std::string& script, const std::function<bool(const std::str
 // script with each literal whose whole text is a name of renames (old name to new, UTF-8)
 // written as that name's new text, in script's own encoding, into renamed; false, renamed
 // untouched, when no literal names one that changes. What the new name keeps of the old,
-// in order, stays as the literal writes it; what it adds is written between, as a printable
-// ASCII character or an escape \uHHHH.
+// in order, stays as the literal writes it (an escape stays that escape, so the literal keeps
+// its look and a name spelt with escapes keeps them); what it adds is written between, as a
+// printable ASCII character or an escape \uHHHH.
 bool RenameNames(const std::string& script, const std::map<std::string, std::string>& renames, std::string& renamed);
 
 }  // namespace JavaScriptNames

@@ -265,11 +265,12 @@ TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
 
 // The scripts of each copy's fields, button and page name that copy's fields: a string
 // literal whose whole text is a field's name (in a string, a compressed stream, a UTF-16
-// Next, an action held directly by the widget) gains the copy's -N, while comments, a
-// regular expression, other text and the document script stay as the template has them; a
-// field below another is named by its copy's full name, each of whose partial names gains
-// the -N its field gains (r1-N.choice1-N below a renamed group, group.amount-N below one
-// that is not); on both merge paths alike, for as many rows as make a page worth preparing.
+// Next, an action held directly by the widget, spelt with escapes) gains the copy's -N, while
+// comments, regular expressions (also after return or the head of an if), a template
+// literal's text, other text and the document script stay as the template has them; a field
+// below another is named by its copy's full name, each of whose partial names gains the -N
+// its field gains (r1-N.choice1-N below a renamed group, group.amount-N below one that is
+// not); on both merge paths alike, for as many rows as make a page worth preparing.
 TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
 {
     if (!testsupport::HasTool("qpdf"))
@@ -305,6 +306,14 @@ TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
          "this.getField(\"r1-#\").value = \"a\"; this.getField('group.amount-#').value = 1; "
          "var g = \"group\", n = \"r1.choice1 \";) > "
          "JavaScript(this.getField(\"r1-#.choice1-#\").display = display.hidden;)\n",
+         ""},
+        {testsupport::Fixture("merge-script-regex-escapes.pdf"),
+         "page #: tax AA/K: JavaScript(function ok(s) { return /\"amount\"/.test(s) ? 'amount-#' : \"tax-#\"; } "
+         "if (event.change) /'/.test(event.change); var i = 0; i++ / 2; "
+         "event.rc = ok(this.getField(\"tax-#\").valueAsString);)\n"
+         "page #: check A: JavaScript(var a = this.getField(\"am\\x6funt-#\"), t = this.getField('\\u0074ax-#'), "
+         "o = this.getField(\"\\141mount-#\"), u = this.getField(\"t\\u{61}x-#\"); var no = \"am\\x6fount\";) > "
+         "JavaScript(var s = `${this.getField(\"amount-#\").value} 'tax'`; typeof /\"tax\"/ && app.alert(s);)\n",
          ""},
     };
     const int rows = 5;
