@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"in UTF-16", Wide("return /\"amount\"/.test(s) && f('tax')"),
              Wide("return /\"amount\"/.test(s) && f('tax-2')")}));
 
-// Comments, HTML-like comments as the engines of viewers read them, and template literals:
+// Comments, HTML-like comments as SpiderMonkey reads them, and template literals:
 // their text is no literal, the code of a substitution is.
 INSTANTIATE_TEST_SUITE_P(
     CommentsAndTemplates, JavaScriptNamesRename,
