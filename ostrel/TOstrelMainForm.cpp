@@ -471,6 +471,10 @@ void TOstrelMainForm::WMDropFiles(const std::string& uriList)
     const std::vector<std::string> paths = ParseDroppedPaths(uriList);
     if (paths.empty())
         return;
+    if (merging_) {
+        fl_beep(FL_BEEP_DEFAULT);
+        return;
+    }
     const DroppedFileKind kind = GetDroppedFileKind(paths.front());
     if (kind != DroppedFileKind::Other)
         SetFile(kind == DroppedFileKind::CSV, paths.front(), true);
@@ -478,16 +482,28 @@ void TOstrelMainForm::WMDropFiles(const std::string& uriList)
         fl_beep(FL_BEEP_DEFAULT);
 }
 
+// The boxes, and the buttons that change them, take no input during a merge (which merges
+// the paths it started with), and look it: a key typed meanwhile never changes a path.
 void TOstrelMainForm::MergeStarted(size_t rows)
 {
     cancel_ = false;
+    merging_ = true;
     ExecProgressBar->minimum(0);
     ExecProgressBar->maximum(static_cast<float>(rows));
     ExecProgressBar->value(0);
     ExecProgressBar->show();
     CancelButton->show();
-    for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, QuitImage})
+    for (Fl_Widget* control : {static_cast<Fl_Widget*>(PDFFileEdit), static_cast<Fl_Widget*>(PDFFileOpenImage),
+                               static_cast<Fl_Widget*>(CSVFileEdit), static_cast<Fl_Widget*>(CSVFileOpenImage)})
+        control->deactivate();
+    for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, PDFSaveImage, QuitImage})
         button->SetLook(kLookBusy);
+    // A focus that a deactivated control gave up goes to the run button, which does nothing
+    // during the merge and from which Tab reaches the cancel button.
+    if (!Fl::focus()) {
+        Fl::focus(PDFSaveImage);
+        PDFSaveImage->redraw();
+    }
     Fl::check();
     lastEventCheck_ = std::chrono::steady_clock::now();
 }
@@ -508,6 +524,7 @@ bool TOstrelMainForm::RowDone(size_t row)
 void TOstrelMainForm::MergeEnded()
 {
     cancel_ = false;
+    merging_ = false;
     // The keyboard's place goes back to the run button, not nowhere; given directly, as
     // the run button, pressed until the result is shown, refuses Tab's focus.
     if (Fl::focus() == CancelButton) {
@@ -516,8 +533,12 @@ void TOstrelMainForm::MergeEnded()
     }
     ExecProgressBar->hide();
     CancelButton->hide();
+    for (Fl_Widget* control : {static_cast<Fl_Widget*>(PDFFileEdit), static_cast<Fl_Widget*>(PDFFileOpenImage),
+                               static_cast<Fl_Widget*>(CSVFileEdit), static_cast<Fl_Widget*>(CSVFileOpenImage)})
+        control->activate();
     for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, QuitImage})
         button->SetLook(kLookPlain);
+    PDFSaveImage->SetLook(kLookPressed);
     Fl::check();
 }
 

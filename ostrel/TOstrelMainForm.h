@@ -88,6 +88,8 @@ private:
     std::string csvLabelText_;
     std::string messageText_;
     bool cancel_ = false;
+    // A merge runs: the boxes and their open buttons take no input.
+    bool merging_ = false;
     // The openers of the user's guide still running, and the delay until the next look.
     std::vector<pid_t> openers_;
     double openerCheckDelay_ = 0;
