@@ -13,6 +13,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -482,6 +483,11 @@ void TOstrelMainForm::WMDropFiles(const std::string& uriList)
         fl_beep(FL_BEEP_DEFAULT);
 }
 
+std::array<Fl_Widget*, 4> TOstrelMainForm::PathControls() const
+{
+    return {PDFFileEdit, PDFFileOpenImage, CSVFileEdit, CSVFileOpenImage};
+}
+
 // The boxes, and the buttons that change them, take no input during a merge (which merges
 // the paths it started with), and look it: a key typed meanwhile never changes a path.
 void TOstrelMainForm::MergeStarted(size_t rows)
@@ -493,8 +499,7 @@ void TOstrelMainForm::MergeStarted(size_t rows)
     ExecProgressBar->value(0);
     ExecProgressBar->show();
     CancelButton->show();
-    for (Fl_Widget* control : {static_cast<Fl_Widget*>(PDFFileEdit), static_cast<Fl_Widget*>(PDFFileOpenImage),
-                               static_cast<Fl_Widget*>(CSVFileEdit), static_cast<Fl_Widget*>(CSVFileOpenImage)})
+    for (Fl_Widget* control : PathControls())
         control->deactivate();
     for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, PDFSaveImage, QuitImage})
         button->SetLook(kLookBusy);
@@ -533,8 +538,7 @@ void TOstrelMainForm::MergeEnded()
     }
     ExecProgressBar->hide();
     CancelButton->hide();
-    for (Fl_Widget* control : {static_cast<Fl_Widget*>(PDFFileEdit), static_cast<Fl_Widget*>(PDFFileOpenImage),
-                               static_cast<Fl_Widget*>(CSVFileEdit), static_cast<Fl_Widget*>(CSVFileOpenImage)})
+    for (Fl_Widget* control : PathControls())
         control->activate();
     for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, QuitImage})
         button->SetLook(kLookPlain);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ class Fl_Double_Window;
 class Fl_Input;
 class Fl_Menu_Bar;
 class Fl_Progress;
+class Fl_Widget;
 
 namespace ostrel {
 
@@ -62,6 +64,8 @@ private:
     void SetFile(bool csv, const std::string& path, bool showName);
     MergeResult RunFromBoxes(const std::string& outputPath);
     void NoteWarning(const std::string& text);
+    // The path boxes and their open buttons, which a merge deactivates.
+    std::array<Fl_Widget*, 4> PathControls() const;
     void ShowResult(const MergeResult& result);
     std::string SettingsPath() const;
 
