@@ -309,6 +309,13 @@ int ClassifyInsetLine(std::string_view line)
     return kInsetContent;
 }
 
+void SkippedLines::Add(size_t lineNumber)
+{
+    ++count;
+    if (first.size() < kMaxListed)
+        first.push_back(lineNumber);
+}
+
 std::string RemoveCommaEscapes(std::string_view value, InsetCodePage codePage)
 {
     std::string result;
@@ -565,6 +572,8 @@ bool InsetFile::Start(std::unique_ptr<Source> source)
     titleLine_ = 0;
     rowCount_ = 0;
     linesWithoutComma_ = 0;
+    commentRows_ = SkippedLines();
+    rowsWithoutComma_ = SkippedLines();
     faults_[0] = faults_[1] = LineFault();
     fileBytes_ = 0;
     checksum_ = 0;
@@ -595,6 +604,8 @@ bool InsetFile::FirstPass()
         else
             evidence.AddLine(line);
         const int kind = ClassifyInsetLine(line);
+        if (kind == kInsetComment && titleLine_ != 0)
+            commentRows_.Add(number);
         if (kind == kInsetEmpty || kind == kInsetComment)
             continue;
         // A fault is an error on any line that is read, so that a value meant to span lines
@@ -605,6 +616,8 @@ bool InsetFile::FirstPass()
             return FaultError(faults_[CodePageIndex(codePage_)]);
         if (kind == kInsetNoComma) {
             ++linesWithoutComma_;
+            if (titleLine_ != 0)
+                rowsWithoutComma_.Add(number);
             continue;
         }
         if (titleLine_ == 0) {

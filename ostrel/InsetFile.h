@@ -51,6 +51,17 @@ private:
     size_t pendingBytes_ = 0;
 };
 
+// Data lines (after the title row) that a rule skipped: how many, and the numbers (from 1)
+// of the first kMaxListed of them.
+struct SkippedLines
+{
+    static constexpr size_t kMaxListed = 5;
+    size_t count = 0;
+    std::vector<size_t> first;
+
+    void Add(size_t lineNumber);
+};
+
 class InsetFile
 {
 public:
@@ -83,6 +94,9 @@ public:
     size_t RowCount() const { return rowCount_; }
     // Lines skipped because they hold no comma.
     size_t LinesWithoutComma() const { return linesWithoutComma_; }
+    // The data lines skipped as comments (starting with "#") and for holding no comma.
+    const SkippedLines& CommentRows() const { return commentRows_; }
+    const SkippedLines& RowsWithoutComma() const { return rowsWithoutComma_; }
 
     // The values of the next data row that stand under a title (those past the last title
     // are not kept), as the file holds them (Shift-JIS or UTF-8), and,
@@ -131,6 +145,8 @@ private:
     size_t titleLine_ = 0;  // physical line number of the title row, from 1; 0 without one
     size_t rowCount_ = 0;
     size_t linesWithoutComma_ = 0;
+    SkippedLines commentRows_;
+    SkippedLines rowsWithoutComma_;
     // The first zero byte, byte that cannot be converted or quote left open, for each
     // reading of the file (indexed by code page).
     LineFault faults_[2];

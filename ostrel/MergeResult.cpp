@@ -76,6 +76,15 @@ std::string ColumnValueText(const std::string& title, const std::string& value, 
     return "差込ファイルの列名 \"" + ShownTitle(title) + "\" の値 \"" + (utf8Value ? value : ShownTitle(value)) + "\" ";
 }
 
+// Line numbers listed with commas, "ほか" after them when count is more.
+std::string ShownLineNumbers(size_t count, const std::vector<size_t>& lines)
+{
+    std::string shown;
+    for (size_t line : lines)
+        shown += (shown.empty() ? "" : ", ") + std::to_string(line);
+    return shown + " 行目" + (count > lines.size() ? "ほか" : "");
+}
+
 }  // namespace
 
 std::string UnmatchedTitleText(const std::string& title)
@@ -91,6 +100,31 @@ std::string DuplicateTitleText(const std::string& title)
 std::string MoreTitleWarningsText(size_t count)
 {
     return "差込ファイルの列名についての警告がほかに " + std::to_string(count) + " 件あります (省略しました)";
+}
+
+std::string TemplateFieldNamesText(const std::set<std::string>& names, size_t maxNames)
+{
+    std::string shown;
+    size_t listed = 0;
+    for (auto name = names.begin(); name != names.end() && listed < maxNames; ++name, ++listed)
+        shown += (shown.empty() ? "" : ", ") + ShownTitle(*name);
+    if (names.empty())
+        shown = "(なし)";
+    if (names.size() > listed)
+        shown += " (ほか " + std::to_string(names.size() - listed) + " 件)";
+    return "テンプレートのフィールド: " + shown;
+}
+
+std::string SkippedCommentRowsText(size_t count, const std::vector<size_t>& lines)
+{
+    return "差込ファイルの \"#\" で始まるデータ行 " + std::to_string(count) + " 行をコメントとして読み飛ばしました: " +
+           ShownLineNumbers(count, lines) + " (先頭の値を引用符で囲むとデータとして読まれます)";
+}
+
+std::string SkippedRowsWithoutCommaText(size_t count, const std::vector<size_t>& lines)
+{
+    return "差込ファイルのカンマのないデータ行 " + std::to_string(count) + " 行を読み飛ばしました: " +
+           ShownLineNumbers(count, lines) + " (1列だけの行は末尾にカンマを付けるとデータとして読まれます)";
 }
 
 std::string UnknownStateText(const std::string& title, const std::string& value, bool utf8Value,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -44,6 +45,14 @@ std::string UnmatchedTitleText(const std::string& title);
 std::string DuplicateTitleText(const std::string& title);
 // The line that ends the title warnings when count more were left out (UTF-8).
 std::string MoreTitleWarningsText(size_t count);
+// The line told once after the titles that name no field: the template's field names (host
+// text), the first maxNames of them, then how many more (UTF-8).
+std::string TemplateFieldNamesText(const std::set<std::string>& names, size_t maxNames);
+
+// The warnings that count data lines of the inset file were skipped as comments (starting
+// with "#") or for holding no comma, lines the numbers (from 1) of the first of them (UTF-8).
+std::string SkippedCommentRowsText(size_t count, const std::vector<size_t>& lines);
+std::string SkippedRowsWithoutCommaText(size_t count, const std::vector<size_t>& lines);
 
 // The warning that a value of an inset column (title as host text, value in the file's
 // code page: UTF-8 when utf8Value) names none of the states that fill its field (UTF-8).

@@ -376,13 +376,29 @@ void ReportTitleWarnings(const std::string& templatePath, const InsetFile& inset
     std::set<std::string> names;
     const bool namesRead = ReadTemplateFieldNames(templatePath, &names, fields);
     size_t more = 0;
+    bool unmatched = false;
     const std::vector<std::string>& titles = inset.Titles();
     for (const TitleWarning& warning : TitleWarnings(titles, namesRead ? &names : nullptr, kMaxTitleWarnings, &more)) {
         const std::string& title = titles[warning.column];
+        unmatched = unmatched || warning.kind == TitleWarning::kUnmatched;
         report(warning.kind == TitleWarning::kUnmatched ? UnmatchedTitleText(title) : DuplicateTitleText(title));
     }
     if (more > 0)
         report(MoreTitleWarningsText(more));
+    // What the titles could have named, once, to compare a title with (a word processor may
+    // have written a name otherwise than it was typed).
+    if (unmatched)
+        report(TemplateFieldNamesText(names, kMaxFieldNamesShown));
+}
+
+// Tells report of the data lines that the first pass skipped as comments or for holding no
+// comma, each rule once.
+void ReportSkippedRows(const InsetFile& inset, const TitleWarningReport& report)
+{
+    if (const SkippedLines& comments = inset.CommentRows(); comments.count > 0)
+        report(SkippedCommentRowsText(comments.count, comments.first));
+    if (const SkippedLines& noComma = inset.RowsWithoutComma(); noComma.count > 0)
+        report(SkippedRowsWithoutCommaText(noComma.count, noComma.first));
 }
 
 MergeResult MergeChecked(const std::string& templatePath, const std::string& outputPath,
@@ -396,6 +412,8 @@ MergeResult MergeChecked(const std::string& templatePath, const std::string& out
     InsetFile inset;
     if (!inset.Read(insetPath))
         return InsetFailure(inset);
+    if (reportTitles)
+        ReportSkippedRows(inset, reportTitles);
     if (inset.RowCount() == 0)
         return MergeResult{kResultInsetReadError, kNoRowsText};
     if (reportTitles && inset.CodePageGuessed())

@@ -23,14 +23,18 @@ public:
     virtual void MergeEnded() = 0;
 };
 
-// Told one warning at a time (UTF-8 text): before the first page, that the inset file's
-// code page was a guess, and of the titles of the inset file that name no field on page 1
-// of the template or stand in more than one column (each title once for each, the first
-// kMaxTitleWarnings, then how many more); as the rows are merged, of a value that names
+// Told one warning at a time (UTF-8 text): before the first page, how many data lines of
+// the inset file were skipped as comments and for holding no comma (each rule once, with
+// the first line numbers), that the inset file's code page was a guess, and of the titles
+// of the inset file that name no field on page 1 of the template or stand in more than one
+// column (each title once for each, the first kMaxTitleWarnings, then how many more, and
+// after titles that name no field the template's field names, once); as the rows are merged, of a value that names
 // none of the states of its column's check box or radio group (each column once, the
 // first kMaxTitleWarnings, then how many more).
 using TitleWarningReport = std::function<void(const std::string& text)>;
 constexpr size_t kMaxTitleWarnings = 10;
+// The most field names of the template listed after the titles that name no field.
+constexpr size_t kMaxFieldNamesShown = 20;
 
 // The name checks of the template and the inset file, which need no output name: the
 // window makes them before it asks for one. A missing file's path is the detail.

@@ -13,6 +13,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -471,6 +472,10 @@ void TOstrelMainForm::WMDropFiles(const std::string& uriList)
     const std::vector<std::string> paths = ParseDroppedPaths(uriList);
     if (paths.empty())
         return;
+    if (merging_) {
+        fl_beep(FL_BEEP_DEFAULT);
+        return;
+    }
     const DroppedFileKind kind = GetDroppedFileKind(paths.front());
     if (kind != DroppedFileKind::Other)
         SetFile(kind == DroppedFileKind::CSV, paths.front(), true);
@@ -478,16 +483,32 @@ void TOstrelMainForm::WMDropFiles(const std::string& uriList)
         fl_beep(FL_BEEP_DEFAULT);
 }
 
+std::array<Fl_Widget*, 4> TOstrelMainForm::PathControls() const
+{
+    return {PDFFileEdit, PDFFileOpenImage, CSVFileEdit, CSVFileOpenImage};
+}
+
+// The boxes, and the buttons that change them, take no input during a merge (which merges
+// the paths it started with), and look it: a key typed meanwhile never changes a path.
 void TOstrelMainForm::MergeStarted(size_t rows)
 {
     cancel_ = false;
+    merging_ = true;
     ExecProgressBar->minimum(0);
     ExecProgressBar->maximum(static_cast<float>(rows));
     ExecProgressBar->value(0);
     ExecProgressBar->show();
     CancelButton->show();
-    for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, QuitImage})
+    for (Fl_Widget* control : PathControls())
+        control->deactivate();
+    for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, PDFSaveImage, QuitImage})
         button->SetLook(kLookBusy);
+    // A focus that a deactivated control gave up goes to the run button, which does nothing
+    // during the merge and from which Tab reaches the cancel button.
+    if (!Fl::focus()) {
+        Fl::focus(PDFSaveImage);
+        PDFSaveImage->redraw();
+    }
     Fl::check();
     lastEventCheck_ = std::chrono::steady_clock::now();
 }
@@ -508,6 +529,7 @@ bool TOstrelMainForm::RowDone(size_t row)
 void TOstrelMainForm::MergeEnded()
 {
     cancel_ = false;
+    merging_ = false;
     // The keyboard's place goes back to the run button, not nowhere; given directly, as
     // the run button, pressed until the result is shown, refuses Tab's focus.
     if (Fl::focus() == CancelButton) {
@@ -516,8 +538,11 @@ void TOstrelMainForm::MergeEnded()
     }
     ExecProgressBar->hide();
     CancelButton->hide();
+    for (Fl_Widget* control : PathControls())
+        control->activate();
     for (ImageButton* button : {PDFFileOpenImage, CSVFileOpenImage, QuitImage})
         button->SetLook(kLookPlain);
+    PDFSaveImage->SetLook(kLookPressed);
     Fl::check();
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ class Fl_Double_Window;
 class Fl_Input;
 class Fl_Menu_Bar;
 class Fl_Progress;
+class Fl_Widget;
 
 namespace ostrel {
 
@@ -62,6 +64,8 @@ private:
     void SetFile(bool csv, const std::string& path, bool showName);
     MergeResult RunFromBoxes(const std::string& outputPath);
     void NoteWarning(const std::string& text);
+    // The path boxes and their open buttons, which a merge deactivates.
+    std::array<Fl_Widget*, 4> PathControls() const;
     void ShowResult(const MergeResult& result);
     std::string SettingsPath() const;
 
@@ -88,6 +92,8 @@ private:
     std::string csvLabelText_;
     std::string messageText_;
     bool cancel_ = false;
+    // A merge runs: the boxes and their open buttons take no input.
+    bool merging_ = false;
     // The openers of the user's guide still running, and the delay until the next look.
     std::vector<pid_t> openers_;
     double openerCheckDelay_ = 0;

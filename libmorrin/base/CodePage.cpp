@@ -331,6 +331,13 @@ int ShiftJISDroppedAt(const char* bytes, int length)
     return length;
 }
 
+int ShiftJISCharacterSize(const char* bytes, int position, int length)
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    const bool lead = IsLeadByte(text[position]) || IsGaijiLeadByte(text[position]);
+    return lead && position + 1 < length && IsTrailByte(text[position + 1]) ? 2 : 1;
+}
+
 int ShiftJISGaijiToUnicode(uint16_t* out, const char* bytes, int length)
 {
     if (!bytes)

@@ -61,6 +61,10 @@ int ShiftJISToUnicode(uint16_t* out, const char* bytes, int length);
 // its trail byte), or length when it keeps them all; -1 for null bytes.
 int ShiftJISDroppedAt(const char* bytes, int length);
 
+// The bytes of the Shift-JIS character at position of length bytes: 2 for a lead byte
+// (user-defined ones, F0 to F9, included) followed by a trail byte, else 1.
+int ShiftJISCharacterSize(const char* bytes, int position, int length);
+
 // Converts only the user-defined characters (lead bytes F0..F9) of up to length bytes
 // of Shift-JIS text to private-use codes; every other character is skipped. A null
 // out only counts. Returns the codes written, -1 for null bytes.

@@ -107,7 +107,8 @@ std::unique_ptr<CPDFImageXObj> CPDFImageXObj::CreateImageXObj(const char* path, 
     }
     if (doc) {
         HostOf(doc)->ClearErrorCode();
-        const char* format = FileExists(path) ? "unknown file format: %s" : "file not found: %s";
+        const char* format = FileExists(path) ? "unknown file format: %s (BMP, JPEG, PNG and TIFF images are taken)"
+                                              : "file not found: %s";
         HostOf(doc)->RecordError(imageimport::Failure("CPDFImageXObj", "CreateImageXObj", kUserError, format,
                                                       imageimport::PathText(path)));
     }

@@ -124,7 +124,8 @@ const char* SamplesAdvice(const TIFFImage& image)
 void CheckKind(const TIFFImage& image, const char* path)
 {
     if (image.compression == COMPRESSION_LZW)
-        Fail(kTIFF, kInvalidFormat, "LZW compression support is not configured");
+        Fail(kTIFF, kInvalidFormat, "LZW-compressed TIFF is not taken; save the image uncompressed or with "
+                                    "Deflate (ZIP) or PackBits compression (CCITT G3/G4 for black and white)");
     uint16_t photometric = image.photometric;
     if (photometric == PHOTOMETRIC_MASK || photometric == PHOTOMETRIC_YCBCR || photometric == PHOTOMETRIC_CIELAB)
         Fail(kTIFF, kInternalError, "unsupported photometric interpretation %d (%s) in %s", photometric,

@@ -12,6 +12,7 @@
 #include "object/CPDFArray.h"
 #include "vesk/CPlace.h"
 #include "vesk/barcode/CBrcdPDFWriter.h"
+#include "vesk/barcode/CBrcdPostalSymbol.h"
 #include "vesk/barcode/CBrcdSymbol.h"
 
 namespace {
@@ -119,6 +120,11 @@ void CBarcode::SetParam(int32_t checkDigit, int32_t dispChar, bool embedFont, bo
         record->dispChar = dispChar == 1;
     embedFont_ = embedFont;
     record->transparent = transparent;
+}
+
+long CBarcode::EncodedLength(const char* data, long length) const
+{
+    return kind_ == kBrcdPostal ? CBrcdPostalSymbol::EncodedLength(data, length) : length;
 }
 
 const char* CBarcode::GetFontName()

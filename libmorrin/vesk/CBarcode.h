@@ -37,6 +37,9 @@ public:
 
     // False, error filled, when the symbology refuses data; draws on a scratch list only.
     bool Check(const char* data, long length, CBrcdException* error);
+    // The first bytes of data that the symbol encodes: all of them, but for a Postal
+    // symbol those that fill its 20 places.
+    long EncodedLength(const char* data, long length) const;
     // After Check or Draw: the scale text that makes the symbol larger than the largest
     // page as "KEY=value: size"; null when it fits.
     const char* FindOversize(TempString& found) const;

@@ -2,11 +2,14 @@
 // recording, character data and the root element VESK.
 #include "vesk/CMyPDFDriver.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/CodePage.h"
 #include "document/CPDFCatalog.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "interactive/CPDFAcroForm.h"
@@ -120,6 +123,28 @@ bool CMyPDFDriver::RefuseMissing(const char* element, std::initializer_list<Requ
     return false;
 }
 
+bool CMyPDFDriver::RefuseNonShiftJIS(const char* element, std::initializer_list<HostTextArgument> arguments)
+{
+    for (const HostTextArgument& argument : arguments) {
+        if (!argument.value)
+            continue;
+        const int length = static_cast<int>(std::min<size_t>(std::strlen(argument.value), INT_MAX));
+        const int at = ShiftJISDroppedAt(argument.value, length);
+        if (at < 0 || at >= length)
+            continue;
+        constexpr char kHexDigits[] = "0123456789ABCDEF";
+        std::string bytes;
+        for (int i = 0; i < ShiftJISCharacterSize(argument.value, at, length); ++i) {
+            const auto byte = static_cast<unsigned char>(argument.value[at + i]);
+            bytes += std::string(i == 0 ? "" : " ") + kHexDigits[byte >> 4] + kHexDigits[byte & 0xF];
+        }
+        Fail("invalid %s argument: %s: no Shift-JIS character at byte %d: %s", element, argument.key, at + 1,
+             bytes.c_str());
+        return true;
+    }
+    return false;
+}
+
 void CMyPDFDriver::FailWithRecord(const ErrorRecord& record, const char* format, ...)
 {
     va_list args;
@@ -201,6 +226,7 @@ bool CMyPDFDriver::CreateDocument(const char* version)
     }
     // A document left by an earlier failing Begin VESK is dropped, never finished.
     DropDocument();
+    droppedCause_.clear();
     Exception error;
     doc_ = lib_ ? lib_->CreateDoc(major, minor, &error) : nullptr;
     if (!doc_) {
@@ -222,8 +248,11 @@ bool CMyPDFDriver::EndVesk()
     bool finished = false;
     // Whatever happens below, the document and its caches do not outlive this call.
     ScopeGuard drop([&] {
-        if (!finished)
-            DropDocument();
+        if (finished)
+            return;
+        if (doc_)
+            droppedCause_ = GetLastError().GetText();
+        DropDocument();
     });
     finished = RunEnd("VESK", [&] { return FinishDocument(); });
     return finished;
@@ -232,7 +261,11 @@ bool CMyPDFDriver::EndVesk()
 bool CMyPDFDriver::FinishDocument()
 {
     if (!doc_) {
-        Fail("cannot flush PDF Document: %s", outputPath_.GetText());
+        if (droppedCause_.empty())
+            Fail("cannot flush PDF Document: %s", outputPath_.GetText());
+        else
+            Fail("cannot flush PDF Document: %s: the document was dropped when VeskEndVesk failed: %s",
+                 outputPath_.GetText(), droppedCause_.c_str());
         return false;
     }
     // A page left open by a failed element is in the document, as the object path left it.

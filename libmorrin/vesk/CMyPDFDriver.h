@@ -184,6 +184,16 @@ private:
     // Records "invalid ELEMENT argument: KEY=" for the first missing argument, so
     // that the call's failure has a text of its own; false when none is missing.
     bool RefuseMissing(const char* element, std::initializer_list<RequiredArgument> arguments);
+    // One host text that the library reads as Shift-JIS characters.
+    struct HostTextArgument
+    {
+        const char* key;
+        const char* value;
+    };
+    // Records "invalid ELEMENT argument: KEY: no Shift-JIS character at byte N: XX XX" for
+    // the first argument with bytes that Shift-JIS does not read (which converting would
+    // drop); false when every one reads whole. A NULL text passes.
+    bool RefuseNonShiftJIS(const char* element, std::initializer_list<HostTextArgument> arguments);
     // Records a failure of a library operation: the message, then the lines of record.
     void FailWithRecord(const ErrorRecord& record, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Records a failure of an operation of the output document: the message, the
@@ -332,6 +342,8 @@ private:
     float pageWidth_ = 0;
     float pageHeight_ = 0;
     TempString outputPath_;
+    // Why a failed VeskEndVesk dropped the document, told again by the calls that meet it gone.
+    std::string droppedCause_;
     CPDFDupObjHintCache dupObjHintCache_;
     // The templates of the current document, opened once and kept beside
     // their maps in the duplicate-object hint cache, under the same key; null

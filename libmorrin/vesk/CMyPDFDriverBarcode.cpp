@@ -124,6 +124,9 @@ bool CMyPDFDriver::DrawBarcode(CBarcode& barcode, const TempString& data)
         Fail("%s", error.GetTypeName());
         return false;
     }
+    const long encoded = barcode.EncodedLength(data.GetText(), data.GetLength());
+    if (encoded < data.GetLength())
+        LogLine("\tnot encoded, past the 20 places of the Postal barcode: %s", data.GetText() + encoded);
     return AddPlacedContent(content, true);
 }
 

@@ -17,7 +17,8 @@ bool CMyPDFDriver::BeginField(const char* title, const char* value)
         LogLine("Begin FIELD");
         LogFieldLine(title, value);
     }
-    if (RefuseMissing("FIELD", {{"TITLE", title}, {"VALUE", value, true}}))
+    if (RefuseMissing("FIELD", {{"TITLE", title}, {"VALUE", value, true}}) ||
+        RefuseNonShiftJIS("FIELD", {{"TITLE", title}, {"VALUE", value}}))
         return false;
     return BeginFieldCommon(title, [&](CField& field) {
         field.SetHostValue(value);
@@ -31,7 +32,8 @@ bool CMyPDFDriver::BeginFieldW(const char* title, const uint16_t* value)
         LogLine("Begin FIELD");
         LogFieldLine(title, value ? HostFromUnicode(value).GetText() : nullptr);
     }
-    if (RefuseMissing("FIELD", {{"TITLE", title}, {"VALUE", value ? "" : nullptr, true}}))
+    if (RefuseMissing("FIELD", {{"TITLE", title}, {"VALUE", value ? "" : nullptr, true}}) ||
+        RefuseNonShiftJIS("FIELD", {{"TITLE", title}}))
         return false;
     return BeginFieldCommon(title, [&](CField& field) {
         field.SetUnicodeValue(value);

@@ -42,7 +42,8 @@ bool CMyPDFDriver::BeginFont(const char* subtype, const char* baseFont, const ch
 {
     LogLine("Begin FONT");
     LogLine("\tSUBTYPE=%s BASEFONT=%s NAME=%s", Text(subtype), Text(baseFont), Text(name));
-    if (RefuseMissing("FONT", {{"SUBTYPE", subtype}, {"BASEFONT", baseFont}, {"NAME", name}}))
+    if (RefuseMissing("FONT", {{"SUBTYPE", subtype}, {"BASEFONT", baseFont}, {"NAME", name}}) ||
+        RefuseNonShiftJIS("FONT", {{"BASEFONT", baseFont}}))
         return false;
     return RunBegin("PAGE", "FONT", [&] { return DefineFont(subtype, baseFont, name); });
 }

@@ -57,9 +57,10 @@ bool IsPushButton(CPDFBtnField& button)
     return flags && (flags->GetInt() & kPushButton);
 }
 
-// The value of a button: a name of the host value, or the state its option gives; null for
-// a push button. A value that names no state in host bytes but does in UTF-8, as word
-// processors and viewers write non-ASCII state names, takes the UTF-8 name.
+// The value of a button: the state its option gives, or a name of the value; null for a
+// push button. The name is the value's characters in UTF-8, as word processors and viewers
+// write non-ASCII state names and as PDF 2.0 reads names; only a value whose host bytes
+// name a state of the button (a form that wrote its states in Shift-JIS) keeps them.
 std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& field)
 {
     if (IsPushButton(button))
@@ -73,9 +74,9 @@ std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& fiel
     }
     const std::string hostName(host.GetText(), static_cast<size_t>(host.GetLength()));
     const std::string utf8 = UnicodeToUTF8(field.GetUnicodeValue(), field.GetUnicodeLength());
-    if (utf8 != hostName && !IsAppearanceState(button, hostName) && IsAppearanceState(button, utf8))
-        return std::make_unique<CPDFName>(utf8.data(), static_cast<long>(utf8.size()));
-    return value;
+    if (utf8 == hostName || IsAppearanceState(button, hostName))
+        return value;
+    return std::make_unique<CPDFName>(utf8.data(), static_cast<long>(utf8.size()));
 }
 
 std::unique_ptr<CPDFObject> TextValue(const CField& field)

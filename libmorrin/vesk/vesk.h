@@ -9,6 +9,15 @@
  * - Text arguments (`const char*`) are NUL-terminated host texts in Shift-JIS, read only during the
  *   call; NULL counts as missing. Paths (PDF, SRC, the log path, the temporary directory) are the
  *   system's own bytes (UTF-8) with '/' as separator.
+ * - The host texts that the library reads as Shift-JIS characters (the TITLE and VALUE of
+ *   VeskBeginField, the TITLE of VeskBeginFieldW, the BASEFONT of VeskBeginFont) must read whole
+ *   in code page 932: bytes it does not read (a lead byte without its trail byte, a code without
+ *   a character, a user-defined character F040 to F9FC, a shift or escape code) are never
+ *   dropped, but fail the call with "invalid ELEMENT argument: KEY: no Shift-JIS character at
+ *   byte N: XX XX" (N counted from 1, then the bytes in hex), e.g. "invalid FIELD argument:
+ *   VALUE: no Shift-JIS character at byte 1: F0 40". Other texts are taken as their bytes:
+ *   keywords (where an unknown one is left out), passwords, texts that only reach the call log,
+ *   LABEL's text (in the font's own codes) and BARCODE's data (checked by its symbology).
  * - UTF-16 texts (`const uint16_t*`, only the VALUE of VeskBeginFieldW) are NUL-terminated
  *   sequences of 16-bit code units in machine byte order.
  * - `int` flags count as true when not 0.
@@ -162,9 +171,11 @@ int VeskBeginAAAction(VeskHandle handle, const char* type, const char* subtype, 
  * of every FIELD of that page; a title that names no field is ignored, and a second FIELD with the
  * same title replaces the first. At VeskEndPage every field of the page is renamed "name-N" (N the
  * output page number), so the pages' fields stay apart.
- * value: Shift-JIS; "" removes the field's value; a backslash becomes U+00A5 (yen) in a text field.
- * Check boxes and radio groups take the name of a state ("Yes", an export value); list and combo
- * boxes an option. title NULL or "", or value NULL: returns 0, no element. */
+ * value: Shift-JIS (bytes it does not read fail the call, see Conventions); "" removes the field's
+ * value; a backslash becomes U+00A5 (yen) in a text field.
+ * Check boxes and radio groups take the name of a state ("Yes", an export value); a value that
+ * names none is written as a name of its characters in UTF-8 (as PDF 2.0 reads names; the box
+ * shows Off), unless its Shift-JIS bytes name a state. List and combo boxes take an option. title NULL or "", or value NULL: returns 0, no element. */
 int VeskBeginField(VeskHandle handle, const char* title, const char* value);
 
 /* VeskBeginField with the value in UTF-16 (machine byte order); the title is still Shift-JIS.
@@ -253,8 +264,10 @@ int VeskBeginPlace(VeskHandle handle, const char* src, float x, float y, const c
  * "Unknown Symbol Type: %s (JAN, Postal, UPC, ITF, NW7, CODE39 or CODE128)", no element.
  * Postal data: the 7 digits of the postal code, then the address's number part of digits, '-'
  * and capital letters A-Z (no spaces, small letters or other bytes). They fill 20 places, a
- * letter taking two; what goes beyond the 20 places is not encoded. Fewer than 7 bytes, or any
- * other byte, fails with "Invalid Data".
+ * letter taking two; what goes beyond the 20 places is not encoded: a letter that does not fit
+ * whole is left out with all that follows it, never cut to its first place, and the call log
+ * names what was left out ("not encoded, past the 20 places of the Postal barcode: %s").
+ * Fewer than 7 bytes, or any other byte, fails with "Invalid Data".
  * x, y: the lower-left corner. width, height: "200%" scales the symbol; NULL, "" or a number
  * keeps the size its symbology gives; any other text is refused as IMAGE refuses it. A scaled
  * symbol larger than 14400 points fails at VeskEndBarcode with "invalid BARCODE argument: %s".
@@ -278,7 +291,10 @@ int VeskBeginBrcdParam(VeskHandle handle, int checkDigit, int dispChar, int embe
 /* Closes VESK and finishes the output file: sets NeedAppearances when the output has fields, writes
  * what is left and gives the file its name. A document with no page gets an empty page tree.
  * Fails with "cannot flush PDF Document: %s"; a failure (also while another element is open)
- * drops the document and removes the unfinished file. The handle can then begin another VESK. */
+ * drops the document and removes the unfinished file. The handle can then begin another VESK.
+ * A VeskEndVesk that meets the document dropped so (the elements that were open closed since)
+ * fails with "cannot flush PDF Document: %s: the document was dropped when VeskEndVesk failed: "
+ * and that failure's message. */
 int VeskEndVesk(VeskHandle handle);
 
 /* Closes SECURITY and encrypts the output with its passwords and permissions

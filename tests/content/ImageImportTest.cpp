@@ -362,6 +362,9 @@ TEST(ImageImport, NaturalSizeComesFromTheResolution)
     }
 }
 
+// What a file of no format taken is refused with, after its name.
+const std::string kTakenFormats = " (BMP, JPEG, PNG and TIFF images are taken)";
+
 // Failures: the document's error record names the importer and the reason,
 // and no image is made. Hostile headers fail before anything is allocated
 // for them.
@@ -376,8 +379,8 @@ TEST(ImageImport, FailuresAreRecordedWithTheImportersMessages)
     };
     const std::vector<Case> cases = {
         {"/no/such/file.png", 0, "CPDFImageXObj/CreateImageXObj/3/file not found: /no/such/file.png"},
-        {folder, 0, "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + folder},
-        {testsupport::Fixture("annots-foreign-kid.pdf"), 0, "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + testsupport::Fixture("annots-foreign-kid.pdf")},
+        {folder, 0, "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + folder + kTakenFormats},
+        {testsupport::Fixture("annots-foreign-kid.pdf"), 0, "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + testsupport::Fixture("annots-foreign-kid.pdf") + kTakenFormats},
         {Image("bmp-1bit.bmp"), 1, "CPDFBMPImageXObj/CreateFromBMP/3/Page position is out of range: 1: image 2 asked for, the file holds 1"},
         {Image("png-rgb8.png"), -1, "CPDFPNGImageXObj/CreateFromPNG/3/Page position is out of range: -1: image 0 asked for, images count from 1"},
         {Image("jpeg-baseline.jpg"), 1, "CPDFJPEGImageXObj/CreateFromJPEG/3/Page position is out of range: 1: image 2 asked for, the file holds 1"},
@@ -405,7 +408,7 @@ TEST(ImageImport, FailuresAreRecordedWithTheImportersMessages)
         {Image("bad-png-cut.png"), 0, "CPDFPNGImageXObj/CreateFromPNG/4/Read Error"},
         {Image("bad-jpeg-cut.jpg"), 0, "CPDFJPEGImageXObj/CreateFromJPEG/4/JPEG datastream contains no image"},
         {Image("bad-tiff-cut.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/cannot open file: " + Image("bad-tiff-cut.tif") + ": its TIFF header is damaged"},
-        {Image("bad-tiff-lzw.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/LZW compression support is not configured"},
+        {Image("bad-tiff-lzw.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/4/LZW-compressed TIFF is not taken; save the image uncompressed or with Deflate (ZIP) or PackBits compression (CCITT G3/G4 for black and white)"},
         {Image("bad-tiff-ycbcr-jpeg.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported photometric interpretation 6 (YCbCr) in " + Image("bad-tiff-ycbcr-jpeg.tif")},
         {Image("bad-tiff-rgba.tif"), 0, "CPDFTIFFImageXObj/CreateFromTIFF/5/unsupported image in " + Image("bad-tiff-rgba.tif") + ": 4 samples per pixel for photometric interpretation 2: extra samples (an alpha channel) are not taken; save the image as an RGB TIFF without alpha"},
     };
@@ -431,12 +434,19 @@ TEST(ImageImport, TheLeadingBytesChooseTheImporter)
     EXPECT_NE(imported.Dict().find("/ColorSpace /DeviceGray"), std::string::npos);
     std::remove(disguised.c_str());
 
-    std::string unknown = TempPath("text.png");
-    testsupport::WriteFile(unknown, "not an image");
-    Imported refused(unknown);
-    EXPECT_FALSE(refused.image);
-    EXPECT_EQ(refused.Error(), "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + unknown);
-    std::remove(unknown.c_str());
+    // A file of no format taken, a GIF image among them, names the formats that are.
+    const char gifBytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00"
+                            "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+    const std::string gif(gifBytes, sizeof gifBytes - 1);
+    for (const auto& [name, contents] : {std::pair<const char*, std::string>{"text.png", "not an image"},
+                                         std::pair<const char*, std::string>{"image.gif", gif}}) {
+        std::string unknown = TempPath(name);
+        testsupport::WriteFile(unknown, contents);
+        Imported refused(unknown);
+        EXPECT_FALSE(refused.image);
+        EXPECT_EQ(refused.Error(), "CPDFImageXObj/CreateImageXObj/3/unknown file format: " + unknown + kTakenFormats);
+        std::remove(unknown.c_str());
+    }
 }
 
 // libtiff's process-wide handlers are silenced during a TIFF import and are

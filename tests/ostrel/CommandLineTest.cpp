@@ -76,6 +76,19 @@ std::string Expand(const std::string& argument, const ScratchFolder& folder)
 const std::string kTwoRows = "name,age\nTaro,20\nHanako,31\n";
 const std::string kNoRows = "データ行が見つかりません (カンマのない行は読み飛ばします)";
 
+// The warnings of data lines skipped as comments and for holding no comma ("3, 8 行目").
+std::string SkippedComments(const std::string& count, const std::string& lines)
+{
+    return "差込ファイルの \"#\" で始まるデータ行 " + count + " 行をコメントとして読み飛ばしました: " + lines +
+           " (先頭の値を引用符で囲むとデータとして読まれます)\n";
+}
+
+std::string SkippedWithoutComma(const std::string& count, const std::string& lines)
+{
+    return "差込ファイルのカンマのないデータ行 " + count + " 行を読み飛ばしました: " + lines +
+           " (1列だけの行は末尾にカンマを付けるとデータとして読まれます)\n";
+}
+
 TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
 {
     const std::string t = "{T}", csv = "{D}/rows.csv", out = "{D}/out.pdf";
@@ -112,8 +125,13 @@ TEST(OstrelCommandLine, EndsWithTheResultCodeAndItsText)
          Text(7) + ": cannot save PDF Document: {D}/no/out.pdf: No such file or directory\n", -1},
         {"output is the template", kTwoRows.c_str(), {"{D}/copy.pdf", csv, "{D}/copy.pdf"}, 8, Text(8) + "\n", -2},
         {"output is the inset file", kTwoRows.c_str(), {t, csv, "{D}/hard.pdf"}, 8, Text(8) + "\n", -2},
-        {"blank and comment lines", "#c,d\n\nname,age\n\n# 1,2\nx;y\nTaro,20\n\n", {t, csv, out}, 0, "", 1},
-        {"too many and too few values", "name,age,note\nTaro,20,x,extra,more\nHanako,31\nJiro\n", {t, csv, out}, 0, "", 2},
+        {"blank and comment lines", "#c,d\n\nname,age\n\n# 1,2\nx;y\nTaro,20\n\n", {t, csv, out}, 0,
+         SkippedComments("1", "5 行目") + SkippedWithoutComma("1", "6 行目"), 1},
+        {"too many and too few values", "name,age,note\nTaro,20,x,extra,more\nHanako,31\nJiro\n", {t, csv, out}, 0,
+         SkippedWithoutComma("1", "4 行目"), 2},
+        // Data lines skipped are told also when none is left.
+        {"every data line a comment", "name,age\n#Taro,20\n", {t, csv, out}, 6,
+         SkippedComments("1", "2 行目") + Text(6) + ": " + kNoRows + "\n", -1},
         {"lower-case names", kTwoRows.c_str(), {"{D}/Copy.Pdf", "{D}/rows.csv", "{D}/out.pDf"}, 0, "", 2},
     };
     for (const Case& item : cases) {
@@ -206,7 +224,8 @@ TEST(OstrelCommandLine, FillsTheFieldsFromInsetFilesOfEveryKind)
          {"1\tname\tκαλημέρα", "1\tnote\tναι", "2\tname\tελιά", "2\tnote\tαθηνα"}},
         {"utf-8 lowercase cyrillic", "name,note\nбанк,код\n", 1, {"1\tname\tбанк", "1\tnote\tкод"}, tookUTF8},
         {"blank, comment and short lines", "#name,note\n\nname,age,note\n# a,b\nTaro,,x,extra\nno comma\nHanako,31\n", 2,
-         {"1\tname\tTaro", "1\tage\t", "1\tnote\tx", "2\tname\tHanako", "2\tage\t31", "2\tnote\t"}},
+         {"1\tname\tTaro", "1\tage\t", "1\tnote\tx", "2\tname\tHanako", "2\tage\t31", "2\tnote\t"},
+         SkippedComments("1", "4 行目") + SkippedWithoutComma("1", "6 行目")},
     };
     for (const InsetCase& item : cases) {
         ScratchFolder folder;
@@ -333,6 +352,9 @@ TEST(OstrelCommandLine, FillsEveryPageOfFormsMadeByOtherTools)
     }
 }
 
+// The line that follows titles that name no field of ostrel-text-form.pdf.
+const std::string kTextFormFields = "テンプレートのフィールド: age, name, note, 表題\n";
+
 std::string Unmatched(const std::string& title)
 {
     return "差込ファイルの列名 \"" + title + "\" に一致するフィールドがテンプレートにありません\n";
@@ -356,6 +378,13 @@ struct ToldCase
     std::string csv;
     std::string errors;
 };
+
+// A merge of the fixture form with csv as its inset file into folder/out.pdf.
+RunResult MergeInset(const ScratchFolder& folder, const std::string& form, const std::string& csv)
+{
+    WriteFile(folder / "rows.csv", csv);
+    return RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/" + form, folder / "rows.csv", folder / "out.pdf"});
+}
 
 void ExpectTold(const char* fixture, const std::vector<ToldCase>& cases)
 {
@@ -486,6 +515,7 @@ TEST(OstrelCommandLine, TellsTheFirstTitleWarningsAndHowManyMore)
     for (int column = 1; column <= 5; ++column)
         expected += Unmatched("c" + std::to_string(column)) + Duplicate("c" + std::to_string(column));
     expected += "差込ファイルの列名についての警告がほかに 20 件あります (省略しました)\n";
+    expected += kTextFormFields;
     WriteFile(folder / "rows.csv", titles + "\nTaro,x\n");
     const RunResult run = RunOstrel(folder, {std::string(VESK_TEST_FIXTURES) + "/ostrel-text-form.pdf", folder / "rows.csv", folder / "out.pdf"});
     EXPECT_EQ(run.status, 0);
@@ -510,14 +540,17 @@ TEST(OstrelCommandLine, TellsOnceOfEachTitleThatNamesNoField)
     };
     const TitleCase cases[] = {
         {"a misspelt title, twice in the row", "ostrel-text-form.pdf", "name,nmae,age,,nmae,note",
-         Unmatched("nmae") + Duplicate("nmae")},
+         Unmatched("nmae") + Duplicate("nmae") + kTextFormFields},
         {"every title right", "ostrel-text-form.pdf", "name,age,note," + hyodai, ""},
-        {"japanese titles in shift-jis", "ostrel-text-form.pdf", "name," + kHyo + "\x91\xE8," + kHyo, Unmatched(kUTF8Hyo)},
-        {"a case that differs", "ostrel-text-form.pdf", "Name,age", Unmatched("Name")},
+        {"japanese titles in shift-jis", "ostrel-text-form.pdf", "name," + kHyo + "\x91\xE8," + kHyo,
+         Unmatched(kUTF8Hyo) + kTextFormFields},
+        {"a case that differs", "ostrel-text-form.pdf", "Name,age", Unmatched("Name") + kTextFormFields},
         {"dotted japanese names in utf-8", "ostrel-japanese-tree.pdf",
          shimei + "," + jusho + "." + todofuken + "," + jusho + "," + todofuken,
-         Unmatched(jusho) + Unmatched(todofuken)},
-        {"dotted latin names", "form-tree.pdf", "a.b.c,a.b,c,group", Unmatched("a.b") + Unmatched("c")},
+         Unmatched(jusho) + Unmatched(todofuken) + "テンプレートのフィールド: " + shimei + ", " + jusho + ".市区町村, " +
+             jusho + "." + todofuken + "\n"},
+        {"dotted latin names", "form-tree.pdf", "a.b.c,a.b,c,group",
+         Unmatched("a.b") + Unmatched("c") + "テンプレートのフィールド: a.b.c, group, push, sign_here\n"},
     };
     constexpr int kRows = 30;
     for (const TitleCase& item : cases) {
@@ -531,6 +564,102 @@ TEST(OstrelCommandLine, TellsOnceOfEachTitleThatNamesNoField)
         EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
         EXPECT_EQ(run.errors, item.errors) << item.what;
         EXPECT_EQ(PageCount(output), kRows) << item.what;
+    }
+}
+
+// A data line whose first value starts with "#" is a comment, and one without a comma holds
+// no row: both are skipped, and told once for each rule, with the numbers of the first five
+// lines. Python's csv module writes "#A-100" unquoted, LibreOffice Calc in quotes; Python's
+// csv module writes a row of one value without a comma.
+TEST(OstrelCommandLine, TellsOfTheDataLinesItSkips)
+{
+    struct SkipCase
+    {
+        const char* what;
+        std::string csv;
+        std::string errors;
+        std::vector<std::string> fields;  // the first page's field lines
+    };
+    std::string manyComments = "name,note\r\nTaro,a\r\n";
+    for (int line = 3; line <= 9; ++line)
+        manyComments += "#" + std::to_string(line) + ",x\r\n";
+    const SkipCase cases[] = {
+        {"python's csv module", "name,note\r\n#A-100,first\r\nC-300,plain\r\n", SkippedComments("1", "2 行目"),
+         {"1\tname\tC-300", "1\tnote\tplain"}},
+        {"libreoffice calc", "name,note\n\"#A-100\",first\nC-300,plain\n", "", {"1\tname\t#A-100", "1\tnote\tfirst"}},
+        {"seven comments", manyComments, SkippedComments("7", "3, 4, 5, 6, 7 行目ほか"), {"1\tname\tTaro"}},
+        {"a row of one value", "name,note\r\nTaro,a\r\nHanako\r\n\r\nJiro,b\r\n", SkippedWithoutComma("1", "3 行目"),
+         {"1\tname\tTaro"}},
+        {"lines before the title row are not data", "# made by a script\r\nreport\r\nname,note\r\nTaro,a\r\n", "",
+         {"1\tname\tTaro"}},
+    };
+    for (const SkipCase& item : cases) {
+        ScratchFolder folder;
+        const RunResult run = MergeInset(folder, "ostrel-text-form.pdf", item.csv);
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, item.errors) << item.what;
+        const std::vector<std::string> fields = FieldValues(folder / "out.pdf");
+        for (const std::string& line : item.fields)
+            EXPECT_TRUE(HasLine(fields, line)) << item.what << ": " << line;
+    }
+}
+
+// Titles that name no field are followed, once, by the template's field names to compare
+// them with, the first 20 (LibreOffice Writer names a field 氏名 "#E6#B0#8F#E5#90#8D").
+TEST(OstrelCommandLine, ListsTheTemplatesFieldsAfterTitlesThatNameNone)
+{
+    const std::string shimei = "\xE6\xB0\x8F\xE5\x90\x8D";  // 氏名
+    const std::string writerShimei = "#E6#B0#8F#E5#90#8D";     // as LibreOffice Writer writes it
+    struct FieldsCase
+    {
+        const char* what;
+        const char* form;
+        std::string titles;
+        std::string errors;
+    };
+    const FieldsCase cases[] = {
+        {"two titles that name no field", "ostrel-text-form.pdf", "nmae,age,note,addr",
+         Unmatched("nmae") + Unmatched("addr") + "テンプレートのフィールド: age, name, note, 表題\n"},
+        {"a title repeated only", "ostrel-text-form.pdf", "name,age,name", Duplicate("name")},
+        {"more fields than are listed", "ostrel-many-fields.pdf", shimei + ",n1",
+         Unmatched(shimei) + "テンプレートのフィールド: n0, n1, n10, n11, n12, n13, n14, n15, n16, n17, n18, n19, n2, "
+                             "n20, n21, n22, n23, n24, n3, n4 (ほか 5 件)\n"},
+        {"a name as a word processor writes it", "ostrel-japanese-tree.pdf", shimei + "," + writerShimei,
+         Unmatched(writerShimei) + "テンプレートのフィールド: " + shimei +
+             ", \xE4\xBD\x8F\xE6\x89\x80.\xE5\xB8\x82\xE5\x8C\xBA\xE7\x94\xBA\xE6\x9D\x91, "
+             "\xE4\xBD\x8F\xE6\x89\x80.\xE9\x83\xBD\xE9\x81\x93\xE5\xBA\x9C\xE7\x9C\x8C\n"},
+    };
+    for (const FieldsCase& item : cases) {
+        ScratchFolder folder;
+        const RunResult run = MergeInset(folder, item.form, item.titles + "\n1,2,3,4\n");
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, item.errors) << item.what;
+    }
+}
+
+// A value that names no state of its check box is told, and kept as the field's value: a name
+// of its characters in UTF-8, as PDF 2.0 reads names, from a Shift-JIS file as from a UTF-8
+// one (once written in Shift-JIS bytes, /#82#CD#82#A2, which no reader takes for はい).
+TEST(OstrelCommandLine, KeepsAValueThatNamesNoStateAsANameOfItsCharacters)
+{
+    const std::string hai = "\xE3\x81\xAF\xE3\x81\x84";  // はい
+    const struct
+    {
+        const char* what;
+        std::string csv;
+    } cases[] = {
+        {"utf-8 with a byte-order mark, as Calc writes it", kBOM + "size,agree\r\nS," + hai + "\r\n"},
+        {"shift-jis, as Python's cp932 codec writes it", "size,agree\r\nS,\x82\xCD\x82\xA2\r\n"},
+    };
+    for (const auto& item : cases) {
+        ScratchFolder folder;
+        const RunResult run = MergeInset(folder, "ostrel-choices.pdf", item.csv);
+        const std::string output = folder / "out.pdf";
+        EXPECT_EQ(run.status, 0) << item.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, UnknownState("agree", hai, "Off, Yes")) << item.what;
+        const std::vector<std::string> fields = FieldValues(output);
+        EXPECT_TRUE(HasLine(fields, "1\tagree\t/" + hai)) << item.what;
+        EXPECT_EQ(testsupport::RunCommand("qpdf --qdf " + Quote(output) + " - | grep -c '/V /#82#cd'"), "0\n") << item.what;
     }
 }
 
@@ -793,7 +922,9 @@ TEST(OstrelCommandLine, KeepsTheMemoryOfARowBoundedAndReportsMemoryRunningOut)
          }(),
          7, Text(7) + ": メモリが足りません\n"},
         {"a page copy", "name,age\nTaro,20\n", 7,
-         "差込ファイルの列名 \"name" + noField + "差込ファイルの列名 \"age" + noField + Text(7) + ": メモリが足りません\n", true},
+         "差込ファイルの列名 \"name" + noField + "差込ファイルの列名 \"age" + noField + "テンプレートのフィールド: (なし)\n" +
+             Text(7) + ": メモリが足りません\n",
+         true},
     };
     for (const MemoryCase& item : cases) {
         ScratchFolder folder;

@@ -116,6 +116,11 @@ TEST(InsetFile, ReadsTitlesAndRowsSkippingOtherLines)
     EXPECT_EQ(inset.Titles(), (Values{"name", "age"}));
     ASSERT_EQ(inset.RowCount(), 2u);
     EXPECT_EQ(inset.LinesWithoutComma(), 2u);
+    // Only lines after the title row are data lines skipped.
+    EXPECT_EQ(inset.CommentRows().count, 1u);
+    EXPECT_EQ(inset.CommentRows().first, (std::vector<size_t>{7}));
+    EXPECT_EQ(inset.RowsWithoutComma().count, 1u);
+    EXPECT_EQ(inset.RowsWithoutComma().first, (std::vector<size_t>{9}));
     // A value past the last title names no field and is not kept.
     EXPECT_EQ(AllRows(inset), (std::vector<Values>{{"Taro", "20"}, {"Hanako", "31"}}));
     Values values;

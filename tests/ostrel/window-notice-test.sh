@@ -2,7 +2,8 @@
 # Drives Ostrel's window under Xvfb for what it must tell and where the keyboard goes:
 # the warnings of a merge shown in the message box after a merge that finished and after
 # one that failed, F1 with an xdg-open that fails at once, fails later or succeeds, and
-# Tab during a merge, which passes the buttons that the merge keeps busy.
+# the window during a merge: its boxes and their buttons take no input, and Tab stops at
+# the cancel button only.
 # Usage: window-notice-test.sh OSTREL TEMPLATE [SHOTS_DIR]   (run under an X server; exit 77
 # = skipped). With SHOTS_DIR, the message boxes, the window after them and the focused
 # cancel button are kept there as pictures, to be looked at.
@@ -10,7 +11,7 @@ set -u
 program=$1
 template=$2
 shots=${3:-}
-sh "$(dirname "$0")/../require-judges.sh" xdotool import qpdf || exit $?
+sh "$(dirname "$0")/../require-judges.sh" xdotool import convert qpdf || exit $?
 [ -n "${DISPLAY:-}" ] || { echo "skipped: no X display (run under an X server)"; exit 77; }
 
 . "$(dirname "$0")/window-support.sh"
@@ -84,9 +85,11 @@ fails later|sleep 2; exit 3|1
 succeeds|exit 0|0
 CASES
 
-# Tab during a merge started from the template box goes through the template box, the
-# inset box and the cancel button only: eight presses land on the cancel button, and
-# Space there cancels the merge.
+# During a merge the boxes and their open buttons take no input and look inactive, the run
+# button is greyed as the quit button is, and Tab stops at the cancel button only: a merge
+# started from the template box, then Tab and a key, leaves both paths as they were (the
+# key would have replaced the inset box's path, which Tab selects), and Space after the Tab
+# cancels the merge. Each step waits on what the window shows.
 press alt+f; press x
 wait_for count_windows Ostrel 0 || fail "the window stays"
 printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$template" "$scratch/long.csv" >"$scratch/config/Ostrel/Ostrel.ini"
@@ -94,22 +97,45 @@ echo "$scratch/long" >"$scratch/answers"
 "$program" & pids="$pids $!"
 wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window again"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
-sleep 0.5
+menu=25   # the menu bar above the client area
+# The colour "R,G,B" of a point of the client area.
+colour() {
+    import -window "$window" "$scratch/shot.png" 2>/dev/null &&
+        convert "$scratch/shot.png" -format "%[fx:int(255*p{$1,$(($2 + menu))}.r+0.5)],%[fx:int(255*p{$1,$(($2 + menu))}.g+0.5)],%[fx:int(255*p{$1,$(($2 + menu))}.b+0.5)]" info:
+}
+is_colour() { [ "$(colour "$1" "$2")" = "$3" ]; }
+isnt_colour() { c=$(colour "$1" "$2") && [ -n "$c" ] && [ "$c" != "$3" ]; }
+white=255,255,255
+wait_for is_colour 560 55 "$white" || fail "the template box is not drawn as one that takes input: $(colour 560 55)"
 focus_window
-press ctrl+r
-# Long enough for a slow (sanitizer) build to have started the merge, short beside it.
-sleep 3
-xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab
-sleep 0.5
-[ -z "$shots" ] || import -window "$window" "$shots/cancel-focus.png"
-press space
+xdotool key ctrl+r
+# The cancel button shows on the white window while the merge runs.
+wait_for isnt_colour 282 179 "$white" || fail "no cancel button: the merge did not start"
+[ -z "$shots" ] || import -window "$window" "$shots/merging.png"
+for box in "560 55" "560 123"; do
+    isnt_colour $box "$white" || fail "a path box at $box looks as if it took input during the merge"
+done
+is_colour 370 198 190,190,190 || fail "the run button is not greyed during the merge: $(colour 370 198)"
+is_colour 510 198 190,190,190 || fail "the quit button is not greyed during the merge: $(colour 510 198)"
+xdotool key Tab x
+xdotool key space
 if wait_for find_windows メッセージ >/dev/null; then
     close_message "$(picture cancelled)" || fail "the message box after the cancel stays"
     pages=$(qpdf --show-npages "$scratch/long.pdf" 2>/dev/null || echo 0)
     [ "$pages" -ge 1 ] && [ "$pages" -lt 1000000 ] || fail "cancelled output pages $pages"
 else
-    fail "Space after eight Tabs did not cancel the merge"
+    fail "Space after Tab did not cancel the merge"
+    xdotool mousemove --window "$window" 306 $((179 + menu)) click 1
+    wait_for find_windows メッセージ >/dev/null && close_message
 fi
+focus_window
+wait_for is_colour 560 55 "$white" || fail "the template box is not drawn as one that takes input after the merge"
+press alt+f; press x
+wait_for count_windows Ostrel 0 || fail "the window stays after the merge"
+ini="$scratch/config/Ostrel/Ostrel.ini"
+wait_for grep -q "^INSET_CSV=" "$ini"
+grep -qx "TEMPLATE=$template" "$ini" || fail "the template box changed during the merge: $(grep TEMPLATE "$ini")"
+grep -qx "INSET_CSV=$scratch/long.csv" "$ini" || fail "the inset box changed during the merge: $(grep INSET_CSV "$ini")"
 
 [ $failures -eq 0 ] && echo "window notice test passed"
 exit $failures

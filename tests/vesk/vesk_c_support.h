@@ -49,6 +49,18 @@ static inline char* FixturePath(const char* name)
     return path;
 }
 
+/* The first size - 1 bytes of a file, with a NUL after them, into text; 0 when it cannot be read. */
+static inline int ReadSmallFile(const char* path, char* text, size_t size)
+{
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return 0;
+    size_t length = fread(text, 1, size - 1, file);
+    text[length] = 0;
+    fclose(file);
+    return 1;
+}
+
 static inline int FileExists(const char* path)
 {
     struct stat status;

@@ -388,6 +388,48 @@ static void TestBarcodeRefusals(void)
     CHECK(strstr(text, " cm") == NULL);
 }
 
+/* A Postal barcode fills 20 places, a letter taking two: what goes beyond them is not encoded,
+ * a letter that does not fit whole is left out with the rest, and the call log names what was
+ * left out; data that fits gets no such line. */
+static void TestPostalBeyondItsPlaces(void)
+{
+    const struct
+    {
+        const char* data;
+        const char* leftOut; /* NULL: all encoded */
+    } cases[] = {
+        {"1000013123456789012Z", "Z"},
+        {"123456712-34-5678901234", "234"},
+        {"1234567ABCDEFG", "G"},
+        {"123456712345678901A", NULL},
+    };
+    const char* logPath = WorkPath("postal.log");
+    remove(logPath);
+    VeskHandle handle = VeskCreate(logPath, NULL);
+    CHECK(VeskBeginVesk(handle, WorkPath("postal.pdf"), NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, NULL, 1, 300, 200) == 1);
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        CHECK(Barcode(handle, "Postal", 20, 20 + 30 * (float)i, NULL, 0, -1, 0, 0, cases[i].data) == 1);
+    CHECK(VeskEndPage(handle) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    VeskDelete(handle);
+    static char text[16384];
+    CHECK(ReadSmallFile(logPath, text, sizeof text));
+    int told = 0;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        if (!cases[i].leftOut)
+            continue;
+        char line[256];
+        snprintf(line, sizeof line, "not encoded, past the 20 places of the Postal barcode: %s\n", cases[i].leftOut);
+        if (!strstr(text, line)) {
+            fprintf(stderr, "Postal %s: the call log does not say \"%s\"\n", cases[i].data, line);
+            ++failures;
+        }
+        ++told;
+    }
+    CHECK(Occurrences(text, "not encoded") == told);
+}
+
 /* Two documents on one handle: the second makes its own image, graphics state and font
  * objects (nothing refers to the first document's). */
 static void TestDocumentsOnOneHandle(void)
@@ -427,6 +469,7 @@ int main(int argc, char** argv)
     TestBarcodeSymbologies();
     TestBarcodeParameters();
     TestBarcodeRefusals();
+    TestPostalBeyondItsPlaces();
     TestDocumentsOnOneHandle();
 
     if (failures)

@@ -454,6 +454,54 @@ static void TestMissingArguments(void)
     }
 }
 
+/* A host text with bytes that Shift-JIS does not read fails its call with the bytes and where
+ * they stand, where they were once dropped with success; texts that read whole, also the
+ * second codes of a character (髙 as FB FC, 﨑 as ED 95), fill their field. */
+static int BeginWithText(VeskHandle handle, const char* call, const char* text)
+{
+    static const uint16_t wide[] = {'x', 0};
+    if (strcmp(call, "FIELD TITLE") == 0)
+        return VeskBeginField(handle, text, "x");
+    if (strcmp(call, "FIELD VALUE") == 0)
+        return VeskBeginField(handle, "Name", text);
+    if (strcmp(call, "FIELDW TITLE") == 0)
+        return VeskBeginFieldW(handle, text, wide);
+    return VeskBeginFont(handle, "TRUETYPE", text, "F1");
+}
+
+static void TestHostTextThatShiftJISDoesNotRead(void)
+{
+    const struct
+    {
+        const char* call;
+        const char* text;
+        const char* message; /* NULL: the call succeeds */
+    } cases[] = {
+        {"FIELD VALUE", "\xf0\x40\xff\xfe", "invalid FIELD argument: VALUE: no Shift-JIS character at byte 1: F0 40"},
+        {"FIELD VALUE", "ab\xff", "invalid FIELD argument: VALUE: no Shift-JIS character at byte 3: FF"},
+        {"FIELD VALUE", "x\x85\x40", "invalid FIELD argument: VALUE: no Shift-JIS character at byte 2: 85 40"},
+        {"FIELD VALUE", "Taro\x83", "invalid FIELD argument: VALUE: no Shift-JIS character at byte 5: 83"},
+        {"FIELD VALUE", "a\x1b(B", "invalid FIELD argument: VALUE: no Shift-JIS character at byte 2: 1B"},
+        {"FIELD TITLE", "\x83\x5c\xfe", "invalid FIELD argument: TITLE: no Shift-JIS character at byte 3: FE"},
+        {"FIELDW TITLE", "\xff", "invalid FIELD argument: TITLE: no Shift-JIS character at byte 1: FF"},
+        {"FONT BASEFONT", "IPA\xffGothic", "invalid FONT argument: BASEFONT: no Shift-JIS character at byte 4: FF"},
+        {"FIELD VALUE", "\xfb\xfc\xed\x95 \x83\x5c\xb1", NULL},
+        {"FIELD TITLE", "\x95\x5c\x91\xe8", NULL},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        VeskHandle handle = VeskCreate(NULL, NULL);
+        CHECK(VeskBeginVesk(handle, WorkPath("host-text.pdf"), NULL, 0, 0) == 1);
+        CHECK(VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 1, 0, 0) == 1);
+        const int begun = BeginWithText(handle, cases[i].call, cases[i].text);
+        if (begun != (cases[i].message ? 0 : 1)) {
+            fprintf(stderr, "%s case %zu: the call returned %d: %s\n", cases[i].call, i, begun, LastError(handle));
+            ++failures;
+        }
+        CheckText(LastError(handle), cases[i].message ? cases[i].message : "", cases[i].call, __LINE__);
+        VeskDelete(handle);
+    }
+}
+
 /* The sizes at the ends of the range make pages of that size. */
 static void TestLargestAndSmallestPages(void)
 {
@@ -538,6 +586,40 @@ static void TestFailedPagesKeepTheGoodOnes(void)
     }
 }
 
+/* After an End VESK that failed with an element open, and that element closed since, End VESK
+ * fails naming the failure that dropped the document. */
+static void CheckDroppedDocumentText(VeskHandle handle, const char* output, const char* failure, int line)
+{
+    char expected[1300];
+    snprintf(expected, sizeof expected,
+             "cannot flush PDF Document: %s: the document was dropped when VeskEndVesk failed: %s", output, failure);
+    CheckText(LastError(handle), expected, "End VESK after one that dropped the document", line);
+}
+
+/* End VESK with a FIELD open fails and drops the document; the End VESK that follows, once FIELD
+ * and PAGE are closed, says why it has no document to finish. */
+static void TestEndVeskAfterADroppedDocument(void)
+{
+    const char* output = WorkPath("field-open.pdf");
+    remove(output);
+    VeskHandle handle = VeskCreate(NULL, NULL);
+    CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+    CHECK(VeskBeginPage(handle, FixturePath("vesk-form.pdf"), 1, 0, 0) == 1);
+    CHECK(VeskBeginField(handle, "name", "Taro") == 1);
+    CHECK(VeskEndVesk(handle) == 0);
+    CheckText(LastError(handle), "invalid Element: FIELD (VESK)", "End VESK with FIELD open", __LINE__);
+    CHECK(VeskEndField(handle) == 1);
+    VeskEndPage(handle);
+    CHECK(VeskEndVesk(handle) == 0);
+    CheckDroppedDocumentText(handle, output, "invalid Element: FIELD (VESK)", __LINE__);
+    CHECK(!FileExists(output));
+    /* The next document knows nothing of it. */
+    CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
+    CHECK(VeskEndVesk(handle) == 1);
+    CHECK(FileExists(output));
+    VeskDelete(handle);
+}
+
 /* What failing calls leave behind. The output is written as a file without a name in its folder and
  * named at the end, so each case has a folder of its own whose files are counted. */
 static void TestFailureState(void)
@@ -562,6 +644,7 @@ static void TestFailureState(void)
     /* The elements stay open, the document is gone; a new Begin VESK needs them closed, and empties the error. */
     CHECK(VeskEndPage(handle) == 1);
     CHECK(VeskEndVesk(handle) == 0);
+    CheckDroppedDocumentText(handle, output, "invalid Element: PAGE (VESK)", __LINE__);
     CHECK(!FileExists(output));
     CHECK(VeskBeginVesk(handle, output, NULL, 0, 0) == 1);
     CheckText(LastError(handle), "", "last error after Begin VESK", __LINE__);
@@ -751,13 +834,7 @@ static void TestErrorRecordLines(void)
     VeskBeginPage(handle, WorkPath("100%s.pdf"), 1, 0, 0);
     VeskDelete(handle);
     char text[8192];
-    FILE* log = fopen(logPath, "rb");
-    CHECK(log != NULL);
-    if (!log)
-        return;
-    size_t length = fread(text, 1, sizeof text - 1, log);
-    text[length] = 0;
-    fclose(log);
+    CHECK(ReadSmallFile(logPath, text, sizeof text));
     CHECK(strstr(text, "%%[ error: cannot merge PDF Document: ") != NULL);
     CHECK(strstr(text, "\nModule: ") != NULL);
     CHECK(strstr(text, "\nMethod: ") != NULL);
@@ -813,10 +890,12 @@ int main(int argc, char** argv)
     TestTemplateRows();
     TestFailures();
     TestMissingArguments();
+    TestHostTextThatShiftJISDoesNotRead();
     TestFailedPagesKeepTheGoodOnes();
     TestLargestAndSmallestPages();
     TestSecondVeskDropsTheFirst();
     TestFailureState();
+    TestEndVeskAfterADroppedDocument();
     TestCallLog();
     TestErrorRecordLines();
     TestLogToStandardError();

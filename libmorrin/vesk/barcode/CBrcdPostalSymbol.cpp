@@ -12,6 +12,7 @@ constexpr long kPostalCodeDigits = 7;
 constexpr int kHyphen = 10;
 constexpr int kFirstControlCode = 11;
 constexpr int kPadding = 14; // CC4
+constexpr int kPlacesPerLetter = 2;
 constexpr int kBarsPerCharacter = 3;
 constexpr float kBarPitch = 2;     // modules from one bar to the next
 constexpr float kBarTop = 6;       // modules above the foot of the bars
@@ -42,12 +43,27 @@ void CBrcdPostalSymbol::IsValidData(const char* data, long length) const
     }
 }
 
+long CBrcdPostalSymbol::EncodedLength(const char* data, long length)
+{
+    int used = 0;
+    for (long i = 0; i < length; ++i) {
+        const int places = IsCapital(data[i]) ? kPlacesPerLetter : 1;
+        if (used + places > kPlaces)
+            return i;
+        used += places;
+    }
+    return length;
+}
+
 std::array<int, CBrcdPostalSymbol::kPlaces + 1> CBrcdPostalSymbol::Encode(const char* data, long length)
 {
     std::array<int, kPlaces + 1> values;
     values.fill(kPadding);
     int used = 0;
-    for (long i = 0; i < length && used < kPlaces; ++i) {
+    // A letter is a control code and a digit: one that would not fit whole is left out
+    // with the rest, never cut to its control code alone.
+    const long encoded = EncodedLength(data, length);
+    for (long i = 0; i < encoded; ++i) {
         char c = data[i];
         if (IsDigit(c)) {
             values[used++] = c - '0';
@@ -56,8 +72,7 @@ std::array<int, CBrcdPostalSymbol::kPlaces + 1> CBrcdPostalSymbol::Encode(const 
         } else if (IsCapital(c)) {
             int letter = c - 'A';
             values[used++] = kFirstControlCode + letter / 10;
-            if (used < kPlaces)
-                values[used++] = letter % 10;
+            values[used++] = letter % 10;
         }
     }
     int sum = 0;

@@ -17,7 +17,11 @@ public:
 
     void GetSize(BrcdSize& size, const char* data, long length) override;
 
-    // The code values of the 20 places and the check character, from valid data.
+    // How many bytes of valid data fill the 20 places: a letter takes two, and one that
+    // does not fit whole ends the data encoded.
+    static long EncodedLength(const char* data, long length);
+    // The code values of the 20 places and the check character, from valid data; what
+    // goes beyond EncodedLength is not encoded.
     static std::array<int, kPlaces + 1> Encode(const char* data, long length);
 
 protected:

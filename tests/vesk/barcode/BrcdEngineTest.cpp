@@ -219,8 +219,12 @@ TEST(BrcdEngine, PostalPlacesAndCheckCharacterMod19)
         {"2630023-5-14-2", {2, 6, 3, 0, 0, 2, 3, 10, 5, 10, 1, 4, 10, 2}, 19 - (16 + 42 + 6 * 14) % 19},
         // 8 + 13 x 14 = 190: a multiple of 19 gives 0.
         {"0000008", {0, 0, 0, 0, 0, 0, 8}, 0},
-        // G's control code takes the 20th place and loses its digit.
-        {"1234567ABCDEFG", {1, 2, 3, 4, 5, 6, 7, 11, 0, 11, 1, 11, 2, 11, 3, 11, 4, 11, 5, 11}, 13},
+        // A letter takes two places: G, which would keep only its control code in the 20th
+        // place, is left out whole and the place padded, as is Z after 19 digits.
+        {"1234567ABCDEFG", {1, 2, 3, 4, 5, 6, 7, 11, 0, 11, 1, 11, 2, 11, 3, 11, 4, 11, 5}, 19 - (109 + 14) % 19},
+        {"1000013123456789012Z", {1, 0, 0, 0, 0, 1, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2}, 19 - (53 + 14) % 19},
+        // A letter that fits whole in the 19th and 20th places is kept.
+        {"123456712345678901A", {1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 11, 0}, 19 - 85 % 19},
         // Bytes past the 20th place are dropped.
         {"12345678901234567890123", {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, 19 - 90 % 19},
     };
