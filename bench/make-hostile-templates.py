@@ -28,6 +28,12 @@
 #   fields-tree-100k            100,000 text fields on page 1: 1,000 fields of 100 kids each
 #   fields-flat-100k            the same 100,000 text fields, each at the top of the form
 #   fields-tree-Nk, fields-flat-Nk  the same shapes with N,000 fields (N a multiple of 0.1k)
+#   radio-N                     a radio group "radio" of N widgets on page 1, widget I with
+#                               the states sI and Off
+#   kids-N                      its plain twin: a text field "text" of N widgets on page 1
+#   named-N                     a text field under N nodes each named "a": its widget, named
+#                               "leaf", has the full name a.a.(N times).leaf
+#   unnamed-N                   its plain twin: the widget "leaf" under N nodes without names
 #   inflate-300m.png            a 20000 x 5000 RGB PNG of zeros (300 MB of samples)
 #   chain-70k.tif               a TIFF with 70,000 one-pixel directories in one chain
 # Usage: /usr/bin/python3 bench/make-hostile-templates.py SAMPLE.pdf OUTDIR [NAME...]
@@ -335,6 +341,46 @@ def text_fields(data, groups, kids):
     return objects
 
 
+def one_field(data, node, widgets):
+    """The field NODE ({number: body}, its first number on the form's Fields) with WIDGETS
+    ({number: body}) added to page 1's Annots."""
+    objects = dict(node)
+    objects.update(widgets)
+    objects[PAGE] = add_to_list(data, PAGE, "Annots", " ".join("%d 0 R" % n for n in sorted(widgets)))
+    objects[ACROFORM] = add_to_list(data, ACROFORM, "Fields", "%d 0 R" % min(node))
+    return objects
+
+
+def kids_field(data, count, radio):
+    """A field of COUNT widgets, its kids: a radio group, widget I showing sI when on, or a
+    text field."""
+    node = SAMPLE_SIZE
+    looks = [int(number) for number in re.findall(r"(\d+) 0 R", CHECK_STATES)]
+    widgets = {}
+    for index in range(count):
+        rect = "[ %d %d %d %d ]" % (20 + index % 20 * 25, 20 + index // 20 % 30 * 20,
+                                    36 + index % 20 * 25, 36 + index // 20 % 30 * 20)
+        looked = " /AP << /N << /s%d %d 0 R /Off %d 0 R >> >>" % (index, looks[1], looks[0]) if radio else ""
+        widgets[node + 1 + index] = ("<< /Type /Annot /Subtype /Widget /Parent %d 0 R /P %d 0 R /Rect %s /F 4%s >>"
+                                     % (node, PAGE, rect, looked))
+    kids = " ".join("%d 0 R" % n for n in sorted(widgets))
+    kind = "/FT /Btn /Ff 49152 /T (radio) /V /Off" if radio else "/FT /Tx /T (text)"
+    return one_field(data, {node: "<< %s /DA (/HeiKakuGo 11 Tf 0 g) /Kids [ %s ] >>" % (kind, kids)}, widgets)
+
+
+def deep_field(data, depth, named):
+    """A text widget named "leaf" under DEPTH nodes, each named "a" when NAMED."""
+    nodes = {}
+    for level in range(depth):
+        number = SAMPLE_SIZE + level
+        up = " /Parent %d 0 R" % (number - 1) if level > 0 else " /FT /Tx /DA (/HeiKakuGo 11 Tf 0 g)"
+        name = " /T (a)" if named else ""
+        nodes[number] = "<<%s%s /Kids [ %d 0 R ] >>" % (up, name, number + 1)
+    widget = SAMPLE_SIZE + depth
+    return one_field(data, nodes, {widget: "<< /Type /Annot /Subtype /Widget /Parent %d 0 R /T (leaf) /P %d 0 R"
+                                           " /Rect [ 20 20 200 36 ] /F 4 >>" % (widget - 1, PAGE)})
+
+
 def png(path, width=20000, height=5000):
     def chunk(kind, payload):
         return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
@@ -403,6 +449,11 @@ def main():
             count = int(sized.group(2)) * 1000
             groups, kids = (count // 100, 100) if sized.group(1) == "tree" else (1, count)
             templates[name] = lambda: text_fields(data, groups, kids)
+        shaped = re.fullmatch(r"(radio|kids|named|unnamed)-(\d+)", name)
+        if shaped and name not in templates:
+            shape, count = shaped.group(1), int(shaped.group(2))
+            templates[name] = (lambda: kids_field(data, count, shape == "radio")) if shape in ("radio", "kids") \
+                else (lambda: deep_field(data, count, shape == "named"))
         if name in templates:
             append_update(data, templates[name](), os.path.join(outdir, name + ".pdf"))
         else:

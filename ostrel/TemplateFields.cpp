@@ -50,8 +50,8 @@ std::optional<size_t> MaxLengthOf(CPDFTxField& text)
 }
 
 // Notes in values what filling the field of widget, named name, does with a value.
-// lentFrom, onPage: see FieldValues::StateValues.
-void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, const std::set<const CPDFDict*>& onPage,
+// lentFrom: see FieldValues::StateValues; states: the page's.
+void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, FieldValues::PageStates& states,
                     const std::string& name, TemplateFieldValues& values)
 {
     if (FieldValues::TakesNoValue(widget)) {
@@ -59,8 +59,11 @@ void AddFieldValues(CPDFField& widget, const CPDFDict* lentFrom, const std::set<
         return;
     }
     if (auto* button = dynamic_cast<CPDFBtnField*>(&widget)) {
-        std::set<std::string> states = FieldValues::StateValues(*button, lentFrom, &onPage);
-        values.states[name].insert(states.begin(), states.end());
+        // A radio group's values are noted at its first widget: its others have the same.
+        bool again = false;
+        const std::set<std::string>& buttonStates = states.Of(*button, lentFrom, &again);
+        if (!again)
+            values.states[name].insert(buttonStates.begin(), buttonStates.end());
         return;
     }
     if (auto* text = dynamic_cast<CPDFTxField*>(&widget)) {
@@ -97,6 +100,7 @@ void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>*
         CPDFObjRef reference;
         onPage.insert(HeldAnnotation(doc, annots, index, &reference));
     }
+    FieldValues::PageStates states(onPage);
     for (int index = 0; index < count; ++index) {
         CPDFObjRef reference;
         CPDFDict* annot = HeldAnnotation(doc, annots, index, &reference);
@@ -113,7 +117,7 @@ void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>*
         if (name.empty())
             continue;
         if (values)
-            AddFieldValues(*widget, lent ? annot : nullptr, onPage, name, *values);
+            AddFieldValues(*widget, lent ? annot : nullptr, states, name, *values);
         names->insert(std::move(name));
     }
 }

@@ -2,13 +2,14 @@
 #include "document/CPDFDupObjHintCache.h"
 
 #include <cstring>
+#include <tuple>
 #include <sys/stat.h>
 
 #include "base/FileUtil.h"
 
 CPDFDupObjHintCacheKey::CPDFDupObjHintCacheKey(const char* path, int64_t fileSize, int64_t modSeconds,
-                                               int64_t modNanoseconds)
-    : fileSize_(fileSize), modSeconds_(modSeconds), modNanoseconds_(modNanoseconds)
+                                               int64_t modNanoseconds, const FileIdentity& identity)
+    : fileSize_(fileSize), modSeconds_(modSeconds), modNanoseconds_(modNanoseconds), identity_(identity)
 {
     path_.AssignCStr(path ? path : "");
 }
@@ -28,6 +29,10 @@ bool CPDFDupObjHintCacheKey::CreateFromFile(const char* path, CPDFDupObjHintCach
     key->fileSize_ = static_cast<int64_t>(status.st_size);
     key->modSeconds_ = static_cast<int64_t>(status.st_mtim.tv_sec);
     key->modNanoseconds_ = static_cast<int64_t>(status.st_mtim.tv_nsec);
+    key->identity_.device = static_cast<int64_t>(status.st_dev);
+    key->identity_.inode = static_cast<int64_t>(status.st_ino);
+    key->identity_.changeSeconds = static_cast<int64_t>(status.st_ctim.tv_sec);
+    key->identity_.changeNanoseconds = static_cast<int64_t>(status.st_ctim.tv_nsec);
     return true;
 }
 
@@ -43,9 +48,12 @@ bool CPDFDupObjHintCacheKey::Less(const CPDFDupObjHintCacheKey& other) const
         return length < otherLength;
     if (fileSize_ != other.fileSize_)
         return fileSize_ < other.fileSize_;
-    if (modSeconds_ != other.modSeconds_)
-        return modSeconds_ < other.modSeconds_;
-    return modNanoseconds_ < other.modNanoseconds_;
+    const auto state = [](const CPDFDupObjHintCacheKey& key) {
+        const FileIdentity& file = key.identity_;
+        return std::tie(key.modSeconds_, key.modNanoseconds_, file.device, file.inode, file.changeSeconds,
+                        file.changeNanoseconds);
+    };
+    return state(*this) < state(other);
 }
 
 CPDFDupObjHintCache::CPDFDupObjHintCache()

@@ -10,13 +10,26 @@
 #include "object/CPDFDocHost.h"
 
 // One state of one template file: the path as the caller spelled it, the
-// size and the modification time (seconds and nanoseconds).
+// size and the modification time (seconds and nanoseconds), and the file that
+// the path named: its device and inode and its change time. A file replaced by
+// one of the same size that keeps the modification time (cp -p, rsync -t) is
+// another file or was changed after the state was taken: a state of its own.
 class CPDFDupObjHintCacheKey
 {
 public:
+    // The file the path names, and when its inode last changed.
+    struct FileIdentity
+    {
+        int64_t device;
+        int64_t inode;
+        int64_t changeSeconds;
+        int64_t changeNanoseconds;
+    };
+
     CPDFDupObjHintCacheKey() = default;
     // A null path gives the empty path.
-    CPDFDupObjHintCacheKey(const char* path, int64_t fileSize, int64_t modSeconds, int64_t modNanoseconds);
+    CPDFDupObjHintCacheKey(const char* path, int64_t fileSize, int64_t modSeconds, int64_t modNanoseconds,
+                           const FileIdentity& identity = FileIdentity{});
     CPDFDupObjHintCacheKey(const CPDFDupObjHintCacheKey&) = default;
     CPDFDupObjHintCacheKey& operator=(const CPDFDupObjHintCacheKey&) = default;
     virtual ~CPDFDupObjHintCacheKey() = default;
@@ -25,7 +38,8 @@ public:
     // The key of the file's present state; false when its status cannot be taken.
     static bool CreateFromFile(const char* path, CPDFDupObjHintCacheKey* key);
 
-    // Paths byte by byte (unsigned), then size, then modification time.
+    // Paths byte by byte (unsigned), then size, then modification time, then the
+    // device, inode and change time.
     bool Less(const CPDFDupObjHintCacheKey& other) const;
     bool operator<(const CPDFDupObjHintCacheKey& other) const { return Less(other); }
 
@@ -33,12 +47,14 @@ public:
     int64_t GetFileSize() const { return fileSize_; }
     int64_t GetModSeconds() const { return modSeconds_; }
     int64_t GetModNanoseconds() const { return modNanoseconds_; }
+    const FileIdentity& GetIdentity() const { return identity_; }
 
 private:
     TempString path_;
     int64_t fileSize_ = 0;
     int64_t modSeconds_ = 0;
     int64_t modNanoseconds_ = 0;
+    FileIdentity identity_{};
 };
 
 // Owns one CPDFObjRefMap per template file state; RemoveAll (and the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -46,6 +47,16 @@ std::string HostPartBytes(const std::string& text)
     return text;
 }
 
+// The first component of a dotted name, which text then leaves out (as
+// CPDFField::PopNameComponent does, on a view of the name).
+std::string_view PopComponent(std::string_view& text)
+{
+    const size_t stop = text.find('.');
+    const std::string_view head = text.substr(0, stop);
+    text = stop == std::string_view::npos ? std::string_view() : text.substr(stop + 1);
+    return head;
+}
+
 // The components of a T. Host text is cut at its full stops and each part becomes a
 // text string; a text string as a file holds it is cut at the full stops of its own
 // encoding, and each part keeps its bytes.
@@ -53,9 +64,9 @@ std::vector<NamePart> SplitName(const std::string& name, bool fileText)
 {
     std::vector<NamePart> parts;
     if (!fileText || name.size() < 2 || name[0] != '\xFE' || name[1] != '\xFF') {
-        std::string rest = name;
+        std::string_view rest = name;
         while (!rest.empty()) {
-            std::string part = CPDFField::PopNameComponent(rest);
+            const std::string part(PopComponent(rest));
             std::string bytes = fileText ? part : HostPartBytes(part);
             parts.push_back(NamePart{TextOfBytes(bytes), bytes});
         }
@@ -179,8 +190,10 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
     CPDFObject* t = node.GetObj(doc, "T");
     if (!t)
         return Refuse("a node of the field tree above " + name + " has no name");
-    std::string rest = name;
-    std::string head = CPDFField::PopNameComponent(rest);
+    // The components not used up yet; a view, as copying the rest at each step would cost
+    // a deep tree's name once for each of its levels.
+    std::string_view rest = name;
+    std::string_view head = PopComponent(rest);
     if (!InteractiveTyping::TextOf(t) || CPDFField::NameTextOf(t) != head) {
         CPDFObjRef parentRef;
         CPDFDict* parent = InteractiveTyping::ParentOf(doc, node, &parentRef);
@@ -199,7 +212,7 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
         if (field && rest.empty())
             return found;
         if (field && !holdsBoth())
-            return RefuseBelowField(NameOfNode(doc, *found), NameOfNode(doc, *found) + "." + rest);
+            return RefuseBelowField(NameOfNode(doc, *found), NameOfNode(doc, *found) + "." + std::string(rest));
         if (!field && rest.empty() && holdsBoth())
             return found;
         CPDFArray* kids = KidsOf(doc, *found);
@@ -208,8 +221,8 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
             return found;
         if (!kids || kids->IsEmpty())
             return Refuse("the node " + NameOfNode(doc, *found) + " of the field tree has no kids");
-        std::string below = rest;
-        head = CPDFField::PopNameComponent(below);
+        std::string_view below = rest;
+        head = PopComponent(below);
         CPDFDict* next = nullptr;
         CPDFObjRef nextRef;
         for (int i = 0; !next && i < kids->GetCount(); ++i) {
@@ -225,7 +238,7 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
             if (!kidName && field)
                 continue;
             if (!kidName)
-                return Refuse("a node of the field tree above " + rest + " has no name");
+                return Refuse("a node of the field tree above " + std::string(rest) + " has no name");
             if (InteractiveTyping::TextOf(kidName) && CPDFField::NameTextOf(kidName) == head) {
                 next = kid;
                 nextRef = kidRef;

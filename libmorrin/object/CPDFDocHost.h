@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Cache.h"
+#include "base/DottedNames.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
 #include "object/FoundObject.h"
@@ -30,14 +31,11 @@ struct CPDFPageRefMap : ObjRefTable
     // movie action may name them by.
     std::set<std::string> movieTitles;
     // The fully qualified names (UTF-8) of the fields the copy holds a widget of and of
-    // the field nodes above them, which a hide action may name them by: in ascending
-    // order, each once (a page may name 100,000, and a tree of them costs a node each).
-    std::vector<std::string> fieldNames;
+    // the field nodes above them, which a hide action may name them by (a page may name
+    // 100,000, and a tree of them costs a node each, however deep).
+    DottedNames fieldNames;
 
-    bool HasFieldName(const std::string& name) const
-    {
-        return std::binary_search(fieldNames.begin(), fieldNames.end(), name);
-    }
+    bool HasFieldName(const std::string& name) const { return fieldNames.Has(name); }
     // The page's annotations, in ascending order: a field value that names one is no value,
     // whether the annotation is typed or was let go of and read again as it stands.
     std::vector<CPDFObjRef> annotations;

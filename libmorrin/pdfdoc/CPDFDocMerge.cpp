@@ -163,9 +163,9 @@ private:
     void CopyAttr(const char* key, bool inherited);
     void CopyAnnots();
     void ReserveAnnots(CPDFArray& annots);
-    // The names of the field of a widget annot and of the nodes above it join the page map's
-    // (put in order by ReserveAnnots); walked holds the nodes above widgets noted before.
-    void NoteFieldNames(CPDFDict& annot, std::set<const CPDFDict*>& walked);
+    // The names of the field of a widget annot and of the nodes above it join the page map's;
+    // walked holds the nodes above widgets noted before, each with its name there.
+    void NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames::Id>& walked);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
     // The source's annotation at index, copied, is freed: read again from the file when
     // asked for. Only what the page's load typed as an annotation, and no field node with
@@ -536,8 +536,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
     pageMap_.Reserve(pageMap_.GetCount() + count + count / 8);
     annotMap_.Reserve(count);
     pageMap_.annotations.reserve(count);
-    std::vector<std::string>& names = pageMap_.fieldNames;
-    std::set<const CPDFDict*> walked;
+    std::map<CPDFObjRef, DottedNames::Id> walked;
     for (int i = 0; i < annots.GetCount(); ++i) {
         CPDFObjRef srcAnnotRef;
         CPDFObject* element = source_.ResolveElement(annots, i, &srcAnnotRef);
@@ -559,29 +558,40 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
             pageMap_.movieTitles.insert(title->ToString());
         NoteFieldNames(*annot, walked);
     }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    names.shrink_to_fit();
     std::sort(pageMap_.annotations.begin(), pageMap_.annotations.end());
 }
 
-void PageMerge::NoteFieldNames(CPDFDict& annot, std::set<const CPDFDict*>& walked)
+void PageMerge::NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames::Id>& walked)
 {
-    // Each node with a name of its own, from the widget up; a node walked already ends the
-    // walk, since the nodes above it were noted with it.
-    auto note = [this](CPDFDict& node) {
-        if (!node.HasKey("T"))
-            return;
-        std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&source_, node);
-        pageMap_.fieldNames.push_back(UnicodeToUTF8(name.data(), name.size()));
-    };
-    note(annot);
-    InteractiveTyping::WalkParents(&source_, annot, [&](CPDFDict& node, const CPDFObjRef&) {
-        if (!walked.insert(&node).second)
+    // The nodes from the widget up to one walked already, whose name and those above it are
+    // noted; each node's name is noted as its own part below the name above it, so that a
+    // deep tree costs its depth, not the length of every node's full name.
+    std::vector<std::pair<CPDFDict*, CPDFObjRef>> nodes{{&annot, CPDFObjRef()}};
+    DottedNames::Id above = DottedNames::kEmpty;
+    InteractiveTyping::WalkParents(&source_, annot, [&](CPDFDict& node, const CPDFObjRef& reference) {
+        const auto known = walked.find(reference);
+        if (reference.IsValid() && known != walked.end()) {
+            above = known->second;
             return true;
-        note(node);
+        }
+        nodes.emplace_back(&node, reference);
         return false;
     });
+    DottedNames& names = pageMap_.fieldNames;
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+        if (node->first->HasKey("T")) {
+            // A name that is no text adds no part: the node's full name is the one above it.
+            const auto bytes = InteractiveTyping::TextOf(node->first->GetObj(&source_, "T"));
+            if (bytes) {
+                std::vector<uint16_t> part = TextStringUnicode(bytes->GetText(), bytes->GetLength());
+                above = names.Add(above, UnicodeToUTF8(part.data(), part.size()));
+            } else {
+                names.Note(above);
+            }
+        }
+        if (node->second.IsValid())
+            walked.emplace(node->second, above);
+    }
 }
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)

@@ -222,11 +222,12 @@ private:
     // A template page with a prepared copy becomes the pending page unless merge is set.
     bool MergeTemplatePage(const char* src, int32_t pos, const CPDFDupObjHintCacheKey* key, bool merge = false);
     // The template of src, kept open for the rest of the document under the
-    // state of its file; opened when not kept yet or let go of. Null with the failure
-    // recorded.
-    CPDFDoc* KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key);
-    // The kept template of src, opened again when it was let go of and its file is still
-    // in the state key; null, with nothing recorded, when it cannot be read.
+    // state of its file; opened when not kept yet or let go of. earlierState: key was
+    // taken before this call (at the row's Begin PAGE), so the file is looked at again.
+    // Null with the failure recorded.
+    CPDFDoc* KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key, bool earlierState);
+    // The kept template of src while its file is still in the state key, opened again
+    // when it was let go of; null, with nothing recorded, when it cannot be read.
     CPDFDoc* TemplateAgain(const char* src, const CPDFDupObjHintCacheKey& key);
     // Whether the file src is still in the state key.
     static bool IsInState(const char* src, const CPDFDupObjHintCacheKey& key);

@@ -122,7 +122,7 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
     std::unique_ptr<CPDFDoc> unkept;
     CPDFDoc* templateDoc = nullptr;
     if (key) {
-        templateDoc = KeptTemplate(src, *key);
+        templateDoc = KeptTemplate(src, *key, merge);
     } else {
         // Without the file's state there is no key: the template lives only
         // inside this call and every object is copied anew.
@@ -172,16 +172,18 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
     return true;
 }
 
-CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key)
+CPDFDoc* CMyPDFDriver::KeptTemplate(const char* src, const CPDFDupObjHintCacheKey& key, bool earlierState)
 {
     auto kept = templates_.find(key);
-    if (kept != templates_.end() && kept->second)
-        return kept->second.get();
-    // A template let go of is read again only from the file its copies were made from.
-    if (kept != templates_.end() && !IsInState(src, key)) {
+    // A template is read only from the file its copies were made from: one let go of is
+    // opened again only from it, and one the key of a row's Begin PAGE names (open or
+    // not) is used only while the file is still in that state.
+    if (kept != templates_.end() && (earlierState || !kept->second) && !IsInState(src, key)) {
         Fail("cannot open PDF Document: %s: the file changed during the merge", src);
         return nullptr;
     }
+    if (kept != templates_.end() && kept->second)
+        return kept->second.get();
     Exception error;
     std::unique_ptr<CPDFDoc> opened = lib_->OpenDoc(src, &error);
     if (!opened) {
@@ -200,9 +202,10 @@ bool CMyPDFDriver::IsInState(const char* src, const CPDFDupObjHintCacheKey& key)
 CPDFDoc* CMyPDFDriver::TemplateAgain(const char* src, const CPDFDupObjHintCacheKey& key)
 {
     auto kept = templates_.find(key);
-    if (kept == templates_.end())
+    // The key was taken at the row's Begin PAGE: the file is looked at again on every use.
+    if (kept == templates_.end() || !IsInState(src, key))
         return nullptr;
-    if (!kept->second && IsInState(src, key)) {
+    if (!kept->second) {
         Exception error;
         kept->second = lib_->OpenDoc(src, &error);
     }

@@ -2,7 +2,10 @@
 #include "vesk/FieldValues.h"
 
 #include <charconv>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/TempString.h"
@@ -10,6 +13,7 @@
 #include "interactive/CPDFChField.h"
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFTxField.h"
+#include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
@@ -158,24 +162,64 @@ std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom
         }
         return true;
     });
-    // A value that an option names stands for the option's state, not for itself.
-    auto setsState = [&](const std::string& value) {
+    // The options that can be read, in their order; a value that an option names stands
+    // for the state of the first such option, not for itself.
+    std::vector<std::pair<std::string, std::string>> options;
+    std::map<std::string, std::string> optionStates;
+    const long optionCount = button.GetOptionCount();
+    for (long index = 0; index < optionCount; ++index) {
+        std::string text;
         CPDFName optionState;
-        const long option = button.FindOption(CPDFName(value.data(), static_cast<long>(value.size())), &optionState);
-        return option < 0 ? states.count(value) > 0 : states.count(optionState.ToString()) > 0;
+        if (button.GetOption(index, &text, &optionState)) {
+            options.emplace_back(text, optionState.ToString());
+            optionStates.emplace(text, optionState.ToString());
+        }
+    }
+    auto setsState = [&](const std::string& value) {
+        const auto option = optionStates.find(value);
+        return states.count(option == optionStates.end() ? value : option->second) > 0;
     };
     std::set<std::string> values;
     for (const std::string& state : states) {
         if (setsState(state))
             values.insert(state);
     }
-    for (long index = 0; index < button.GetOptionCount(); ++index) {
-        std::string text;
-        CPDFName optionState;
-        if (button.GetOption(index, &text, &optionState) && setsState(text))
-            values.insert(text);
+    for (const auto& option : options) {
+        if (setsState(option.first))
+            values.insert(option.first);
     }
     return values;
+}
+
+bool PageStates::KeyOf(CPDFBtnField& button, Key* key)
+{
+    CPDFDoc* doc = button.GetOwner();
+    if (button.HasKey("T") || !InteractiveTyping::ParentOf(doc, button, &key->first) || !key->first.IsValid())
+        return false;
+    // An Opt of the widget's own: the widgets that name one array share its values.
+    if (button.HasKey("Opt")) {
+        InteractiveTyping::ReadEntry(doc, button, "Opt", &key->second);
+        return key->second.IsValid();
+    }
+    return true;
+}
+
+const std::set<std::string>& PageStates::Of(CPDFBtnField& button, const CPDFDict* lentFrom, bool* again)
+{
+    static const std::set<std::string> none;
+    *again = false;
+    if (IsPushButton(button))
+        return none;
+    Key key;
+    if (!KeyOf(button, &key)) {
+        own_ = StateValues(button, lentFrom, &onPage_);
+        return own_;
+    }
+    auto found = byField_.find(key);
+    *again = found != byField_.end();
+    if (!*again)
+        found = byField_.emplace(key, StateValues(button, lentFrom, &onPage_)).first;
+    return found->second;
 }
 
 bool TakesNoValue(CPDFField& widget)

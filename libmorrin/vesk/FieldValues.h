@@ -6,10 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+
+#include "object/CPDFObject.h"
 
 class CField;
 class CPDFBtnField;
@@ -46,6 +50,31 @@ bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<
 // the copy, so its states count only where a widget of the page has them too.
 std::set<std::string> StateValues(CPDFBtnField& button, const CPDFDict* lentFrom = nullptr,
                                   const std::set<const CPDFDict*>* onPage = nullptr);
+
+// StateValues of the widgets of one page, worked out once for each field: the widgets of a
+// radio group share the values of their field, whose kids are walked once, not once for
+// each of them.
+class PageStates
+{
+public:
+    // onPage: as StateValues takes it; it outlives this.
+    explicit PageStates(const std::set<const CPDFDict*>& onPage) : onPage_(onPage) {}
+
+    // StateValues(button, lentFrom, &onPage) of the page's button widget; again: whether
+    // they are those of a field asked for before (a widget of the same radio group).
+    const std::set<std::string>& Of(CPDFBtnField& button, const CPDFDict* lentFrom, bool* again);
+
+private:
+    // What the values of a widget whose field's kids StateValues walks depend on: the
+    // field node, and the widget's own Opt where it holds one instead of the field's.
+    using Key = std::pair<CPDFObjRef, CPDFObjRef>;
+    // Whether the values of button are its field's, and their key when they are.
+    static bool KeyOf(CPDFBtnField& button, Key* key);
+
+    const std::set<const CPDFDict*>& onPage_;
+    std::map<Key, std::set<std::string>> byField_;
+    std::set<std::string> own_;
+};
 // What renaming a name for the page pageNumber appends to it: "-" and the number.
 std::string RenameSuffix(int32_t pageNumber);
 // True when no value fills widget's field: a push button or a signature field.

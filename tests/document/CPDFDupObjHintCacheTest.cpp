@@ -52,6 +52,11 @@ TEST(CPDFDupObjHintCacheKey, OrdersByPathBytesThenSizeThenTime)
         {Key("/a", 1, 9, 9), Key("/a", 2, 0, 0)},
         {Key("/a", 1, -5, 9), Key("/a", 1, 3, 0)},
         {Key("/a", 1, 3, 10), Key("/a", 1, 3, 11)},
+        // the same size and modification time: another device, inode or change time
+        {Key("/a", 1, 3, 10, {1, 9, 9, 9}), Key("/a", 1, 3, 10, {2, 0, 0, 0})},
+        {Key("/a", 1, 3, 10, {1, 8, 9, 9}), Key("/a", 1, 3, 10, {1, 9, 0, 0})},
+        {Key("/a", 1, 3, 10, {1, 8, 9, 9}), Key("/a", 1, 3, 10, {1, 8, 10, 0})},
+        {Key("/a", 1, 3, 10, {1, 8, 9, 9}), Key("/a", 1, 3, 10, {1, 8, 9, 10})},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.a.Less(c.b)) << c.a.GetPath().GetText();

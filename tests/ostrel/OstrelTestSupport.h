@@ -103,9 +103,11 @@ inline bool IsSoundPDF(const std::string& pdf)
 }
 
 // "page<TAB>name<TAB>value" per field of the output, names without their page suffixes.
-inline std::vector<std::string> FieldValues(const std::string& pdf)
+// deep: the output holds fields below more levels than qpdf walks (see field-values.py).
+inline std::vector<std::string> FieldValues(const std::string& pdf, bool deep = false)
 {
-    const std::string lines = testsupport::RunCommand("/usr/bin/python3 " + Quote(OSTREL_FIELD_VALUES) + " " + Quote(pdf));
+    const std::string lines = testsupport::RunCommand("/usr/bin/python3 " + Quote(OSTREL_FIELD_VALUES) + " " +
+                                                      Quote(pdf) + (deep ? " --deep" : ""));
     std::vector<std::string> values;
     size_t start = 0;
     for (size_t end = lines.find('\n'); end != std::string::npos; start = end + 1, end = lines.find('\n', start))

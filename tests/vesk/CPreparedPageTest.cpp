@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "../TestSupport.h"
 #include "../object/ObjectTestUtil.h"
@@ -692,28 +694,122 @@ TEST(PreparedPages, LetGoOfATemplateOfTextFieldsOnceTheirPageIsPrepared)
     }
 }
 
+// How a test replaces a template file while a row's copy is pending.
+enum class Replacement {
+    kOtherFile,     // by a file of another size
+    kSameInPlace,   // rewritten in place with bytes of the same size, the times put back (cp -p)
+    kSameRenamedIn  // by a file of the same size and times renamed over it (rsync -t)
+};
+
+// The bytes of path with the first byte of a field name changed: the same size, another form.
+std::string SameSizeOtherForm(const std::string& path)
+{
+    std::string bytes = testsupport::ReadFile(path);
+    const size_t name = bytes.find("/T (");
+    if (name == std::string::npos)
+        return std::string();
+    char& first = bytes[name + 4];
+    first = first == 'Z' ? 'Y' : 'Z';
+    return bytes;
+}
+
+// Sets the access and modification times of path to those of status.
+void PutTimesBack(const std::string& path, const struct stat& status)
+{
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Waits until a file written now gets another change time than path has, so that a file
+// rewritten in place is told by its change time, however coarse the system's clock.
+void WaitForAnotherChangeTime(const std::string& path)
+{
+    struct stat written;
+    ASSERT_EQ(stat(path.c_str(), &written), 0);
+    const std::string probe = path + ".probe";
+    for (;;) {
+        testsupport::WriteFile(probe, "probe");
+        struct stat probed;
+        ASSERT_EQ(stat(probe.c_str(), &probed), 0);
+        if (probed.st_ctim.tv_sec != written.st_ctim.tv_sec ||
+            probed.st_ctim.tv_nsec != written.st_ctim.tv_nsec)
+            break;
+    }
+    std::remove(probe.c_str());
+}
+
+void Replace(const std::string& path, Replacement how)
+{
+    if (how == Replacement::kOtherFile) {
+        testsupport::WriteFile(path, testsupport::ReadFile(testsupport::Fixture("vesk-form.pdf")));
+        return;
+    }
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const std::string bytes = SameSizeOtherForm(path);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(before.st_size));
+    if (how == Replacement::kSameInPlace) {
+        WaitForAnotherChangeTime(path);
+        testsupport::WriteFile(path, bytes);
+        PutTimesBack(path, before);
+    } else {
+        const std::string staged = path + ".staged";
+        testsupport::WriteFile(staged, bytes);
+        PutTimesBack(staged, before);
+        ASSERT_EQ(std::rename(staged.c_str(), path.c_str()), 0);
+    }
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 // A template let go of is read again only from the file its copies were made from: one
 // replaced while a row's copy is pending fails the row that needs the template's objects,
-// instead of merging the other file under the first one's copy map.
+// instead of merging the other file under the first one's copy map. A file of the same
+// size and modification time is another file too, and the file is looked at again each
+// time the template is opened again, not only the first time.
 TEST(PreparedPages, ReadATemplateLetGoOfAgainOnlyFromItsOwnFile)
 {
     const char* prepared = std::getenv("VESK_PREPARED_PAGES");
     if (prepared && std::string(prepared) == "0")
         GTEST_SKIP() << "every copy is merged as objects";
-    const std::string templatePath = OutputPath("let-go-template.pdf");
-    testsupport::WriteFile(templatePath, testsupport::ReadFile(testsupport::Fixture("ostrel-text-form.pdf")));
-    const std::vector<TemplateField> fields = FieldsOf(templatePath);
-    ASSERT_FALSE(fields.empty());
-    std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(nullptr, nullptr);
-    ASSERT_TRUE(driver->BeginVesk(OutputPath("let-go-replaced.pdf").c_str(), nullptr, false, false));
-    ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
-    ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
-    ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
-    testsupport::WriteFile(templatePath, testsupport::ReadFile(testsupport::Fixture("vesk-form.pdf")));
-    EXPECT_FALSE(driver->BeginAA()) << "the row's copy becomes objects of the first file's template";
-    EXPECT_NE(std::string(driver->GetLastError().GetText()).find("the file changed during the merge"),
-              std::string::npos)
-        << driver->GetLastError().GetText();
+    const struct {
+        const char* name;
+        Replacement how;
+        // The rows before the replaced one that take the object path, each opening the
+        // template let go of again.
+        int reopened;
+    } cases[] = {
+        {"another file", Replacement::kOtherFile, 0},
+        {"same size and times, rewritten in place", Replacement::kSameInPlace, 0},
+        {"same size and times, renamed over it", Replacement::kSameRenamedIn, 0},
+        {"same size and times before the second reopening", Replacement::kSameInPlace, 1},
+        {"renamed over it before the third reopening", Replacement::kSameRenamedIn, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string templatePath = OutputPath("let-go-template.pdf");
+        testsupport::WriteFile(templatePath, testsupport::ReadFile(testsupport::Fixture("ostrel-text-form.pdf")));
+        ASSERT_FALSE(FieldsOf(templatePath).empty());
+        std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(nullptr, nullptr);
+        ASSERT_TRUE(driver->BeginVesk(OutputPath("let-go-replaced.pdf").c_str(), nullptr, false, false));
+        ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+        ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+        for (int row = 0; row < c.reopened; ++row) {
+            ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+            ASSERT_TRUE(driver->BeginAA()) << driver->GetLastError().GetText();
+            ASSERT_TRUE(driver->EndAA()) << driver->GetLastError().GetText();
+            ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+        }
+        ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+        Replace(templatePath, c.how);
+        EXPECT_FALSE(driver->BeginAA()) << "the row's copy becomes objects of the first file's template";
+        EXPECT_NE(std::string(driver->GetLastError().GetText()).find("the file changed during the merge"),
+                  std::string::npos)
+            << driver->GetLastError().GetText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
