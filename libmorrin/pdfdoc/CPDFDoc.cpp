@@ -1073,10 +1073,13 @@ bool CPDFDoc::ReadSection(Load& in, int64_t offset, int64_t& prev)
         std::unique_ptr<CPDFObject> loaded = LoadObjAt(offset, &streamRef);
         if (!loaded) {
             CPDFObjRef header;
-            if (in.Seek(headerOffset_ + offset) != 0 || !CPDFObjRef::ParseHeader(in, header))
+            // What stands there is no object: the reader's words on it would name the wrong thing.
+            if (in.Seek(headerOffset_ + offset) != 0 || !CPDFObjRef::ParseHeader(in, header)) {
+                ClearErrorCode();
                 ThrowFormat("CPDFDoc", "Serialize",
                             "the cross-reference section was not found at offset %lld, where the file says it starts",
                             static_cast<long long>(offset));
+            }
             ThrowInternal("CPDFDoc", "Open", "CPDFDoc::LoadObj()");
         }
         CPDFDict trailerDict;

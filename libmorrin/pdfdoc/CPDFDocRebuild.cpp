@@ -7,6 +7,7 @@
 
 #include "CPDFDoc.h"
 #include "base/Load.h"
+#include "base/ScopeGuard.h"
 #include "file/CPDFXRefStream.h"
 #include "object/CPDFName.h"
 
@@ -56,9 +57,17 @@ int64_t CPDFDoc::RebuiltHeader(Load& in, const CPDFObjRef& expected, int64_t pos
 
 bool CPDFDoc::RebuildRevisions(Load& in)
 {
-    const XRefRebuild& scan = ScanOnce(in);
-    // What the rebuild tries and passes over is no cause of a later failure.
+    // What the rebuild tries and passes over is no cause of a later failure, and
+    // where it fails, the failure to read the table is the one recorded.
     InnermostFailureKept kept;
+    CPDFException failure;
+    failure.Assign(error_);
+    bool rebuilt = false;
+    ScopeGuard keepFailure([&] {
+        if (!rebuilt)
+            error_.Assign(failure);
+    });
+    const XRefRebuild& scan = ScanOnce(in);
     if (scan.GetHeaders().empty())
         return false;
     bodies_.clear();
@@ -92,6 +101,7 @@ bool CPDFDoc::RebuildRevisions(Load& in)
     trailers_.front() = std::move(trailer);
     hasXRef_ = true;
     tableRebuilt_ = true;
+    rebuilt = true;
     ClearErrorCode();
     return true;
 }

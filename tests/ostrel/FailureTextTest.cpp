@@ -189,7 +189,11 @@ std::string MergeError(const std::string& templatePath, const std::string& outpu
 std::string XRefStreamPDF(const std::string& entries, const std::string& data = "")
 {
     std::string pdf = "%PDF-1.5\n";
-    const auto objects = FormObjects();
+    auto objects = FormObjects();
+    // The catalog names no Type: no object stands for the trailer that a damaged
+    // stream holds, so the table cannot be rebuilt from the objects either, and the
+    // stream's failure is told (with a Type, the file is read by rebuilding its table).
+    objects[0] = Replaced(objects[0], "/Type /Catalog", "");
     for (size_t i = 0; i < objects.size(); ++i)
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     const size_t xref = pdf.size();

@@ -158,3 +158,30 @@ TEST(CPDFDocRebuild, ReadsEveryObjectOfAFileWhoseTableCannotBeRead)
         EXPECT_GT(judged, 1);
     }
 }
+
+// A startxref that names no section, in a file whose trailer names a catalog the file
+// does not hold: the table is rebuilt with the object whose Type is Catalog as the root,
+// and where none is, the failure says where the section was looked for.
+TEST(CPDFDocRebuild, TellsWhereTheSectionWasNotFoundWhenTheTableCannotBeRebuilt)
+{
+    for (const char* type : {"/Type", "/Tipe"}) {
+        SCOPED_TRACE(type);
+        const std::string bytes = std::string("%PDF-1.4\n1 0 obj\n<< ") + type + " /Catalog /Pages 2 0 R >>\nendobj\n" +
+                                  "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n" +
+                                  "xref\n0 3\n0000000000 65535 f \n0000000009 00000 n \n0000000061 00000 n \n" +
+                                  "trailer\n<< /Size 3 /Root 9 0 R >>\nstartxref\n20\n%%EOF\n";
+        auto input = std::make_unique<StrLoad>();
+        input->Open(bytes.data(), static_cast<int64_t>(bytes.size()));
+        CPDFDoc doc;
+        const bool opens = std::string(type) == "/Type";
+        EXPECT_EQ(doc.OpenFrom("", nullptr, std::move(input)), opens) << testsupport::ErrorOf(doc);
+        if (opens) {
+            CPDFObjRef root;
+            EXPECT_TRUE(doc.GetTrailer()->Get_Root(&root));
+            EXPECT_EQ(root, CPDFObjRef(1, 0));
+        } else {
+            EXPECT_EQ(testsupport::ErrorOf(doc), "CPDFDoc/Serialize/4/the cross-reference section was not found at "
+                                                 "offset 20, where the file says it starts");
+        }
+    }
+}
