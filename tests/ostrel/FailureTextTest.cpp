@@ -265,6 +265,24 @@ std::vector<DamagedTemplate> DamagedTemplates()
         const std::string pdf = ClassicPDF(FormObjects(" /MaxLen N"));
         cases.push_back({"a bad token", pdf, "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset " + OffsetOf(pdf, " >>\nendobj\nxref") + ": invalidtoken: N: the word N where a value belongs"});
     }
+    // A page value of the wrong kind: the text says what it is and what it must be.
+    {
+        auto objects = FormObjects();
+        objects[2] = Replaced(objects[2], "/Resources << >>", "/Resources << >> /Contents << /Length 0 >>");
+        cases.push_back({"a page whose Contents is a dictionary", ClassicPDF(objects),
+                         "cannot merge PDF Document: $T: CPDFPage::Get_Contents(): the page's Contents is of the type "
+                         "Dictionary, not a stream or an array of streams"});
+        objects = FormObjects();
+        objects[2] = Replaced(objects[2], "/Resources << >>", "/Resources << >> /Contents [(text)]");
+        cases.push_back({"a page whose Contents holds a string", ClassicPDF(objects),
+                         "cannot merge PDF Document: $T: CPDFPage::Get_Contents(): an element of the page's Contents is "
+                         "of the type String, not a stream"});
+        objects = FormObjects();
+        objects[2] = Replaced(objects[2], "/Resources << >>", "/Resources 7");
+        cases.push_back({"a page whose Resources is a number", ClassicPDF(objects),
+                         "cannot merge PDF Document: $T: CPDFPage::Get_Resources(): the page's Resources is of the type "
+                         "Number, not a dictionary"});
+    }
     {
         const std::string pdf = XRefStreamPDF("/W [1 2]");
         cases.push_back({"a damaged xref stream W", pdf,
