@@ -166,6 +166,11 @@ std::string GuessedCodePageText(bool utf8)
            "(UTF-8のファイルはBOM付きで保存すると文字コードが確定します)";
 }
 
+std::string RebuiltTemplateText()
+{
+    return "テンプレートが破損していたため、相互参照表を作り直して読みました";
+}
+
 std::string UsageText()
 {
     std::string text =

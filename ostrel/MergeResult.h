@@ -76,6 +76,10 @@ std::string MoreStateWarningsText(size_t count);
 // as Shift-JIS and as UTF-8; utf8: UTF-8 was taken (UTF-8).
 std::string GuessedCodePageText(bool utf8);
 
+// The warning that the template was damaged and read by rebuilding its cross-reference
+// table from its objects, as other readers read it (UTF-8).
+std::string RebuiltTemplateText();
+
 // The usage text of the command line (UTF-8, lines ended by "\n").
 std::string UsageText();
 

@@ -367,14 +367,18 @@ MergeResult MergeRows(VeskHandle handle, const std::string& templatePath, const 
     return MergeResult{cancelled ? kResultCancelled : kResultSuccess, ""};
 }
 
-// Tells report of the titles that name no field of the template's page 1 (not when the
-// template cannot be read, which the merge itself then reports) and of those repeated;
+// Tells report that the template was read by rebuilding its table, of the titles that
+// name no field of the template's page 1 (not when the template cannot be read, which the
+// merge itself then reports) and of those repeated;
 // fields receives what the fields that do not show every value take.
 void ReportTitleWarnings(const std::string& templatePath, const InsetFile& inset, const TitleWarningReport& report,
                          TemplateFieldValues* fields)
 {
     std::set<std::string> names;
-    const bool namesRead = ReadTemplateFieldNames(templatePath, &names, fields);
+    bool tableRebuilt = false;
+    const bool namesRead = ReadTemplateFieldNames(templatePath, &names, fields, &tableRebuilt);
+    if (tableRebuilt)
+        report(RebuiltTemplateText());
     size_t more = 0;
     bool unmatched = false;
     const std::vector<std::string>& titles = inset.Titles();

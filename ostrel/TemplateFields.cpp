@@ -9,6 +9,7 @@
 #include <numeric>
 #include <optional>
 
+#include "base/ScopeGuard.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPages.h"
 #include "file/CPDFFileStruct.h"
@@ -160,7 +161,8 @@ std::unique_ptr<CPDFObject> TypeWidget(CPDFDoc* doc, CPDFObject& parsed)
 
 }  // namespace
 
-bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names, TemplateFieldValues* values)
+bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names, TemplateFieldValues* values,
+                            bool* tableRebuilt)
 {
     std::unique_ptr<CPDFLib> lib = CPDFLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr, -1);
     if (!lib)
@@ -168,6 +170,10 @@ bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* name
     std::unique_ptr<CPDFDoc> doc = lib->OpenDoc(path.c_str(), nullptr);
     if (!doc)
         return false;
+    ScopeGuard tellRebuilt([&] {
+        if (tableRebuilt)
+            *tableRebuilt = doc->WasTableRebuilt();
+    });
     return CPDFTyping::Guard([&] {
         CPDFDict* page = doc->IsFDF() ? nullptr : FirstPage(*doc);
         if (!page)

@@ -32,9 +32,10 @@ struct TemplateFieldValues
 // The fully qualified names (host text, partial names joined by ".") of the fields on page 1
 // of the template at path, as the library's FIELD element matches its titles against them,
 // and, when values is given, what the fields that do not show every value take. False when
-// the template cannot be opened or its page 1 cannot be read.
+// the template cannot be opened or its page 1 cannot be read. tableRebuilt, when given,
+// tells whether the template was damaged and read by rebuilding its cross-reference table.
 bool ReadTemplateFieldNames(const std::string& path, std::set<std::string>* names,
-                            TemplateFieldValues* values = nullptr);
+                            TemplateFieldValues* values = nullptr, bool* tableRebuilt = nullptr);
 
 // What a title of the title row is told for: it names no field, or it stands in more than
 // one column (the last column's value is the one filled).

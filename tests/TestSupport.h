@@ -16,6 +16,8 @@
 
 #include "base/Exception.h"
 #include "base/Limits.h"
+#include "base/Load.h"
+#include "base/Store.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "pdfdoc/CPDFLib.h"
 
@@ -233,6 +235,27 @@ inline std::vector<LongChainForm> LongChainForms()
 }
 
 // text with the first from replaced by to.
+// An object's text as this library writes it.
+inline std::string Written(const CPDFObject& object)
+{
+    StrStore out;
+    out.Open();
+    object.Serialize(out);
+    return std::string(out.GetBuffer(), static_cast<size_t>(out.GetSize()));
+}
+
+// An object's text as this library writes it, after reading it with this library: a
+// judge's text of an object, made comparable with Written.
+inline std::string Canonical(const std::string& text)
+{
+    StrLoad in;
+    in.Open(text.data(), static_cast<int64_t>(text.size()));
+    std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(nullptr, in);
+    if (!object)
+        return "(unreadable) " + text;
+    return Written(*object);
+}
+
 inline std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
     const size_t at = text.find(from);

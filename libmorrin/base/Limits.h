@@ -27,11 +27,12 @@ constexpr int64_t kFileSearch = 1024;
 // How many loads may be under way inside one another (an object whose Length
 // is indirect, an object stream, the stream it extends ...).
 constexpr int kLoadDepth = 64;
-// A file is scanned for object headers in blocks of this many bytes, and a
-// header's number, generation and the white space between them may take at
-// most kHeaderReach bytes before its "obj".
+// A damaged file is scanned for object headers in blocks of this many bytes.
 constexpr int64_t kHeaderScanBlock = 64 * 1024;
-constexpr int64_t kHeaderReach = 64;
+// Of a damaged file, the last this many trailers and cross-reference streams
+// that the scan finds are read when its table is rebuilt.
+constexpr size_t kRebuildTrailers = 16;
+constexpr size_t kRebuildXRefStreams = 1024;
 // How many parsed object streams a document keeps decoded at once.
 constexpr size_t kParsedObjStreams = 32;
 // How many folders deep a search for files goes.

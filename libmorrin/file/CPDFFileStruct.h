@@ -221,6 +221,9 @@ public:
     // entry already in use; false for no entry or a broken chain.
     bool UpdateEntry(int64_t objNum);
 
+    // Chains every empty slot as a free entry of generation 1 (a rebuilt table's gaps).
+    void FreeGaps();
+
     // The lowest free object number, 0 when none (the next-free field of object 0).
     int32_t GetFirstFree() const { return firstFree_; }
     void SetFirstFree(int32_t objNum) { firstFree_ = objNum; }
@@ -241,8 +244,6 @@ private:
     void RebuildTable(CPDFDoc* doc, Load& in);
     // Reads one entry line of a subsection.
     void ReadEntryLine(Load& in, int32_t objNum);
-    // Chains every empty slot as a free entry of generation 1.
-    void FreeGaps();
     // The table with the line of each entry as put(lines, objNum, entry) puts it.
     template <class PutLine>
     void WriteTable(Store& out, PutLine put) const;
@@ -275,6 +276,8 @@ public:
     // Reads "trailer", the dictionary and (unless FDF) "startxref", the offset
     // and "%%EOF". Throws CPDFException.
     void Serialize_Load(CPDFDoc* doc, Load& in);
+    // Reads "trailer" and the dictionary alone. Throws CPDFException.
+    void LoadDict(CPDFDoc* doc, Load& in);
     // "trailer", the dictionary, "startxref" with the section offset, "%%EOF".
     void Serialize_Store(Store& out);
 

@@ -87,7 +87,7 @@ bool CPDFTrailer::Realize(CPDFDoc* doc)
 
 // ---- reading
 
-void CPDFTrailer::Serialize_Load(CPDFDoc* doc, Load& in)
+void CPDFTrailer::LoadDict(CPDFDoc* doc, Load& in)
 {
     document_ = doc;
     char token[PSLoadFacade::kTokenSize];
@@ -99,8 +99,14 @@ void CPDFTrailer::Serialize_Load(CPDFDoc* doc, Load& in)
     if (in.Seek(in.Tell() - 1) != 0)
         ThrowTrailer(kInvalidFormat, "ioerror: the input cannot go back to the start of the trailer's dictionary");
     dict_.Parse(doc, in);
+}
+
+void CPDFTrailer::Serialize_Load(CPDFDoc* doc, Load& in)
+{
+    LoadDict(doc, in);
     if (doc && FileHostOf(doc)->IsFDF())
         return;
+    char token[PSLoadFacade::kTokenSize];
     CPDFObject::NextToken(in, token, ReadFault::kStartXRef, "CPDFTrailer");
     if (strcmp(token, "xref") == 0)
         return;

@@ -56,7 +56,9 @@ void CPDFXRefStream::ReadSection(CPDFDoc* doc, std::unique_ptr<CPDFObject> loade
 {
     auto* stream = ObjectCast<CPDFStream>(loaded.get(), kStream);
     if (!stream || !stream->IsRaw() || !IsXRefStream(*stream))
-        ThrowInternal("CPDFDoc", "Open", "CPDFXRefStream::IsXRefStream()");
+        ThrowInternalBecause("CPDFDoc", "Open", "CPDFXRefStream::IsXRefStream()",
+                             "the object at the offset of a cross-reference section is no cross-reference stream "
+                             "(a stream whose Type is XRef, with a Size and a W)");
     auto xref = std::make_unique<CPDFXRefStream>();
     xref->reference_ = reference;
     xref->offset_ = offset;

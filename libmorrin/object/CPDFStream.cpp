@@ -101,10 +101,23 @@ void TakeStreamLineEnd(Load& in)
         in.Get();
 }
 
+// True when what follows the input's position ends an object: "endobj", the
+// next object's header (an object whose "endobj" is missing) or the end of the input.
+bool EndsObject(Load& in)
+{
+    int64_t start = in.Tell();
+    char token[PSLoadFacade::kTokenSize];
+    PSLoadFacade facade(&in);
+    if (!facade.GetToken(token) || strcmp(token, "endobj") == 0)
+        return true;
+    CPDFObjRef header;
+    return in.Seek(start) == 0 && CPDFObjRef::ParseHeader(in, header);
+}
+
 // The position of the first "endstream" token at or after from that ends an
-// object (followed by "endobj" or by the end of the input), the input left
-// right after it; -1 when there is none.
-int64_t FindEndStream(Load& in, int64_t from)
+// object, the input left right after it; -1 when there is none. seen tells
+// whether any "endstream" token stands there.
+int64_t FindEndStream(Load& in, int64_t from, bool* seen)
 {
     for (;;) {
         if (in.Seek(from) != 0)
@@ -115,10 +128,9 @@ int64_t FindEndStream(Load& in, int64_t from)
         from = found + 1;
         if (!NextTokenIs(in, kEndStream))
             continue;
+        *seen = true;
         int64_t afterKeyword = in.Tell();
-        char token[PSLoadFacade::kTokenSize];
-        PSLoadFacade facade(&in);
-        if (!facade.GetToken(token) || strcmp(token, "endobj") == 0) {
+        if (EndsObject(in)) {
             in.Seek(afterKeyword);
             return found;
         }
@@ -229,7 +241,11 @@ void CPDFStream::Parse(CPDFDoc* doc, CPDFDict& dict, Load& in, const CPDFObjKey&
 
 int64_t CPDFStream::EndBeforeEndStream(Load& in, int64_t start, int64_t* after)
 {
-    int64_t endStream = FindEndStream(in, start);
+    bool seen = false;
+    int64_t endStream = FindEndStream(in, start, &seen);
+    if (endStream < 0 && seen)
+        ThrowStream(kInvalidFormat, "ioerror: no endstream that ends the object follows the stream's data: each is "
+                                    "followed by neither endobj nor the next object's header");
     if (endStream < 0)
         ThrowStream(kInvalidFormat, "ioerror: no endstream follows the stream's data");
     *after = endStream + kEndStreamLength;

@@ -195,7 +195,8 @@ void CPDFDoc::RecordCaught(const char* method)
 void CPDFDoc::SetInput(std::unique_ptr<Load> input)
 {
     peekWindow_ = PeekWindow();
-    headerIndex_.reset();
+    rebuild_.reset();
+    tableRebuilt_ = false;
     input_ = std::move(input);
 }
 
@@ -262,7 +263,8 @@ void CPDFDoc::ReleaseInput()
     failedObjStreams_.clear();
     dictIndexes_.clear();
     peekWindow_ = PeekWindow();
-    headerIndex_.reset();
+    rebuild_.reset();
+    tableRebuilt_ = false;
     dupMap_ = nullptr;
     sharedBrackets_[0] = CPDFObjRef();
     sharedBrackets_[1] = CPDFObjRef();
@@ -748,10 +750,29 @@ std::unique_ptr<CPDFObject> CPDFDoc::ParseFrame(Load& in, const CPDFObjRef* expe
         CPDFObject::NextToken(in, token, ReadFault::kValue, "CPDFDoc", "LoadObj");
         ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kValue, token);
     }
+    int64_t afterObject = in.Tell();
     CPDFObject::NextToken(in, token, ReadFault::kEndObj, "CPDFDoc", "LoadObj");
-    if (strcmp(token, "endobj") != 0)
+    if (strcmp(token, "endobj") == 0)
+        return object;
+    // An object whose "endobj" is missing is read as other readers read it,
+    // where what follows it shows that it ended.
+    if (in.Seek(afterObject) != 0 || !EndsWithoutEndObj(in))
         ThrowReadFault("CPDFDoc", "LoadObj", ReadFault::kEndObj, token);
+    in.Seek(afterObject);
     return object;
+}
+
+bool CPDFDoc::EndsWithoutEndObj(Load& in)
+{
+    int64_t start = in.Tell();
+    CPDFObjRef next;
+    if (CPDFObjRef::ParseHeader(in, next))
+        return true;
+    char token[PSLoadFacade::kTokenSize];
+    PSLoadFacade facade(&in);
+    if (in.Seek(start) != 0 || !facade.GetToken(token))
+        return false;
+    return strcmp(token, "xref") == 0 || strcmp(token, "trailer") == 0 || strcmp(token, "startxref") == 0;
 }
 
 CPDFObjRef CPDFDoc::TakeHeader(Load& in)
@@ -779,31 +800,11 @@ void CPDFDoc::TakeExpectedHeader(Load& in, const CPDFObjRef& expected)
     CPDFObjRef header;
     if (CPDFObjRef::ParseHeader(in, header) && header == expected)
         return;
-    // The entry misses its object: take the object where its header stands
-    // once in the file, as other readers do.
-    int64_t moved = RelocatedHeader(in, expected, position);
+    // The entry misses its object: take the object where the file's last
+    // header of it stands, as other readers do.
+    int64_t moved = RebuiltHeader(in, expected, position);
     if (in.Seek(moved) != 0 || !CPDFObjRef::ParseHeader(in, header) || !(header == expected))
         ThrowIOError("CPDFDoc", "LoadObj", "the object's header found elsewhere in the file cannot be read there");
-}
-
-int64_t CPDFDoc::RelocatedHeader(Load& in, const CPDFObjRef& expected, int64_t position)
-{
-    if (!headerIndex_) {
-        headerIndex_ = std::make_unique<ObjHeaderIndex>();
-        headerIndex_->Build(in);
-    }
-    ObjHeaderIndex::Found found = headerIndex_->Find(expected);
-    if (found.count == 1)
-        return found.first;
-    // The failure is placed at the entry's offset.
-    in.Seek(position);
-    std::string message = "invalidobjref: " + std::to_string(expected.objNum) + " " + std::to_string(expected.genNum);
-    if (found.count == 0)
-        message += ": the object is not at its offset, and the file holds no other header of it";
-    else
-        message += ": the object is not at its offset, and the file holds more than one header of it, at offsets " +
-                   std::to_string(found.first - headerOffset_) + " and " + std::to_string(found.second - headerOffset_);
-    throw CPDFException("CPDFDoc", "LoadObj", kInvalidFormat, message.c_str());
 }
 
 int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
@@ -951,7 +952,8 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         if (!input || !input->IsOpen())
             throw CPDFException("CPDFDoc", "Open", kRuntimeLibraryError, "ioerror: the input is not open for reading");
         input_ = std::move(input);
-        headerIndex_.reset();
+        rebuild_.reset();
+        tableRebuilt_ = false;
         if (!Serialize_Load())
             ThrowInternal("CPDFDoc", "Open", "CPDFDoc::Serialize()");
         writtenObjs_ = NewXRef(this);
@@ -963,6 +965,9 @@ bool CPDFDoc::OpenFrom(const char* password, CPDFLib* lib, std::unique_ptr<Load>
         ReadXRefStreamsOfHybrids();
         CheckFreeList();
         AddFreshRevision();
+        // A rebuilt table has no section that a later one could name as its Prev.
+        if (tableRebuilt_)
+            GetTrailer()->GetDict().RemoveObj(nullptr, "Prev");
         TestLinearized();
         LinkFreshTrailerOfLinearized();
         inputHasUpdates_ = GetRevisionCount() > (inputLinearized_ ? 3 : 2);
@@ -1023,6 +1028,18 @@ void CPDFDoc::ReadFDFSection(Load& in)
 
 void CPDFDoc::ReadSectionChain(Load& in)
 {
+    try {
+        ReadSections(in);
+    } catch (const ErrorRecord&) {
+        // The table cannot be read: it is rebuilt from the objects' own headers,
+        // else the failure to read it stands.
+        if (!RebuildRevisions(in))
+            throw;
+    }
+}
+
+void CPDFDoc::ReadSections(Load& in)
+{
     int64_t keyword = FindStartXRef();
     if (keyword < 0)
         throw CPDFException("CPDFDoc", "Serialize", kInvalidFormat, "startxref not found");
@@ -1054,8 +1071,17 @@ bool CPDFDoc::ReadSection(Load& in, int64_t offset, int64_t& prev)
     } else {
         CPDFObjRef streamRef;
         std::unique_ptr<CPDFObject> loaded = LoadObjAt(offset, &streamRef);
-        if (!loaded)
+        if (!loaded) {
+            CPDFObjRef header;
+            // What stands there is no object: the reader's words on it would name the wrong thing.
+            if (in.Seek(headerOffset_ + offset) != 0 || !CPDFObjRef::ParseHeader(in, header)) {
+                ClearErrorCode();
+                ThrowFormat("CPDFDoc", "Serialize",
+                            "the cross-reference section was not found at offset %lld, where the file says it starts",
+                            static_cast<long long>(offset));
+            }
             ThrowInternal("CPDFDoc", "Open", "CPDFDoc::LoadObj()");
+        }
         CPDFDict trailerDict;
         CPDFXRefStream::ReadSection(this, std::move(loaded), *xref, &trailerDict, streamRef, headerOffset_ + offset);
         if (!trailer->Create(this, trailerDict))

@@ -18,7 +18,7 @@
 #include "base/TempString.h"
 #include "file/CPDFFileHost.h"
 #include "file/CPDFFileStruct.h"
-#include "file/ObjHeaderIndex.h"
+#include "file/XRefRebuild.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFException.h"
 #include "object/CPDFObject.h"
@@ -297,6 +297,9 @@ public:
     int64_t GetHeaderOffset() const override { return headerOffset_; }
     void SetHeaderOffset(int64_t offset) override { headerOffset_ = offset; }
     bool HasXRef() const override { return hasXRef_; }
+    // True once the input's cross-reference table was rebuilt from its object
+    // headers (it could not be read, or an entry missed its object).
+    bool WasTableRebuilt() const { return tableRebuilt_; }
     void SetHasXRef(bool hasXRef) { hasXRef_ = hasXRef; }
     bool IsFDF() const override { return header_ && header_->IsFDF(); }
     bool InputHasUpdates() const { return inputHasUpdates_; }
@@ -462,13 +465,27 @@ private:
     // The frame at in's position: "N G obj", the object, "endobj"; frame is set as soon
     // as the object's number is known, so that a failure can say where it happened.
     std::unique_ptr<CPDFObject> ParseFrame(Load& in, const CPDFObjRef* expected, CPDFObjRef& frame);
+    // True when what stands at in's position shows that the object before it
+    // ended: the next object's header, or a keyword of the file's structure.
+    bool EndsWithoutEndObj(Load& in);
     // The header "N G obj" at in's position, whatever object it names.
     CPDFObjRef TakeHeader(Load& in);
-    // The header of expected at in's position, else where the file holds it once.
+    // The header of expected at in's position, else its header in the rebuilt table.
     void TakeExpectedHeader(Load& in, const CPDFObjRef& expected);
-    // The position of expected's only header in the file, whose entry pointed at
-    // position; else fails, with in back at position, saying what the file holds.
-    int64_t RelocatedHeader(Load& in, const CPDFObjRef& expected, int64_t position);
+    // The position of expected's last header in the file, whose entry pointed at
+    // position; else fails, with in back at position, saying that the file holds none.
+    int64_t RebuiltHeader(Load& in, const CPDFObjRef& expected, int64_t position);
+    // The scan of the whole input for its headers, made once (CPDFDocRebuild.cpp).
+    const XRefRebuild& ScanOnce(Load& in);
+    // Replaces the revisions read so far by one revision rebuilt from the scan;
+    // false when the file holds no header, or neither a trailer nor a catalog
+    // (CPDFDocRebuild.cpp).
+    bool RebuildRevisions(Load& in);
+    std::unique_ptr<CPDFXRef> RebuiltXRef(const XRefRebuild& scan);
+    void AddCompressedEntries(Load& in, const XRefRebuild& scan, CPDFXRef& table, CPDFDict& streamTrailer);
+    std::unique_ptr<CPDFTrailer> RebuiltTrailer(Load& in, const XRefRebuild& scan, const CPDFXRef& table,
+                                                CPDFDict& streamTrailer);
+    bool ReadTrailerAt(Load& in, int64_t position, CPDFTrailer& trailer);
     bool RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference);
     // Per-object key material for reference from key; empty without a key.
     static std::vector<uint8_t> ObjectKey(const std::vector<uint8_t>& key, int bits, const CPDFObjRef& reference);
@@ -480,6 +497,7 @@ private:
     // Opening, in the order Open runs them.
     void ReadFDFSection(Load& in);
     void ReadSectionChain(Load& in);
+    void ReadSections(Load& in);
     // Reads the section at offset and appends its revision; the offset of
     // the previous section goes to prev, false when the trailer has no Prev.
     bool ReadSection(Load& in, int64_t offset, int64_t& prev);
@@ -520,8 +538,10 @@ private:
         std::unique_ptr<StrLoad> load;
     };
     PeekWindow peekWindow_;
-    // Where the input's object headers stand, made when an entry first misses its object.
-    std::unique_ptr<ObjHeaderIndex> headerIndex_;
+    // Where the input's object headers stand, scanned when the table cannot be read
+    // or an entry first misses its object; tableRebuilt_ once an object was read by it.
+    std::unique_ptr<XRefRebuild> rebuild_;
+    bool tableRebuilt_ = false;
 
     // Saving, in the order Save and Flush run them.
     void OpenOutput(const char* path);

@@ -96,6 +96,13 @@ bool IsNameOfItsOwn(std::string_view candidate, std::string_view name)
     ThrowInternal("CPDFDoc", kMethod, failedCall);
 }
 
+// A value of the template page that is of another kind than the copy needs, told in words.
+[[noreturn]] void ThrowWrongKind(const char* failedCall, const char* what, const CPDFObject& found, const char* needed)
+{
+    const std::string words = std::string(what) + " is of the type " + found.GetTypeName() + ", not " + needed;
+    ThrowInternalBecause("CPDFDoc", kMethod, failedCall, words.c_str());
+}
+
 // Entries of an annotation that name another annotation of the same page
 // (a widget's Parent names a field node instead, never copied: it is dropped).
 const char* const kAnnotLinks[] = {"Popup", "Parent", "IRT"};
@@ -357,7 +364,7 @@ bool PageMerge::SourceStreamRefs(CPDFArray& refs)
     auto* array = ObjectCast<CPDFArray>(contents, CPDFObject::kArray);
     if (!array) {
         if (!contents->IsA(CPDFObject::kStream))
-            ThrowMissing("CPDFPage::Get_Contents()");
+            ThrowWrongKind("CPDFPage::Get_Contents()", "the page's Contents", *contents, "a stream or an array of streams");
         return reference.IsValid() && refs.PushRef(reference);
     }
     for (int i = 0; i < array->GetCount(); ++i) {
@@ -367,7 +374,7 @@ bool PageMerge::SourceStreamRefs(CPDFArray& refs)
         if (!element)
             continue;
         if (!element->IsA(CPDFObject::kStream))
-            ThrowMissing("CPDFPage::Get_Contents()");
+            ThrowWrongKind("CPDFPage::Get_Contents()", "an element of the page's Contents", *element, "a stream");
         if (!elementRef.IsValid() || !refs.PushRef(elementRef))
             return false;
     }
@@ -422,7 +429,7 @@ CPDFObjRef PageMerge::SharedResources(CPDFObject& resources, const CPDFObjRef& k
 {
     auto* dict = ObjectCast<CPDFDict>(&resources, CPDFObject::kDictionary);
     if (!dict)
-        ThrowMissing("CPDFPage::Get_Resources()");
+        ThrowWrongKind("CPDFPage::Get_Resources()", "the page's Resources", resources, "a dictionary");
     CPDFObjRefMap& map = *source_.GetDupMap();
     CPDFObjRef copyRef;
     if (map.Find(key, &copyRef) && target_.HasObj(copyRef))

@@ -446,7 +446,8 @@ bool CPDFDoc::Flush()
             input_->Close();
         input_.reset();
         peekWindow_ = PeekWindow();
-        headerIndex_.reset();
+        rebuild_.reset();
+        tableRebuilt_ = false;
         MoveOutputIntoPlace();
         SetDecryptKey(encryptKey_.empty() ? nullptr : encryptKey_.data(), encryptKeyBits_);
         SetEncryptKey(nullptr, 0);

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/XMLFile.h"
@@ -350,6 +351,8 @@ private:
     // their maps in the duplicate-object hint cache, under the same key; null
     // once let go of for a prepared page.
     std::map<CPDFDupObjHintCacheKey, std::unique_ptr<CPDFDoc>> templates_;
+    // The templates whose rebuilt cross-reference table the call log told of.
+    std::set<std::string> rebuiltTold_;
     // A template page prepared as text, with the shape of its copies.
     struct PreparedTemplatePage
     {

@@ -162,6 +162,8 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
         FailWithRecord(doc_->GetError(), "cannot merge PDF Document: %s", NameWithCause(src, doc_->GetError()).c_str());
         return false;
     }
+    if (templateDoc->WasTableRebuilt() && rebuiltTold_.insert(src).second)
+        LogLine("\tSRC=%s is damaged: it was read by rebuilding its cross-reference table from its objects", src);
     if (!TakeLastPage("cannot get PDF Page: %ld"))
         return false;
     pageFromKeptTemplate_ = !unkept;

@@ -394,14 +394,17 @@ std::string InflatingXRefFile(size_t inflated)
 } // namespace
 
 // Decoding stops a little beyond what the declared entries take: a small
-// stream cannot inflate into a large allocation.
+// stream cannot inflate into a large allocation. Such a stream is no table:
+// the file opens by rebuilding its table from its objects (the catalog, object
+// 1, standing for the trailer), as other readers open it, and fails where the
+// file's objects name no catalog.
 TEST(CPDFXRefStream, DecodingIsBoundedByTheDeclaredEntries)
 {
     const size_t declared = 3 * 4;
     struct Case
     {
         size_t inflated;
-        bool opens;
+        bool withinBound;
     };
     const Case cases[] = {
         {declared, true},
@@ -413,10 +416,14 @@ TEST(CPDFXRefStream, DecodingIsBoundedByTheDeclaredEntries)
         SCOPED_TRACE(c.inflated);
         CPDFDoc doc;
         std::string path = filetest::WriteTempFile("xref-inflating.pdf", InflatingXRefFile(c.inflated));
-        EXPECT_EQ(doc.Open("", nullptr, path.c_str()), c.opens) << doc.GetError().message.GetText();
-        if (!c.opens) {
-            EXPECT_EQ(doc.GetError().message.ToString().rfind("limitcheck", 0), 0u)
-                << doc.GetError().message.GetText();
-        }
+        EXPECT_TRUE(doc.Open("", nullptr, path.c_str())) << doc.GetError().message.GetText();
+        EXPECT_EQ(doc.WasTableRebuilt(), !c.withinBound);
+        if (c.withinBound)
+            continue;
+        std::string unnamed = InflatingXRefFile(c.inflated);
+        unnamed.replace(unnamed.find("/Type /Catalog"), 14, "/Tipe /Catalog");
+        path = filetest::WriteTempFile("xref-inflating.pdf", unnamed);
+        EXPECT_FALSE(doc.Open("", nullptr, path.c_str()));
+        EXPECT_EQ(doc.GetError().message.ToString().rfind("limitcheck", 0), 0u) << doc.GetError().message.GetText();
     }
 }

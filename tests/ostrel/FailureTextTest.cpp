@@ -189,7 +189,11 @@ std::string MergeError(const std::string& templatePath, const std::string& outpu
 std::string XRefStreamPDF(const std::string& entries, const std::string& data = "")
 {
     std::string pdf = "%PDF-1.5\n";
-    const auto objects = FormObjects();
+    auto objects = FormObjects();
+    // The catalog names no Type: no object stands for the trailer that a damaged
+    // stream holds, so the table cannot be rebuilt from the objects either, and the
+    // stream's failure is told (with a Type, the file is read by rebuilding its table).
+    objects[0] = Replaced(objects[0], "/Type /Catalog", "");
     for (size_t i = 0; i < objects.size(); ++i)
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     const size_t xref = pdf.size();
@@ -260,6 +264,24 @@ std::vector<DamagedTemplate> DamagedTemplates()
     {
         const std::string pdf = ClassicPDF(FormObjects(" /MaxLen N"));
         cases.push_back({"a bad token", pdf, "cannot merge PDF Document: $T: CPDFDoc::GetPage(): object 4 0 at offset " + OffsetOf(pdf, " >>\nendobj\nxref") + ": invalidtoken: N: the word N where a value belongs"});
+    }
+    // A page value of the wrong kind: the text says what it is and what it must be.
+    {
+        auto objects = FormObjects();
+        objects[2] = Replaced(objects[2], "/Resources << >>", "/Resources << >> /Contents << /Length 0 >>");
+        cases.push_back({"a page whose Contents is a dictionary", ClassicPDF(objects),
+                         "cannot merge PDF Document: $T: CPDFPage::Get_Contents(): the page's Contents is of the type "
+                         "Dictionary, not a stream or an array of streams"});
+        objects = FormObjects();
+        objects[2] = Replaced(objects[2], "/Resources << >>", "/Resources << >> /Contents [(text)]");
+        cases.push_back({"a page whose Contents holds a string", ClassicPDF(objects),
+                         "cannot merge PDF Document: $T: CPDFPage::Get_Contents(): an element of the page's Contents is "
+                         "of the type String, not a stream"});
+        objects = FormObjects();
+        objects[2] = Replaced(objects[2], "/Resources << >>", "/Resources 7");
+        cases.push_back({"a page whose Resources is a number", ClassicPDF(objects),
+                         "cannot merge PDF Document: $T: CPDFPage::Get_Resources(): the page's Resources is of the type "
+                         "Number, not a dictionary"});
     }
     {
         const std::string pdf = XRefStreamPDF("/W [1 2]");

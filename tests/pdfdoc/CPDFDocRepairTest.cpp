@@ -1,5 +1,5 @@
 // Damaged files read as other readers read them: a cross-reference entry that
-// misses its object takes the object where its header stands once, and a stream
+// misses its object takes the object where its last header stands, and a stream
 // whose Length misses "endstream" takes the data up to it. qpdf, which repairs
 // the same way, judges each object read; what cannot be repaired fails naming
 // the object and the offset.
@@ -23,26 +23,9 @@ namespace {
 
 using testsupport::EntryMoved;
 using testsupport::OffsetsRenewed;
+using testsupport::Canonical;
 using testsupport::Replaced;
-
-std::string Written(const CPDFObject& object)
-{
-    StrStore out;
-    out.Open();
-    object.Serialize(out);
-    return std::string(out.GetBuffer(), static_cast<size_t>(out.GetSize()));
-}
-
-// An object's text as this library writes it, after reading it with this library.
-std::string Canonical(const std::string& text)
-{
-    StrLoad in;
-    in.Open(text.data(), static_cast<int64_t>(text.size()));
-    std::unique_ptr<CPDFObject> object = CPDFObject::SerializeObject(nullptr, in);
-    if (!object)
-        return "(unreadable) " + text;
-    return Written(*object);
-}
+using testsupport::Written;
 
 struct Judged
 {
@@ -97,13 +80,10 @@ std::vector<DamagedCase> DamagedCases()
     cases.push_back({"an entry whose object's header the file does not hold",
                      EntryMoved(Replaced(form, "\n3 0 obj", "\n3 0 ojb"), 3, 3), group,
                      "invalidobjref: 3 0: the object is not at its offset, and the file holds no other header of it"});
-    // Found twice: a second header of object 3 before object 4, the entry off.
+    // Found twice: a second header of object 3 before object 4, the entry off. The
+    // last header in the file is the object, as an update that rewrote it leaves it.
     const std::string twice = OffsetsRenewed(Replaced(form, "endobj\n4 0 obj", "endobj\n3 0 obj\nnull\nendobj\n4 0 obj"));
-    const size_t firstHeader = twice.find("\n3 0 obj") + 1;
-    const size_t secondHeader = twice.find("\n3 0 obj", firstHeader) + 1;
-    cases.push_back({"an entry whose object's header the file holds twice", EntryMoved(twice, 3, 3), group,
-                     "invalidobjref: 3 0: the object is not at its offset, and the file holds more than one header of it, at offsets " +
-                         std::to_string(firstHeader) + " and " + std::to_string(secondHeader)});
+    cases.push_back({"an entry whose object's header the file holds twice", EntryMoved(twice, 3, 3), {{3, false}}});
     return cases;
 }
 

@@ -888,3 +888,38 @@ TEST(CMyPDFDriver, NamesAndPageActionsGiveEmptyDictionariesAndDropTheCallersScri
     EXPECT_TRUE(actionsRef.IsValid());
     EXPECT_EQ(actions->GetCount(), 0) << "the template page's actions are replaced";
 }
+
+// A damaged template read by rebuilding its cross-reference table is named once in
+// the call log, whatever the rows; a sound one is not.
+TEST(CMyPDFDriver, CallLogSaysOnceThatATemplateWasReadByRebuildingItsTable)
+{
+    for (const char* name : {"rebuild-crlf.pdf", "rebuild-form.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string templatePath = testsupport::Fixture(name);
+        const std::string logPath = OutputPath(std::string("log-") + name + ".txt");
+        std::remove(logPath.c_str());
+        {
+            CPDFLog log;
+            ASSERT_TRUE(log.OpenFile(logPath.c_str()));
+            std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
+            ASSERT_TRUE(driver->BeginVesk(OutputPath("rebuilt.pdf").c_str(), nullptr, false, false));
+            for (int row = 0; row < 3; ++row) {
+                ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
+                ASSERT_TRUE(driver->BeginField("name", "Zed"));
+                ASSERT_TRUE(driver->EndField());
+                ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
+            }
+            ASSERT_TRUE(driver->EndVesk());
+        }
+        const std::string said = testsupport::ReadFile(logPath);
+        const std::string line = "SRC=" + templatePath +
+                                 " is damaged: it was read by rebuilding its cross-reference table from its objects";
+        const size_t first = said.find(line);
+        if (std::string(name) == "rebuild-form.pdf") {
+            EXPECT_EQ(said.find("rebuilding"), std::string::npos) << said;
+            continue;
+        }
+        ASSERT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+    }
+}

@@ -1,0 +1,187 @@
+// Damaged forms that other readers open by rebuilding the cross-reference table
+// from the objects' own headers (tools/fixtures/make-rebuild-fixtures.sh): each
+// is read, and its page copied, with the field names, values and Rects that
+// qpdf reads from the same file; the document says when its table was rebuilt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "file/CPDFObjStream.h"
+#include "object/CPDFStream.h"
+#include "pdfdoc/CPDFDoc.h"
+
+using testsupport::Canonical;
+using testsupport::Fixture;
+using testsupport::RunCommand;
+using testsupport::Written;
+
+namespace {
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+// What qpdf reads of the file's widgets: page, full name, value and Rect.
+std::string FieldRects(const std::string& path)
+{
+    return RunCommand("/usr/bin/python3 " + Quoted(std::string(VESK_TEST_TOOLS_SOURCE) + "/fieldrects.py") + " " +
+                      Quoted(path) + " 2>/dev/null");
+}
+
+struct Shape
+{
+    const char* file;
+    // The value of the text field "name" that the file's newest revision holds.
+    const char* name;
+    // Whether the table is rebuilt (an object without endobj needs no rebuild).
+    bool rebuilt;
+    // The file that qpdf judges, when qpdf cannot read the damaged one; empty: itself.
+    const char* judge = "";
+};
+
+const Shape kShapes[] = {
+    {"rebuild-crlf.pdf", "Ann", true},
+    {"rebuild-crlf-updated.pdf", "Bob", true},
+    {"rebuild-update-rewrote.pdf", "Bob", true},
+    {"rebuild-header-in-string.pdf", "Ann", true},
+    {"rebuild-header-in-stream.pdf", "Ann", true},
+    {"rebuild-no-endobj.pdf", "Ann", false},
+    {"rebuild-no-endobj-short.pdf", "Ann", false},
+    // qpdf 11.3 finds no trailer in a file of cross-reference streams (MuPDF
+    // and later qpdf read it): the undamaged form judges.
+    {"rebuild-objstm-startxref.pdf", "Ann", true, "rebuild-form.pdf"},
+};
+
+} // namespace
+
+TEST(CPDFDocRebuild, ReadsEachDamagedFormAsQpdfReadsIt)
+{
+    if (!testsupport::HaveTools({"qpdf"}))
+        return;
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.file);
+        const std::string path = Fixture(shape.file);
+        CPDFDoc doc;
+        ASSERT_TRUE(doc.Open("", nullptr, path.c_str())) << testsupport::ErrorOf(doc);
+        ASSERT_TRUE(doc.GetPage(0)) << testsupport::ErrorOf(doc);
+        EXPECT_EQ(doc.WasTableRebuilt(), shape.rebuilt);
+        doc.Close();
+
+        const std::string judged = FieldRects(*shape.judge ? Fixture(shape.judge) : path);
+        ASSERT_NE(judged.find(std::string("\tname\t\"u:") + shape.name + "\""), std::string::npos) << judged;
+        const std::string output = testing::TempDir() + "rebuild-copy.pdf";
+        int status = -1;
+        const std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(path) + " " +
+                                                Quoted(output) + " 1 1 2>&1",
+                                            &status);
+        ASSERT_EQ(status, 0) << said;
+        EXPECT_EQ(FieldRects(output), judged);
+    }
+}
+
+namespace {
+
+// An object as a judge reads it from the damaged file (a stream: its data as they
+// stand in the file): qpdf, or MuPDF where qpdf 11.3 finds no trailer (it looks
+// for no catalog nor cross-reference stream, which MuPDF and later qpdf do).
+std::string JudgedObject(const std::string& path, int objNum, bool stream, bool mupdf)
+{
+    const std::string number = std::to_string(objNum);
+    if (!mupdf) {
+        const std::string shown = RunCommand("qpdf --show-object=" + number + (stream ? " --raw-stream-data " : " ") +
+                                             Quoted(path) + " 2>/dev/null");
+        return stream ? shown : Canonical(shown);
+    }
+    const std::string shown = RunCommand("mutool show " + std::string(stream ? "-be " : "") + Quoted(path) + " " +
+                                         number + " 2>/dev/null");
+    if (stream)
+        return shown;
+    const size_t header = shown.find(" obj\n");
+    const size_t end = shown.rfind("endobj");
+    if (header == std::string::npos || end == std::string::npos)
+        return "(not shown) " + shown;
+    return Canonical(shown.substr(header + 5, end - header - 5));
+}
+
+// What the judge compares of an object: a stream's data, else the object.
+std::string ReadObject(const CPDFObject& object)
+{
+    auto* stream = dynamic_cast<const CPDFStream*>(&object);
+    if (stream)
+        return std::string(stream->GetData(), static_cast<size_t>(stream->GetDataLength()));
+    return Written(object);
+}
+
+} // namespace
+
+// Files whose table cannot be read (a wrong offset, no startxref, a section that
+// cannot be, a Prev loop, a truncated end): each object that the rebuilt table
+// lists is the one that other readers read.
+TEST(CPDFDocRebuild, ReadsEveryObjectOfAFileWhoseTableCannotBeRead)
+{
+    if (!testsupport::HaveTools({"qpdf", "mutool"}))
+        return;
+    const struct
+    {
+        const char* file;
+        bool mupdf;
+    } files[] = {
+        {"open-broken-bad-offset.pdf", false},    {"open-broken-huge-subsection.pdf", false},
+        {"open-broken-no-startxref.pdf", false},  {"open-broken-prev-loop.pdf", false},
+        {"open-broken-truncated.pdf", false},     {"open-broken-huge-xref-stream.pdf", true},
+        {"rebuild-objstm-startxref.pdf", true},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        const std::string path = Fixture(file.file);
+        CPDFDoc doc;
+        ASSERT_TRUE(doc.Open("", nullptr, path.c_str())) << testsupport::ErrorOf(doc);
+        EXPECT_TRUE(doc.WasTableRebuilt());
+        ASSERT_EQ(doc.GetRevisionCount(), 2);
+        int judged = 0;
+        doc.GetXRefAt(1)->ForEachEntry([&](int32_t objNum, const CPDFXRef::CPDFXRefEntry& entry) {
+            if (!entry.inUse)
+                return;
+            SCOPED_TRACE(objNum);
+            CPDFObject* object = doc.GetObj(CPDFObjRef(objNum, entry.kind == CPDFXRef::CPDFXRefEntry::kCompressed ? 0 : entry.genNum));
+            ASSERT_TRUE(object) << testsupport::ErrorOf(doc);
+            // An object stream is held decoded: the objects in it are judged one by one.
+            if (dynamic_cast<CPDFObjStream*>(object))
+                return;
+            const bool stream = dynamic_cast<CPDFStream*>(object) != nullptr;
+            EXPECT_EQ(ReadObject(*object), JudgedObject(path, objNum, stream, file.mupdf));
+            ++judged;
+        });
+        EXPECT_GT(judged, 1);
+    }
+}
+
+// A startxref that names no section, in a file whose trailer names a catalog the file
+// does not hold: the table is rebuilt with the object whose Type is Catalog as the root,
+// and where none is, the failure says where the section was looked for.
+TEST(CPDFDocRebuild, TellsWhereTheSectionWasNotFoundWhenTheTableCannotBeRebuilt)
+{
+    for (const char* type : {"/Type", "/Tipe"}) {
+        SCOPED_TRACE(type);
+        const std::string bytes = std::string("%PDF-1.4\n1 0 obj\n<< ") + type + " /Catalog /Pages 2 0 R >>\nendobj\n" +
+                                  "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n" +
+                                  "xref\n0 3\n0000000000 65535 f \n0000000009 00000 n \n0000000061 00000 n \n" +
+                                  "trailer\n<< /Size 3 /Root 9 0 R >>\nstartxref\n20\n%%EOF\n";
+        auto input = std::make_unique<StrLoad>();
+        input->Open(bytes.data(), static_cast<int64_t>(bytes.size()));
+        CPDFDoc doc;
+        const bool opens = std::string(type) == "/Type";
+        EXPECT_EQ(doc.OpenFrom("", nullptr, std::move(input)), opens) << testsupport::ErrorOf(doc);
+        if (opens) {
+            CPDFObjRef root;
+            EXPECT_TRUE(doc.GetTrailer()->Get_Root(&root));
+            EXPECT_EQ(root, CPDFObjRef(1, 0));
+        } else {
+            EXPECT_EQ(testsupport::ErrorOf(doc), "CPDFDoc/Serialize/4/the cross-reference section was not found at "
+                                                 "offset 20, where the file says it starts");
+        }
+    }
+}
