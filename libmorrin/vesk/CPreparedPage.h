@@ -3,6 +3,9 @@
 // its widgets) are serialized once, with the parts that a copy changes left open (the
 // numbers of the copy's own objects, the fields' values, states and names); every later
 // copy fills those in and is written without building its objects.
+// Deciding whether a copy can be prepared: CPreparedPageDecide.cpp; building the text and
+// its open places: CPreparedPageBuild.cpp (CPreparedPageBuilder.h); writing a row:
+// CPreparedPage.cpp.
 #pragma once
 
 #include <cstdint>
