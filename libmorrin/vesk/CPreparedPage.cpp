@@ -276,6 +276,10 @@ void CPreparedPage::WriteSlot(Store& out, const Slot& slot, int32_t firstNumber,
         WriteRefArray(out, arrays_[static_cast<size_t>(slot.index)], firstNumber);
         return;
     }
+    if (slot.kind == kPageNumber) {
+        WritePageNumber(out, slot.index, pageNumber);
+        return;
+    }
     const Entry& entry = entries_[static_cast<size_t>(slot.index)];
     if (slot.kind == kContents || slot.kind == kResources) {
         if (!drawing_)
@@ -370,5 +374,28 @@ void CPreparedPage::WriteName(Store& out, const Group& group, int32_t pageNumber
     }
     *put++ = group.nameClose;
     WriteText(out, text_.View(group.nameOpen));
+    out.Write(text, put - text);
+}
+
+void CPreparedPage::WritePageNumber(Store& out, int form, int32_t pageNumber)
+{
+    char number[16];
+    const char* end = std::to_chars(number, number + sizeof number, pageNumber).ptr;
+    // Each digit takes at most five bytes: "\000" and the digit.
+    char text[5 * sizeof number];
+    char* put = text;
+    for (const char* c = number; c < end; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (form == 1)
+            put = std::copy_n("\\000", 4, put);
+        if (form == 3)
+            put = std::copy_n("00", 2, put);
+        if (form < 2) {
+            *put++ = *c;
+            continue;
+        }
+        *put++ = kHexDigits[byte >> 4];
+        *put++ = kHexDigits[byte & 0xF];
+    }
     out.Write(text, put - text);
 }

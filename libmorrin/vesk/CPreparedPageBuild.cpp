@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/Store.h"
+#include "interactive/CPDFAction.h"
+#include "interactive/JavaScriptNames.h"
 #include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
@@ -205,6 +207,8 @@ bool CPreparedPage::Builder::AddWidget(int index, const CPDFObjRef& sourceRef)
         if (!sourceField || sourceField->GetFieldKind() != kind || sourceField->GetFullText() != fullText)
             return Fail("a field of the copy differs from the template's");
     }
+    if (renameScripts_)
+        scriptNames_.emplace(fullText, fullText + "-" + kPageMarker);
     names_ += fullText;
     nameEnds_.push_back(names_.size());
     if (!PrepareName(made, *As<CPDFString>(Dict(holder)->GetAtom("T"))))
@@ -393,12 +397,16 @@ bool CPreparedPage::Builder::Build()
         if (text.size() > kMaxPieces || prepared_.pieces_.size() + slots.size() + 1 > kMaxPieces)
             return Fail("an object of the copy cannot be copied");
         Pieces pieces;
+        const size_t markersBefore = markersFound_;
         if (!Split(text, slots, pieces))
             return Fail("an object of the copy holds a name that stands for an open part");
         prepared_.objects_.push_back(pieces);
-        if (!WriteEarly(index))
+        // An object whose script names a field is renamed with the copy's fields.
+        if (markersFound_ == markersBefore && !WriteEarly(index))
             return Fail("an object of the copy cannot be written");
     }
+    if (markersFound_ != markers_)
+        return Fail("a script that names a field of the page is no object of the copy's own");
     return true;
 }
 
@@ -521,8 +529,19 @@ bool CPreparedPage::Builder::Split(const std::string& text, const std::vector<Sl
     starts_.clear();
     pieces.first = static_cast<uint32_t>(prepared_.pieces_.size());
     size_t done = 0;
-    for (size_t position = text.find(kSentinel); position != std::string::npos;
-         position = text.find(kSentinel, position + 1)) {
+    int form = -1;
+    for (size_t position = FindMarker(text, 0, &form); position != std::string::npos;
+         position = FindMarker(text, position + 1, &form)) {
+        if (form >= 0) {
+            // The page number that ends a field's name in a script.
+            if (position < done)
+                return false;
+            starts_.push_back(done);
+            prepared_.pieces_.push_back(Piece::Make(static_cast<uint32_t>(position - done), Slot{kPageNumber, form}));
+            done = position + markerForms_[form].size();
+            ++markersFound_;
+            continue;
+        }
         size_t end = position + sentinelLength;
         size_t index = 0;
         const char* digitsEnd = std::from_chars(text.data() + end, text.data() + text.size(), index).ptr;
@@ -566,6 +585,83 @@ bool CPreparedPage::Builder::Split(const std::string& text, const std::vector<Sl
         kept += pieceLength;
     }
     return std::find(seen.begin(), seen.end(), false) == seen.end();
+}
+
+size_t CPreparedPage::Builder::FindMarker(const std::string& text, size_t position, int* form) const
+{
+    size_t found = text.find(kSentinel, position);
+    *form = -1;
+    for (int i = 0; markers_ > 0 && i < kMarkerForms; ++i) {
+        const size_t at = text.find(markerForms_[i], position);
+        if (at < found) {
+            found = at;
+            *form = i;
+        }
+    }
+    return found;
+}
+
+bool CPreparedPage::Builder::OpenScripts(CPDFDict& page)
+{
+    if (scriptNames_.empty())
+        return true;
+    const std::string marker(kPageMarker);
+    std::string wide;
+    for (char digit : marker) {
+        wide += '\0';
+        wide += digit;
+    }
+    auto count = [&](const std::string& script) {
+        size_t found = 0;
+        for (const std::string* form : {&marker, static_cast<const std::string*>(&wide)}) {
+            for (size_t at = script.find(*form); at != std::string::npos; at = script.find(*form, at + 1))
+                ++found;
+        }
+        return found;
+    };
+    std::string script;
+    std::string renamed;
+    const char* failure = nullptr;
+    const bool walked = CPDFTyping::Guard([&] {
+        return CPDFJavaScriptAct::ForEachOnPage(&doc_, page, [&](CPDFDict& action) {
+            if (!CPDFJavaScriptAct::ScriptOf(&doc_, action, script) ||
+                !JavaScriptNames::RenameNames(script, scriptNames_, renamed))
+                return true;
+            auto* text = ObjectCast<CPDFString>(action.GetObj(&doc_, "JS"), CPDFObject::kString | CPDFObject::kText);
+            if (!text)
+                failure = "a script that names a field of the page is a stream, whose data each copy changes";
+            else if (count(script) > 0)
+                failure = "a script of the page holds the digits that stand for a page number";
+            if (failure)
+                return false;
+            markers_ += count(renamed);
+            openScripts_.emplace_back(text, script);
+            text->Assign(renamed.data(), static_cast<long>(renamed.size()));
+            return true;
+        });
+    });
+    if (failure)
+        return Fail(failure);
+    if (!walked)
+        return Fail("the scripts of the page cannot be read");
+    // The digits as the writer writes them in a string: as they are, in UTF-16 in a
+    // literal string (each NUL escaped), in hexadecimal, in UTF-16 in hexadecimal.
+    for (char digit : marker) {
+        const auto byte = static_cast<unsigned char>(digit);
+        const char hex[] = {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+        markerForms_[0] += digit;
+        markerForms_[1] += std::string("\\000") + digit;
+        markerForms_[2].append(hex, 2);
+        markerForms_[3].append("00").append(hex, 2);
+    }
+    return true;
+}
+
+void CPreparedPage::Builder::CloseScripts()
+{
+    for (auto script = openScripts_.rbegin(); script != openScripts_.rend(); ++script)
+        script->first->Assign(script->second.data(), static_cast<long>(script->second.size()));
+    openScripts_.clear();
 }
 
 // The partial name as the writer puts it, open before its closing delimiter.

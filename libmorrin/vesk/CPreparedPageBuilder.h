@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Store.h"
@@ -17,10 +18,10 @@
 #include "object/CPDFDict.h"
 #include "object/CPDFDocStruct.h"
 #include "pdfdoc/CPDFDoc.h"
+#include "object/CPDFString.h"
 #include "vesk/CPreparedPage.h"
 
 class CPDFField;
-class CPDFString;
 
 namespace PreparedText {
 
@@ -36,6 +37,12 @@ inline constexpr uint32_t kSlotIndexBits = 28;
 inline constexpr uint32_t kSlotIndexMask = (uint32_t(1) << kSlotIndexBits) - 1;
 // The most states lists an entry's 24 bits number.
 inline constexpr size_t kMaxStates = (size_t(1) << 24) - 1;
+// The digits that stand for the page number in the names of a prepared page's scripts,
+// renamed as for a page of that number: no page has so many. The forms the writer gives
+// them in a string: as they are, in UTF-16 in a literal string (each byte after its NUL
+// escaped), in hexadecimal, in UTF-16 in hexadecimal.
+inline constexpr char kPageMarker[] = "9786543210";
+inline constexpr int kMarkerForms = 4;
 // The keys of the entries that slots fill, which entries name by their place.
 inline constexpr const char* kEntryKeys[] = {"", "V", "I", "T", "RV", "MK", "BS", "DA", "Q", "AS", "Contents", "Resources"};
 
@@ -199,8 +206,11 @@ public:
 
     // The objects the merge made that are the page's own, by their place among the
     // merge's: the page, its annotations and what they reach along Parent, Kids, Popup
-    // and IRT. Empty when the page is none of them.
-    std::vector<bool> OwnObjects(int page, CPDFArray& annots);
+    // and IRT, and what these name under Annots, MK, A, AA, Next and JS that the merge
+    // made for this copy alone (an Annots array, an MK, an action of its own): none that
+    // copies hands a later merge back, nor a bracket every copy's content shares. Empty
+    // when the page is none of them.
+    std::vector<bool> OwnObjects(int page, CPDFArray& annots, const CPDFObjRefMap& copies);
 
     // Keeps, of what the merge made, the objects own holds as the copy, when each of the
     // others is made once for all copies: a later merge's copy map hands it back (it
@@ -208,8 +218,10 @@ public:
     // or the document names it (the form, its resources, the scripts and groups the
     // template brings) through objects this merge made. None of those may name an
     // object of the copy but the form's Fields and calculation order, which each copy
-    // extends with its own: a later copy would name the same object, not its own.
-    bool KeepOwn(const std::vector<bool>& own, const CPDFObjRefMap& copies, CPDFDict& catalog, CPDFArray* fields,
+    // extends with its own: a later copy would name the same object, not its own. An
+    // object that own holds as named by the copy's objects and the document names too is
+    // taken out of own.
+    bool KeepOwn(std::vector<bool>& own, const CPDFObjRefMap& copies, CPDFDict& catalog, CPDFArray* fields,
                  CPDFArray* calculated);
 
     // The page's Contents or Resources written by a slot, whether the page has the
@@ -259,6 +271,18 @@ public:
     // another field's old one: either would change which widget the walk fills. What
     // the checks read is let go then, before the skeletons are made beside the copy.
     bool CheckFields();
+
+    // Whether the names of fields in the page's scripts are renamed by each copy, and so
+    // are open places of the text; set before the widgets are added.
+    void RenameScriptNames(bool rename) { renameScripts_ = rename; }
+
+    // Renames, for a page whose number is the marker, the names of the copy's fields in
+    // the scripts of its page and annotations, as each copy's filling renames them, so
+    // that the text of the objects that hold them shows where the page number goes. False
+    // when a script that names a field is no string held by an object of the copy.
+    // CloseScripts gives them back the text they had.
+    bool OpenScripts(CPDFDict& page);
+    void CloseScripts();
 
     // Serializes the copy's objects with their open parts as slots.
     bool Build();
@@ -386,6 +410,10 @@ private:
     // The partial name as the writer puts it, open before its closing delimiter.
     bool PrepareName(Group& group, const CPDFString& name);
 
+    // The place in text of the next page-number marker from position, and its form; npos
+    // when there is none.
+    size_t FindMarker(const std::string& text, size_t position, int* form) const;
+
     CPDFDoc& doc_;
     CPreparedPage& prepared_;
     const int32_t firstNew_;
@@ -397,6 +425,9 @@ private:
     // object the merge made (-1: made for all copies) and the number of each of its own.
     std::vector<int> ownIndex_;
     std::vector<int32_t> ownNumbers_;
+    // The copy's own objects found as named by its others (not along Parent, Kids, Popup
+    // or IRT), by their place among the objects the merge made.
+    std::vector<bool> named_;
     // The entry slots asked, by their entries' places, each leading to the one asked
     // before it of the same object; the last asked of each of the copy's objects, by
     // object index; the ones of the object whose pieces are being made.
@@ -427,6 +458,16 @@ private:
     // The looks the page's fields start from and the DA they inherit, by their text.
     SharedCopies sharedLooks_;
     SharedCopies sharedDA_;
+    // The names that each copy renames in its scripts, as text: each full name and the
+    // same renamed for the marker's page; the scripts renamed so, each with its text as
+    // it was; the markers they hold, and those found in the copy's text; the marker's
+    // forms.
+    bool renameScripts_ = false;
+    std::map<std::string, std::string> scriptNames_;
+    std::vector<std::pair<CPDFString*, std::string>> openScripts_;
+    size_t markers_ = 0;
+    size_t markersFound_ = 0;
+    std::string markerForms_[PreparedText::kMarkerForms];
     // The template's document, once asked for.
     bool templateAsked_ = false;
     CPDFDoc* templateDoc_ = nullptr;

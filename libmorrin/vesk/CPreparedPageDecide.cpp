@@ -2,6 +2,7 @@
 #include "vesk/CPreparedPage.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,9 +29,9 @@ using namespace PreparedText;
 namespace {
 
 // Whether a script that the copy's page or annotations run names a field of the copy by
-// a string literal: each copy renames its fields, and its scripts' names with them, so
-// that no text serves all copies. Also when the scripts cannot be read.
-bool ScriptsNameFields(CPDFDoc& doc, CPDFDict& page, CPDFArray& annots)
+// a string literal: each copy renames its fields, and its scripts' names with them.
+// None when the scripts cannot be read.
+std::optional<bool> ScriptsNameFields(CPDFDoc& doc, CPDFDict& page, CPDFArray& annots)
 {
     std::set<std::string> names;
     bool named = false;
@@ -46,15 +47,21 @@ bool ScriptsNameFields(CPDFDoc& doc, CPDFDict& page, CPDFArray& annots)
             return !named;
         });
     });
-    return named || !walked;
+    // A script found to name a field stops the walk.
+    if (named)
+        return true;
+    return walked ? std::optional<bool>(false) : std::nullopt;
 }
 
 }  // namespace
 
 // The objects the merge made that are the page's own, by their place among the
 // merge's: the page, its annotations and what they reach along Parent, Kids, Popup
-// and IRT. Empty when the page is none of them.
-std::vector<bool> CPreparedPage::Builder::OwnObjects(int page, CPDFArray& annots)
+// and IRT, and what these name under Annots, MK, A, AA, Next and JS that the merge
+// made for this copy alone (an Annots array, an MK, an action of its own): none that
+// copies hands a later merge back, nor a bracket every copy's content shares. Empty when the page is none
+// of them.
+std::vector<bool> CPreparedPage::Builder::OwnObjects(int page, CPDFArray& annots, const CPDFObjRefMap& copies)
 {
     std::vector<bool> own;
     std::vector<int> pending;
@@ -68,13 +75,28 @@ std::vector<bool> CPreparedPage::Builder::OwnObjects(int page, CPDFArray& annots
     if (page < 0)
         return own;
     own.assign(static_cast<size_t>(made_), false);
+    std::vector<bool> handed(own.size(), false);
+    for (const auto& [source, copy] : copies.GetDict())
+        Share(own, handed, copy);
+    for (bool save : {true, false})
+        Share(own, handed, doc_.GetSharedBracket(save));
+    named_.assign(own.size(), false);
+    auto name = [&](const CPDFObjRef& reference) {
+        const int index = MadeIndexOf(&reference);
+        if (index >= 0 && !handed[static_cast<size_t>(index)] && !own[static_cast<size_t>(index)]) {
+            named_[static_cast<size_t>(index)] = true;
+            reach(&reference);
+        }
+        return false;
+    };
     own[static_cast<size_t>(page)] = true;
+    pending.push_back(page);
     for (int i = 0; i < annots.GetCount(); ++i) {
         const CPDFObjRef reference = RefAt(annots, i);
         reach(&reference);
     }
     while (!pending.empty()) {
-        CPDFDict* dict = As<CPDFDict>(NumberedObject(firstNew_ + pending.back()));
+        auto* dict = As<CPDFDict>(NumberedObject(firstNew_ + pending.back()));
         pending.pop_back();
         for (const char* key : {"Parent", "Popup", "IRT"})
             reach(dict ? dict->GetAtom(key) : nullptr);
@@ -82,6 +104,12 @@ std::vector<bool> CPreparedPage::Builder::OwnObjects(int page, CPDFArray& annots
         for (int i = 0; kids && i < kids->GetCount(); ++i) {
             const CPDFObjRef reference = RefAt(*kids, i);
             reach(&reference);
+        }
+        // What the page, an annotation or an action names for itself alone.
+        for (const char* key : {"Annots", "MK", "A", "AA", "Next", "JS"}) {
+            CPDFAtom* value = dict ? dict->GetAtom(key) : nullptr;
+            if (value)
+                HoldsRef(*value, name);
         }
     }
     return own;
@@ -94,10 +122,11 @@ std::vector<bool> CPreparedPage::Builder::OwnObjects(int page, CPDFArray& annots
 // template brings) through objects this merge made. None of those may name an
 // object of the copy but the form's Fields and calculation order, which each copy
 // extends with its own: a later copy would name the same object, not its own.
-bool CPreparedPage::Builder::KeepOwn(const std::vector<bool>& own, const CPDFObjRefMap& copies, CPDFDict& catalog, CPDFArray* fields,
+bool CPreparedPage::Builder::KeepOwn(std::vector<bool>& own, const CPDFObjRefMap& copies, CPDFDict& catalog, CPDFArray* fields,
              CPDFArray* calculated)
 {
-    if (std::find(own.begin(), own.end(), false) == own.end())
+    if (std::find(own.begin(), own.end(), false) == own.end() &&
+        std::find(named_.begin(), named_.end(), true) == named_.end())
         return true;
     std::vector<bool> shared(own.size(), false);
     for (const auto& [source, copy] : copies.GetDict())
@@ -112,6 +141,11 @@ bool CPreparedPage::Builder::KeepOwn(const std::vector<bool>& own, const CPDFObj
     const bool walked = CPDFTyping::Guard([&] {
         return walk.Preorder(CPDFObjRef(), [&](const CPDFObjRef& reference, int, Walk::Children& named) {
             auto add = [&](const CPDFObjRef& inner) {
+                // An object that the copy's objects name and the document names too is
+                // made once for all copies, as the form's resources are.
+                const int index = MadeIndexOf(&inner);
+                if (index >= 0 && named_[static_cast<size_t>(index)])
+                    own[static_cast<size_t>(index)] = false;
                 if (Share(own, shared, inner))
                     named.Add(inner);
                 return false;
@@ -259,13 +293,15 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     CPDFAcroForm* form = catalog->Get_AcroForm();
     CPDFArray* fields = form ? form->Get_Fields() : nullptr;
     const int fieldsBefore = std::max(before.fields, 0);
-    if ((form && !fields) || (fields ? fields->GetCount() < fieldsBefore : annots->GetCount() > 0)) {
+    // Without a form, the copy's annotations are its own objects and no form's Fields.
+    if ((form && !fields) || (fields && fields->GetCount() < fieldsBefore)) {
         *why = "the form's fields do not grow by the copy's own";
         return nullptr;
     }
-    if (ScriptsNameFields(doc, page, *annots)) {
+    const std::optional<bool> scriptsName = ScriptsNameFields(doc, page, *annots);
+    if (!scriptsName) {
         *later = false;
-        *why = "a script of the page names a field that each copy renames";
+        *why = "the scripts of the page cannot be read";
         return nullptr;
     }
     auto prepared = std::unique_ptr<CPreparedPage>(new CPreparedPage());
@@ -276,7 +312,7 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     // first): the copy is its own objects, when each other one is made for all copies
     // (else a later copy may make nothing but its own). Whatever else keeps a copy from
     // qualifying does so for every later copy too.
-    const std::vector<bool> own = builder.OwnObjects(builder.IndexOf(&pageRef), *annots);
+    std::vector<bool> own = builder.OwnObjects(builder.IndexOf(&pageRef), *annots, copies);
     if (own.empty()) {
         builder.Fail("each copy makes objects besides its page, annotations and field nodes");
         return nullptr;
@@ -292,6 +328,8 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
     }
     prepared->page_ = builder.IndexOf(&pageRef);
 
+    // The names in the page's scripts are open places too: each copy writes its own.
+    builder.RenameScriptNames(*scriptsName);
     if (!builder.AddWidgets(*annots, source.annots) || !builder.CheckFields() ||
         !builder.AddPageEntry(prepared->page_, "Contents", kContents, prepared->contents_) ||
         !builder.AddPageEntry(prepared->page_, "Resources", kResources, prepared->resources_))
@@ -315,7 +353,8 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPDFDoc& doc, CPDFPage& pa
         }
         prepared->calculated_.push_back(index);
     }
-    if (!builder.Build())
+    ScopeGuard closeScripts([&] { builder.CloseScripts(); });
+    if (!builder.OpenScripts(page) || !builder.Build())
         return nullptr;
     prepared->PutPageFirst();
     return prepared;
