@@ -403,13 +403,12 @@ struct FirstCopyCase
     const char* fixture;
     // The copies merged as objects before the others are written from a prepared page:
     // 1 when it is prepared from the first copy, which also makes what the copies share;
-    // all (6) when each copy makes objects of its own that are none of the page's, its
-    // annotations' or its field nodes' (an action naming the page or an annotation, the
-    // page's resources made anew), a script of the page names one of its fields from a
-    // stream (each copy compresses its own names), or the document has no form. A script
-    // held in a string names each copy's fields as an open place of the page's text, and
-    // an Annots array, MK or action that one copy's page or widget alone names is one
-    // more object of each copy.
+    // all (6) when each copy makes the page's resources anew, a script of the page names
+    // one of its fields from a stream (each copy compresses its own names), or the merge
+    // joins radio widgets of the template under a new field. A script held in a string
+    // names each copy's fields as an open place of the page's text, and an Annots array,
+    // MK or action that one copy's page, widget or action alone names is one more object
+    // of each copy.
     int merged;
 };
 
