@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "vesk.h"
@@ -44,13 +45,19 @@ static inline void RowDone(struct RowClock* clock, int row)
     clock->tenthStart = now;
 }
 
-static inline void ReportRows(const struct RowClock* clock)
+/* The report of the rows written to output: the time per row, rows and bytes a second,
+ * the peak memory, the time per row by tenth of the rows. */
+static inline void ReportRows(const struct RowClock* clock, const char* output)
 {
     double elapsed = Seconds() - clock->start;
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    printf("%d rows: %.1f us per row (%.0f rows a second), peak %ld KiB\n  us per row by tenth:", clock->rows,
-           elapsed * 1e6 / clock->rows, clock->rows / elapsed, usage.ru_maxrss);
+    struct stat written;
+    const double bytes = stat(output, &written) == 0 ? (double)written.st_size : 0;
+    printf("%d rows: %.1f us per row (%.0f rows a second), %.0f bytes, %.2f MB a second, peak %ld KiB\n"
+           "  us per row by tenth:",
+           clock->rows, elapsed * 1e6 / clock->rows, clock->rows / elapsed, bytes, bytes / elapsed / 1e6,
+           usage.ru_maxrss);
     for (int tenth = 0; tenth < 10; ++tenth)
         printf(" %.0f", clock->tenths[tenth]);
     printf("\n");
@@ -59,16 +66,18 @@ static inline void ReportRows(const struct RowClock* clock)
 /* One row: its page and what it holds, row counted from 0; false on failure. */
 typedef int (*RowMaker)(VeskHandle handle, int row, void* context);
 
-/* Makes rows rows (at least 10) into output with makeRow, timed; prints the report,
- * or the error. The exit status of the benchmark. */
-static inline int RunRows(const char* output, const char* rowsText, RowMaker makeRow, void* context)
+/* Makes rows rows (at least 10) into output with makeRow, timed, with the call log
+ * logPath (NULL: none); prints the report, or the error. The exit status of the
+ * benchmark. */
+static inline int RunRowsLogged(const char* output, const char* rowsText, RowMaker makeRow, void* context,
+                                const char* logPath)
 {
     int rows = rowsText ? atoi(rowsText) : 1000;
     if (rows < 10)
         rows = 10;
     struct RowClock clock;
     StartRows(&clock, rows);
-    VeskHandle handle = VeskCreate(NULL, NULL);
+    VeskHandle handle = VeskCreate(logPath, NULL);
     int ok = VeskBeginVesk(handle, output, NULL, 0, 0);
     for (int row = 0; ok && row < rows; ++row) {
         ok = makeRow(handle, row, context);
@@ -82,6 +91,11 @@ static inline int RunRows(const char* output, const char* rowsText, RowMaker mak
         fprintf(stderr, "failed: %s\n", error);
         return 1;
     }
-    ReportRows(&clock);
+    ReportRows(&clock, output);
     return 0;
+}
+
+static inline int RunRows(const char* output, const char* rowsText, RowMaker makeRow, void* context)
+{
+    return RunRowsLogged(output, rowsText, makeRow, context, NULL);
 }

@@ -3,6 +3,9 @@
 // its widgets) are serialized once, with the parts that a copy changes left open (the
 // numbers of the copy's own objects, the fields' values, states and names); every later
 // copy fills those in and is written without building its objects.
+// Deciding whether a copy can be prepared: CPreparedPageDecide.cpp; building the text and
+// its open places: CPreparedPageBuild.cpp (CPreparedPageBuilder.h); writing a row:
+// CPreparedPage.cpp.
 #pragma once
 
 #include <cstdint>
@@ -127,6 +130,10 @@ private:
         // The page's Contents and Resources: the row's drawing gives them when it drew.
         kContents,
         kResources,
+        // The page number that a script's renamed field name ends with, in the form at
+        // index: as digits, in UTF-16 in a literal string, in hexadecimal, in UTF-16 in
+        // hexadecimal.
+        kPageNumber,
     };
     // A slot's kind, and a reference's object index, an array's place in arrays_ or an
     // entry slot's place in entries_.
@@ -268,6 +275,8 @@ private:
     void WriteObject(Store& out, const Pieces& pieces, int32_t firstNumber, int32_t pageNumber);
     void WriteSlot(Store& out, const Slot& slot, int32_t firstNumber, int32_t pageNumber);
     void WriteName(Store& out, const Group& group, int32_t pageNumber);
+    // The page number in the form of a page-number slot.
+    static void WritePageNumber(Store& out, int form, int32_t pageNumber);
     // An array of references to the copy's objects (indexes refs), laid out as the
     // writer lays out an array.
     void WriteRefArray(Store& out, const std::vector<int>& refs, int32_t firstNumber);

@@ -405,10 +405,12 @@ struct FirstCopyCase
     const char* fixture;
     // The copies merged as objects before the others are written from a prepared page:
     // 1 when it is prepared from the first copy, which also makes what the copies share;
-    // all (6) when each copy makes objects of its own that are none of the page's, its
-    // annotations' or its field nodes' (an action naming the page or an annotation, the
-    // page's resources made anew), a script of the page names one of its fields (each copy
-    // names its own), or the document has no form.
+    // all (6) when each copy makes the page's resources anew, a script of the page names
+    // one of its fields from a stream (each copy compresses its own names), or the merge
+    // joins radio widgets of the template under a new field. A script held in a string
+    // names each copy's fields as an open place of the page's text, and an Annots array,
+    // MK or action that one copy's page, widget or action alone names is one more object
+    // of each copy.
     int merged;
 };
 
@@ -430,21 +432,32 @@ TEST_P(PreparedFromFirstCopy, WritesTheCopiesThatMergingAsObjectsWrites)
 
 INSTANTIATE_TEST_SUITE_P(Templates, PreparedFromFirstCopy,
                          testing::Values(FirstCopyCase{"prepared-shared-parts.pdf", 1},
-                                         FirstCopyCase{"prepared-shared-names-page.pdf", 6},
+                                         FirstCopyCase{"prepared-shared-names-page.pdf", 1},
                                          FirstCopyCase{"ostrel-text-form.pdf", 1},
                                          FirstCopyCase{"form-appearance-font.pdf", 1},
                                          FirstCopyCase{"checkbox-shared-looks.pdf", 1},
-                                         FirstCopyCase{"merge-form-level.pdf", 6},
+                                         FirstCopyCase{"merge-form-level.pdf", 1},
                                          FirstCopyCase{"merge-doc-scripts.pdf", 6},
-                                         FirstCopyCase{"merge-named-dests.pdf", 6},
+                                         FirstCopyCase{"merge-named-dests.pdf", 1},
                                          FirstCopyCase{"judge-scripts-a.pdf", 1},
                                          FirstCopyCase{"judge-named-dests.pdf", 1},
                                          FirstCopyCase{"judge-hide.pdf", 1},
-                                         FirstCopyCase{"merge-actions-to-pages.pdf", 6},
-                                         FirstCopyCase{"merge-annot-actions.pdf", 6},
+                                         FirstCopyCase{"merge-actions-to-pages.pdf", 1},
+                                         FirstCopyCase{"merge-annot-actions.pdf", 1},
                                          FirstCopyCase{"optional-content-second.pdf", 1},
                                          FirstCopyCase{"real/lo-form.pdf", 1},
-                                         FirstCopyCase{"annots-repeated.pdf", 1}),
+                                         FirstCopyCase{"annots-repeated.pdf", 1},
+                                         FirstCopyCase{"prepared-script-names.pdf", 1},
+                                         FirstCopyCase{"prepared-own-objects.pdf", 1},
+                                         FirstCopyCase{"generated/hyperref-form.pdf", 6},
+                                         FirstCopyCase{"generated/jspdf-form.pdf", 1},
+                                         FirstCopyCase{"generated/pdfkit-form.pdf", 1},
+                                         FirstCopyCase{"generated/pdflib-form.pdf", 1},
+                                         FirstCopyCase{"generated/reportlab-form.pdf", 1},
+                                         FirstCopyCase{"generated/shape-hyperref.pdf", 1},
+                                         FirstCopyCase{"merge-script-field-names.pdf", 6},
+                                         FirstCopyCase{"merge-links.pdf", 1},
+                                         FirstCopyCase{"annots-ghostscript.pdf", 1}),
                          [](const testing::TestParamInfo<FirstCopyCase>& info) {
                              return SafeName(info.param.fixture);
                          });
@@ -830,7 +843,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
                                          TemplateCase{"real/pdfunite-reportlab-form.pdf", true},
                                          TemplateCase{"form-rich-text-kids.pdf", true},
                                          TemplateCase{"form-rich-text.pdf", false},
-                                         TemplateCase{"merge-form-level.pdf", false}),
+                                         TemplateCase{"merge-form-level.pdf", true}),
                          [](const testing::TestParamInfo<TemplateCase>& info) {
                              return SafeName(info.param.fixture);
                          });
