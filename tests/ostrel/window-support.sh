@@ -20,9 +20,12 @@ find_windows() {
     return $found
 }
 count_windows() { [ "$(find_windows "$1" | wc -l)" -eq "$2" ]; }
-wait_for() {  # wait_for CONDITION...: up to 10 s
+# wait_for CONDITION...: until the condition holds. The 120 s are only where a test gives
+# up: a loaded machine running a sanitizer build may take that long, and a passing test
+# never waits them out.
+wait_for() {
     i=0
-    while [ $i -lt 100 ]; do "$@" && return 0; sleep 0.1; i=$((i + 1)); done
+    while [ $i -lt 1200 ]; do "$@" && return 0; sleep 0.1; i=$((i + 1)); done
     return 1
 }
 

@@ -715,6 +715,8 @@ def ppm_difference(x, y):
     wy, hy, py = parse(y)
     if (wx, hx) != (wy, hy):
         return "%dx%d pixels, not %dx%d" % (wx, hx, wy, hy)
+    if px == py:  # the usual verdict, without a look at each pixel
+        return None
     changed = [i // 3 for i in range(0, len(px), 3) if px[i:i + 3] != py[i:i + 3]]
     if not changed:
         return None
