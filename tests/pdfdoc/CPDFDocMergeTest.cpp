@@ -754,6 +754,33 @@ TEST(PageCopier, CarriesWhatTheTemplateFormDoesForItsFields)
     EXPECT_EQ(said, "");
 }
 
+// A radio group that is a widget itself, listed in the page's Annots with the Rect
+// [0 0 0 0] and its buttons as Kids (as Scribus writes it): every copy draws its buttons
+// where the template does, in MuPDF. (Poppler draws the template's fields anew, as its
+// NeedAppearances asks, which the copier does not carry: the merge's own test draws with
+// both.)
+TEST(PageCopier, DrawsTheButtonsOfAGroupThatIsAWidgetWhereTheTemplateDoes)
+{
+    if (!testsupport::HaveTools({"qpdf", "mutool"}))
+        GTEST_SKIP() << "qpdf or mutool is missing";
+    const std::string templatePath = Fixture("generated/scribus-form.pdf");
+    const std::string output = TempPath("scribus-group-copies.pdf");
+    int status = -1;
+    std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(templatePath) + " " +
+                                      Quoted(output) + " 3 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << said;
+    said = RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    const std::string prefix = TempPath("scribus-group");
+    RunCommand("mutool draw -q -r 50 -o " + Quoted(prefix + "-mt.ppm") + " " + Quoted(templatePath) + " 1");
+    RunCommand("mutool draw -q -r 50 -o " + Quoted(prefix + "-mo-%d.ppm") + " " + Quoted(output));
+    const std::string mupdf = ReadFile(prefix + "-mt.ppm");
+    ASSERT_FALSE(mupdf.empty());
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(ReadFile(prefix + "-mo-" + std::to_string(page) + ".ppm") == mupdf) << "MuPDF, page " << page;
+}
+
 // A copier stopped by a signal leaves no unfinished output (it has no name, or the
 // copier removes it) and ends by that signal.
 TEST(PageCopier, RemovesItsUnfinishedOutputWhenStopped)
