@@ -24,12 +24,15 @@ constexpr int kInheritedCount = 8;
 constexpr uint16_t kFormLooks = (1u << 4) | (1u << 5);
 constexpr uint16_t kType = 1u << 0;
 
+// For each node of chain (a widget and the nodes above it), the count of names from the top
+// of the tree down to it.
 template <class Chain>
-size_t NamedBelow(const Chain& chain, size_t from)
+std::vector<size_t> NamesDownTo(const Chain& chain)
 {
-    size_t named = 0;
-    for (size_t i = from; i < chain.size(); ++i)
-        named += chain[i].first->HasKey("T") ? 1 : 0;
+    std::vector<size_t> named(chain.size() + 1, 0);
+    for (size_t i = chain.size(); i-- > 0;)
+        named[i] = named[i + 1] + (chain[i].first->HasKey("T") ? 1 : 0);
+    named.pop_back();
     return named;
 }
 
@@ -125,8 +128,10 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
             return false;
         },
         &ended);
-    const size_t names = NamedBelow(theirs, 0);
-    if (!ended || NamedBelow(ours, 0) != names)
+    const std::vector<size_t> namedTheirs = NamesDownTo(theirs);
+    const std::vector<size_t> namedOurs = NamesDownTo(ours);
+    const size_t names = namedTheirs.front();
+    if (!ended || namedOurs.front() != names)
         return;
     Keys anywhere = 0;
     for (const auto& node : theirs)
@@ -147,7 +152,7 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
     Fill(*copy, widget, own.held);
     size_t next = 1;  // the first template node above the widget's own name
     if (!ownName) {
-        for (; next < theirs.size() && NamedBelow(theirs, next) == names; ++next)
+        for (; next < theirs.size() && namedTheirs[next] == names; ++next)
             own.field |= HeldBy(*theirs[next].first);
         if (copyNamed) {
             for (size_t i = 1; i < next; ++i)
@@ -159,7 +164,7 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
     // The nodes above, each standing for the template's nodes of its count of names.
     size_t at = 1;  // the first node of the copy above the widget's own name
     if (!copyNamed) {
-        for (; at < ours.size() && NamedBelow(ours, at) == names; ++at) {
+        for (; at < ours.size() && namedOurs[at] == names; ++at) {
             // Two widgets of one name: the node the merge made for them stays as made.
             if (ownName && !fieldAbove)
                 continue;
@@ -178,10 +183,11 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
         Node node;
         node.copy = ours[at].second;
         node.given = own.given;
-        const size_t count = NamedBelow(ours, at);
-        for (size_t i = next; i < theirs.size(); ++i) {
-            if (NamedBelow(theirs, i) != count)
-                continue;
+        // The counts fall along both chains: the template's nodes of the same count follow
+        // those of the node before.
+        while (next < theirs.size() && namedTheirs[next] > namedOurs[at])
+            ++next;
+        for (size_t i = next; i < theirs.size() && namedTheirs[i] == namedOurs[at]; ++i) {
             node.held |= HeldBy(*theirs[i].first);
             FillNode(*ours[at].first, *theirs[i].first, node);
         }

@@ -337,11 +337,15 @@ TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->GetFullName(), "person.name");
     EXPECT_FALSE(widget->HasKey("Kids"));
-    EXPECT_TRUE(widget->HasKey("FT")) << "inherited entries become the widget's own";
-    EXPECT_TRUE(widget->HasKey("V"));
     CPDFDict* node = widget->Get_Parent();
-    ASSERT_NE(node, nullptr) << "the widget hangs under a new node of the output's field tree";
-    EXPECT_FALSE(node->HasKey("FT"));
+    ASSERT_NE(node, nullptr) << "the widget hangs under a node of the output's field tree";
+    // Each entry stands where the template holds it: the node's type and value on the
+    // node, which the widget inherits.
+    EXPECT_FALSE(widget->HasKey("V"));
+    EXPECT_FALSE(widget->HasKey("FT"));
+    EXPECT_TRUE(node->HasKey("FT"));
+    EXPECT_TRUE(node->HasKey("V"));
+    EXPECT_EQ(widget->GetFieldKind(), CPDFField::kTextField);
 }
 
 // A hide action that names a field by its name is carried when the page holds a widget
