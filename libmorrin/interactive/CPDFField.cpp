@@ -460,6 +460,16 @@ bool CPDFField::CopyValue(CPDFField& copy, const char* key, const CPDFObject& va
         CPDFCopyScope::NotePageCopyNamed();
         return copy.SetRef(key, copied);
     }
+    // An indirect Opt is copied once, as the page's other objects: the fields and copies
+    // that share it in the template share it in the output.
+    if (reference.IsValid() && std::string_view(key) == "Opt") {
+        std::unique_ptr<CPDFAtom> shared;
+        const bool copied = CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
+            return scope.CopyValue(&value, reference, target, sourceDoc, shared);
+        });
+        if (copied && shared && shared->IsRef())
+            return copy.SetAtom(CPDFName(key), std::move(shared));
+    }
     std::unique_ptr<CPDFObject> duplicate = value.Duplicate(target, sourceDoc);
     return duplicate && copy.SetObj(target, key, std::move(duplicate), reference.IsValid());
 }
@@ -573,12 +583,23 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
             if (source.GetObj(sourceDoc, key))
                 source.DuplicateKeys(copy, {key}, target, sourceDoc);
         }
+        if (!DuplicateAnnot(copy, source, target, sourceDoc))
+            return false;
+        // The field's entries, from the top of its tree, where the widget lacks them. A top
+        // that is a widget itself (a radio group Scribus lists in the page's Annots, with
+        // the Rect [0 0 0 0]) gives none of its annotation's: each widget keeps its own
+        // place, look and border.
         if (CPDFDict* root = source.GetRootParent()) {
+            if (root->HasKey("Subtype")) {
+                for (const char* key : {"Type", "Subtype", "Rect", "Contents", "P", "NM", "M", "F", "AP", "AS",
+                                        "Border", "C", "StructParent", "OC", "H", "MK", "A", "BS", "Popup", "IRT"}) {
+                    if (!copy.HasKey(key) && !copy.SetObj(target, key, std::make_unique<CPDFNull>()))
+                        return false;
+                }
+            }
             if (!root->DuplicateTo(copy, target, sourceDoc, false))
                 return false;
         }
-        if (!DuplicateAnnot(copy, source, target, sourceDoc))
-            return false;
         RemovePlaceholders(copy);
         return true;
     });

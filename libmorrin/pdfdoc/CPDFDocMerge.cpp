@@ -32,6 +32,7 @@
 #include "object/CPDFStream.h"
 #include "object/CPDFString.h"
 #include "pdfdoc/CPDFWidgetFields.h"
+#include "pdfdoc/FieldNodeEntries.h"
 
 namespace {
 
@@ -269,6 +270,8 @@ private:
     bool fieldsMapped_ = false;
     // HoldsBoth of the template's field nodes, each looked at once.
     std::map<CPDFObjRef, bool> holdsBoth_;
+    // Each entry of the page's field nodes where the template's tree holds it.
+    FieldNodeEntries fieldEntries_{target_, source_};
 };
 
 void PageMerge::Run(int32_t position)
@@ -526,6 +529,8 @@ void PageMerge::CopyAnnots()
             ThrowMissing("CPDFArray::PushObj()");
     }
     LinkAnnots(*copies);
+    if (!CPDFTyping::Guard([&] { return fieldEntries_.Finish(), true; }))
+        ThrowFailed("FieldNodeEntries::Finish()");
     if (!form_)
         return;
     MergeDefaultResources();
@@ -653,8 +658,11 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     pageMap_.Find(srcAnnotRef, &copyRef);
     if (field && field->GetFieldKind() == CPDFField::kButtonField)
         KeepButtonLooks(copyDict);
-    if (field)
+    if (field) {
         AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef, *field);
+        if (!CPDFTyping::Guard([&] { return fieldEntries_.Note(*field, copyRef), true; }))
+            ThrowFailed("FieldNodeEntries::Note()");
+    }
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
     if (!pushed)
         ThrowMissing("CPDFArray::PushObj()");

@@ -17,9 +17,11 @@
 CPDFWidgetFields::Lent::Lent(CPDFDoc& doc, CPDFDict& widget, const CPDFObjRef& parentRef)
     : widget_(widget), wasRaw_(widget.IsRaw())
 {
-    if (!widget.SetRef("Parent", parentRef))
-        return;
-    parented_ = true;
+    if (parentRef.IsValid()) {
+        if (!widget.SetRef("Parent", parentRef))
+            return;
+        parented_ = true;
+    }
     field_ = CPDFField::CreateField(&doc, widget);
 }
 
@@ -37,6 +39,12 @@ CPDFWidgetFields::Lent::~Lent()
 CPDFField* CPDFWidgetFields::FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent)
 {
     auto* field = TypedCast<CPDFField>(&annot);
+    // A field node that is a widget itself, its Kids its other widgets (Scribus writes a
+    // radio group so, with the Rect [0 0 0 0]): the field of its name.
+    if (!field && annot.HasKey("Kids") && annot.HasKey("T") && CPDFField::IsWidget(&doc_, annot)) {
+        *lent = std::make_unique<Lent>(doc_, annot, CPDFObjRef());
+        return (*lent)->Get();
+    }
     if ((field && !field->GetFullText().empty()) || !annotRef.IsValid() || annot.HasKey("Parent") ||
         !CPDFField::IsWidget(&doc_, annot))
         return field;

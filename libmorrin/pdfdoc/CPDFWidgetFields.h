@@ -32,7 +32,8 @@ class CPDFWidgetFields
 public:
     // A widget listed only in a field's Kids seen as a widget of that field: its entries
     // are lent, with that Parent, to a field of its kind while the view lives, and given
-    // back as they were when it goes.
+    // back as they were when it goes. Without a Parent (an unset parentRef): a field node
+    // that is a widget itself, seen as the field it is.
     class Lent
     {
     public:
@@ -54,8 +55,9 @@ public:
     explicit CPDFWidgetFields(CPDFDoc& doc) : doc_(doc) {}
 
     // The field that annot (at annotRef; unset for a direct one) stands for: its own, or the
-    // field lent to a widget that a field's Kids list, which lent then holds and which
-    // stands in for annot while lent lives. Null when annot is no field.
+    // field lent to a widget that a field's Kids list, or to a field node that is a widget
+    // too, which lent then holds and which stands in for annot while lent lives. Null when
+    // annot is no field.
     CPDFField* FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent);
     // The field whose Kids name the widget at widgetRef; unset when none does.
     CPDFObjRef ListingField(const CPDFObjRef& widgetRef);

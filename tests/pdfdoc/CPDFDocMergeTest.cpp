@@ -337,11 +337,15 @@ TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->GetFullName(), "person.name");
     EXPECT_FALSE(widget->HasKey("Kids"));
-    EXPECT_TRUE(widget->HasKey("FT")) << "inherited entries become the widget's own";
-    EXPECT_TRUE(widget->HasKey("V"));
     CPDFDict* node = widget->Get_Parent();
-    ASSERT_NE(node, nullptr) << "the widget hangs under a new node of the output's field tree";
-    EXPECT_FALSE(node->HasKey("FT"));
+    ASSERT_NE(node, nullptr) << "the widget hangs under a node of the output's field tree";
+    // Each entry stands where the template holds it: the node's type and value on the
+    // node, which the widget inherits.
+    EXPECT_FALSE(widget->HasKey("V"));
+    EXPECT_FALSE(widget->HasKey("FT"));
+    EXPECT_TRUE(node->HasKey("FT"));
+    EXPECT_TRUE(node->HasKey("V"));
+    EXPECT_EQ(widget->GetFieldKind(), CPDFField::kTextField);
 }
 
 // A hide action that names a field by its name is carried when the page holds a widget
@@ -752,6 +756,33 @@ TEST(PageCopier, CarriesWhatTheTemplateFormDoesForItsFields)
     EXPECT_EQ(status, 0) << said;
     said = RunCommand("mutool draw -o /dev/null " + Quoted(output) + " 2>&1 | grep -v -e '^page ' -e 'ICC support'");
     EXPECT_EQ(said, "");
+}
+
+// A radio group that is a widget itself, listed in the page's Annots with the Rect
+// [0 0 0 0] and its buttons as Kids (as Scribus writes it): every copy draws its buttons
+// where the template does, in MuPDF. (Poppler draws the template's fields anew, as its
+// NeedAppearances asks, which the copier does not carry: the merge's own test draws with
+// both.)
+TEST(PageCopier, DrawsTheButtonsOfAGroupThatIsAWidgetWhereTheTemplateDoes)
+{
+    if (!testsupport::HaveTools({"qpdf", "mutool"}))
+        GTEST_SKIP() << "qpdf or mutool is missing";
+    const std::string templatePath = Fixture("generated/scribus-form.pdf");
+    const std::string output = TempPath("scribus-group-copies.pdf");
+    int status = -1;
+    std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(templatePath) + " " +
+                                      Quoted(output) + " 3 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << said;
+    said = RunCommand("qpdf --check " + Quoted(output) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    const std::string prefix = TempPath("scribus-group");
+    RunCommand("mutool draw -q -r 50 -o " + Quoted(prefix + "-mt.ppm") + " " + Quoted(templatePath) + " 1");
+    RunCommand("mutool draw -q -r 50 -o " + Quoted(prefix + "-mo-%d.ppm") + " " + Quoted(output));
+    const std::string mupdf = ReadFile(prefix + "-mt.ppm");
+    ASSERT_FALSE(mupdf.empty());
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(ReadFile(prefix + "-mo-" + std::to_string(page) + ".ppm") == mupdf) << "MuPDF, page " << page;
 }
 
 // A copier stopped by a signal leaves no unfinished output (it has no name, or the

@@ -29,7 +29,7 @@
 # copyrules.KNOWN lists is printed as known and passes. With --damage KIND the merge is damaged on
 # purpose (copyrules.DAMAGES) before it is judged, and the judge exits 0 only when it reports the
 # fault the damage makes.
-# Usage: copyjudge.py [--damage links|font|next|value] FORMMERGE WORKDIR TEMPLATE [PARTNER]
+# Usage: copyjudge.py [--damage links|font|next|value|field|script] FORMMERGE WORKDIR TEMPLATE [PARTNER]
 import base64
 import codecs
 import json
@@ -297,8 +297,12 @@ class Side:
 
 
 def is_field_like(value):
-    return isinstance(value, dict) and ("/FT" in value or "/T" in value or value.get("/Subtype") == "/Widget"
-                                        or ("/Parent" in value and value.get("/Type") != "/Page"))
+    """A field node or a widget. An annotation of another kind is none, whatever it holds: a
+    markup annotation's T is its author, a popup's Parent the annotation it belongs to."""
+    if not isinstance(value, dict) or value.get("/Subtype", "/Widget") != "/Widget":
+        return False
+    return "/FT" in value or "/T" in value or value.get("/Subtype") == "/Widget" \
+        or ("/Parent" in value and value.get("/Type") != "/Page")
 
 
 class Walk:
@@ -587,6 +591,43 @@ def choices(pdf, field):
     return found
 
 
+def field_letters(index):
+    """a, b, ..., z, aa, ab, ...: the letters that tell the INDEX-th text field of a row."""
+    letters = ""
+    index += 1
+    while index:
+        index, digit = divmod(index - 1, 26)
+        letters = chr(ord("a") + digit) + letters
+    return letters
+
+
+class Kinds(dict):
+    """{full name: how a field is judged}; exports: {full name: {export value: state}} of the
+    radio groups whose Opt names their buttons' export values."""
+
+    def __init__(self):
+        super().__init__()
+        self.exports = {}
+
+
+def export_states(pdf, field):
+    """{export value: state} of a radio group whose Opt gives the export value of each of its
+    Kids in turn ({} when it has none)."""
+    node = pdf.get(field["object"])
+    while isinstance(node, dict) and "/T" not in node and is_ref(node.get("/Parent")):
+        node = pdf.get(node["/Parent"])
+    options = pdf.get(node.get("/Opt")) if isinstance(node, dict) else None
+    kids = pdf.get(node.get("/Kids")) if isinstance(node, dict) else None
+    if not isinstance(options, list) or not isinstance(kids, list):
+        return {}
+    found = {}
+    for option, kid in zip(options, kids):
+        option, states = text_of(pdf.get(option)), on_states(pdf, kid)
+        if isinstance(option, str) and len(states) == 1 and option not in found:
+            found[option] = states[0][1:]
+    return found
+
+
 def rows_for(template):
     """ROWS rows of values for the fields on page 1 of TEMPLATE: {full name: value}, and how each
     field is judged: {full name: (kind, [widget full names' states])}."""
@@ -602,19 +643,30 @@ def rows_for(template):
             if state not in info["states"]:
                 info["states"].append(state)
     rows = [dict() for _ in range(ROWS)]
-    kinds = {}
+    kinds = Kinds()
+    texts = 0
     for name, info in fields.items():
         field = info["field"]
         flags = field.get("fieldflags", 0)
         if field.get("istext"):
+            # Each text field of a row its own value (R1a, R1b, ...), so that a value written
+            # into another field of its row is seen.
             kinds[name] = "text"
-            values = ["R%d" % (r + 1) for r in range(ROWS)]
+            values = ["R%d%s" % (r + 1, field_letters(texts)) for r in range(ROWS)]
+            texts += 1
         elif field.get("ischeckbox") and info["states"]:
             kinds[name] = "state"
             values = [info["states"][0][1:] if r % 2 == 0 else "Off" for r in range(ROWS)]
         elif field.get("isradiobutton") and info["states"]:
             kinds[name] = "state"
             values = [info["states"][r % len(info["states"])][1:] for r in range(ROWS)]
+            # A group whose Opt gives its buttons' export values takes them too (every second
+            # row): the merge sets the state of the button whose value it is.
+            exports = export_states(template, field)
+            if exports:
+                kinds.exports[name] = exports
+                by_state = {state: value for value, state in exports.items()}
+                values = [by_state.get(value, value) if r % 2 else value for r, value in enumerate(values)]
         elif field.get("ischoice") and choices(template, field) and not flags & (1 << 21):
             kinds[name] = "choice"
             options = choices(template, field)
@@ -667,6 +719,8 @@ def row_faults(pdf, page, row, kinds):
             faults.append("page %d: no field %s" % (page, full))
             continue
         kind = kinds[name]
+        # An export value sets the state of the button whose value it is.
+        value = getattr(kinds, "exports", {}).get(name, {}).get(value, value)
         for widget in found:
             got = widget.get("value")
             got = got[1:] if kind == "state" and isinstance(got, str) and got.startswith("/") else text_of(got)

@@ -90,6 +90,7 @@ ALLOWED = [
     Allowed("structure", "no StructTreeRoot, MarkInfo; the page's StructParents go",
             CARRIES, "the structure tree (`StructTreeRoot`, `MarkInfo`)"),
     Allowed("attachments", "no EmbeddedFiles name tree", CARRIES, "attached files (the `EmbeddedFiles` name tree)"),
+    Allowed("beads", "the page has no B (its article beads)", CARRIES, "The page's article beads (`B`)"),
     Allowed("encryption", "the output is not encrypted and has none of the template's permissions",
             CARRIES, "The template's encryption and its permissions"),
     Allowed("signed", "a signature field with a value and its widget are gone, and the form's SigFlags",
@@ -168,6 +169,19 @@ def damage_value(objects):
             return
 
 
+def damage_field(objects):
+    """The values of the first two text fields of page 1 trade places: each value stands in
+    another field of its own row (as a slot off by one would write it)."""
+    found = []
+    for entry in objects.values():
+        value = entry.get("value")
+        if isinstance(value, dict) and value.get("/FT") == "/Tx" and isinstance(value.get("/T"), str) \
+                and re.match(r"u:.*-1$", value["/T"]) and "/V" in value:
+            found.append(value)
+    if len(found) > 1:
+        found[0]["/V"], found[1]["/V"] = found[1]["/V"], found[0]["/V"]
+
+
 def damage_script(objects):
     """Every script string renames a field's name inside a longer literal, as a literal naming the
     field whole is renamed: "amount total" becomes "amount-1 total"."""
@@ -182,7 +196,8 @@ DAMAGES = {
     "links": Damage(damage_links, r"copy 1 differs from the template at page → Annots: \d+ entries, where the template has \d+"),
     "font": Damage(damage_font, r"copy 1 differs from the template at .*BaseFont: \"/Courier\", where the template has \"/Helvetica\""),
     "next": Damage(damage_next, r"copy 1 differs from the template at .*Next"),
-    "value": Damage(damage_value, r"page 1: \S+-1 has the value \"R2\", not \"R1\""),
+    "value": Damage(damage_value, r"page 1: \S+-1 has the value \"R2[a-z]+\", not \"R1[a-z]+\""),
+    "field": Damage(damage_field, r"page 1: \S+-1 has the value \"R1([a-z]+)\", not \"R1(?!\1\")[a-z]+\""),
     "script": Damage(damage_script, r"copy 1 differs from the template at .*JS"),
 }
 

@@ -9,7 +9,7 @@ import hashlib
 import re
 
 import copyrules
-from copyjudge import (TREE_DEPTH, Side, Walk, font_names, is_field_like, is_ref, normalize_da,
+from copyjudge import (TREE_DEPTH, Side, Walk, describe, font_names, is_field_like, is_ref, normalize_da,
                        normalize_name, show, stream_text, text_of)
 
 
@@ -175,6 +175,8 @@ class TemplateWalk(Walk):
         row = None if row == "annots-not-dict" else row
         if row is None and key == "/StructParents":
             row = "structure"
+        if row is None and key == "/B" and path == "":
+            row = "beads"
         if row is None and key in ("/V", "/DV", "/DA") and is_ref(value) and is_annotation(self.b.pdf.get(value)):
             row = "field-not-value"
         if row:
@@ -408,11 +410,105 @@ def full_name(pdf, node, ref=None, limit=TREE_DEPTH):
     return ".".join(reversed(parts))
 
 
+# The entries whose place in the field tree a copy keeps: each stands on the node (or the widget)
+# of the copy that stands for the node of the template holding it, and nowhere else.
+NODE_KEYS = ("/FT", "/Ff", "/TU", "/TM", "/V", "/DV", "/DA", "/Q", "/Opt", "/I", "/TI", "/MaxLen", "/DS",
+             "/RV", "/Rect", "/MK")
+WIDGET_KEYS = ("/Rect", "/MK")
+# Of these, what the row gives a field it fills.
+ROW_KEYS = ("/V", "/I", "/RV")
+
+
+def field_chain(pdf, ref, parents=None):
+    """The widget REF and the field nodes above it, each once: [dict]. PARENTS: {widget: field}
+    of widgets that name no Parent but a field's Kids list."""
+    chain, seen = [], set()
+    while is_ref(ref) and ref not in seen and len(chain) < TREE_DEPTH and isinstance(pdf.get(ref), dict):
+        seen.add(ref)
+        chain.append(pdf.get(ref))
+        ref = chain[-1].get("/Parent", (parents or {}).get(ref))
+    return chain
+
+
+def entry_places(pdf, chain, keys, merged):
+    """{key: {place}} of the entries KEYS of CHAIN (a widget and the nodes above it): a place is
+    (the count of names from the top down to the node, "widget" or "node"). MERGED: the widget
+    is also the node of its name (a field of one widget written as one object)."""
+    places = {}
+    for i, node in enumerate(chain):
+        depth = sum(1 for above in chain[i:] if "/T" in above)
+        role = "widget" if i == 0 or (merged and depth == merged) else "node"
+        for key in keys:
+            # A widget's own place and border: of the widget alone, also where a field node
+            # above it is a widget too. A value that names an annotation is none (the README's
+            # field-not-value).
+            if key in node and (i == 0 or key not in WIDGET_KEYS) \
+                    and not (is_ref(node[key]) and is_annotation(pdf.get(node[key]))):
+                places.setdefault(key, set()).add((depth, role))
+    return places
+
+
+def show_places(places, names):
+    return ", ".join(sorted("the widget" if role == "widget" else "the node %s" % names.get(depth, depth)
+                            for depth, role in places)) or "nowhere"
+
+
+def tree_faults(walk):
+    """Each entry of NODE_KEYS stands on the node of copy 1's field tree that stands for the
+    template's node holding it: a widget gains no entry of its field (Opt, I, TU), a node loses
+    none (a radio group's TU), a kid keeps its own DA beside its field's. A field written as one
+    object with its one widget stands for both; what a copy changes by the README (the row's
+    values, the output form's DA for a field no DA reaches) is let pass."""
+    a, b = walk.a.pdf, walk.b.pdf
+    faults = []
+    for x, y in sorted(walk.pairs.items()):
+        widget = b.get(y)
+        if not (isinstance(widget, dict) and widget.get("/Subtype") == "/Widget" and b.inherited(widget, "/FT")):
+            continue
+        if on_parent_loop(b, y) or on_parent_loop(a, x):
+            continue
+        ours, theirs = field_chain(a, x), field_chain(b, y, walk.kid_parents)
+        name = ".".join(text_of(b.get(node["/T"])) for node in reversed(theirs) if "/T" in node)
+        keys = [key for key in NODE_KEYS if not (key in ROW_KEYS and name in walk.row)]
+        # Where no node gives DA or Q, the copy's widget takes its form's (the README's form-da).
+        keys = [key for key in keys if key not in ("/DA", "/Q") or any(key in node for node in theirs)]
+        # The node of the widget's name: the widget itself, or a node above it. Where one side
+        # writes the widget and the node of its name as one object, so does the other.
+        depth = sum(1 for node in theirs if "/T" in node)
+        merged = depth if ("/T" in ours[0]) != ("/T" in theirs[0]) else 0
+        places_ours = entry_places(a, ours, keys, merged)
+        places_theirs = entry_places(b, theirs, keys, merged)
+        names = {}
+        for i, node in enumerate(theirs):
+            if "/T" in node:
+                names[sum(1 for above in theirs[i:] if "/T" in above)] = full_name(b, node)
+        for key in keys:
+            here, there = places_ours.get(key, set()), places_theirs.get(key, set())
+            if here != there:
+                text = "%s (%s): %s stands on %s, where the template's stands on %s" % (
+                    describe(a, x), name, key, show_places(here, names), show_places(there, names))
+                if text not in faults:
+                    faults.append(text)
+    return faults
+
+
 def template_faults(pdf, template, row):
     """Copy 1 equals its template page, apart from copyrules.ALLOWED; and the form and the
     catalog carry what the template's page needs of them."""
     walk = TemplateWalk(Side(pdf, 1, "copy 1"), Side(template, 1, "the template", renamed=False), row)
     faults = ["copy 1 differs from the template at %s" % text for text in walk.run()]
+    faults += ["copy 1's field tree differs from the template's at %s" % text for text in tree_faults(walk)]
+    # A widget that the template's form reaches, the output's form reaches too (a viewer
+    # fills and renames no other).
+    listed = {pdf_: {field["annotation"]["object"] for field in pdf_.json.get("acroform", {}).get("fields", [])}
+              for pdf_ in (pdf, template)}
+    for ref in pdf.get(pdf.get(pdf.pages[0]).get("/Annots")) or []:
+        theirs = walk.pairs.get(ref)
+        widget = pdf.get(ref)
+        if is_ref(ref) and theirs in listed[template] and ref not in listed[pdf] and isinstance(widget, dict) \
+                and widget.get("/Subtype") == "/Widget":
+            faults.append("copy 1's widget %s (%s) is no widget of the output's form, where the template's form "
+                          "holds it" % (describe(pdf, ref), full_name(pdf, widget)))
     catalog = pdf.catalog if isinstance(pdf.catalog, dict) else {}
     for key, rule in sorted(copyrules.CATALOG_LEFT_OUT.items()):
         if key in catalog and key in (template.catalog or {}):
@@ -426,6 +522,11 @@ def template_faults(pdf, template, row):
         if (name, code) not in have:
             faults.append("the document script %s of the template is missing or changed" % show(name))
     form, theirs = pdf.form if isinstance(pdf.form, dict) else {}, template.form
+    if isinstance(theirs, dict) and not isinstance(pdf.form, dict) and not pdf.json.get("acroform", {}).get("fields") \
+            and all(walk.removed(ref) == "signed" for ref in walk.held.values()):
+        # Every field of the page is signed and left out: the output has no form at all.
+        walk.allow("signed")
+        theirs = None
     if isinstance(theirs, dict):
         if "/XFA" in form:
             faults.append("the output form holds XFA, which a copy leaves out")

@@ -481,9 +481,10 @@ TEST(TemplateFields, FillAKidWithANameOfItsOwnAsAFieldBelowItsGroup)
          {"r1-{n} /b /Off", "r1-{n} /b /b", "r1-{n}.choice1-{n} /choice1 /choice1"}},
         {"radio-kid-named-between.pdf", {{"r1.choice1", "choice1"}, {"r1", "a"}},
          {"r1-{n} /a /a", "r1-{n} /a /Off", "r1-{n}.choice1-{n} /choice1 /choice1"}},
-        // The kid's state is none of the group's: it stays as the template has it.
+        // The kid's state is none of the group's: it stays as the template has it, and the
+        // kid, which holds no value of its own, has the group's (it inherits it).
         {"radio-kid-named-between.pdf", {{"r1", "choice1"}},
-         {"r1-{n} /choice1 /Off", "r1-{n} /choice1 /Off", "r1-{n}.choice1-{n} /Off /Off"}},
+         {"r1-{n} /choice1 /Off", "r1-{n} /choice1 /Off", "r1-{n}.choice1-{n} /choice1 /Off"}},
         {"radio-kid-field.pdf", {{"r1", "b"}, {"r1.choice1", "y"}},
          {"r1-{n} /b /Off", "r1-{n} /b /b", "r1-{n}.choice1-{n} /y /Off", "r1-{n}.choice1-{n} /y /y"}},
     };
@@ -507,11 +508,11 @@ TEST(TemplateFields, FillAKidWithANameOfItsOwnAsAFieldBelowItsGroup)
 TEST(TemplateFields, LoseTheTemplatesRichTextWhereTheRowFillsThem)
 {
     // A viewer that draws rich text shows RV instead of V: a field the row fills keeps no
-    // RV, whether its widget or its field node above two widgets held it (a copy holds
-    // that on each widget), as a string or a stream; an empty value clears V and RV
-    // alike; a field the row leaves keeps both. The lines are "name value RV" of each
-    // node that holds a name and each widget that holds none ("widget"), {n} standing
-    // for the page's number.
+    // RV, whether its widget or its field node above two widgets held it, as a string or
+    // a stream; an empty value clears V and RV alike; a field the row leaves keeps both,
+    // where the template holds them (a field node's on the node). The lines are "name
+    // value RV" of each node that holds a name and each widget that holds none
+    // ("widget"), {n} standing for the page's number.
     struct Case
     {
         const char* fixture;
@@ -525,7 +526,7 @@ TEST(TemplateFields, LoseTheTemplatesRichTextWhereTheRowFillsThem)
         {"form-rich-text-kids.pdf", {{"memo", "Row memo"}},
          {"u:memo-{n} u:Row memo -", "widget - -", "widget - -", "u:title-{n} u:Template title RV"}},
         {"form-rich-text-kids.pdf", {{"title", "Row title"}},
-         {"u:memo-{n} u:Template memo -", "widget - RV", "widget - RV", "u:title-{n} u:Row title -"}},
+         {"u:memo-{n} u:Template memo RV", "widget - -", "widget - -", "u:title-{n} u:Row title -"}},
     };
     constexpr int kCopies = 3;
     for (const Case& c : cases) {

@@ -289,3 +289,52 @@ TEST(TemplateLooks, EveryCopyShowsTheStatesItsValuesName)
         }
     }
 }
+
+TEST(TemplateLooks, ButtonsBelowAGroupThatIsAWidgetKeepTheirPlaces)
+{
+    // Scribus writes a radio group's field node as a widget of its own, listed in the
+    // page's Annots with the Rect [0 0 0 0], its buttons as its Kids. Each button of every
+    // copy keeps its own Rect, looks (AP) and MK: the buttons stand where the template has
+    // them, as poppler and MuPDF draw them, and the group, renamed as any field, takes its
+    // value (its own widget, which has no looks, shows Off). The lines are "Rect, states
+    // of AP's N, MK" of each widget with a size, then each widget of the form: its page,
+    // name, value and state.
+    const std::string fixture = "generated/scribus-form.pdf";
+    const std::string output = Merge("scribus-group.pdf", {{fixture, {}}, {fixture, {{"size", "large"}}}});
+    if (!testsupport::HasTool("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    const std::string buttons =
+        "import json, subprocess, sys\n"
+        "data = json.loads(subprocess.run(['qpdf', '--json=2', sys.argv[1]], capture_output=True).stdout)\n"
+        "objects = data['qpdf'][1]\n"
+        "def get(v):\n"
+        "    return objects.get('obj:' + v, {}).get('value') if isinstance(v, str) and v.endswith(' R') else v\n"
+        "for page in data['pages']:\n"
+        "    for ref in get(get(page['object'])['/Annots']):\n"
+        "        w = get(ref)\n"
+        "        if w.get('/Rect') != [0, 0, 0, 0] and w.get('/Parent'):\n"
+        "            states = sorted(get(get(w.get('/AP', {})).get('/N', {})) or {})\n"
+        "            print(page['pageposfrom1'], [round(float(x), 2) for x in w['/Rect']], states, get(w.get('/MK')))\n";
+    const std::string script = OutputPath("scribus-buttons.py");
+    testsupport::WriteFile(script, buttons);
+    const std::string theirs = testsupport::RunCommand(
+        "/usr/bin/python3 " + Quoted(script) + " " + Quoted(testsupport::Fixture(fixture)));
+    // The template's lines, each once for page 1 and once for page 2.
+    std::string expected = theirs;
+    std::istringstream lines(theirs);
+    for (std::string line; std::getline(lines, line);)
+        expected += "2" + line.substr(1) + "\n";
+    EXPECT_NE(theirs, "");
+    EXPECT_EQ(testsupport::RunCommand("/usr/bin/python3 " + Quoted(script) + " " + Quoted(output)), expected);
+    EXPECT_EQ(WidgetStates(output), "1 agree /Off /Off\n1 size /DV -\n1 size /DV /Off\n1 size /DV /Off\n"
+                                    "2 agree /Off /Off\n2 size /large /Off\n2 size /large /Off\n2 size /large /large\n");
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+        SCOPED_TRACE(tool);
+        if (!testsupport::HasTool(tool))
+            continue;
+        const std::string template_ = Drawn(tool, testsupport::Fixture(fixture), 1);
+        EXPECT_FALSE(template_.empty());
+        EXPECT_TRUE(Drawn(tool, output, 1) == template_) << "the first copy is drawn otherwise than its template";
+        EXPECT_FALSE(Drawn(tool, output, 2) == template_) << "the second copy does not show its choice";
+    }
+}

@@ -1,0 +1,275 @@
+// FieldNodeEntries: the entries of a page copy's field nodes where the template holds them.
+#include "pdfdoc/FieldNodeEntries.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "interactive/InteractiveTyping.h"
+#include "object/CPDFCopyScope.h"
+#include "object/CPDFDict.h"
+#include "object/CPDFDocStruct.h"
+#include "object/CPDFName.h"
+
+namespace {
+
+// The entries of a field whose place a copy keeps; the first eight are inherited by the
+// nodes and widgets below the node that holds them.
+constexpr const char* kKeys[] = {"FT", "Ff", "V", "DV", "DA", "Q", "Opt", "MaxLen",
+                                 "TU", "TM", "I", "TI", "DS", "RV"};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kInheritedCount = 8;
+// DA and Q: what the merge gives a field from its template's form when no node gives them.
+constexpr uint16_t kFormLooks = (1u << 4) | (1u << 5);
+constexpr uint16_t kType = 1u << 0;
+
+// For each node of chain (a widget and the nodes above it), the count of names from the top
+// of the tree down to it.
+template <class Chain>
+std::vector<size_t> NamesDownTo(const Chain& chain)
+{
+    std::vector<size_t> named(chain.size() + 1, 0);
+    for (size_t i = chain.size(); i-- > 0;)
+        named[i] = named[i + 1] + (chain[i].first->HasKey("T") ? 1 : 0);
+    named.pop_back();
+    return named;
+}
+
+} // namespace
+
+FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node) const
+{
+    const CPDFPageRefMap* pageMap = HostOf(&source_)->GetPageRefMap();
+    Keys held = 0;
+    for (int i = 0; i < kKeyCount; ++i) {
+        CPDFObjRef reference;
+        CPDFObject* value = node.GetObj(&source_, kKeys[i], &reference);
+        // A value that names an annotation is none: the copy leaves it out.
+        if (value && value->IsCopyable() && !(pageMap && reference.IsValid() && pageMap->IsAnnotation(reference)))
+            held |= static_cast<Keys>(1u << i);
+    }
+    return held;
+}
+
+void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys keys)
+{
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (!(keys & (1u << i)) || copy.HasKey(kKeys[i]))
+            continue;
+        CPDFObjRef reference;
+        CPDFObject* value = templateNode.GetObj(&source_, kKeys[i], &reference);
+        if (!value)
+            continue;
+        // A value two nodes share (an Opt array of two list boxes) stays one object.
+        const auto known = reference.IsValid() ? copied_.find(reference) : copied_.end();
+        if (known != copied_.end() && HostOf(&target_)->HasObj(known->second)) {
+            if (!copy.SetRef(kKeys[i], known->second))
+                CPDFTyping::ThrowEmpty();
+            continue;
+        }
+        // The row's value and selection are the copy's own: filling deletes them.
+        const std::string_view key(kKeys[i]);
+        if (key == "V" || key == "I" || key == "RV") {
+            if (!value->IsCopyable() || !copy.SetObj(&target_, kKeys[i], value->Duplicate(&target_, &source_),
+                                                     reference.IsValid()))
+                CPDFTyping::ThrowEmpty();
+            continue;
+        }
+        std::unique_ptr<CPDFAtom> out;
+        const bool copied = CPDFCopyScope::Run(&source_, [&](CPDFCopyScope& scope) {
+            return scope.CopyValue(value, reference, &target_, &source_, out);
+        });
+        if (!copied)
+            CPDFTyping::ThrowEmpty();
+        if (!out || (out->IsObject() && static_cast<CPDFObject&>(*out).IsA(CPDFObject::kNull)))
+            continue;
+        if (reference.IsValid() && out->IsRef())
+            copied_[reference] = *static_cast<const CPDFObjRef*>(out.get());
+        if (!copy.SetAtom(CPDFName(kKeys[i]), std::move(out)))
+            CPDFTyping::ThrowEmpty();
+    }
+}
+
+void FieldNodeEntries::FillNode(CPDFDict& copy, const CPDFDict& templateNode, Node& node)
+{
+    // The field tree is still being built: a type on a node above the page's fields would
+    // make it a field, which no field is placed below. Its type is given at the end.
+    Fill(copy, templateNode, static_cast<Keys>(node.held & ~kType));
+    auto* type = ObjectCast<CPDFName>(templateNode.GetObj(&source_, "FT"), CPDFObject::kName);
+    if (type && node.type.empty())
+        node.type = type->GetText();
+}
+
+void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
+{
+    using Chain = std::vector<std::pair<const CPDFDict*, CPDFObjRef>>;
+    Chain theirs{{&widget, CPDFObjRef()}};
+    bool ended = false;
+    InteractiveTyping::WalkParents(
+        &source_, widget,
+        [&](CPDFDict& node, const CPDFObjRef& reference) {
+            theirs.emplace_back(&node, reference);
+            return false;
+        },
+        &ended);
+    // A widget that is its field alone is copied as it stands; a loop of parents is named
+    // and placed otherwise.
+    if (theirs.size() < 2 || !ended)
+        return;
+    auto* copy = ObjectCast<CPDFDict>(HostOf(&target_)->GetObj(copyRef), CPDFObject::kDictionary);
+    if (!copy)
+        return;
+    std::vector<std::pair<CPDFDict*, CPDFObjRef>> ours{{copy, copyRef}};
+    InteractiveTyping::WalkParents(
+        &target_, *copy,
+        [&](CPDFDict& node, const CPDFObjRef& reference) {
+            ours.emplace_back(&node, reference);
+            return false;
+        },
+        &ended);
+    const std::vector<size_t> namedTheirs = NamesDownTo(theirs);
+    const std::vector<size_t> namedOurs = NamesDownTo(ours);
+    const size_t names = namedTheirs.front();
+    if (!ended || namedOurs.front() != names)
+        return;
+    Keys anywhere = 0;
+    for (const auto& node : theirs)
+        anywhere |= HeldBy(*node.first);
+
+    // The widget. Where the template's widget has no name of its own and its copy holds
+    // the field's name, the copy stands for the field node as well; where the template's
+    // widget is a field node with kids (Scribus writes a radio group so) and its copy is a
+    // widget below a node of its name, that node stands for the field.
+    const bool ownName = widget.HasKey("T");
+    const bool copyNamed = copy->HasKey("T");
+    const bool fieldAbove = ownName && !copyNamed && widget.HasKey("Kids");
+    Node own;
+    own.copy = copyRef;
+    own.widget = true;
+    own.held = fieldAbove ? 0 : HeldBy(widget);
+    own.given = static_cast<Keys>(kFormLooks & ~anywhere);
+    Fill(*copy, widget, own.held);
+    size_t next = 1;  // the first template node above the widget's own name
+    if (!ownName) {
+        for (; next < theirs.size() && namedTheirs[next] == names; ++next)
+            own.field |= HeldBy(*theirs[next].first);
+        if (copyNamed) {
+            for (size_t i = 1; i < next; ++i)
+                Fill(*copy, *theirs[i].first, own.field);
+        }
+    }
+    nodes_.push_back(own);
+
+    // The nodes above, each standing for the template's nodes of its count of names.
+    size_t at = 1;  // the first node of the copy above the widget's own name
+    if (!copyNamed) {
+        for (; at < ours.size() && namedOurs[at] == names; ++at) {
+            // Two widgets of one name: the node the merge made for them stays as made.
+            if (ownName && !fieldAbove)
+                continue;
+            Node node;
+            node.copy = ours[at].second;
+            node.given = own.given;
+            node.held = fieldAbove ? HeldBy(widget) : own.field;
+            if (fieldAbove)
+                FillNode(*ours[at].first, widget, node);
+            for (size_t i = 1; i < next; ++i)
+                FillNode(*ours[at].first, *theirs[i].first, node);
+            nodes_.push_back(node);
+        }
+    }
+    for (; at < ours.size(); ++at) {
+        Node node;
+        node.copy = ours[at].second;
+        node.given = own.given;
+        // The counts fall along both chains: the template's nodes of the same count follow
+        // those of the node before.
+        while (next < theirs.size() && namedTheirs[next] > namedOurs[at])
+            ++next;
+        for (size_t i = next; i < theirs.size() && namedTheirs[i] == namedOurs[at]; ++i) {
+            node.held |= HeldBy(*theirs[i].first);
+            FillNode(*ours[at].first, *theirs[i].first, node);
+        }
+        if (node.copy.IsValid())
+            nodes_.push_back(node);
+    }
+}
+
+const CPDFAtom* FieldNodeEntries::Above(const CPDFDict& copy, const char* key)
+{
+    // The entry as it stands: a value the copies share may be written out already.
+    const CPDFAtom* found = nullptr;
+    InteractiveTyping::WalkParents(&target_, copy, [&](CPDFDict& node, const CPDFObjRef&) {
+        found = node.GetAtom(key);
+        return found != nullptr;
+    });
+    return found;
+}
+
+void FieldNodeEntries::Settle(const Node& node)
+{
+    auto* copy = ObjectCast<CPDFDict>(HostOf(&target_)->GetObj(node.copy), CPDFObject::kDictionary);
+    if (!copy)
+        return;
+    Keys wanted = node.held | node.given;
+    if (node.widget && copy->HasKey("T"))
+        wanted |= node.field;
+    for (int i = 0; i < kKeyCount; ++i) {
+        const char* key = kKeys[i];
+        const bool want = (wanted & (1u << i)) != 0;
+        if (want && !copy->HasKey(key)) {
+            // Its own entry, which the merge moved up to a node it made when a second
+            // widget of its name came (the same value): it stands here as well.
+            const CPDFAtom* above = Above(*copy, key);
+            const bool set = !above ? true
+                             : above->IsRef()
+                                 ? copy->SetRef(key, *static_cast<const CPDFObjRef*>(above))
+                                 : copy->SetObj(&target_, key,
+                                                static_cast<const CPDFObject*>(above)->Duplicate(&target_, &target_));
+            if (!set)
+                CPDFTyping::ThrowEmpty();
+        } else if (!want && copy->HasKey(key)) {
+            // An entry of another node: a node lets go of it, and so does a widget where a
+            // node above gives it (an inherited entry) or where nothing below a field's name
+            // reads it.
+            if (!node.widget || i >= kInheritedCount || Above(*copy, key))
+                copy->TakeAtom(key);
+        }
+    }
+}
+
+void FieldNodeEntries::Finish()
+{
+    std::stable_sort(nodes_.begin(), nodes_.end(), [](const Node& a, const Node& b) { return a.widget > b.widget; });
+    const auto nodes = std::find_if(nodes_.begin(), nodes_.end(), [](const Node& node) { return !node.widget; });
+    // A node above many widgets is noted once for each: settled once, with all it holds.
+    std::sort(nodes, nodes_.end(), [](const Node& a, const Node& b) { return a.copy < b.copy; });
+    std::vector<Node> above;
+    for (auto at = nodes; at != nodes_.end(); ++at) {
+        if (above.empty() || above.back().copy < at->copy) {
+            above.push_back(std::move(*at));
+            continue;
+        }
+        above.back().held |= at->held;
+        above.back().given &= at->given;
+        if (above.back().type.empty())
+            above.back().type = std::move(at->type);
+    }
+    nodes_.erase(nodes, nodes_.end());
+    // The nodes' types first: a widget lets go of the type a node above it gives.
+    for (const Node& node : above) {
+        auto* copy = ObjectCast<CPDFDict>(HostOf(&target_)->GetObj(node.copy), CPDFObject::kDictionary);
+        if (copy && (node.held & kType) && !node.type.empty() && !copy->HasKey("FT") &&
+            !copy->SetObj(&target_, "FT", std::make_unique<CPDFName>(node.type.c_str())))
+            CPDFTyping::ThrowEmpty();
+    }
+    // Then the widgets: an entry of their own comes back from the node it was moved to
+    // before the node lets go of what the template's node does not hold.
+    for (const Node& widget : nodes_)
+        Settle(widget);
+    for (const Node& node : above)
+        Settle(node);
+    nodes_.clear();
+    copied_.clear();
+}
