@@ -100,7 +100,11 @@ private:
 
 // A walk over nodes of any type that remembers each node met: a node met
 // again is never expanded again, so a cycle ends and a shared node costs one
-// visit. Each first meeting counts against the node budget.
+// visit. Each first meeting counts against the node budget. A walk of a
+// document's objects keys an indirect object by its reference; one that keys
+// objects by address runs under a hold of their document (TableHold, in the
+// object layer), which frees nothing while it lives, so an address names one
+// object for the whole walk.
 template <class Node, class Hash = std::hash<Node>, class Equal = std::equal_to<Node>>
 class BoundedWalk : public WalkBudget
 {

@@ -138,12 +138,15 @@ FoundObject<CPDFArray> CPDFCatalog::FindNamedDest(const CPDFObject& name) const
     if (auto* text = ObjectCast<CPDFName>(const_cast<CPDFObject*>(&name), kName)) {
         named = FindInDests(text->ToString());
     } else if (auto* key = ObjectCast<CPDFString>(const_cast<CPDFObject*>(&name), kString | kText)) {
-        auto* names = ObjectCast<CPDFDict>(GetObj(doc, "Names"), kDictionary);
-        auto* tree = names ? ObjectCast<CPDFDict>(names->GetObj(doc, "Dests"), kDictionary) : nullptr;
+        CPDFObjRef namesRef;
+        CPDFObjRef treeRef;
+        auto* names = ObjectCast<CPDFDict>(GetObj(doc, "Names", &namesRef), kDictionary);
+        auto* tree = names ? ObjectCast<CPDFDict>(names->GetObj(doc, "Dests", &treeRef), kDictionary) : nullptr;
         if (tree) {
             if (!destLookup_)
                 destLookup_ = std::make_unique<CPDFNameTreeLookup>();
-            named = FoundObject<CPDFObject>(destLookup_->Find(doc, *tree, key->ToString()));
+            const CPDFObjRef& rootRef = treeRef.IsValid() ? treeRef : namesRef;
+            named = FoundObject<CPDFObject>(destLookup_->Find(doc, *tree, rootRef, key->ToString()));
         }
         if (!named.get())
             named = FindInDests(key->ToString());

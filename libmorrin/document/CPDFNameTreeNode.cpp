@@ -103,7 +103,9 @@ std::unique_ptr<CPDFObject> CPDFTreeNode::Duplicate(CPDFDoc* target, CPDFDoc* so
 
 bool CPDFTreeNode::EnumerateNodes(const NodeStep& step, CPDFDoc* doc)
 {
-    // Walked without recursion: the node budget alone bounds the tree, however deep.
+    // Walked without recursion: the node budget alone bounds the tree, however deep. Nodes
+    // are met by address, under a hold of doc.
+    TableHold hold(doc);
     BoundedWalk<CPDFTreeNode*> walk(kTreeBounds);
     return walk.Preorder(this, [&](CPDFTreeNode* node, int, BoundedWalk<CPDFTreeNode*>::Children& children) {
         if (!step(*node, doc))
@@ -274,12 +276,14 @@ CPDFDict* SearchKids(CPDFDoc* doc, CPDFArray& kids, const std::string& key)
 
 } // namespace
 
-CPDFObject* CPDFNameTreeLookup::Find(CPDFDoc* doc, CPDFDict& root, const std::string& key)
+CPDFObject* CPDFNameTreeLookup::Find(CPDFDoc* doc, CPDFDict& root, const CPDFObjRef& rootRef, const std::string& key)
 {
     if (CPDFObject* found = FindByLimits(doc, root, key))
         return found;
-    if (indexedRoot_ != &root || !index_)
+    if (!(indexedRoot_ == rootRef) || !index_) {
         BuildIndex(doc, root);
+        indexedRoot_ = rootRef;
+    }
     auto place = index_->find(key);
     if (place == index_->end())
         return nullptr;
@@ -299,6 +303,7 @@ CPDFObject* CPDFNameTreeLookup::Find(CPDFDoc* doc, CPDFDict& root, const std::st
 CPDFObject* CPDFNameTreeLookup::FindByLimits(CPDFDoc* doc, CPDFDict& root, const std::string& key)
 {
     CPDFObject* found = nullptr;
+    TableHold hold(doc);
     BoundedWalk<CPDFDict*> walk(NameTreeBounds());
     walk.Preorder(&root, [&](CPDFDict* node, int, BoundedWalk<CPDFDict*>::Children& kids) {
         if (CPDFArray* pairs = ArrayUnder(doc, *node, "Names")) {
@@ -316,6 +321,7 @@ CPDFObject* CPDFNameTreeLookup::FindByLimits(CPDFDoc* doc, CPDFDict& root, const
 
 bool EnumerateNameArrays(CPDFDoc* doc, CPDFDict& root, const NamesStep& step)
 {
+    TableHold hold(doc);
     BoundedWalk<CPDFDict*> walk(NameTreeBounds());
     return walk.Preorder(&root, [&](CPDFDict* node, int, BoundedWalk<CPDFDict*>::Children& kids) {
         CPDFArray* pairs = ArrayUnder(doc, *node, "Names");
@@ -357,6 +363,10 @@ CPDFObject* CPDFNameTreeLookup::FindBelow(CPDFDoc* doc, CPDFDict& node, const st
 
 void CPDFNameTreeLookup::BuildIndex(CPDFDoc* doc, CPDFDict& root)
 {
+    // A node is met again by its address: the walk runs under a hold of doc, so an address
+    // names one node for its length (see CPDFDoc's ownership rule); a direct node has no
+    // reference of its own.
+    TableHold hold(doc);
     struct Node
     {
         CPDFDict* dict;
@@ -386,5 +396,4 @@ void CPDFNameTreeLookup::BuildIndex(CPDFDoc* doc, CPDFDict& root)
         return true;
     });
     index_ = std::move(index);
-    indexedRoot_ = &root;
 }

@@ -126,8 +126,12 @@ class CPDFNameTreeLookup
 {
 public:
     // The value stored under key in the tree below root, resolved; null when the
-    // tree holds no such name. Throws beyond the walk's bounds.
-    CPDFObject* Find(CPDFDoc* doc, CPDFDict& root, const std::string& key);
+    // tree holds no such name. Throws beyond the walk's bounds. rootRef names the tree for
+    // the index kept between calls: root's own reference, or for a direct root the one of
+    // the indirect object that holds it (unset: the lookup's owner holds it directly). An
+    // address would not do: a root freed and another made in its place would find the
+    // first one's index.
+    CPDFObject* Find(CPDFDoc* doc, CPDFDict& root, const CPDFObjRef& rootRef, const std::string& key);
 
 private:
     // Where a key was found: the pair's index in the Names of the nearest
@@ -142,6 +146,6 @@ private:
     static CPDFObject* FindBelow(CPDFDoc* doc, CPDFDict& node, const std::string& key);
     void BuildIndex(CPDFDoc* doc, CPDFDict& root);
 
-    const CPDFDict* indexedRoot_ = nullptr;
+    CPDFObjRef indexedRoot_;
     std::unique_ptr<std::unordered_map<std::string, Place>> index_;
 };

@@ -111,6 +111,8 @@ CPDFObject* CPDFPage::FindAttr(const char* key, bool inherited, CPDFObjRef* refe
         return nullptr;
     if (CPDFObject* own = host->ResolveEntry(*this, key, reference); own || !inherited)
         return own;
+    // The nodes are met by address, under a hold of the document.
+    TableHold hold(GetOwner());
     std::vector<const CPDFDict*> met{this};
     auto* node = ObjectCast<CPDFDict>(host->ResolveEntry(*this, "Parent"), kDictionary);
     while (node && met.size() <= static_cast<size_t>(Limits::kParentChain)) {
@@ -127,6 +129,7 @@ CPDFObject* CPDFPage::FindAttr(const char* key, bool inherited, CPDFObjRef* refe
 CPDFObject* CPDFPage::GetInheritedObj(const char* key, CPDFObjRef* reference) const
 {
     CPDFDoc* doc = GetOwner();
+    TableHold hold(doc);
     std::vector<const CPDFDict*> met{this};
     auto* node = ObjectCast<CPDFDict>(GetObj(doc, "Parent"), kDictionary);
     while (node && met.size() <= static_cast<size_t>(Limits::kParentChain)) {

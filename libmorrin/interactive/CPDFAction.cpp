@@ -231,8 +231,10 @@ void CPDFAction::DropNullNext(CPDFDict& copy, CPDFDoc* target)
         if (element && element->IsObject() && static_cast<CPDFObject*>(element)->IsA(kNull))
             next->TakeAtom(i);
     }
+    // Only the entry goes: the array may be an object the copy made for the page (the
+    // page's own Annots, which a broken Next names), still being filled.
     if (next->GetCount() == 0)
-        copy.RemoveObj(target, "Next");
+        copy.TakeAtom("Next");
 }
 
 bool CPDFAction::Set_Type()

@@ -21,7 +21,11 @@
 
 namespace {
 
-// An action of a chain as the source holds it: its value and, for an indirect one, its reference.
+// An action of a chain as the source holds it: its value and, for an indirect one, its
+// reference. Links are the same by their reference; a direct action has none and is the
+// same by its address, which names one object for as long as the walk that met it runs:
+// every walk of chains holds its document (TableHold), so nothing it met is freed or
+// replaced by another at the same address meanwhile.
 struct ChainLink
 {
     CPDFObject* value;
@@ -118,32 +122,33 @@ bool RelinkNext(CPDFDict& copy, const std::vector<ChainLink>& links, CPDFDoc* ta
     return copy.SetObj(target, "Next", std::move(next));
 }
 
-using PageActionWalk = BoundedWalk<CPDFDict*>;
+using PageActionWalk = BoundedWalk<ChainLink, ChainLinkHash>;
 
 // Adds to chain the actions the Next of action runs.
 void AddNext(CPDFDoc* doc, CPDFDict& action, PageActionWalk::Children& chain)
 {
-    CPDFObject* next = action.GetObj(doc, "Next");
-    auto* array = ObjectCast<CPDFArray>(next, CPDFObject::kArray);
-    for (int i = 0; i < (array ? array->GetCount() : 1); ++i) {
-        auto* element = ObjectCast<CPDFDict>(array ? array->GetObj(doc, i) : next, CPDFObject::kDictionary);
-        if (element)
-            chain.Add(element);
+    for (const ChainLink& link : NextLinks(doc, action)) {
+        if (ObjectCast<CPDFDict>(link.value, CPDFObject::kDictionary))
+            chain.Add(link);
     }
 }
 
 // The first actions holder runs: its A and the entries of its AA.
-std::vector<CPDFDict*> FirstActions(CPDFDoc* doc, CPDFDict& holder)
+std::vector<ChainLink> FirstActions(CPDFDoc* doc, CPDFDict& holder)
 {
-    std::vector<CPDFObject*> values = {holder.GetObj(doc, "A")};
+    std::vector<ChainLink> values(1);
+    values[0].value = holder.GetObj(doc, "A", &values[0].reference);
     if (auto* additional = ObjectCast<CPDFDict>(holder.GetObj(doc, "AA"), CPDFObject::kDictionary)) {
-        for (const auto& entry : additional->GetEntries())
-            values.push_back(additional->GetObj(doc, entry.first));
+        for (const auto& entry : additional->GetEntries()) {
+            ChainLink link{nullptr, CPDFObjRef()};
+            link.value = additional->GetObj(doc, entry.first, &link.reference);
+            values.push_back(link);
+        }
     }
-    std::vector<CPDFDict*> actions;
-    for (CPDFObject* value : values) {
-        if (auto* action = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary))
-            actions.push_back(action);
+    std::vector<ChainLink> actions;
+    for (const ChainLink& value : values) {
+        if (ObjectCast<CPDFDict>(value.value, CPDFObject::kDictionary))
+            actions.push_back(value);
     }
     return actions;
 }
@@ -201,6 +206,7 @@ bool CPDFAction::CopyChainAhead(const CPDFDict& action, CPDFDoc* target, CPDFDoc
 {
     if (copyingAhead || !source || !action.HasKey("Next"))
         return true;
+    TableHold hold(source);
     ScopedValue<bool> ahead(copyingAhead, true);
     std::vector<ChainLink> indirect;
     ChainWalk walk(ChainWalkBounds());
@@ -229,6 +235,7 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
         return std::make_unique<CPDFNull>();
     if (!CopyChainAhead(action, target, source))
         return nullptr;
+    TableHold hold(source);
     std::vector<ChainLink> first = NextLinks(source, action);
     std::deque<ChainLink> pending(first.begin(), first.end());
     ChainWalk walk(ChainWalkBounds());
@@ -258,13 +265,17 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
 
 bool CPDFAction::ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict&)>& visit)
 {
+    TableHold hold(doc);
     PageActionWalk walk({"the action chain of the page", Limits::kActionChainActions,
                          static_cast<size_t>(Limits::kActionChainActions), "actions"});
     auto* annots = ObjectCast<CPDFArray>(page.GetObj(doc, "Annots"), kArray);
     std::vector<CPDFDict*> holders = {&page};
     for (int i = 0; annots && i < annots->GetCount(); ++i)
         holders.push_back(ObjectCast<CPDFDict>(annots->GetObj(doc, i), kDictionary));
-    auto step = [&](CPDFDict* action, int, PageActionWalk::Children& chain) {
+    auto step = [&](const ChainLink& link, int, PageActionWalk::Children& chain) {
+        auto* action = ObjectCast<CPDFDict>(link.value, CPDFObject::kDictionary);
+        if (!action)
+            return true;
         if (!visit(*action))
             return false;
         AddNext(doc, *action, chain);
@@ -272,13 +283,13 @@ bool CPDFAction::ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::fu
     };
     for (size_t index = 0; index < holders.size(); ++index) {
         CPDFDict* holder = holders[index];
-        std::vector<CPDFDict*> actions = holder ? FirstActions(doc, *holder) : std::vector<CPDFDict*>();
+        std::vector<ChainLink> actions = holder ? FirstActions(doc, *holder) : std::vector<ChainLink>();
         if (actions.empty())
             continue;
         walk.NameBy([doc, holder, annot = static_cast<int>(index) - 1, walkedBefore = walk.Nodes() > 0] {
             return ChainsOf(doc, *holder, annot, walkedBefore);
         });
-        for (CPDFDict* action : actions) {
+        for (const ChainLink& action : actions) {
             if (!walk.Preorder(action, step))
                 return false;
         }

@@ -11,6 +11,7 @@
 #include "base/BoundedWalk.h"
 #include "base/Limits.h"
 #include "object/CPDFDict.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFObject.h"
 
 class CPDFDoc;
@@ -41,6 +42,8 @@ CPDFDict* WalkParents(CPDFDoc* doc, const CPDFDict& start, Visit visit, bool* en
 {
     if (ended)
         *ended = false;
+    // The nodes are met by address: under the hold, an address names one node for the walk.
+    TableHold hold(doc);
     BoundedWalk<const CPDFDict*> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
     walk.Meet(&start);
     CPDFObjRef reference;

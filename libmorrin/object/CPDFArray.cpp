@@ -317,7 +317,8 @@ bool CPDFArray::InsertAtom(int index, std::unique_ptr<CPDFAtom> value)
 
 // Puts word (of value, or a packed reference without value) in place of the
 // element at index, which is destroyed.
-bool CPDFArray::ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> value)
+bool CPDFArray::ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> value,
+                            std::unique_ptr<CPDFAtom>* displaced)
 {
     return FailSoft([&] {
         uint64_t old = ReadWord(index);
@@ -329,7 +330,9 @@ bool CPDFArray::ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> 
         });
         WriteWord(index, word);
         (void)value.release();
-        Disown(old);
+        std::unique_ptr<CPDFAtom> replaced = Disown(old);
+        if (displaced)
+            *displaced = std::move(replaced);
         return true;
     });
 }
@@ -445,12 +448,12 @@ CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) co
     return ResolveAtom(&target, doc, reference);
 }
 
-bool CPDFArray::SetAtom(int index, std::unique_ptr<CPDFAtom> value)
+bool CPDFArray::SetAtom(int index, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced)
 {
     if (!value || index < 0 || index >= GetCount())
         return false;
     uint64_t word = WordOf(value.get());
-    return ReplaceWord(index, word, std::move(value));
+    return ReplaceWord(index, word, std::move(value), displaced);
 }
 
 bool CPDFArray::PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd)

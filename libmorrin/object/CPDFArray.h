@@ -96,8 +96,9 @@ public:
     // Appends (atEnd) or prepends the value, or a reference to it with indirect.
     bool PushObj(CPDFDoc* doc, std::unique_ptr<CPDFObject> value, bool indirect = false,
                  CPDFObjRef* reference = nullptr, bool atEnd = true);
-    // Store an atom as it is (a reference stays a reference).
-    bool SetAtom(int index, std::unique_ptr<CPDFAtom> value);
+    // Store an atom as it is (a reference stays a reference). The element it replaces goes
+    // to displaced when given (null for a packed element, no object of its own), else is freed.
+    bool SetAtom(int index, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced = nullptr);
     bool PushAtom(std::unique_ptr<CPDFAtom> value, bool atEnd = true);
     // Puts reference in place of the element at index, packed when its numbers fit.
     bool SetRef(int index, const CPDFObjRef& reference);
@@ -151,7 +152,8 @@ private:
     void Adopt(CPDFAtom* atom) const;
     std::unique_ptr<CPDFAtom> Disown(uint64_t word) const;
     bool InsertAtom(int index, std::unique_ptr<CPDFAtom> value);
-    bool ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> value);
+    bool ReplaceWord(int index, uint64_t word, std::unique_ptr<CPDFAtom> value,
+                     std::unique_ptr<CPDFAtom>* displaced = nullptr);
     bool StoreRef(int index, bool insert, const CPDFObjRef& reference);
     // Stores a packed word before index (insert) or in place of the element there.
     bool StorePacked(int index, bool insert, uint64_t word);

@@ -59,14 +59,16 @@ CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const char* key, CPDFObjRef* referenc
     return GetObj(doc, CPDFName(key), reference);
 }
 
-bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value)
+bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced)
 {
     if (!value)
         return false;
     // The dictionary owns what its entries hold; a replaced value goes first.
     CPDFAtom*& slot = entries_.Slot(key);
-    delete slot;
+    std::unique_ptr<CPDFAtom> replaced(slot);
     slot = value.release();
+    if (displaced)
+        *displaced = std::move(replaced);
     return true;
 }
 

@@ -43,8 +43,9 @@ public:
                 CPDFObjRef* reference = nullptr);
     bool SetObj(CPDFDoc* doc, const char* key, std::unique_ptr<CPDFObject> value, bool indirect = false,
                 CPDFObjRef* reference = nullptr);
-    // Stores an atom as it is (a reference stays a reference).
-    bool SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value);
+    // Stores an atom as it is (a reference stays a reference). The value it replaces goes to
+    // displaced when given, else is freed.
+    bool SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced = nullptr);
     bool SetRef(const char* key, const CPDFObjRef& reference);
     // Deletes the value under key; a referenced object is deleted from doc too.
     void RemoveObj(CPDFDoc* doc, const char* key);

@@ -1,4 +1,4 @@
-// The document's failure record as objects reach it.
+// The document's failure record as objects reach it, and the hold of its object table.
 #include "CPDFDocHost.h"
 
 #include "base/Exception.h"
@@ -14,4 +14,16 @@ void RecordCaughtIn(CPDFDoc* doc, const char* className, const char* method)
     } catch (...) {
         HostOf(doc)->RecordError(CPDFException(className, method, kInternalError, ""));
     }
+}
+
+TableHold::TableHold(CPDFDoc* doc) : host_(HostOf(doc))
+{
+    if (host_)
+        host_->Hold();
+}
+
+TableHold::~TableHold()
+{
+    if (host_)
+        host_->Unhold();
 }

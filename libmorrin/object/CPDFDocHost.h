@@ -74,9 +74,20 @@ public:
     // Whether the object under reference is held as a revision read from the file holds
     // it (never changed through UpdateObj), so that the file gives it again.
     virtual bool IsHeldAsRead(const CPDFObjRef& reference) const = 0;
-    // Frees held, the object under reference, when it is held as read: the next GetObj
-    // reads it from the file again. False, with nothing freed, otherwise.
+    // Takes held, the object under reference, out of the table when it is held as read
+    // (parked, see Hold): the next GetObj reads it from the file again. False, with
+    // nothing taken out, otherwise.
     virtual bool ForgetRead(const CPDFObjRef& reference, const CPDFObject* held) = 0;
+
+    // ---- ownership: the table owns every object, and nothing leaves it under a walk
+    // While a hold of the document is open, an object that leaves the table (deleted,
+    // replaced, let go of, written out) or a direct value that typing replaces is parked,
+    // not freed: every pointer taken during the hold stays valid, and no address is reused.
+    // The parked objects are freed when the outermost hold ends (see TableHold).
+    virtual void Hold() = 0;
+    virtual void Unhold() = 0;
+    // Frees value now, or parks it while a hold is open.
+    virtual void Park(std::unique_ptr<CPDFAtom> value) = 0;
     // The value stored under key of dict (at index of array): a direct value
     // as it is, a reference resolved by the reading rules of PDF (an object
     // the file does not define is null); its reference to reference.
@@ -121,6 +132,20 @@ public:
 
 protected:
     ~CPDFDocHost() = default;
+};
+
+// A hold of a document for the life of the guard (none for a null document): a page copy,
+// a typed load and a walk of a document's objects each run inside one.
+class TableHold
+{
+public:
+    explicit TableHold(CPDFDoc* doc);
+    ~TableHold();
+    TableHold(const TableHold&) = delete;
+    TableHold& operator=(const TableHold&) = delete;
+
+private:
+    CPDFDocHost* host_;
 };
 
 // The host view of doc (null for null); defined with CPDFDoc, which derives

@@ -128,8 +128,35 @@ bool CPDFTyping::IsWholeNumber(const CPDFObject* value, int expected)
 }
 
 // ---- replacements and their rollback
+//
+// Every pointer kept below (a record's holder and child, holders, gone) names an object of
+// a document under a hold: each typed load holds its document (Load), so nothing a record
+// names is freed, nor its address reused, before the outermost load ends, and a pointer
+// compared here is one object (see the ownership rule of CPDFDoc's registry).
 
 namespace {
+
+// Stores child in place of the direct value under key (at index) of holder as SetObj stores
+// a direct value, giving the value it replaces to displaced instead of freeing it.
+template <class Holder, class Key>
+bool StoreDirect(Holder& holder, CPDFDoc* doc, const Key& key, std::unique_ptr<CPDFObject> child,
+                 std::unique_ptr<CPDFAtom>& displaced)
+{
+    if (doc)
+        HostOf(doc)->ClearErrorCode();
+    return holder.SetAtom(key, std::move(child), &displaced);
+}
+
+// Parks value in doc while a hold of doc is open when it is a container (a dictionary, an
+// array, a stream: what walks meet, key and hold); a string or a number, which holds nothing
+// and which no walk keys, is freed at once, so that typing the names and lines of many
+// widgets costs no more memory than the widgets.
+void ParkIn(CPDFDoc* doc, std::unique_ptr<CPDFAtom> value)
+{
+    constexpr uint32_t kContainers = CPDFObject::kDictionary | CPDFObject::kArray | CPDFObject::kStream;
+    if (value && doc && value->IsObject() && static_cast<CPDFObject&>(*value).IsA(kContainers))
+        HostOf(doc)->Park(std::move(value));
+}
 
 // One typed child stored in place of a parsed value.
 struct Replacement
@@ -215,6 +242,8 @@ bool GiveContents(CPDFObject& restore, CPDFObject& child, CPDFDoc* doc)
 // (the typed child is then freed).
 bool Undo(Replacement& record)
 {
+    // The child is compared with what the table holds now: under the load's hold it was
+    // not freed, so an equal address is the child itself and not an object made since.
     if (record.readAgain)
         return HostOf(record.doc)->ForgetRead(record.reference, record.child);
     if (!record.dict && !record.array)
@@ -228,10 +257,19 @@ bool Undo(Replacement& record)
     if (record.takesContents && !GiveContents(*record.restore, *current, record.doc))
         return false;
     record.restore->SetRaw(true);
-    bool indirect = record.reference.IsValid();
-    if (record.dict)
-        return record.dict->SetObj(record.doc, key, std::move(record.restore), indirect, &record.reference);
-    return record.array->SetObj(record.doc, record.index, std::move(record.restore), indirect, &record.reference);
+    if (record.reference.IsValid()) {
+        if (record.dict)
+            return record.dict->SetObj(record.doc, key, std::move(record.restore), true, &record.reference);
+        return record.array->SetObj(record.doc, record.index, std::move(record.restore), true, &record.reference);
+    }
+    // The typed child given back is parked like any value that leaves: a record after this
+    // one may name it as its holder (see gone), and its address is not reused meanwhile.
+    std::unique_ptr<CPDFAtom> displaced;
+    const bool set = record.dict ? StoreDirect(*record.dict, record.doc, key, std::move(record.restore), displaced)
+                                 : StoreDirect(*record.array, record.doc, record.index, std::move(record.restore),
+                                               displaced);
+    ParkIn(record.doc, std::move(displaced));
+    return set;
 }
 
 // The object that holds the record's child.
@@ -249,9 +287,9 @@ void Record(Replacement record)
     replacements.push_back(std::move(record));
 }
 
-// The records held in original, which the store of child has just freed,
-// are moved to child, which holds their children now; where child is no
-// container of that kind, nothing is given back there.
+// The records held in original, which the store of child has just taken out
+// (parked, empty), are moved to child, which holds their children now; where
+// child is no container of that kind, nothing is given back there.
 void Reattach(const CPDFObject* original, CPDFObject* child)
 {
     if (holders.erase(original) == 0)
@@ -324,8 +362,13 @@ void CPDFTyping::Replace(CPDFDict& holder, CPDFDoc* doc, const CPDFName& key, co
     if (openRollbacks > 0 && !record.readAgain)
         record.restore = MakeRestore(original, doc, &record.takesContents);
     CPDFObject* stored = child.get();
-    if (!holder.SetObj(doc, key, std::move(child), reference.IsValid(), &reference))
+    // A direct value replaced is parked, not freed: a walk of the load may hold it.
+    std::unique_ptr<CPDFAtom> displaced;
+    const bool set = reference.IsValid() ? holder.SetObj(doc, key, std::move(child), true, &reference)
+                                         : StoreDirect(holder, doc, key, std::move(child), displaced);
+    if (!set)
         ThrowEmpty();
+    ParkIn(doc, std::move(displaced));
     Reattach(&original, stored);
     if (!record.readAgain) {
         record.dict = &holder;
@@ -346,8 +389,12 @@ void CPDFTyping::Replace(CPDFArray& holder, CPDFDoc* doc, int index, const CPDFO
     if (openRollbacks > 0 && !record.readAgain)
         record.restore = MakeRestore(original, doc, &record.takesContents);
     CPDFObject* stored = child.get();
-    if (!holder.SetObj(doc, index, std::move(child), reference.IsValid(), &reference))
+    std::unique_ptr<CPDFAtom> displaced;
+    const bool set = reference.IsValid() ? holder.SetObj(doc, index, std::move(child), true, &reference)
+                                         : StoreDirect(holder, doc, index, std::move(child), displaced);
+    if (!set)
         ThrowEmpty();
+    ParkIn(doc, std::move(displaced));
     Reattach(&original, stored);
     if (!record.readAgain) {
         record.array = &holder;

@@ -270,7 +270,8 @@ public:
     // An object that a walk holds while it types what the object leads to:
     // its parsed mark is cleared while this lives and put back at its end, so
     // that a link back to it met on the way leaves it as it stands. Typing it
-    // there would replace it, and free it under the walk.
+    // there would move its contents into the typed object that replaces it and
+    // leave the walk on an empty one (parked by the hold, never freed under it).
     class Held
     {
     public:
@@ -418,6 +419,8 @@ auto CPDFTyping::Loaded(bool (*accepts)(CPDFDoc*, const ObjectPart&))
 template <class Self, class ObjectPart, class TypeKeys>
 bool CPDFTyping::Load(Self& self, CPDFDoc* doc, ObjectPart& parsed, TypeKeys typeKeys)
 {
+    // Nothing the load replaces or lets go of is freed before the outermost load of doc ends.
+    TableHold hold(doc);
     ObjectPart& part = self;
     self.SetOwner(doc);
     bool wasRaw = parsed.IsRaw();

@@ -253,8 +253,51 @@ bool CPDFDoc::Create(CPDFLib* lib, int32_t majorVersion, int32_t minorVersion)
     });
 }
 
+void CPDFDoc::Hold()
+{
+    KeepRoomToPark();
+    ++holds_;
+}
+
+void CPDFDoc::Park(std::unique_ptr<CPDFAtom> value)
+{
+    if (!value || holds_ == 0)
+        return;
+    // The room was kept before: the value is parked whatever happens after.
+    parked_.push_back(std::move(value));
+    KeepRoomToPark();
+}
+
+void CPDFDoc::KeepRoomToPark()
+{
+    if (parked_.size() == parked_.capacity())
+        parked_.reserve(parked_.size() < 16 ? 16 : parked_.size() * 2);
+}
+
+void CPDFDoc::Unhold()
+{
+    if (holds_ == 0 || --holds_ > 0)
+        return;
+    FreeParked();
+    // The room goes too: a page of many objects parks many at once.
+    std::vector<std::unique_ptr<CPDFAtom>>().swap(parked_);
+}
+
+void CPDFDoc::FreeParkedBetweenAnnots()
+{
+    if (holds_ <= 1)
+        FreeParked();
+}
+
+void CPDFDoc::FreeParked()
+{
+    // The room stays for what a hold still open parks next.
+    parked_.clear();
+}
+
 void CPDFDoc::ReleaseInput()
 {
+    parked_.clear();
     header_.reset();
     trailers_.clear();
     xrefs_.clear();
@@ -558,8 +601,12 @@ bool CPDFDoc::RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
         if (!reference || !reference->IsValid())
             return RegistNew(std::move(object), reference);
         CPDFBody* holder = nullptr;
-        if (!FindObj(*reference, false, &holder))
+        CPDFObject* held = FindObj(*reference, false, &holder);
+        if (!held)
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::FindObj()");
+        // The object it replaces leaves the table: parked while a hold is open.
+        if (held != object.get())
+            Park(holder->RemoveObj(*reference));
         if (!holder->SetObj(*reference, std::move(object)))
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
         return true;
@@ -652,7 +699,7 @@ void CPDFDoc::DeleteObj(const CPDFObjRef& reference)
     if (!reference.IsValid())
         return;
     for (auto& body : bodies_)
-        body->RemoveObj(reference);
+        Park(body->RemoveObj(reference));
     CPDFXRef* xref = GetXRef();
     if (!xref)
         return;

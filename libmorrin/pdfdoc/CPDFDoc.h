@@ -76,6 +76,26 @@ public:
     virtual bool CreateSecurityHandler(const char* password);
 
     // ---- the registry
+    //
+    // Who owns an object. The table of indirect objects (the bodies of the revisions) owns
+    // every indirect object of the document, typed or as read, and each container owns its
+    // direct values. Everything else only borrows: a pointer taken from GetObj, a typed
+    // getter or a walk (a page copy, a typed load, a walk of trees, chains and actions) is
+    // valid for as long as the operation that took it runs, under a hold of the document
+    // (Hold, TableHold). While any hold is open nothing the document owns is freed: an object
+    // that leaves the table (DeleteObj, RegistObj over another, ForgetRead, a release that
+    // writes it out) and a direct value that typing replaces are parked, and the parked
+    // objects are freed when the outermost hold ends: at the end of a page copy (MergePage
+    // holds both documents), of a typed load outside one, of a walk outside one. So a
+    // pointer met twice in one operation is one object, and a seen-set may key a direct
+    // value by its address while its walk runs under a hold; an indirect one is keyed by its
+    // reference. The one point inside a hold where parked objects are freed is between two
+    // annotations of a page copy that lets go of each annotation once copied, and only while
+    // the copy's own hold is the only one (FreeParkedBetweenAnnots): the copy then holds
+    // nothing of what it let go of, and the memory of a page of many widgets stays flat.
+    // Outside any hold an object leaving the table is freed at once. A page copy never
+    // deletes an object it made for the page: a copy that drops an entry takes the entry
+    // out and leaves the object to the table.
 
     // The object under reference, loaded when needed; null (error record
     // untouched) when there is none, null with code 3 for an invalid reference.
@@ -125,6 +145,14 @@ public:
     bool IsHeldAsRead(const CPDFObjRef& reference) const override;
     // A merge that copies from a document let go of afterwards frees what it copied.
     bool ForgetRead(const CPDFObjRef& reference, const CPDFObject* held) override;
+    // The holds of the object table (see above).
+    void Hold() override;
+    void Unhold() override;
+    void Park(std::unique_ptr<CPDFAtom> value) override;
+    // Frees the parked objects when the caller's hold is the only one open; see above.
+    void FreeParkedBetweenAnnots();
+    // How many objects are parked now (for tests).
+    size_t GetParkedCount() const { return parked_.size(); }
 
     // ---- pages, by 0-based position (CPDFDocPages.cpp)
 
@@ -563,6 +591,13 @@ private:
     Store& BeginEarlyObject(const CPDFObjRef& reference, int64_t* position);
     void PutObjectHeader(Store& out, const CPDFObjRef& reference);
     void EndEarlyObject(Store& out, const CPDFObjRef& reference, int64_t position);
+
+    // The holds open, and what left the table or was replaced under them (see the registry).
+    int holds_ = 0;
+    std::vector<std::unique_ptr<CPDFAtom>> parked_;
+    void FreeParked();
+    // Keeps room for one more parked object, so that parking itself never fails.
+    void KeepRoomToPark();
 
     // Set while a release runs; releases asked for meanwhile wait in the queue.
     bool releasing_ = false;

@@ -519,8 +519,11 @@ void PageMerge::CopyAnnots()
     ReserveAnnots(*annots);
     for (int i = 0; i < annots->GetCount(); ++i) {
         CopyAnnot(*annots, *copies, i);
-        if (lettingGo_)
-            LetGoOfAnnot(*annots, i, annotsRef);
+        if (!lettingGo_)
+            continue;
+        // The copy holds nothing of the annotation it let go of: freed now, not with the page.
+        LetGoOfAnnot(*annots, i, annotsRef);
+        source_.FreeParkedBetweenAnnots();
     }
     // Last, so that the search of the page's named fields meets no element without a name.
     for (const CPDFObjRef& widget : namelessWidgets_) {
@@ -795,18 +798,22 @@ std::unique_ptr<CPDFObject> PageMerge::EmptyCopyOf(const CPDFDict& annot)
 void PageMerge::LinkAnnots(CPDFArray& copies)
 {
     // A copy that Annots names again holds copies' numbers after its first time: each is
-    // linked once, found in a sorted list (a tree of them would cost a node each).
-    std::vector<CPDFDict*> linked;
+    // linked once, found by its number in a sorted list (a tree of them would cost a node
+    // each). Every copy is indirect.
+    std::vector<CPDFObjRef> linked;
     linked.reserve(static_cast<size_t>(copies.GetCount()));
     for (int i = 0; i < copies.GetCount(); ++i) {
-        auto* copy = ObjectCast<CPDFDict>(copies.GetObj(&target_, i), CPDFObject::kDictionary);
-        if (!copy)
+        CPDFObjRef reference;
+        if (!copies.GetRef(i, &reference) || !ObjectCast<CPDFDict>(copies.GetObj(&target_, i), CPDFObject::kDictionary))
             ThrowMissing("CPDFArray::GetObj()");
-        linked.push_back(copy);
+        linked.push_back(reference);
     }
     std::sort(linked.begin(), linked.end());
     linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
-    for (CPDFDict* copy : linked) {
+    for (const CPDFObjRef& reference : linked) {
+        auto* copy = ObjectCast<CPDFDict>(target_.GetObj(reference), CPDFObject::kDictionary);
+        if (!copy)
+            ThrowMissing("CPDFArray::GetObj()");
         bool field = TypedCast<CPDFField>(copy) != nullptr;
         for (const char* key : kAnnotLinks) {
             if (!(field && std::string_view(key) == "Parent"))
@@ -999,21 +1006,25 @@ void PageMerge::RenameFieldFonts()
         return;
     CPDFObjRef formDR;
     form_->Get_DR(&formDR);
-    std::set<const CPDFDict*> renamed;
+    // Each node once: an indirect one by its reference, a direct one by its address, which
+    // names one node while the copy runs (it holds the output: nothing is freed under it).
+    std::set<CPDFObjRef> renamed;
+    std::set<const CPDFDict*> renamedDirect;
     annotMap_.ForEachByKey([&](const CPDFObjRef&, const CPDFObjRef& copyRef) {
         auto* widget = TypedCast<CPDFField>(target_.GetObj(copyRef));
         // A field that keeps a DR of its own names that DR's fonts.
         CPDFObjRef ownDR = widget ? RefUnder(*widget, "DR") : CPDFObjRef();
         if (!widget || (widget->HasKey("DR") && (!ownDR.IsValid() || ownDR != formDR)))
             return;
-        auto rename = [&](CPDFDict& node) {
+        auto rename = [&](CPDFDict& node, const CPDFObjRef& reference) {
             auto* da = ObjectCast<CPDFString>(node.GetObj(&target_, "DA"), CPDFObject::kString);
-            if (da && renamed.insert(&node).second && !CPDFField::RenameDAFonts(&target_, *da, renamed_))
+            const bool first = reference.IsValid() ? renamed.insert(reference).second : renamedDirect.insert(&node).second;
+            if (da && first && !CPDFField::RenameDAFonts(&target_, *da, renamed_))
                 ThrowFailed("CPDFField::Set_DA()");
             return false;
         };
-        rename(*widget);
-        InteractiveTyping::WalkParents(&target_, *widget, [&](CPDFDict& node, const CPDFObjRef&) { return rename(node); });
+        rename(*widget, copyRef);
+        InteractiveTyping::WalkParents(&target_, *widget, rename);
     });
 }
 
@@ -1318,6 +1329,10 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position, bool lettingGo)
         RecordError(CPDFException("CPDFDoc", kMethod, kInternalError, ""));
         return false;
     }
+    // Nothing either document lets go of during the copy is freed before it ends (see the
+    // registry's ownership rule); declared first, so that they end after the undo too.
+    TableHold holdTarget(this);
+    TableHold holdSource(source);
     // The source copies through the caller's map, else through one of its own for this call.
     CPDFObjRefMap ownMap;
     const bool hinted = source->dupMap_ != nullptr;

@@ -322,7 +322,7 @@ bool CPDFDoc::ForgetRead(const CPDFObjRef& reference, const CPDFObject* held)
     CPDFObject* object = FindObj(reference, false, &holder);
     if (!object || object != held || !IsHeldAsRead(reference))
         return false;
-    holder->RemoveObj(reference);
+    Park(holder->RemoveObj(reference));
     return true;
 }
 
@@ -335,7 +335,7 @@ bool CPDFDoc::WriteOut(const CPDFObjRef& reference)
         return false;
     return RunOperation("ReleaseObj", false, [&]() -> bool {
         WriteReleased(reference, *object);
-        holder->RemoveObj(reference);
+        Park(holder->RemoveObj(reference));
         return true;
     });
 }
@@ -356,6 +356,7 @@ void CPDFDoc::ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder)
     std::unique_ptr<CPDFObject> released = holder.RemoveObj(reference);
     if (!released->Release(this))
         ThrowInternal("CPDFDoc", "ReleaseObj", "CPDFObject::Release()");
+    Park(std::move(released));
 }
 
 void CPDFDoc::WriteReleased(const CPDFObjRef& reference, const CPDFObject& object)

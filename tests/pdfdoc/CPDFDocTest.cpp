@@ -109,6 +109,39 @@ TEST(CPDFDoc, DeletingAStaleReferenceLeavesTheNumbersNewObject)
     EXPECT_FALSE(doc.GetObj(first));
 }
 
+TEST(CPDFDoc, WhatLeavesTheTableUnderAHoldLivesUntilTheOutermostHoldEnds)
+{
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.Create(nullptr, 1, 7));
+    CPDFObjRef deleted;
+    CPDFObjRef replaced;
+    ASSERT_TRUE(doc.RegistObj(std::make_unique<CPDFInt>(1), &deleted));
+    ASSERT_TRUE(doc.RegistObj(std::make_unique<CPDFInt>(2), &replaced));
+    {
+        TableHold outer(&doc);
+        CPDFObject* first = doc.GetObj(deleted);
+        CPDFObject* second = doc.GetObj(replaced);
+        {
+            TableHold inner(&doc);
+            doc.DeleteObj(deleted);
+            ASSERT_TRUE(doc.RegistObj(std::make_unique<CPDFInt>(20), &replaced));
+        }
+        // What a walk took before still is what it was (the sanitizer build tells a use
+        // after free), and a new object never takes its address.
+        EXPECT_EQ(IntOf(first), 1);
+        EXPECT_EQ(IntOf(second), 2);
+        EXPECT_EQ(IntOf(doc.GetObj(replaced)), 20);
+        CPDFObjRef again;
+        ASSERT_TRUE(doc.RegistObj(std::make_unique<CPDFInt>(3), &again));
+        EXPECT_NE(doc.GetObj(again), first);
+        EXPECT_EQ(doc.GetParkedCount(), 2u);
+    }
+    EXPECT_EQ(doc.GetParkedCount(), 0u);
+    // Outside any hold an object leaving the table is freed at once.
+    doc.DeleteObj(replaced);
+    EXPECT_EQ(doc.GetParkedCount(), 0u);
+}
+
 TEST(CPDFDoc, AnEmptyDocumentRegistersNothing)
 {
     CPDFDoc doc;
