@@ -4,6 +4,7 @@
 // qpdf reads from the same file; the document says when its table was rebuilt.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,10 @@ struct Shape
     const char* name;
     // Whether the table is rebuilt (an object without endobj needs no rebuild).
     bool rebuilt;
-    // The file that qpdf judges, when qpdf cannot read the damaged one; empty: itself.
+    // The file whose fields qpdf judges, when qpdf cannot read the damaged one; empty: itself.
     const char* judge = "";
+    // Whether MuPDF judges the objects, where qpdf reads them otherwise.
+    bool mupdfObjects = false;
 };
 
 const Shape kShapes[] = {
@@ -47,40 +50,16 @@ const Shape kShapes[] = {
     {"rebuild-crlf-updated.pdf", "Bob", true},
     {"rebuild-update-rewrote.pdf", "Bob", true},
     {"rebuild-header-in-string.pdf", "Ann", true},
-    {"rebuild-header-in-stream.pdf", "Ann", true},
+    // qpdf ends the content stream at "(endstream": MuPDF reads it whole.
+    {"rebuild-header-in-stream.pdf", "Ann", true, "", true},
     {"rebuild-no-endobj.pdf", "Ann", false},
     {"rebuild-no-endobj-short.pdf", "Ann", false},
     // qpdf 11.3 finds no trailer in a file of cross-reference streams (MuPDF
     // and later qpdf read it): the undamaged form judges.
-    {"rebuild-objstm-startxref.pdf", "Ann", true, "rebuild-form.pdf"},
+    {"rebuild-objstm-startxref.pdf", "Ann", true, "rebuild-form.pdf", true},
 };
 
 } // namespace
-
-TEST(CPDFDocRebuild, ReadsEachDamagedFormAsQpdfReadsIt)
-{
-    if (!testsupport::HaveTools({"qpdf"}))
-        return;
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(shape.file);
-        const std::string path = Fixture(shape.file);
-        CPDFDoc doc;
-        ASSERT_TRUE(doc.Open("", nullptr, path.c_str())) << testsupport::ErrorOf(doc);
-        ASSERT_TRUE(doc.GetPage(0)) << testsupport::ErrorOf(doc);
-        EXPECT_EQ(doc.WasTableRebuilt(), shape.rebuilt);
-        doc.Close();
-
-        const std::string judged = FieldRects(*shape.judge ? Fixture(shape.judge) : path);
-        ASSERT_NE(judged.find(std::string("\tname\t\"u:") + shape.name + "\""), std::string::npos) << judged;
-        const std::string output = testing::TempDir() + "rebuild-copy.pdf";
-        int status = -1;
-        const std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(path) + " " +
-                                                Quoted(output) + " 1 1 2>&1",
-                                            &status);
-        ASSERT_EQ(status, 0) << said;
-        EXPECT_EQ(FieldRects(output), judged);
-    }
-}
 
 namespace {
 
@@ -115,7 +94,66 @@ std::string ReadObject(const CPDFObject& object)
     return Written(object);
 }
 
+// The end of line before "endstream" is no data, but qpdf keeps it in the data of a
+// stream whose Length it recovers: the two readings are compared without it.
+std::string WithoutLastEndOfLine(std::string text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    return text;
+}
+
+// Every object in use that the file lists, as the judge reads it from the same file.
+void ExpectObjectsAsJudged(CPDFDoc& doc, const std::string& path, bool mupdf)
+{
+    int judged = 0;
+    for (int32_t objNum = 1; objNum < doc.GetXRef()->GetCount() + 1; ++objNum) {
+        std::optional<CPDFXRef::CPDFXRefEntry> entry = doc.FindEntry(objNum, true, nullptr);
+        if (!entry || !entry->inUse)
+            continue;
+        SCOPED_TRACE(objNum);
+        const bool compressed = entry->kind == CPDFXRef::CPDFXRefEntry::kCompressed;
+        CPDFObject* object = doc.GetObj(CPDFObjRef(objNum, compressed ? 0 : entry->genNum));
+        ASSERT_TRUE(object) << testsupport::ErrorOf(doc);
+        // An object stream is held decoded: the objects in it are judged one by one.
+        if (dynamic_cast<CPDFObjStream*>(object))
+            continue;
+        const bool stream = dynamic_cast<CPDFStream*>(object) != nullptr;
+        EXPECT_EQ(WithoutLastEndOfLine(ReadObject(*object)), WithoutLastEndOfLine(JudgedObject(path, objNum, stream, mupdf)));
+        ++judged;
+    }
+    EXPECT_GT(judged, 1);
+}
+
 } // namespace
+
+TEST(CPDFDocRebuild, ReadsEachDamagedFormAsQpdfReadsIt)
+{
+    if (!testsupport::HaveTools({"qpdf", "mutool"}))
+        return;
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.file);
+        const std::string path = Fixture(shape.file);
+        CPDFDoc doc;
+        ASSERT_TRUE(doc.Open("", nullptr, path.c_str())) << testsupport::ErrorOf(doc);
+        ASSERT_TRUE(doc.GetPage(0)) << testsupport::ErrorOf(doc);
+        ExpectObjectsAsJudged(doc, path, shape.mupdfObjects);
+        EXPECT_EQ(doc.WasTableRebuilt(), shape.rebuilt);
+        doc.Close();
+
+        const std::string judged = FieldRects(*shape.judge ? Fixture(shape.judge) : path);
+        ASSERT_NE(judged.find(std::string("\tname\t\"u:") + shape.name + "\""), std::string::npos) << judged;
+        const std::string output = testing::TempDir() + "rebuild-copy.pdf";
+        int status = -1;
+        const std::string said = RunCommand(std::string(VESK_TEST_TOOLS) + "/pagecopy " + Quoted(path) + " " +
+                                                Quoted(output) + " 1 1 2>&1",
+                                            &status);
+        ASSERT_EQ(status, 0) << said;
+        EXPECT_EQ(FieldRects(output), judged);
+    }
+}
 
 // Files whose table cannot be read (a wrong offset, no startxref, a section that
 // cannot be, a Prev loop, a truncated end): each object that the rebuilt table
@@ -141,21 +179,7 @@ TEST(CPDFDocRebuild, ReadsEveryObjectOfAFileWhoseTableCannotBeRead)
         ASSERT_TRUE(doc.Open("", nullptr, path.c_str())) << testsupport::ErrorOf(doc);
         EXPECT_TRUE(doc.WasTableRebuilt());
         ASSERT_EQ(doc.GetRevisionCount(), 2);
-        int judged = 0;
-        doc.GetXRefAt(1)->ForEachEntry([&](int32_t objNum, const CPDFXRef::CPDFXRefEntry& entry) {
-            if (!entry.inUse)
-                return;
-            SCOPED_TRACE(objNum);
-            CPDFObject* object = doc.GetObj(CPDFObjRef(objNum, entry.kind == CPDFXRef::CPDFXRefEntry::kCompressed ? 0 : entry.genNum));
-            ASSERT_TRUE(object) << testsupport::ErrorOf(doc);
-            // An object stream is held decoded: the objects in it are judged one by one.
-            if (dynamic_cast<CPDFObjStream*>(object))
-                return;
-            const bool stream = dynamic_cast<CPDFStream*>(object) != nullptr;
-            EXPECT_EQ(ReadObject(*object), JudgedObject(path, objNum, stream, file.mupdf));
-            ++judged;
-        });
-        EXPECT_GT(judged, 1);
+        ExpectObjectsAsJudged(doc, path, file.mupdf);
     }
 }
 
