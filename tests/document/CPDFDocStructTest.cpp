@@ -282,8 +282,9 @@ TEST_F(TypingTest, AnObjectAWalkHoldsStaysAsReadWhenWhatItTypesNamesIt)
         auto* typed = TypedCast<Holder>(doc.GetObj(typedRef));
         ASSERT_TRUE(typed);
         EXPECT_FALSE(TypedCast<CPDFRect>(typed->GetObj(&doc, "Box")));
-        if (std::string(c.typed).find("/Child %H") != std::string::npos)
+        if (std::string(c.typed).find("/Child %H") != std::string::npos) {
             EXPECT_EQ(typed->GetObj(&doc, "Child"), static_cast<CPDFObject*>(held));
+        }
     }
 }
 

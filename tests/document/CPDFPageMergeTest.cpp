@@ -299,9 +299,10 @@ TEST(PageMergeFailure, ObjectsNestedTooDeepFailTheMergeNamingTheCause)
         ASSERT_TRUE(source.OpenBytes(PdfOf(objects)));
         CreatedDoc out;
         EXPECT_EQ(out.MergePage(&source, 0), c.merges) << out.GetError().Describe();
-        if (!c.merges)
+        if (!c.merges) {
             EXPECT_NE(out.GetError().Describe().find("the copy nests more than 256 levels deep"), std::string::npos)
                 << out.GetError().Describe();
+        }
     }
 }
 
