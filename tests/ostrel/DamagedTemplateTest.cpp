@@ -102,7 +102,8 @@ TEST(DamagedTemplate, TakesTheLastHeaderOfAnObjectWrittenTwice)
     ScratchFolder folder;
     const auto run = MergeOneRow(folder, EntryMoved(twice, 3, 3));
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, std::string(kRebuiltText) + "差込ファイルの列名 \"r1\" に一致するフィールドがテンプレートにありません\n");
+    EXPECT_EQ(run.errors, std::string(kRebuiltText) + "差込ファイルの列名 \"r1\" に一致するフィールドがテンプレートにありません\n"
+                                         "テンプレートのフィールド: name\n");
     EXPECT_EQ(ostreltest::FieldValues(folder / "out.pdf"), (std::vector<std::string>{"1\t\t", "1\tname\tAnn"}));
 }
 

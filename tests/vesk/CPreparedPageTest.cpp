@@ -17,6 +17,7 @@
 
 #include "../TestSupport.h"
 #include "../object/ObjectTestUtil.h"
+#include "base/CodePage.h"
 #include "base/Log.h"
 #include "document/CPDFPage.h"
 #include "pdfdoc/CPDFDoc.h"
@@ -27,6 +28,7 @@
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
 #include "object/CPDFStream.h"
+#include "vesk/CField.h"
 #include "vesk/CMyPDFDriver.h"
 
 namespace {
@@ -145,6 +147,31 @@ private:
 };
 
 // The form fields of a template's first page: full name, kind, a state or option to fill.
+// An option as the caller passes it, in host text: a UTF-16 text string is converted,
+// other bytes are taken as they are.
+std::string HostTextOf(const std::string& option)
+{
+    if (option.size() < 2 || option[0] != '\xFE' || option[1] != '\xFF')
+        return option;
+    std::vector<uint16_t> units;
+    for (size_t i = 2; i + 1 < option.size(); i += 2)
+        units.push_back(static_cast<uint16_t>(static_cast<unsigned char>(option[i]) << 8 |
+                                              static_cast<unsigned char>(option[i + 1])));
+    units.push_back(0);
+    return HostFromUnicode(units.data()).GetText();
+}
+
+// A state name as the caller passes it, in host text: a name of other than ASCII
+// characters is read as UTF-8, as names are, when it reads so.
+std::string HostTextOfName(const std::string& name)
+{
+    std::vector<uint16_t> units = UTF8ToUnicode(name);
+    if (units.empty() || std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; }))
+        return name;
+    units.push_back(0);
+    return HostFromUnicode(units.data()).GetText();
+}
+
 struct TemplateField
 {
     std::string name;
@@ -169,7 +196,7 @@ std::vector<TemplateField> FieldsOf(const std::string& path)
         if (normal) {
             for (const auto& entry : normal->GetEntries()) {
                 if (entry.first.ToString() != "Off")
-                    made.choice = entry.first.ToString();
+                    made.choice = HostTextOfName(entry.first.ToString());
             }
         }
         auto* options = dynamic_cast<CPDFArray*>(field->GetObj(doc, "Opt"));
@@ -177,7 +204,7 @@ std::vector<TemplateField> FieldsOf(const std::string& path)
         if (auto* pair = dynamic_cast<CPDFArray*>(first))
             first = pair->GetObj(doc, 0);
         if (auto* text = dynamic_cast<CPDFString*>(first))
-            made.choice.assign(text->GetText(), static_cast<size_t>(text->GetLength()));
+            made.choice = HostTextOf(std::string(text->GetText(), static_cast<size_t>(text->GetLength())));
         fields.push_back(made);
     }
     return fields;
@@ -278,7 +305,7 @@ void Merge(const std::string& templatePath, const std::string& output, bool useP
                 const uint16_t japanese[] = {0x65E5, 0x672C, 0x8A9E, '\\', digit, 0};
                 ASSERT_TRUE(driver->BeginFieldW(field.name.c_str(), japanese)) << field.name;
             } else {
-                ASSERT_TRUE(driver->BeginField(field.name.c_str(), value.c_str())) << field.name;
+                ASSERT_TRUE(driver->BeginField(field.name.c_str(), value.c_str())) << field.name << driver->GetLastError().GetText();
             }
             if (row % 6 == 4 && i == 0) {
                 ASSERT_TRUE(driver->BeginFAttr("#FF0000", "DASHED", "THICK", nullptr, "BLACK", "CENTER"));
@@ -328,7 +355,7 @@ void MergeRows(const std::string& templatePath, const std::string& output, bool 
             std::string value = "row " + std::to_string(row);
             if (field.kind == CPDFField::kButtonField || (field.kind == CPDFField::kChoiceField && row % 2))
                 value = row % 2 ? field.choice : "Off";
-            ASSERT_TRUE(driver->BeginField(field.name.c_str(), value.c_str())) << field.name;
+            ASSERT_TRUE(driver->BeginField(field.name.c_str(), value.c_str())) << field.name << driver->GetLastError().GetText();
             ASSERT_TRUE(driver->EndField());
         }
         ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();

@@ -620,11 +620,12 @@ static void TestRefusals(void)
     snprintf(password, sizeof password,
              "cannot open PDF Document: %s: incorrect password; templates with a user password are not supported",
              passwordPath);
-    /* A file that ends before its cross-reference: the cause follows the file's name. */
+    /* A file that ends before its cross-reference and holds no catalog to rebuild its table from:
+       the cause follows the file's name. */
     snprintf(damagedPath, sizeof damagedPath, "%s", WorkPath("cut-source.pdf"));
     FILE* cut = fopen(damagedPath, "wb");
     if (cut) {
-        fputs("%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n", cut);
+        fputs("%PDF-1.4\n1 0 obj\n<< /Producer (cut) >>\nendobj\n", cut);
         fclose(cut);
     }
     snprintf(damaged, sizeof damaged, "cannot open PDF Document: %s: startxref not found", damagedPath);
