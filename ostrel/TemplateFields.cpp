@@ -21,6 +21,7 @@
 #include "interactive/InteractiveTyping.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFName.h"
+#include "object/CPDFDocHost.h"
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFString.h"
 #include "pdfdoc/CPDFDoc.h"
@@ -94,6 +95,9 @@ CPDFDict* HeldAnnotation(CPDFDoc* doc, const CPDFArray& annots, int index, CPDFO
 void AddFieldNames(CPDFDoc* doc, const CPDFArray& annots, std::set<std::string>* names,
                    TemplateFieldValues* values)
 {
+    // onPage knows the page's annotations by address while their fields are typed: the
+    // hold keeps every address it holds one object's until the names are read.
+    TableHold hold(doc);
     CPDFWidgetFields widgetFields(*doc);
     const int count = annots.GetCount();
     std::set<const CPDFDict*> onPage;

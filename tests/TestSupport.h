@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -234,7 +235,6 @@ inline std::vector<LongChainForm> LongChainForms()
     };
 }
 
-// text with the first from replaced by to.
 // An object's text as this library writes it.
 inline std::string Written(const CPDFObject& object)
 {
@@ -256,6 +256,7 @@ inline std::string Canonical(const std::string& text)
     return Written(*object);
 }
 
+// text with the first from replaced by to.
 inline std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
     const size_t at = text.find(from);
@@ -263,5 +264,36 @@ inline std::string Replaced(std::string text, const std::string& from, const std
         text.replace(at, from.size(), to);
     return text;
 }
+
+// Each run of a test program works in a folder of its own below TMPDIR, named in TMPDIR
+// while its tests run: ctest starts every test as its own run and runs them at once, so
+// files that two tests name alike never meet. The folder is removed when every test
+// passed, and kept to be looked at when one failed.
+class OwnTempFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const char* outer = std::getenv("TMPDIR");
+        std::string pattern = std::string(outer && *outer ? outer : "/tmp") + "/run-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return;
+        folder_ = pattern;
+        setenv("TMPDIR", folder_.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (folder_.empty() || !::testing::UnitTest::GetInstance()->Passed())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+private:
+    std::string folder_;
+};
+
+inline ::testing::Environment* const ownTempFolder = ::testing::AddGlobalTestEnvironment(new OwnTempFolder);
 
 }  // namespace testsupport

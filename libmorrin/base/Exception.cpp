@@ -59,7 +59,13 @@ InnermostFailureKept::InnermostFailureKept() : kept_(innermostFailure) {}
 
 InnermostFailureKept::~InnermostFailureKept()
 {
-    innermostFailure = std::move(kept_);
+    if (!released_)
+        innermostFailure = std::move(kept_);
+}
+
+void InnermostFailureKept::Release()
+{
+    released_ = true;
 }
 
 const char* ErrorTypeName(int code)

@@ -101,8 +101,11 @@ public:
     ~InnermostFailureKept();
     InnermostFailureKept(const InnermostFailureKept&) = delete;
     InnermostFailureKept& operator=(const InnermostFailureKept&) = delete;
+    // The failures of the scope stand after it: its work failed after all.
+    void Release();
 
 private:
+    bool released_ = false;
     std::shared_ptr<const ErrorRecord> kept_;
 };
 

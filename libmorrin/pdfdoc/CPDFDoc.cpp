@@ -1075,13 +1075,18 @@ void CPDFDoc::ReadFDFSection(Load& in)
 
 void CPDFDoc::ReadSectionChain(Load& in)
 {
+    // A table that is rebuilt passes over the failure to read it: that failure is no
+    // cause of a later one (a catalog that the rebuilt table finds unusable).
+    InnermostFailureKept kept;
     try {
         ReadSections(in);
     } catch (const ErrorRecord&) {
         // The table cannot be read: it is rebuilt from the objects' own headers,
         // else the failure to read it stands.
-        if (!RebuildRevisions(in))
+        if (!RebuildRevisions(in)) {
+            kept.Release();
             throw;
+        }
     }
 }
 

@@ -209,3 +209,20 @@ TEST(CPDFDocRebuild, TellsWhereTheSectionWasNotFoundWhenTheTableCannotBeRebuilt)
         }
     }
 }
+
+// A table that was rebuilt is no cause of a later failure: a catalog without a page
+// tree, in a file with no startxref, is named as what the page lacks.
+TEST(CPDFDocRebuild, ALaterFailureNamesItsOwnCauseNotTheLostTable)
+{
+    const std::string bytes = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"
+                              "trailer\n<< /Size 2 /Root 1 0 R >>\n%%EOF\n";
+    auto input = std::make_unique<StrLoad>();
+    input->Open(bytes.data(), static_cast<int64_t>(bytes.size()));
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.OpenFrom("", nullptr, std::move(input))) << testsupport::ErrorOf(doc);
+    EXPECT_TRUE(doc.WasTableRebuilt());
+    EXPECT_EQ(doc.GetPage(0), nullptr);
+    const std::shared_ptr<const ErrorRecord>& cause = doc.GetError().cause;
+    ASSERT_TRUE(cause);
+    EXPECT_EQ(cause->message.ToString(), kRootNotCatalog);
+}

@@ -59,8 +59,10 @@ std::string Merge(const std::string& name, const std::vector<Row>& rows)
 // at 36 dots per inch, as the tool writes them; empty when drawing failed.
 std::string Drawn(const std::string& tool, const std::string& pdf, int page)
 {
-    const std::string image = OutputPath("drawn");
+    // Named after the file and page drawn: the tests of this program may run at once.
     const std::string number = std::to_string(page);
+    const std::string image =
+        OutputPath("drawn-" + tool + "-" + pdf.substr(pdf.rfind('/') + 1) + "-" + number);
     const std::string command =
         tool == "mutool" ? "mutool draw -q -r 36 -o " + Quoted(image + ".pnm") + " " + Quoted(pdf) + " " + number
                          : "pdftoppm -q -r 36 -singlefile -f " + number + " -l " + number + " " + Quoted(pdf) + " " +
