@@ -56,8 +56,7 @@ focus_window
 
 # The template typed into its box (Shift+Tab goes back past the buttons), then Enter on the
 # run button: the first answer is the output. Each key goes to the window in turn; a press
-# of a button is followed until its action is over (see act: the mouse only looks, it
-# presses nothing).
+# of a button is followed until its action is over (act).
 press shift+Tab shift+Tab shift+Tab shift+Tab ctrl+a
 xdotool type "$template"
 act $run_face Tab Tab Tab Tab Return || fail "Enter on the run button"

@@ -12,8 +12,8 @@ lit_red=214,96,96     # a button's face under the mouse
 template_open_face="617 54"
 inset_open_face="617 122"
 run_face="368 198"
-cancel_face="282 179"
 cancel_x=282 cancel_y=179
+cancel_face="$cancel_x $cancel_y"
 
 # A scratch folder ($scratch), removed on exit, when the programs started ($pids) end too.
 start_scratch() {
@@ -92,22 +92,17 @@ lights() {
     xdotool mousemove --window "$window" $(($1 + nudge)) $(($2 + menu)) &&
         is_colour "$1" "$2" "$lit_red"
 }
-# start_act X Y [KEY...]: presses the button whose face shows at X,Y, by a click or by KEYs
-# sent to the focused window, and returns once the window has taken the press. The mouse
-# rests on the button first, so the button is lit; the press turns it to its pressed look
-# (or busy, for a merge).
-start_act() {
+# act X Y KEY...: presses the button whose face shows at X,Y with KEYs sent to the focused
+# window, and waits until its action is over, a merge included. The mouse rests on the
+# button first, so the button is lit (the mouse only looks: it presses nothing); the press
+# turns it to its pressed look, and it lights again only once the action is over and the
+# window has handled every event sent before. The mouse then leaves it.
+act() {
     x=$1 y=$2
     shift 2
     wait_for lights "$x" "$y" || { echo "the button at $x,$y does not light under the mouse"; return 1; }
-    if [ $# -eq 0 ]; then xdotool click 1; else xdotool key "$@"; fi
+    xdotool key "$@"
     wait_for isnt_colour "$x" "$y" "$lit_red" || { echo "the button at $x,$y was not pressed"; return 1; }
-}
-# act X Y [KEY...]: as start_act, and waits until the button's action is over, a merge
-# included: the button lights again only then, once the window has handled every event
-# sent before. The mouse then leaves it.
-act() {
-    start_act "$@" || return 1
     wait_for lights "$x" "$y" || { echo "the action of the button at $x,$y does not end"; return 1; }
     xdotool mousemove --window "$window" 100 $((10 + menu))
 }
