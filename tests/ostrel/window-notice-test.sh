@@ -101,29 +101,33 @@ CASES
 # button is greyed as the quit button is, and Tab stops at the cancel button only: a merge
 # started from the template box, then Tab and a key, leaves both paths as they were (the
 # key would have replaced the inset box's path, which Tab selects), and Space after the Tab
-# cancels the merge. Each step waits on what the window shows.
+# cancels the merge. Each step waits on what the window shows. The merge has begun once
+# every button shows busy, the quit button last; the program is then stopped while the
+# window is looked at and the keys are queued, so that the cancel lands near the merge's
+# start whatever the speed of the machine.
 press alt+f x
 wait_for count_windows Ostrel 0 || fail "the window stays"
 # One window at a time: a second program would end at once while the first still runs.
 wait_for ended $first || fail "the program runs on without its window"
 printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$template" "$scratch/long.csv" >"$scratch/config/Ostrel/Ostrel.ini"
 echo "$scratch/long" >"$scratch/answers"
-"$program" & pids="$pids $!"
+"$program" & second=$!
+pids="$pids $second"
 wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window again"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
 wait_for is_colour 560 55 "$white" || fail "the template box is not drawn as one that takes input: $(colour 560 55)"
 focus_window
 xdotool key ctrl+r
-# The cancel button shows on the white window while the merge runs.
-wait_for isnt_colour $cancel_face "$white" || fail "no cancel button: the merge did not start"
+wait_for is_colour 510 198 190,190,190 || fail "the quit button is not greyed during the merge: $(colour 510 198)"
+kill -STOP $second
+isnt_colour $cancel_face "$white" || fail "no cancel button during the merge"
 [ -z "$shots" ] || import -window "$window" "$shots/merging.png"
 for box in "560 55" "560 123"; do
     isnt_colour $box "$white" || fail "a path box at $box looks as if it took input during the merge"
 done
 is_colour 370 198 190,190,190 || fail "the run button is not greyed during the merge: $(colour 370 198)"
-is_colour 510 198 190,190,190 || fail "the quit button is not greyed during the merge: $(colour 510 198)"
-xdotool key Tab x
-xdotool key space
+xdotool key Tab x space getmouselocation >/dev/null
+kill -CONT $second
 if wait_for find_windows メッセージ >/dev/null; then
     close_message "$(picture cancelled)" || fail "the message box after the cancel stays"
     pages=$(qpdf --show-npages "$scratch/long.pdf" 2>/dev/null || echo 0)
