@@ -26,7 +26,7 @@ export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch" HOME="$scrat
 export OSTREL_FILE_ANSWERS="$scratch/answers" OSTREL_OPENER="$scratch/opener"
 printf 'name,age,note\nTaro,20,a\nHanako,31,b\nJiro,40,c\n' >"$scratch/rows.csv"
 printf 'name,age\nSaburo,50\n' >"$scratch/one.csv"
-{ echo "name,age,note"; seq 1 300000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
+{ echo "name,age,note"; seq 1 100000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
 
 # The installed program merges on the command line: it finds the installed library.
 "$program" "$template" "$scratch/rows.csv" "$scratch/line.pdf" || fail "the command line ended with $?"
@@ -36,13 +36,13 @@ printf 'name,age\nSaburo,50\n' >"$scratch/one.csv"
 # dialogs are answered in turn from the answers file.
 mkdir -p "$scratch/config/Ostrel"
 printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$scratch/none.pdf" "$scratch/rows.csv" >"$scratch/config/Ostrel/Ostrel.ini"
+open_answers
 { echo "$scratch/out"; echo "$scratch/second"; echo "$scratch/one.csv"; echo "$scratch/third";
-  echo "$scratch/long.csv"; echo "$scratch/long"; } >"$scratch/answers"
+  echo "$scratch/long.csv"; } >&4
 
 "$program" & pids="$pids $!"
 wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
-sleep 0.5
 focus_window
 
 # From the template box: Tab, Tab, Tab, Tab reaches the run button (past the template's
@@ -55,36 +55,37 @@ focus_window
 [ ! -e "$scratch/out.pdf" ] || fail "a merge ran with a missing template"
 
 # The template typed into its box (Shift+Tab goes back past the buttons), then Enter on the
-# run button: the first answer is the output.
+# run button: the first answer is the output. Each key goes to the window in turn; a press
+# of a button is followed until its action is over (act).
 press shift+Tab shift+Tab shift+Tab shift+Tab ctrl+a
-xdotool type --delay 20 "$template"; sleep 0.3
-press Tab Tab Tab Tab Return
-wait_for test -s "$scratch/out.pdf" || fail "Enter on the run button made no output (the save dialog was asked before the check)"
-sleep 0.5
+xdotool type "$template"
+act $run_face Tab Tab Tab Tab Return || fail "Enter on the run button"
+[ -s "$scratch/out.pdf" ] || fail "Enter on the run button made no output (the save dialog was asked before the check)"
 [ "$(qpdf --show-npages "$scratch/out.pdf" 2>/dev/null)" = 3 ] || fail "output pages"
 
 # Ctrl+R runs from anywhere in the window.
-press ctrl+r
-wait_for test -s "$scratch/second.pdf" || fail "Ctrl+R made no output"
-sleep 0.5
+act $run_face ctrl+r || fail "Ctrl+R"
+[ -s "$scratch/second.pdf" ] || fail "Ctrl+R made no output"
 
 # Space on the inset file's open button (back from the run button), then Space on the run
 # button: the one-row file gives one page.
-press shift+Tab space
-press Tab space
-wait_for test -s "$scratch/third.pdf" || fail "Space on the open and run buttons made no output"
-sleep 0.5
+act $inset_open_face shift+Tab space || fail "Space on the inset file's open button"
+act $run_face Tab space || fail "Space on the run button"
+[ -s "$scratch/third.pdf" ] || fail "Space on the open and run buttons made no output"
 [ "$(qpdf --show-npages "$scratch/third.pdf" 2>/dev/null)" = 1 ] || fail "the inset file chosen with Space was not used"
 
 # A long merge started with Enter, cancelled with Tab and Enter on the cancel button: a
-# sound output with fewer pages, and the message box.
-press shift+Tab Return
+# sound output with fewer pages, and the message box. Tab and Enter are sent while the save
+# dialog waits for its answer: the window takes them as the merge begins, with the cancel
+# button shown.
+act $inset_open_face shift+Tab Return || fail "Enter on the inset file's open button"
 press Tab Return
-xdotool key --delay 100 Tab Return
+hold_answer "$scratch/long" || fail "Enter on the run button asked for no output"
+xdotool key Tab Return getmouselocation >/dev/null
+release_answer
 wait_for find_windows メッセージ >/dev/null || fail "no message box after the cancel"
-sleep 0.5
 pages=$(qpdf --show-npages "$scratch/long.pdf" 2>/dev/null || echo 0)
-[ "$pages" -ge 1 ] && [ "$pages" -lt 300000 ] || fail "cancelled output pages $pages"
+[ "$pages" -ge 1 ] && [ "$pages" -lt 100000 ] || fail "cancelled output pages $pages"
 close_message || fail "the message box after the cancel stays"
 focus_window
 

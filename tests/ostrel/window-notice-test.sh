@@ -29,10 +29,10 @@ printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$template" "$scratch/warned.csv" 
 # missing.
 { echo "$scratch/warned"; echo "$scratch/missing/out"; } >"$scratch/answers"
 
-"$program" & pids="$pids $!"
+"$program" & first=$!
+pids="$pids $first"
 wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
-sleep 0.5
 # The message box's height: 196 for a text alone, more with a list of details under it.
 box_height() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x//p'; }
 # Where close_message keeps a picture of the box, with SHOTS_DIR.
@@ -61,8 +61,10 @@ CASES
 
 # F1 with an xdg-open on the PATH: one that ends with 3 (no viewer for PDF files), at once
 # or after a while, is told with the guide's path; one that ends with 0 is not, and the
-# window reaps it.
+# window reaps it. The xdg-open that fails later waits until the test lets it go on, once
+# the window has shown that it goes on meanwhile (its run button lights under the mouse).
 # case | xdg-open's body | message box
+mkfifo "$scratch/go"
 while IFS='|' read -r name body boxes; do
     printf '#!/bin/sh\necho $$ >"%s/opener.pid"\n%s\n' "$scratch" "$body" >"$scratch/bin/xdg-open"
     chmod +x "$scratch/bin/xdg-open"
@@ -70,18 +72,28 @@ while IFS='|' read -r name body boxes; do
     press F1
     wait_for test -s "$scratch/opener.pid" || { fail "$name: F1 started no xdg-open"; continue; }
     opener=$(cat "$scratch/opener.pid")
+    if [ "$name" = "fails later" ]; then
+        wait_for lights $run_face || fail "$name: the window waits for xdg-open"
+        xdotool mousemove --window "$window" 100 $((10 + menu))
+        count_windows メッセージ 0 || fail "$name: a message box while xdg-open runs"
+        timeout 120 sh -c 'echo go >"$1"' - "$scratch/go" || fail "$name: xdg-open does not read"
+    fi
     if [ "$boxes" = 1 ]; then
         wait_for find_windows メッセージ >/dev/null || { fail "$name: F1 said nothing of the failed xdg-open"; continue; }
         close_message "$(picture "guide-$(echo "$name" | tr ' ' '-')")" || fail "$name: the message box stays"
         focus_window
     else
-        sleep 2
+        # The window tells a failed xdg-open as it reaps it; once reaped, and once the
+        # window has handled the mouse since (its run button lights, which no message box
+        # over it would let happen), no message box comes.
+        wait_for sh -c '[ -z "$(ps -o stat= -p "$1" 2>/dev/null)" ]' - "$opener" || fail "$name: xdg-open was not reaped"
+        wait_for lights $run_face || fail "$name: the window does not take the mouse after xdg-open"
+        xdotool mousemove --window "$window" 100 $((10 + menu))
         count_windows メッセージ 0 || fail "$name: a message box for an xdg-open that succeeded"
-        [ -z "$(ps -o stat= -p "$opener" 2>/dev/null)" ] || fail "$name: xdg-open was not reaped"
     fi
 done <<CASES
 fails at once|exit 3|1
-fails later|sleep 2; exit 3|1
+fails later|read go <"$scratch/go"; exit 3|1
 succeeds|exit 0|0
 CASES
 
@@ -89,36 +101,33 @@ CASES
 # button is greyed as the quit button is, and Tab stops at the cancel button only: a merge
 # started from the template box, then Tab and a key, leaves both paths as they were (the
 # key would have replaced the inset box's path, which Tab selects), and Space after the Tab
-# cancels the merge. Each step waits on what the window shows.
-press alt+f; press x
+# cancels the merge. Each step waits on what the window shows. The merge has begun once
+# every button shows busy, the quit button last; the program is then stopped while the
+# window is looked at and the keys are queued, so that the cancel lands near the merge's
+# start whatever the speed of the machine.
+press alt+f x
 wait_for count_windows Ostrel 0 || fail "the window stays"
+# One window at a time: a second program would end at once while the first still runs.
+wait_for ended $first || fail "the program runs on without its window"
 printf '[FILES]\nTEMPLATE=%s\nINSET_CSV=%s\n' "$template" "$scratch/long.csv" >"$scratch/config/Ostrel/Ostrel.ini"
 echo "$scratch/long" >"$scratch/answers"
-"$program" & pids="$pids $!"
+"$program" & second=$!
+pids="$pids $second"
 wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window again"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
-menu=25   # the menu bar above the client area
-# The colour "R,G,B" of a point of the client area.
-colour() {
-    import -window "$window" "$scratch/shot.png" 2>/dev/null &&
-        convert "$scratch/shot.png" -format "%[fx:int(255*p{$1,$(($2 + menu))}.r+0.5)],%[fx:int(255*p{$1,$(($2 + menu))}.g+0.5)],%[fx:int(255*p{$1,$(($2 + menu))}.b+0.5)]" info:
-}
-is_colour() { [ "$(colour "$1" "$2")" = "$3" ]; }
-isnt_colour() { c=$(colour "$1" "$2") && [ -n "$c" ] && [ "$c" != "$3" ]; }
-white=255,255,255
 wait_for is_colour 560 55 "$white" || fail "the template box is not drawn as one that takes input: $(colour 560 55)"
 focus_window
 xdotool key ctrl+r
-# The cancel button shows on the white window while the merge runs.
-wait_for isnt_colour 282 179 "$white" || fail "no cancel button: the merge did not start"
+wait_for is_colour 510 198 190,190,190 || fail "the quit button is not greyed during the merge: $(colour 510 198)"
+kill -STOP $second
+isnt_colour $cancel_face "$white" || fail "no cancel button during the merge"
 [ -z "$shots" ] || import -window "$window" "$shots/merging.png"
 for box in "560 55" "560 123"; do
     isnt_colour $box "$white" || fail "a path box at $box looks as if it took input during the merge"
 done
 is_colour 370 198 190,190,190 || fail "the run button is not greyed during the merge: $(colour 370 198)"
-is_colour 510 198 190,190,190 || fail "the quit button is not greyed during the merge: $(colour 510 198)"
-xdotool key Tab x
-xdotool key space
+xdotool key Tab x space getmouselocation >/dev/null
+kill -CONT $second
 if wait_for find_windows メッセージ >/dev/null; then
     close_message "$(picture cancelled)" || fail "the message box after the cancel stays"
     pages=$(qpdf --show-npages "$scratch/long.pdf" 2>/dev/null || echo 0)
@@ -130,7 +139,7 @@ else
 fi
 focus_window
 wait_for is_colour 560 55 "$white" || fail "the template box is not drawn as one that takes input after the merge"
-press alt+f; press x
+press alt+f x
 wait_for count_windows Ostrel 0 || fail "the window stays after the merge"
 ini="$scratch/config/Ostrel/Ostrel.ini"
 wait_for grep -q "^INSET_CSV=" "$ini"

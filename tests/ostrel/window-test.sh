@@ -37,20 +37,16 @@ os.execvp("sleep", ["sleep", "600"])
 OPENER
 chmod +x "$scratch/opener"
 printf 'name,age,note\nTaro,20,a\nHanako,31,b\nJiro,40,c\n' >"$scratch/rows.csv"
-# Long enough that the cancel lands before the end on a fast, idle machine.
-{ echo "name,age,note"; seq 1 300000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
-{ echo "$template"; echo "$scratch/rows.csv"; echo "$scratch/out"; echo "$scratch/long.csv"; echo "$scratch/long.pdf"; } \
-    >"$scratch/answers"
+{ echo "name,age,note"; seq 1 100000 | sed 's/.*/n&,&,x/'; } >"$scratch/long.csv"
+open_answers
+{ echo "$template"; echo "$scratch/rows.csv"; echo "$scratch/out"; echo "$scratch/long.csv"; } >&4
 
-menu=25   # the menu bar above the client area
-click() { xdotool mousemove --window "$window" "$1" "$(($2 + menu))" click 1; sleep 0.3; }
-pixel() { import -window "$window" "$scratch/shot.png" && convert "$scratch/shot.png" -format "%[pixel:p{$1,$(($2 + menu))}]" info:; }
-
-"$program" & pids="$pids $!"
+"$program" & first=$!
+pids="$pids $first"
 wait_for find_windows Ostrel >/dev/null || { echo "FAIL: no window"; exit 1; }
 window=$(find_windows Ostrel | head -n 1)
 [ -n "$window" ] || { echo "FAIL: no window"; exit 1; }
-sleep 0.5
+wait_for window_drawn || fail "the window does not draw itself"
 
 # The first look of the window (empty settings) against the reference picture: at most
 # 1% of the pixels may differ by more than 10%.
@@ -70,23 +66,20 @@ size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 
 # A second instance ends at once without a window.
 "$program" & second=$!
-wait_for sh -c "! kill -0 $second 2>/dev/null" || fail "the second instance still runs"
+wait_for ended $second || fail "the second instance still runs"
 count_windows Ostrel 1 || fail "a second window appeared"
 
 # Hover: the run button lightens under the mouse and returns when the mouse leaves.
-plain=$(pixel 370 190)
-xdotool mousemove --window "$window" 400 $((198 + menu)); sleep 0.3
-hover=$(pixel 370 190)
-xdotool mousemove --window "$window" 100 $((10 + menu)); sleep 0.3
-back=$(pixel 370 190)
-[ "$plain" != "$hover" ] && [ "$plain" = "$back" ] || fail "hover looks: $plain $hover $back"
+is_colour $run_face "$plain_red" || fail "the run button is not plain: $(colour $run_face)"
+wait_for lights $run_face || fail "the run button does not lighten under the mouse: $(colour $run_face)"
+xdotool mousemove --window "$window" 100 $((10 + menu))
+wait_for is_colour $run_face "$plain_red" || fail "the run button stays lit: $(colour $run_face)"
 
 # Both files through the open buttons, then a merge to the chosen output ("out" + ".pdf").
-click 607 54
-click 607 122
-click 412 198
-wait_for test -s "$scratch/out.pdf" || fail "no output"
-sleep 0.5
+click_until $template_open_face $template_label || fail "the template's open button shows no file"
+click_until $inset_open_face $inset_label || fail "the inset file's open button shows no file"
+click_until $run_face $message_line || fail "the run button: no result on the message line"
+[ -s "$scratch/out.pdf" ] || fail "no output"
 [ "$(qpdf --show-npages "$scratch/out.pdf" 2>/dev/null)" = "3" ] || fail "output pages"
 qpdf --check "$scratch/out.pdf" >/dev/null 2>&1 || fail "output check"
 
@@ -96,33 +89,33 @@ wait_for grep -q 'ユーザーズガイド.pdf$' "$scratch/opened.txt" || fail "
 grep -q "^[0-9]* default " "$scratch/opened.txt" || fail "the viewer's SIGCHLD is not in its default state: $(cat "$scratch/opened.txt")"
 
 # The version box from the menu; a key closes it.
-xdotool key --window "$window" alt+h; sleep 0.3; xdotool key a
+xdotool key --window "$window" alt+h a
 wait_for count_windows Ostrel 2 || fail "no version box"
 about=$(find_windows Ostrel | grep -v "^$window\$" | head -n 1)
 # The box closes on the key press, so sending the release fails: that error is expected.
 xdotool key --window "${about:-$window}" Escape 2>/dev/null
 wait_for count_windows Ostrel 1 || fail "the version box stays"
 
-# A cancel during a long merge: a valid output with fewer pages, and the message box.
-click 607 122
-click 412 198
-i=0
-while [ $i -lt 100 ] && [ -z "$(find_windows メッセージ)" ]; do
-    xdotool mousemove --window "$window" 306 $((179 + menu)) click 1 2>/dev/null
-    sleep 0.05; i=$((i + 1))
-done
+# A cancel during a long merge: a valid output with fewer pages, and the message box. The
+# click on the cancel button is sent while the save dialog waits for its answer: the
+# window takes it as the merge begins, with the cancel button shown.
+click_until $inset_open_face $inset_label || fail "the inset file's open button shows no new file"
+click_at $run_face
+hold_answer "$scratch/long.pdf" || fail "the run button asked for no output"
+xdotool mousemove --window "$window" $cancel_x $((cancel_y + menu)) click 1 getmouselocation >/dev/null
+release_answer
 wait_for find_windows メッセージ >/dev/null || fail "no message box after the cancel"
 pages=$(qpdf --show-npages "$scratch/long.pdf" 2>/dev/null || echo 0)
-[ "$pages" -ge 1 ] && [ "$pages" -lt 300000 ] || fail "cancelled output pages $pages"
+[ "$pages" -ge 1 ] && [ "$pages" -lt 100000 ] || fail "cancelled output pages $pages"
 qpdf --check "$scratch/long.pdf" >/dev/null 2>&1 || fail "cancelled output check"
 box=$(find_windows メッセージ | head -n 1)
 xdotool mousemove --window "$box" 316 145 click 1
 wait_for count_windows メッセージ 0 || fail "the message box stays"
 
 # Quit from the menu: the settings hold both files and the output folder.
-xdotool key --window "$window" alt+f; sleep 0.3; xdotool key x
+xdotool key --window "$window" alt+f x
 wait_for count_windows Ostrel 0 || fail "the window stays"
-sleep 0.3
+wait_for ended $first || fail "the program runs on without its window"
 ini="$scratch/config/Ostrel/Ostrel.ini"
 grep -qx "TEMPLATE=$template" "$ini" || fail "TEMPLATE in $(cat "$ini")"
 grep -qx "INSET_CSV=$scratch/long.csv" "$ini" || fail "INSET_CSV in $(cat "$ini")"
