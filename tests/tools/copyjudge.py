@@ -24,7 +24,8 @@
 # The walk also follows what a viewer looks up by name: the font a field's DA names (in the
 # widget's DR, else the form's), and a named destination (catalog Dests, or the Names tree); a
 # reference to a page stands for its place relative to the walked page. Merges are made by
-# FORMMERGE (tests/tools/formmerge.c); every PDF is read by qpdf --json.
+# FORMMERGE (tests/tools/formmerge.c); every PDF is read by qpdf --json (with VESK_JUDGE_CACHE set,
+# qpdf's reading of TEMPLATE and PARTNER is kept in that directory for the rows that follow).
 # Prints "ok TEMPLATE" or each fault with its object path, and exits 1 on a fault; a fault that
 # copyrules.KNOWN lists is printed as known and passes. With --damage KIND the merge is damaged on
 # purpose (copyrules.DAMAGES) before it is judged, and the judge exits 0 only when it reports the
