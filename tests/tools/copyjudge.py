@@ -24,7 +24,8 @@
 # The walk also follows what a viewer looks up by name: the font a field's DA names (in the
 # widget's DR, else the form's), and a named destination (catalog Dests, or the Names tree); a
 # reference to a page stands for its place relative to the walked page. Merges are made by
-# FORMMERGE (tests/tools/formmerge.c); every PDF is read by qpdf --json.
+# FORMMERGE (tests/tools/formmerge.c); every PDF is read by qpdf --json (with VESK_JUDGE_CACHE set,
+# qpdf's reading of TEMPLATE and PARTNER is kept in that directory for the rows that follow).
 # Prints "ok TEMPLATE" or each fault with its object path, and exits 1 on a fault; a fault that
 # copyrules.KNOWN lists is printed as known and passes. With --damage KIND the merge is damaged on
 # purpose (copyrules.DAMAGES) before it is judged, and the judge exits 0 only when it reports the
@@ -32,9 +33,12 @@
 # Usage: copyjudge.py [--damage links|font|next|value|field|script] FORMMERGE WORKDIR TEMPLATE [PARTNER]
 import base64
 import codecs
+import glob
+import hashlib
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -64,6 +68,26 @@ def text_of(value):
 class Pdf:
     def __init__(self, path, output=True):
         self.path = path
+        cache = None if output else cached_json(path)
+        if cache and os.path.exists(cache):
+            with open(cache) as file:
+                self.json = json.load(file)
+        else:
+            self.read_all(output)
+            if cache:
+                # Written whole under a name of its own, then renamed: a row running beside
+                # this one reads the old file or the new one, never a part.
+                part = "%s.%d" % (cache, os.getpid())
+                with open(part, "w") as file:
+                    json.dump(self.json, file)
+                os.replace(part, cache)
+        self.objects = self.json["qpdf"][1]
+        self.pages = [page["object"] for page in self.json["pages"]]
+        self.page_index = {ref: i for i, ref in enumerate(self.pages)}
+        self.catalog = self.get(self.objects["trailer"]["value"].get("/Root"))
+        self.form = self.get(self.catalog.get("/AcroForm")) if isinstance(self.catalog, dict) else None
+
+    def read_all(self, output):
         try:
             self.json = self.read(["--json-key=qpdf", "--json-key=pages", "--json-key=acroform"])
         except RuntimeError:
@@ -79,11 +103,6 @@ class Pdf:
             if output and isinstance(catalog, dict) and "/AcroForm" in catalog:
                 raise
             self.json["acroform"] = {}
-        self.objects = self.json["qpdf"][1]
-        self.pages = [page["object"] for page in self.json["pages"]]
-        self.page_index = {ref: i for i, ref in enumerate(self.pages)}
-        self.catalog = self.get(self.objects["trailer"]["value"].get("/Root"))
-        self.form = self.get(self.catalog.get("/AcroForm")) if isinstance(self.catalog, dict) else None
 
     def read(self, keys):
         run = subprocess.run(["qpdf", "--json=2", "--json-stream-data=inline", "--decode-level=generalized"] + keys
@@ -238,6 +257,27 @@ class Pdf:
                 if name in held:
                     return held[name]
         return fonts(self.inherited(self.get(page), "/Resources")).get(name)
+
+
+def cached_json(path):
+    """Where qpdf's JSON of the input PATH (a template or partner, which every row of its form
+    reads, and every row the partner) is kept for the rows that follow: a file named after the
+    bytes of PATH and the qpdf that reads it, in the directory VESK_JUDGE_CACHE; None without
+    that variable."""
+    directory = os.environ.get("VESK_JUDGE_CACHE")
+    if not directory:
+        return None
+    key = hashlib.sha256()
+    with open(path, "rb") as file:
+        key.update(file.read())
+    # The qpdf that reads it: its program and library, by size and time of change.
+    for program in [shutil.which("qpdf") or "qpdf"] + sorted(glob.glob("/usr/lib/*/libqpdf.so*")
+                                                             + glob.glob("/usr/local/lib*/libqpdf.so*")):
+        if os.path.exists(program):
+            info = os.stat(program)
+            key.update(("%s %d %d\n" % (os.path.realpath(program), info.st_size, info.st_mtime_ns)).encode())
+    os.makedirs(directory, exist_ok=True)
+    return os.path.join(directory, key.hexdigest() + ".json")
 
 
 def normalize_name(text, side):
@@ -742,35 +782,85 @@ def row_faults(pdf, page, row, kinds):
     return faults
 
 
-def render(path, page, work, name):
-    """The page rendered at 72 dpi by poppler and by MuPDF, as PPM bytes."""
-    poppler = os.path.join(work, name + "-poppler")
-    subprocess.run(["pdftoppm", "-r", "72", "-f", str(page), "-l", str(page), "-singlefile", path, poppler],
-                   check=True, capture_output=True)
-    mupdf = os.path.join(work, name + "-mupdf.ppm")
-    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", mupdf, path, str(page)], check=True,
-                   capture_output=True)
-    with open(poppler + ".ppm", "rb") as a, open(mupdf, "rb") as b:
-        return {"poppler": a.read(), "MuPDF": b.read()}
+def render(pages, work):
+    """PAGES ([(path, page)]) rendered at 72 dpi by poppler and by MuPDF: {viewer: [Image]}, an
+    image for each page in turn. MuPDF draws them all in one run, into one file of images."""
+    shown = {"poppler": [], "MuPDF": []}
+    for i, (path, page) in enumerate(pages):
+        poppler = os.path.join(work, "shown-%d-poppler" % i)
+        subprocess.run(["pdftoppm", "-r", "72", "-f", str(page), "-l", str(page), "-singlefile", path, poppler],
+                       check=True, capture_output=True)
+        shown["poppler"] += ppm_images(poppler + ".ppm")
+    mupdf = os.path.join(work, "shown-mupdf.ppm")
+    command = ["mutool", "draw", "-q", "-r", "72", "-o", mupdf]
+    for path, page in pages:
+        command += [path, str(page)]
+    subprocess.run(command, check=True, capture_output=True)
+    shown["MuPDF"] = ppm_images(mupdf)
+    for viewer, images in shown.items():
+        if len(images) != len(pages):
+            raise RuntimeError("%s drew %d images of %d pages" % (viewer, len(images), len(pages)))
+    return shown
+
+
+class Image:
+    """A binary PPM image (P6, depth 255) in a file: its size and where its pixels stand."""
+
+    def __init__(self, path, width, height, start):
+        self.path, self.width, self.height, self.start = path, width, height, start
+        self.length = width * height * 3
+
+    def pixels(self):
+        with open(self.path, "rb") as file:
+            file.seek(self.start)
+            return file.read(self.length)
+
+
+PPM_HEADER = re.compile(rb"P6\s+(\d+)\s+(\d+)\s+255\s")
+
+
+def ppm_images(path):
+    """The images of a file of PPM images, one behind the other."""
+    images, at, size = [], 0, os.path.getsize(path)
+    with open(path, "rb") as file:
+        while at < size:
+            file.seek(at)
+            match = PPM_HEADER.match(file.read(64))
+            if not match:
+                raise RuntimeError("%s holds no PPM image at byte %d" % (path, at))
+            images.append(Image(path, int(match.group(1)), int(match.group(2)), at + match.end()))
+            at = images[-1].start + images[-1].length
+    if at != size:
+        raise RuntimeError("%s ends within an image" % path)
+    return images
+
+
+def same_pixels(x, y, chunk=1 << 16):
+    """Whether the images X and Y hold the same pixels, read a piece at a time into two buffers
+    (fresh memory for a whole image costs more than the reading)."""
+    if x.length != y.length:
+        return False
+    bx, by = bytearray(chunk), bytearray(chunk)
+    with open(x.path, "rb") as fx, open(y.path, "rb") as fy:
+        fx.seek(x.start), fy.seek(y.start)
+        left = x.length
+        while left:
+            n = min(chunk, left)
+            if fx.readinto(memoryview(bx)[:n]) != n or fy.readinto(memoryview(by)[:n]) != n:
+                return False
+            if (bx != by) if n == chunk else (bx[:n] != by[:n]):
+                return False
+            left -= n
+    return True
 
 
 def ppm_difference(x, y):
-    def parse(data):
-        fields, at = [], 0
-        while len(fields) < 4:
-            while data[at:at + 1].isspace():
-                at += 1
-            start = at
-            while not data[at:at + 1].isspace():
-                at += 1
-            fields.append(data[start:at])
-        return int(fields[1]), int(fields[2]), data[at + 1:]
-    wx, hx, px = parse(x)
-    wy, hy, py = parse(y)
-    if (wx, hx) != (wy, hy):
-        return "%dx%d pixels, not %dx%d" % (wx, hx, wy, hy)
-    if px == py:  # the usual verdict, without a look at each pixel
+    """Where the images X and Y differ, or None."""
+    if (x.width, x.height) != (y.width, y.height):
+        return "%dx%d pixels, not %dx%d" % (x.width, x.height, y.width, y.height)
+    if same_pixels(x, y):  # the usual verdict, without a look at each pixel
         return None
+    px, py, wx = x.pixels(), y.pixels(), x.width
     changed = [i // 3 for i in range(0, len(px), 3) if px[i:i + 3] != py[i:i + 3]]
     if not changed:
         return None
@@ -808,7 +898,10 @@ def damaged(path, kind):
 
 
 def main():
-    import copytemplate  # which builds on this module's walk
+    # copytemplate builds on this module's walk: run as a program, this module is the one it
+    # imports, not a second copy of it.
+    sys.modules.setdefault("copyjudge", sys.modules[__name__])
+    import copytemplate
     args = sys.argv[1:]
     damage = None
     if args[:1] == ["--damage"] and len(args) > 1 and args[1] in copyrules.DAMAGES:
@@ -875,10 +968,9 @@ def main():
                     else:
                         faults.append("after %s, the document script %s of %s is missing"
                                       % (os.path.basename(partner_path), show(name), source))
-            shown_after = render(after_path, 2, work, "after")
-            shown_alone = render(alone_path, 1, work, "alone")
+            shown = render([(after_path, 2), (alone_path, 1)], work)
             for viewer in ("poppler", "MuPDF"):
-                difference = ppm_difference(shown_after[viewer], shown_alone[viewer])
+                difference = ppm_difference(*shown[viewer])
                 if difference:
                     faults.append("after %s, %s draws the page otherwise than merged alone: %s"
                                   % (os.path.basename(partner_path), viewer, difference))
