@@ -701,13 +701,12 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
 
 void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field)
 {
-    // In UTF-8, as the cause and the paths of the same text.
-    std::string name = copy->GetFullText();
     const std::set<std::string> mixed = NodesHoldingBoth(field);
     CPDFField* placed = copy.get();
     // The copy's T is the template's name as the file holds it.
     if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true, &mixed)) {
-        std::string message = "CPDFAcroForm::AddField(): " + name;
+        // In UTF-8, as the cause and the paths of the same text: the copy's name is the template's.
+        std::string message = "CPDFAcroForm::AddField(): " + field.GetFullText();
         throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());
     }
     // The copy made room for the entries its field node took over and for placeholders.
