@@ -2,6 +2,7 @@
 // objects to copy), with a seen-set and a depth and node budget.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -115,13 +116,29 @@ public:
     // false when it was met before. Throws beyond the node budget.
     bool Meet(const Node& node)
     {
-        if (seen_.count(node))
+        if (WasMet(node))
             return false;
         CountNode();
+        if (fewCount_ < kFew) {
+            few_[fewCount_++] = node;
+            return true;
+        }
+        if (seen_.empty())
+            seen_.insert(few_.begin(), few_.end());
         seen_.insert(node);
         return true;
     }
-    bool WasMet(const Node& node) const { return seen_.count(node) != 0; }
+    bool WasMet(const Node& node) const
+    {
+        if (!seen_.empty())
+            return seen_.count(node) != 0;
+        const Equal equal;
+        for (size_t i = 0; i < fewCount_; ++i) {
+            if (equal(few_[i], node))
+                return true;
+        }
+        return false;
+    }
 
     // Where a step of Preorder puts the children of its node, in their order.
     class Children
@@ -165,5 +182,10 @@ public:
     }
 
 private:
+    // Most walks (a field's parents, an action chain) meet a few nodes: those are kept in
+    // place and compared one by one; the set takes over from the first node beyond them.
+    static constexpr size_t kFew = 8;
+    std::array<Node, kFew> few_{};
+    size_t fewCount_ = 0;
     std::unordered_set<Node, Hash, Equal> seen_;
 };

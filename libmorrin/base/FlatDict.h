@@ -51,6 +51,15 @@ public:
         return it != entries_.end() && !(key < it->first) ? &it->second : nullptr;
     }
     const V* Find(const K& key) const { return const_cast<FlatDict*>(this)->Find(key); }
+    // The value stored under a key given in another form than K (a name's bytes), which
+    // orders against K through operator< both ways; null when absent. Builds no K.
+    template <class Other>
+    const V* FindAs(const Other& key) const
+    {
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                   [](const Entry& entry, const Other& wanted) { return entry.first < wanted; });
+        return it != entries_.end() && !(key < it->first) ? &it->second : nullptr;
+    }
 
     // The value slot of key: the stored one when the key is present (its
     // stored key object stays), else a new entry holding a copy of key and V().

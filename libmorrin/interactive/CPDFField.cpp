@@ -241,12 +241,17 @@ CPDFObject* CPDFField::FindDA() const
 
 std::string CPDFField::FindDAFontName() const
 {
-    auto* da = ObjectCast<CPDFString>(FindDA(), kString);
+    return DAFontName(GetOwner(), FindDA());
+}
+
+std::string CPDFField::DAFontName(CPDFDoc* doc, CPDFObject* value)
+{
+    auto* da = ObjectCast<CPDFString>(value, kString);
     StrLoad input;
     if (!da || !input.Open(da->GetText(), da->GetLength()))
         return std::string();
     CPDFGraphObjs operators;
-    if (!CPDFTyping::Guard([&] { return operators.Parse(input, GetOwner()); }))
+    if (!CPDFTyping::Guard([&] { return operators.Parse(input, doc); }))
         return std::string();
     std::string name;
     for (auto* node = operators.GetHead(); node; node = node->GetNext()) {

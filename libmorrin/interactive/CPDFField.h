@@ -67,6 +67,9 @@ public:
     CPDFObject* FindDA() const;
     // The resource name of the font that FindDA sets with Tf; empty when it names none.
     std::string FindDAFontName() const;
+    // The resource name of the font that the DA text da sets with Tf; empty when da is no
+    // string or names none.
+    static std::string DAFontName(CPDFDoc* doc, CPDFObject* da);
     // Sets each font that a DA text names by Tf to its new name under renamed (old name
     // to new); a DA that cannot be parsed, or names none of them, stays as it is. False
     // when the new text cannot be made.

@@ -2,6 +2,7 @@
 #include "CPDFDict.h"
 
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #include "CPDFCopyScope.h"
@@ -37,7 +38,10 @@ CPDFAtom* CPDFDict::GetAtom(const CPDFName& key) const
 
 CPDFAtom* CPDFDict::GetAtom(const char* key) const
 {
-    return key ? GetAtom(CPDFName(key)) : nullptr;
+    if (!key)
+        return nullptr;
+    CPDFAtom* const* value = entries_.FindAs(std::string_view(key));
+    return value ? *value : nullptr;
 }
 
 CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const CPDFName& key, CPDFObjRef* reference) const
@@ -56,7 +60,11 @@ CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const char* key, CPDFObjRef* referenc
             reference->Reset();
         return nullptr;
     }
-    return GetObj(doc, CPDFName(key), reference);
+    if (doc)
+        HostOf(doc)->ClearErrorCode();
+    if (reference)
+        reference->Reset();
+    return ResolveAtom(GetAtom(key), doc, reference);
 }
 
 bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced)

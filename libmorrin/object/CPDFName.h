@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "object/CPDFObject.h"
 
@@ -83,6 +84,10 @@ public:
     bool operator<(const CPDFName& other) const { return Compare(*this, other) < 0; }
     bool operator==(const CPDFName& other) const { return Compare(*this, other) == 0; }
     bool operator!=(const CPDFName& other) const { return Compare(*this, other) != 0; }
+    // The same order against a name's bytes given as text, so that a dictionary is searched
+    // by a key in the code's text without making a name of it.
+    bool operator<(std::string_view text) const { return CompareTo(text) < 0; }
+    friend bool operator<(std::string_view text, const CPDFName& name) { return name.CompareTo(text) > 0; }
 
 private:
     // size_ of a name in a heap block.
@@ -93,6 +98,16 @@ private:
     static constexpr size_t kBlockAt = 3;
 
     bool IsInline() const { return size_ != kOnHeap; }
+    int CompareTo(std::string_view text) const
+    {
+        const char* bytes;
+        uint32_t length;
+        View(bytes, length);
+        // No name is that long: every name orders before such a text.
+        if (text.size() > UINT32_MAX)
+            return -1;
+        return CompareBytes(bytes, length, text.data(), static_cast<uint32_t>(text.size()));
+    }
     static int CompareBytes(const char* x, uint32_t xLength, const char* y, uint32_t yLength)
     {
         const uint32_t common = xLength < yLength ? xLength : yLength;

@@ -205,6 +205,9 @@ private:
     void JoinAppearanceFonts(CPDFDict* sourceFonts, CPDFResDict& targetDR);
     // True when the DR of the template's widget, or of a field above it, holds name.
     bool FieldDeclares(const CPDFDict& widget, const std::string& name);
+    // The font name that the DA text da sets with Tf, each text parsed once per copy;
+    // empty when da is no string or names none.
+    const std::string& DAFontName(CPDFObject* da);
     // The copy of the entry under name of the template's dictionary: the reference to the
     // copy of an object, or a copy of a direct value; null for a value the file lacks.
     std::unique_ptr<CPDFAtom> CopyEntry(const CPDFDict& dict, const CPDFName& name);
@@ -263,6 +266,8 @@ private:
     // The template form's font names that the output form holds for other fonts, and
     // the names their fonts were given instead.
     std::map<std::string, std::string> renamed_;
+    // DAFontName's answers by the DA's bytes.
+    std::map<std::string, std::string> daFontNames_;
     CPDFFieldNameSet fieldNames_;
     std::map<std::string, CPDFObjRef> copiedFieldNames_;
     bool namesListed_ = false;
@@ -696,13 +701,12 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
 
 void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field)
 {
-    // In UTF-8, as the cause and the paths of the same text.
-    std::string name = copy->GetFullText();
     const std::set<std::string> mixed = NodesHoldingBoth(field);
     CPDFField* placed = copy.get();
     // The copy's T is the template's name as the file holds it.
     if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true, &mixed)) {
-        std::string message = "CPDFAcroForm::AddField(): " + name;
+        // In UTF-8, as the cause and the paths of the same text: the copy's name is the template's.
+        std::string message = "CPDFAcroForm::AddField(): " + field.GetFullText();
         throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());
     }
     // The copy made room for the entries its field node took over and for placeholders.
@@ -931,7 +935,7 @@ void PageMerge::JoinAppearanceFonts(CPDFDict* sourceFonts, CPDFResDict& targetDR
     annotMap_.ForEachByKey([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
         // The copy's DA is the template's, from the field, a field above it or the form.
         auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
-        const std::string name = copy && copy->Get_DA() ? copy->FindDAFontName() : std::string();
+        const std::string name = copy && copy->Get_DA() ? DAFontName(copy->FindDA()) : std::string();
         if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str())))
             return;
         auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
@@ -957,6 +961,19 @@ void PageMerge::JoinAppearanceFonts(CPDFDict* sourceFonts, CPDFResDict& targetDR
     }
     if (fontsRef.IsValid() && !target_.UpdateObj(fontsRef))
         ThrowFailed("CPDFDoc::UpdateObj()");
+}
+
+const std::string& PageMerge::DAFontName(CPDFObject* da)
+{
+    static const std::string none;
+    auto* text = ObjectCast<CPDFString>(da, CPDFObject::kString);
+    if (!text)
+        return none;
+    std::string bytes(text->GetText(), static_cast<size_t>(text->GetLength()));
+    auto found = daFontNames_.find(bytes);
+    if (found == daFontNames_.end())
+        found = daFontNames_.emplace(std::move(bytes), CPDFField::DAFontName(&target_, da)).first;
+    return found->second;
 }
 
 bool PageMerge::FieldDeclares(const CPDFDict& widget, const std::string& name)
@@ -1010,6 +1027,22 @@ void PageMerge::RenameFieldFonts()
     // names one node while the copy runs (it holds the output: nothing is freed under it).
     std::set<CPDFObjRef> renamed;
     std::set<const CPDFDict*> renamedDirect;
+    // The fields mostly share a few DA texts: each text is parsed and renamed once, and
+    // its renamed text given to every DA that holds it.
+    std::map<std::string, std::string> renamedTexts;
+    auto renameText = [&](CPDFString& da) {
+        std::string before(da.GetText(), static_cast<size_t>(da.GetLength()));
+        auto known = renamedTexts.find(before);
+        if (known != renamedTexts.end()) {
+            if (known->second != before)
+                da.Assign(known->second.data(), static_cast<long>(known->second.size()));
+            return true;
+        }
+        if (!CPDFField::RenameDAFonts(&target_, da, renamed_))
+            return false;
+        renamedTexts.emplace(std::move(before), std::string(da.GetText(), static_cast<size_t>(da.GetLength())));
+        return true;
+    };
     annotMap_.ForEachByKey([&](const CPDFObjRef&, const CPDFObjRef& copyRef) {
         auto* widget = TypedCast<CPDFField>(target_.GetObj(copyRef));
         // A field that keeps a DR of its own names that DR's fonts.
@@ -1019,7 +1052,7 @@ void PageMerge::RenameFieldFonts()
         auto rename = [&](CPDFDict& node, const CPDFObjRef& reference) {
             auto* da = ObjectCast<CPDFString>(node.GetObj(&target_, "DA"), CPDFObject::kString);
             const bool first = reference.IsValid() ? renamed.insert(reference).second : renamedDirect.insert(&node).second;
-            if (da && first && !CPDFField::RenameDAFonts(&target_, *da, renamed_))
+            if (da && first && !renameText(*da))
                 ThrowFailed("CPDFField::Set_DA()");
             return false;
         };
