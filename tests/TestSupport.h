@@ -19,6 +19,8 @@
 #include "base/Limits.h"
 #include "base/Load.h"
 #include "base/Store.h"
+#include "content/CPDFGraphObj.h"
+#include "object/CPDFStream.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "pdfdoc/CPDFLib.h"
 
@@ -116,6 +118,12 @@ inline bool HasPythonModule(const std::string& module, const std::string& packag
 {
     const std::string command = "/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1";
     return JudgeFound(std::system(command.c_str()) == 0, module + " (" + package + ")");
+}
+
+// text in single quotes, as a word of a shell command (paths of the tests hold no quote).
+inline std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
 }
 
 inline std::string ReadFile(const std::string& path)
@@ -235,6 +243,42 @@ inline std::vector<LongChainForm> LongChainForms()
     };
 }
 
+// Counts its live objects, so that a test sees each one deleted, through the base too.
+struct Counted
+{
+    static inline int live = 0;
+    Counted() { ++live; }
+    virtual ~Counted() { --live; }
+};
+
+struct CountedLeaf : Counted
+{
+    std::string payload = std::string(64, 'x');
+};
+
+// The values a container's release function was called with, in order.
+inline std::vector<int> released;
+
+inline void RecordReleased(int* value)
+{
+    released.push_back(*value);
+}
+
+// A content list's text as this library writes it.
+inline std::string Text(const CPDFGraphObjList& list)
+{
+    StrStore store;
+    EXPECT_TRUE(store.Open());
+    list.Serialize(store);
+    return std::string(store.GetBuffer(), static_cast<size_t>(store.GetSize()));
+}
+
+// The bytes a stream holds.
+inline std::string DataOf(const CPDFStream& stream)
+{
+    return std::string(stream.GetData(), static_cast<size_t>(stream.GetDataLength()));
+}
+
 // An object's text as this library writes it.
 inline std::string Written(const CPDFObject& object)
 {
@@ -242,6 +286,25 @@ inline std::string Written(const CPDFObject& object)
     out.Open();
     object.Serialize(out);
     return std::string(out.GetBuffer(), static_cast<size_t>(out.GetSize()));
+}
+
+// The value of an integer object; -999 for any other object or none.
+inline int IntOf(CPDFObject* object)
+{
+    auto* number = ObjectCast<CPDFNumber>(object, CPDFObject::kNumber | CPDFObject::kInteger);
+    return number ? number->GetInt() : -999;
+}
+
+// The first bits of bytes in lowercase hexadecimal, whole bytes.
+inline std::string Hex(const uint8_t* bytes, int bits)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < (bits + 7) / 8; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
 }
 
 // An object's text as this library writes it, after reading it with this library: a

@@ -9,6 +9,10 @@
 #include "base/OwnedValue.h"
 #include "base/Sync.h"
 
+#include "TestSupport.h"
+
+using testsupport::Counted;
+
 namespace {
 
 // Whether another thread finds the lock taken at this moment.
@@ -50,14 +54,6 @@ struct Probe
 Sync* Probe::sync = nullptr;
 std::vector<bool> Probe::lockedDuringCopy;
 bool Probe::throwOnCopy = false;
-
-struct Counted
-{
-    static int live;
-    Counted() { ++live; }
-    virtual ~Counted() { --live; }
-};
-int Counted::live = 0;
 
 using ObjectMap = Cache<int, int>;
 

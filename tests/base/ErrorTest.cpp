@@ -10,6 +10,9 @@
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/XMLFile.h"
+#include "TestSupport.h"
+
+using testsupport::ReadFile;
 
 namespace {
 
@@ -17,14 +20,6 @@ std::string TempPath(const char* name)
 {
     const char* dir = getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace

@@ -11,20 +11,15 @@
 #include <unistd.h>
 
 #include "base/TempHugeString.h"
+#include "TestSupport.h"
+
+using testsupport::ReadFile;
 
 namespace {
 
-std::string TempPath(const std::string& name)
+std::string StorePath(const std::string& name)
 {
     return (std::filesystem::temp_directory_path() / ("storetest-" + name)).string();
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::string Contents(StrStore& store)
@@ -211,7 +206,7 @@ TEST(StrStore, ReportsARawWriteThatCannotGrow)
 
 TEST(FileStore, AppendModeWritesBehindTheOldContent)
 {
-    std::string path = TempPath("append");
+    std::string path = StorePath("append");
     std::ofstream(path, std::ios::binary) << "hello";
     FileStore store;
     ASSERT_TRUE(store.Open(path.c_str(), "a", 0));
@@ -230,7 +225,7 @@ TEST(FileStore, AppendModeWritesBehindTheOldContent)
 
 TEST(FileStore, SeeksFlushAndOverwrite)
 {
-    std::string path = TempPath("seek");
+    std::string path = StorePath("seek");
     FileStore store;
     ASSERT_TRUE(store.Open(path.c_str(), "w+b", -1));
     store << "abcdef";
@@ -246,7 +241,7 @@ TEST(FileStore, SeeksFlushAndOverwrite)
 
 TEST(FileStore, SmallBufferPassesLargeWritesThrough)
 {
-    std::string path = TempPath("small");
+    std::string path = StorePath("small");
     std::string expected;
     FileStore store;
     ASSERT_TRUE(store.Open(path.c_str(), "wb", 16));
@@ -269,7 +264,7 @@ TEST(FileStore, FailedOpenRecordsTheSystemError)
     EXPECT_FALSE(store.Open(nullptr, "wb", 0));
     EXPECT_FALSE(store.Open("x", nullptr, 0));
     EXPECT_FALSE(store.HasError());
-    std::string path = TempPath("no-such-dir/out.pdf");
+    std::string path = StorePath("no-such-dir/out.pdf");
     EXPECT_FALSE(store.Open(path.c_str(), "wb", 0));
     EXPECT_TRUE(store.HasError());
     EXPECT_NE(std::string(store.GetErrorText()).find("No such file"), std::string::npos);
@@ -283,7 +278,7 @@ TEST(FileStore, FailedOpenRecordsTheSystemError)
 
 TEST(FileStore, StdErrStoreWritesToHandleTwo)
 {
-    std::string path = TempPath("stderr");
+    std::string path = StorePath("stderr");
     FILE* capture = fopen(path.c_str(), "wb");
     ASSERT_NE(capture, nullptr);
     fflush(stderr);

@@ -8,16 +8,16 @@
 #include "base/OwnedValue.h"
 #include "base/TempArray.h"
 
+#include "TestSupport.h"
+
+using testsupport::released;
+using testsupport::RecordReleased;
+using testsupport::Counted;
+using testsupport::CountedLeaf;
+
 namespace {
 
 using IntArray = TempArray<int, 4>;
-
-std::vector<int> released;
-
-void RecordReleased(int* element)
-{
-    released.push_back(*element);
-}
 
 std::vector<int> Items(const IntArray& array)
 {
@@ -29,19 +29,6 @@ void Fill(IntArray& array, std::initializer_list<int> items)
     for (int item : items)
         array.Push_Back(item);
 }
-
-struct Counted
-{
-    static int live;
-    Counted() { ++live; }
-    virtual ~Counted() { --live; }
-};
-int Counted::live = 0;
-
-struct CountedLeaf : Counted
-{
-    std::string payload = std::string(32, 'z');
-};
 
 // Doubles its block instead of growing by the step.
 class DoublingArray : public IntArray

@@ -9,14 +9,14 @@
 #include "base/TempDict.h"
 #include "base/TempString.h"
 
+#include "TestSupport.h"
+
+using testsupport::released;
+using testsupport::RecordReleased;
+using testsupport::Counted;
+using testsupport::CountedLeaf;
+
 namespace {
-
-std::vector<int> released;
-
-void RecordReleased(int* value)
-{
-    released.push_back(*value);
-}
 
 std::vector<int> Keys(const TempDict<int, int>& dict)
 {
@@ -38,20 +38,6 @@ TempString Text(const char* bytes, long length)
 {
     return TempString::CreateFromChars(bytes, length);
 }
-
-// Counts live objects so that a test sees each one deleted through the base.
-struct Counted
-{
-    static int live;
-    Counted() { ++live; }
-    virtual ~Counted() { --live; }
-};
-int Counted::live = 0;
-
-struct CountedLeaf : Counted
-{
-    std::string payload = std::string(64, 'x');
-};
 
 // A reference-like key without operator<; it orders through a specialised TempDictLess.
 struct Ref

@@ -8,14 +8,14 @@
 #include "base/TempList.h"
 #include "base/TempString.h"
 
+#include "TestSupport.h"
+
+using testsupport::released;
+using testsupport::RecordReleased;
+using testsupport::Counted;
+using testsupport::CountedLeaf;
+
 namespace {
-
-std::vector<int> released;
-
-void RecordReleased(int* element)
-{
-    released.push_back(*element);
-}
 
 std::vector<int> Forward(const TempList<int>& list)
 {
@@ -32,19 +32,6 @@ std::vector<int> Backward(const TempList<int>& list)
         items.push_back(it.GetValue());
     return items;
 }
-
-struct Counted
-{
-    static int live;
-    Counted() { ++live; }
-    virtual ~Counted() { --live; }
-};
-int Counted::live = 0;
-
-struct CountedLeaf : Counted
-{
-    std::string payload = std::string(32, 'y');
-};
 
 }  // namespace
 

@@ -16,19 +16,8 @@
 
 namespace {
 
-std::string Text(const CPDFGraphObjList& list)
-{
-    StrStore store;
-    EXPECT_TRUE(store.Open());
-    list.Serialize(store);
-    const char* bytes = store.GetBuffer();
-    return std::string(bytes, static_cast<size_t>(store.GetSize()));
-}
-
-std::string DataOf(const CPDFStream& stream)
-{
-    return std::string(stream.GetData(), static_cast<size_t>(stream.GetDataLength()));
-}
+using testsupport::Text;
+using testsupport::DataOf;
 
 } // namespace
 

@@ -18,13 +18,7 @@
 
 namespace {
 
-std::string Text(const CPDFGraphObjList& list)
-{
-    StrStore store;
-    EXPECT_TRUE(store.Open());
-    list.Serialize(store);
-    return std::string(store.GetBuffer(), static_cast<size_t>(store.GetSize()));
-}
+using testsupport::Text;
 
 // Parses text into list; the error record as text, empty when it parsed.
 std::string ParseInto(CPDFGraphObjs& list, const std::string& text)
@@ -47,10 +41,7 @@ const CPDFGraphOp* OpAt(const CPDFGraphObjs& list, int index)
     return nullptr;
 }
 
-std::string DataOf(const CPDFStream& stream)
-{
-    return std::string(stream.GetData(), static_cast<size_t>(stream.GetDataLength()));
-}
+using testsupport::DataOf;
 
 // The image of the ID element of a parsed in-line image (BI, ID, EI).
 const CPDFILImage* ImageOf(const CPDFGraphObjs& list)

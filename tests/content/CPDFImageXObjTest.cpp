@@ -25,7 +25,7 @@ using objtest::Write;
 namespace {
 
 // "Class" of a typed value; "plain" for a value as read, "absent" for none.
-std::string KindOf(const CPDFObject* value)
+std::string ImageKindOf(const CPDFObject* value)
 {
     if (!value)
         return "absent";
@@ -153,7 +153,7 @@ TEST_F(ImageTyping, EntriesAreTypedAsTheRecognisersSay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
         CPDFObject* image = LoadImage(Stream(std::string(kImage) + " " + c.entries));
-        EXPECT_EQ(KindOf(At(image, c.path)), c.kind);
+        EXPECT_EQ(ImageKindOf(At(image, c.path)), c.kind);
     }
 }
 
@@ -165,11 +165,11 @@ TEST_F(ImageTyping, MasksAndAlternatesAreImagesUnderTheirOwnNumbers)
     CPDFObject* image = LoadImage(Stream("/Type /XObject /Subtype /Image /Width " + Ref(width) +
                                          " /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask " + Ref(mask) +
                                          " /Alternates [<< /Image " + Ref(alternate) + " /DefaultForPrinting true >>]"));
-    ASSERT_EQ(KindOf(image), "Image");
+    ASSERT_EQ(ImageKindOf(image), "Image");
     auto* typed = static_cast<CPDFImageXObj*>(image);
-    EXPECT_EQ(KindOf(doc.GetObj(mask)), "Image");
+    EXPECT_EQ(ImageKindOf(doc.GetObj(mask)), "Image");
     EXPECT_EQ(typed->Get_Mask(), doc.GetObj(mask));
-    EXPECT_EQ(KindOf(doc.GetObj(width)), "Integer") << "an indirect Width keeps its number";
+    EXPECT_EQ(ImageKindOf(doc.GetObj(width)), "Integer") << "an indirect Width keeps its number";
     CPDFObjRef widthRef;
     EXPECT_EQ(typed->Get_Width(&widthRef), doc.GetObj(width));
     EXPECT_EQ(widthRef, width);
@@ -200,8 +200,8 @@ TEST_F(ImageTyping, AFormTypesItsOPI)
     CPDFObject* form = LoadImage(Stream("/Subtype /Form /FormType 1 /BBox [0 0 1 1] /Matrix [1 0 0 1 0 0] /Resources << >>"
                                         " /OPI << /2.0 << /Version 2.0 /F (pic.tif) /Tags [1.0 (a)] >> >>"));
     ASSERT_TRUE(dynamic_cast<CPDFFormXObj*>(form));
-    EXPECT_EQ(KindOf(static_cast<CPDFFormXObj*>(form)->Get_OPI()), "OPI2.0");
-    EXPECT_EQ(KindOf(At(form, {"OPI", "2.0", "Tags", "0"})), "Integer");
+    EXPECT_EQ(ImageKindOf(static_cast<CPDFFormXObj*>(form)->Get_OPI()), "OPI2.0");
+    EXPECT_EQ(ImageKindOf(At(form, {"OPI", "2.0", "Tags", "0"})), "Integer");
 }
 
 TEST_F(ImageTyping, StreamsThatAreNoImagesStayAsRead)
@@ -211,7 +211,7 @@ TEST_F(ImageTyping, StreamsThatAreNoImagesStayAsRead)
                                        std::string("/Subtype /Image /Width (1) /Height 1 /BitsPerComponent 8")}) {
         SCOPED_TRACE(entries);
         CPDFObject* value = LoadImage(Stream(entries));
-        EXPECT_EQ(KindOf(value), "plain");
+        EXPECT_EQ(ImageKindOf(value), "plain");
         ASSERT_TRUE(value);
         EXPECT_NE(Write(*value).find("stream\r\nabc"), std::string::npos);
     }
@@ -245,17 +245,17 @@ TEST(ImageTypingInFiles, FailuresGiveTheParsedValuesBackAndChainsEnd)
     ASSERT_NE(doc.GetPage(0), nullptr) << testsupport::ErrorOf(doc);
     for (int broken : {4, 5, 6}) {
         CPDFObject* value = doc.GetObj(CPDFObjRef(broken, 0));
-        EXPECT_EQ(KindOf(value), "plain") << broken;
+        EXPECT_EQ(ImageKindOf(value), "plain") << broken;
         ASSERT_TRUE(value);
         EXPECT_TRUE(value->IsRaw()) << broken;
         EXPECT_NE(Write(*value).find("stream\r\nabc"), std::string::npos) << broken;
     }
     auto* indexed = static_cast<CPDFDict*>(doc.GetObj(CPDFObjRef(5, 0)))->GetObj(&doc, "ColorSpace");
-    EXPECT_EQ(KindOf(indexed), "plain") << "the colour space typed on the way is given back";
-    EXPECT_EQ(KindOf(doc.GetObj(CPDFObjRef(7, 0))), "Image");
-    EXPECT_EQ(KindOf(doc.GetObj(CPDFObjRef(8, 0))), "Image");
-    EXPECT_EQ(KindOf(doc.GetObj(CPDFObjRef(15, 0))), "Image");
-    EXPECT_EQ(KindOf(doc.GetObj(CPDFObjRef(16, 0))), "plain") << "past the nesting limit";
+    EXPECT_EQ(ImageKindOf(indexed), "plain") << "the colour space typed on the way is given back";
+    EXPECT_EQ(ImageKindOf(doc.GetObj(CPDFObjRef(7, 0))), "Image");
+    EXPECT_EQ(ImageKindOf(doc.GetObj(CPDFObjRef(8, 0))), "Image");
+    EXPECT_EQ(ImageKindOf(doc.GetObj(CPDFObjRef(15, 0))), "Image");
+    EXPECT_EQ(ImageKindOf(doc.GetObj(CPDFObjRef(16, 0))), "plain") << "past the nesting limit";
     std::remove(path.c_str());
 }
 
@@ -275,9 +275,9 @@ TEST(ImageTypingThumbnail, AThumbnailTypesItsOPIMaskAndAlternates)
     ASSERT_TRUE(thumbnail.Load(&doc, *parsed));
     ASSERT_TRUE(thumbnail.Get_OPI());
     EXPECT_EQ(thumbnail.Get_OPI()->GetVersion(), CPDFOPIDict::kOPI13);
-    EXPECT_EQ(KindOf(thumbnail.Get_Mask()), "Image");
+    EXPECT_EQ(ImageKindOf(thumbnail.Get_Mask()), "Image");
     ASSERT_TRUE(thumbnail.Get_Alternates());
-    EXPECT_EQ(KindOf(thumbnail.Get_Alternates()->GetObj(&doc, 0)), "AltImage");
-    EXPECT_EQ(KindOf(doc.GetObj(alternate)), "Image");
-    EXPECT_EQ(KindOf(thumbnail.Get_Alternates()->GetObj(&doc, 1)), "plain");
+    EXPECT_EQ(ImageKindOf(thumbnail.Get_Alternates()->GetObj(&doc, 0)), "AltImage");
+    EXPECT_EQ(ImageKindOf(doc.GetObj(alternate)), "Image");
+    EXPECT_EQ(ImageKindOf(thumbnail.Get_Alternates()->GetObj(&doc, 1)), "plain");
 }

@@ -30,13 +30,10 @@ std::string TempPath(const std::string& name)
     return std::string(folder ? folder : "/tmp") + "/" + name;
 }
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 // The pixels of page 1 as pdftoppm draws it at 36 dpi (a PPM file's bytes).
-std::string Render(const std::string& pdf, const std::string& prefix, int page = 1)
+std::string RenderedPage(const std::string& pdf, const std::string& prefix, int page = 1)
 {
     RunCommand("pdftoppm -cropbox -r 36 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile " +
                Quoted(pdf) + " " + Quoted(prefix) + " 2>/dev/null");
@@ -69,10 +66,10 @@ TEST_P(GraphicsTemplate, CopiesAreSoundRenderLikeTheTemplateAndKeepEveryResource
                       &status);
     EXPECT_EQ(status, 0) << said;
 
-    std::string expected = Render(templatePath, TempPath(name + "-template"));
+    std::string expected = RenderedPage(templatePath, TempPath(name + "-template"));
     ASSERT_FALSE(expected.empty());
     for (int page = 1; page <= 2; ++page)
-        EXPECT_TRUE(Render(output, TempPath(name + "-copy"), page) == expected) << "page " << page;
+        EXPECT_TRUE(RenderedPage(output, TempPath(name + "-copy"), page) == expected) << "page " << page;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, GraphicsTemplate,
@@ -157,7 +154,7 @@ std::string PlaceAndRender(CPDFDoc& source, const std::string& name, std::string
     EXPECT_TRUE(target->AddContents(&content, true));
     std::string path = TempPath(name + "-placed.pdf");
     EXPECT_TRUE(output.Save(path.c_str()) && output.Flush()) << testsupport::ErrorOf(output);
-    return Render(path, TempPath(name + "-placed"));
+    return RenderedPage(path, TempPath(name + "-placed"));
 }
 
 TEST(PlacedPage, RotationAndBoxGiveTheBoundingBoxAndMatrixAndDrawThePageUpright)
@@ -198,7 +195,7 @@ TEST(PlacedPage, RotationAndBoxGiveTheBoundingBoxAndMatrixAndDrawThePageUpright)
         EXPECT_EQ(cm, c.cm);
         // The page as a viewer shows it: the placement box when it is the crop box.
         if (c.rotate % 90 == 0 && std::string(c.extraBoxes).find("ArtBox") == std::string::npos) {
-            EXPECT_TRUE(placed == Render(path, TempPath(name + "-source"))) << "the form draws the page as shown";
+            EXPECT_TRUE(placed == RenderedPage(path, TempPath(name + "-source"))) << "the form draws the page as shown";
         }
     }
 }

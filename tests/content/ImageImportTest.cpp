@@ -35,7 +35,7 @@ std::string Image(const std::string& name)
     return testsupport::Fixture("images/" + name);
 }
 
-std::string TempPath(const std::string& name)
+std::string ImportPath(const std::string& name)
 {
     const char* folder = getenv("TMPDIR");
     return std::string(folder ? folder : "/tmp") + "/imageimport-" + std::to_string(getpid()) + "-" + name;
@@ -79,7 +79,7 @@ struct Imported
         drawing.Add_Q();
         PageDriver driver(nullptr);
         EXPECT_TRUE(driver.AddContents(&doc, page, drawing, true));
-        std::string path = TempPath(name + ".pdf");
+        std::string path = ImportPath(name + ".pdf");
         EXPECT_TRUE(doc.Save(path.c_str()) && doc.Flush()) << testsupport::ErrorOf(doc);
         return path;
     }
@@ -99,7 +99,7 @@ std::string ListImage(const std::string& pdf)
 // PNG and the reference file; -1 when a tool fails.
 long DifferingPixels(const std::string& pdf, const std::string& reference)
 {
-    std::string prefix = TempPath("extracted");
+    std::string prefix = ImportPath("extracted");
     RunCommand("pdfimages -png '" + pdf + "' '" + prefix + "'");
     std::string extracted = prefix + "-000.png";
     std::string count = RunCommand("compare -metric AE '" + reference + "' '" + extracted + "' null: 2>&1");
@@ -427,7 +427,7 @@ TEST(ImageImport, FailuresAreRecordedWithTheImportersMessages)
 // The leading bytes choose the importer, never the name.
 TEST(ImageImport, TheLeadingBytesChooseTheImporter)
 {
-    std::string disguised = TempPath("png-named.bmp");
+    std::string disguised = ImportPath("png-named.bmp");
     testsupport::WriteFile(disguised, ReadFile(Image("png-gray8.png")));
     Imported imported(disguised);
     ASSERT_TRUE(imported.image) << imported.Error();
@@ -440,7 +440,7 @@ TEST(ImageImport, TheLeadingBytesChooseTheImporter)
     const std::string gif(gifBytes, sizeof gifBytes - 1);
     for (const auto& [name, contents] : {std::pair<const char*, std::string>{"text.png", "not an image"},
                                          std::pair<const char*, std::string>{"image.gif", gif}}) {
-        std::string unknown = TempPath(name);
+        std::string unknown = ImportPath(name);
         testsupport::WriteFile(unknown, contents);
         Imported refused(unknown);
         EXPECT_FALSE(refused.image);

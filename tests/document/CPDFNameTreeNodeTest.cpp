@@ -17,7 +17,7 @@ using pagetest::PdfOf;
 
 namespace {
 
-const char kPages[] = "<< /Type /Pages /Kids [] /Count 0 >>";
+using pagetest::kPages;
 
 // A catalog with the given Names dictionary (object 3) and further objects.
 std::string WithNames(const std::string& names, std::map<int, std::string> more = {})

@@ -17,7 +17,7 @@ using pagetest::PdfOf;
 
 namespace {
 
-const char kPages[] = "<< /Type /Pages /Kids [] /Count 0 >>";
+using pagetest::kPages;
 
 std::string WithCatalogEntry(const std::string& entry, std::map<int, std::string> objects)
 {

@@ -16,10 +16,7 @@ using pagetest::PdfOf;
 
 namespace {
 
-std::string Stream(const std::string& dict, const std::string& data)
-{
-    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
+using pagetest::Stream;
 
 // Page 3 with its own resources and two content streams; page 4 inherits
 // the root's resources and has one stream; page 5 has no content.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../object/ObjectTestUtil.h"
+#include "PageTreeTestSupport.h"
 #include "pdfdoc/CPDFDoc.h"
 #include "document/CPDFSignature.h"
 
@@ -36,10 +37,7 @@ CPDFObjRef Register(CPDFDoc& doc, const std::string& text)
     return reference;
 }
 
-std::string Ref(const CPDFObjRef& reference)
-{
-    return std::to_string(reference.objNum) + " " + std::to_string(reference.genNum) + " R";
-}
+using pagetest::Ref;
 
 int32_t IntAt(const CPDFArray& array, int index, CPDFDoc* doc = nullptr)
 {

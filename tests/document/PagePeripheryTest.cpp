@@ -19,10 +19,7 @@ using pagetest::PdfOf;
 
 namespace {
 
-std::string Stream(const std::string& dict, const std::string& data)
-{
-    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
+using pagetest::Stream;
 
 // A one-page document whose page carries entries and the further objects.
 std::string PageWith(const std::string& entries, std::map<int, std::string> objects = {})

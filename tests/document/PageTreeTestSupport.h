@@ -10,6 +10,7 @@
 
 #include "../file/FileStructTestSupport.h"
 #include "../object/ObjectTestUtil.h"
+#include "TestSupport.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
@@ -33,12 +34,7 @@ inline std::string PdfOf(const std::map<int, std::string>& objects)
     return file.Bytes();
 }
 
-inline std::string ErrorOf(const CPDFDoc& doc)
-{
-    const CPDFException& error = doc.GetError();
-    return error.className.ToString() + "/" + error.methodName.ToString() + "/" + std::to_string(error.code) + "/" +
-           error.message.ToString();
-}
+using testsupport::ErrorOf;
 
 // A document opened from bytes; a Root that opening left as read is typed here.
 class OpenedDoc : public CPDFDoc
@@ -102,6 +98,15 @@ inline CPDFObjRef Register(CPDFDoc& doc, const std::string& text)
     CPDFObjRef reference;
     EXPECT_TRUE(doc.RegistObj(objtest::Parse(text + "\n", &doc), &reference)) << text;
     return reference;
+}
+
+// An empty page tree.
+inline constexpr char kPages[] = "<< /Type /Pages /Kids [] /Count 0 >>";
+
+// A stream object's text: dict with the Length of data, and data.
+inline std::string Stream(const std::string& dict, const std::string& data)
+{
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
 inline std::string Ref(const CPDFObjRef& reference)

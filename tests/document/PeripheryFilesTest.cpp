@@ -29,10 +29,7 @@ using testsupport::RunCommand;
 
 namespace {
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 std::string TempPath(const std::string& name)
 {

@@ -28,7 +28,7 @@ using Entry = CPDFXRef::CPDFXRefEntry;
 
 using filetest::ReadStream;
 
-std::unique_ptr<CPDFXRefStream> Realized(CPDFDoc& doc, const std::string& dict, const std::string& data)
+std::unique_ptr<CPDFXRefStream> RealizedXRefStream(CPDFDoc& doc, const std::string& dict, const std::string& data)
 {
     return filetest::Realized<CPDFXRefStream>(doc, dict, data);
 }
@@ -69,7 +69,7 @@ TEST_P(XRefStreamDecode, MakesTheEntriesOfTheTable)
 {
     const DecodeCase& c = GetParam();
     CPDFDoc doc;
-    std::unique_ptr<CPDFXRefStream> stream = Realized(doc, c.dict, c.data);
+    std::unique_ptr<CPDFXRefStream> stream = RealizedXRefStream(doc, c.dict, c.data);
     ASSERT_TRUE(stream);
     CPDFXRef xref;
     ASSERT_TRUE(stream->Parse(xref)) << doc.GetError().message.GetText();
@@ -137,7 +137,7 @@ TEST_P(XRefStreamFailure, IsRecordedBeforeTheTableGrows)
 {
     const FailureCase& c = GetParam();
     CPDFDoc doc;
-    std::unique_ptr<CPDFXRefStream> stream = Realized(doc, c.dict, c.data);
+    std::unique_ptr<CPDFXRefStream> stream = RealizedXRefStream(doc, c.dict, c.data);
     ASSERT_TRUE(stream);
     CPDFXRef xref;
     EXPECT_FALSE(stream->Parse(xref));
@@ -189,7 +189,7 @@ TEST(CPDFXRefStream, FieldBeyondThirtyTwoBitsFails)
         CPDFDoc doc;
         const char* dict = data[0] == 2 ? "/Type /XRef /Size 2 /Index [1 1] /W [1 4 1]"
                                         : "/Type /XRef /Size 2 /Index [1 1] /W [1 1 4]";
-        std::unique_ptr<CPDFXRefStream> stream = Realized(doc, dict, std::string(data, 6));
+        std::unique_ptr<CPDFXRefStream> stream = RealizedXRefStream(doc, dict, std::string(data, 6));
         ASSERT_TRUE(stream);
         CPDFXRef xref;
         EXPECT_FALSE(stream->Parse(xref));
@@ -200,7 +200,7 @@ TEST(CPDFXRefStream, FieldBeyondThirtyTwoBitsFails)
 TEST(CPDFXRefStream, MissingSizeFailsTheParse)
 {
     CPDFDoc doc;
-    std::unique_ptr<CPDFXRefStream> stream = Realized(doc, "/Type /XRef /Size 1 /W [1 1 1]", Bytes({0, 0, 0}));
+    std::unique_ptr<CPDFXRefStream> stream = RealizedXRefStream(doc, "/Type /XRef /Size 1 /W [1 1 1]", Bytes({0, 0, 0}));
     ASSERT_TRUE(stream);
     stream->RemoveObj(nullptr, "Size");
     CPDFXRef xref;
@@ -218,7 +218,7 @@ TEST(CPDFXRefStream, ParsedOverAClassicTableReplacesItsEntries)
     ASSERT_TRUE(xref.SetEntry(1, Entry(Entry::kClassic, 1, 0, 100, true)));
     ASSERT_TRUE(xref.SetEntry(2, Entry(Entry::kClassic, 2, 0, 0, false)));
     std::unique_ptr<CPDFXRefStream> stream =
-        Realized(doc, "/Type /XRef /Size 6 /Index [2 1 5 1] /W [1 1 1]", Bytes({2, 4, 1, 1, 50, 0}));
+        RealizedXRefStream(doc, "/Type /XRef /Size 6 /Index [2 1 5 1] /W [1 1 1]", Bytes({2, 4, 1, 1, 50, 0}));
     ASSERT_TRUE(stream);
     ASSERT_TRUE(stream->Parse(xref));
     EXPECT_EQ(xref.GetCount(), 5);
@@ -254,7 +254,7 @@ TEST(CPDFXRefStream, RealizeTypesNumbersAndTakesTheLoadedStream)
 TEST(CPDFXRefStream, RealizeTypesTheEncryptDictionary)
 {
     CPDFDoc doc;
-    std::unique_ptr<CPDFXRefStream> stream = Realized(
+    std::unique_ptr<CPDFXRefStream> stream = RealizedXRefStream(
         doc, "/Type /XRef /Size 1 /W [1 2 1] /Encrypt << /Filter /Standard /V 1 /R 2 /O (o) /U (u) /P -4 >>", "");
     ASSERT_TRUE(stream);
     CPDFEncrypt* encrypt = stream->Get_Encrypt();
@@ -300,7 +300,7 @@ TEST(CPDFXRefStream, TrailerDictTakesEveryEntryButTypeIndexAndW)
 {
     CPDFDoc doc;
     std::unique_ptr<CPDFXRefStream> stream =
-        Realized(doc, "/Type /XRef /Size 3 /Index [0 3] /W [1 2 1] /Root 1 0 R /Prev 9 /ID [(a) (b)]", "");
+        RealizedXRefStream(doc, "/Type /XRef /Size 3 /Index [0 3] /W [1 2 1] /Root 1 0 R /Prev 9 /ID [(a) (b)]", "");
     ASSERT_TRUE(stream);
     CPDFDict trailer;
     ASSERT_TRUE(stream->GetTrailerDict(trailer));

@@ -32,17 +32,17 @@ bool HaveTools()
     return testsupport::HaveTools({"pdffonts", "pdftotext", "qpdf"});
 }
 
-struct FontLine
+struct ListedFont
 {
     std::string columns;  // name, type, encoding, emb, sub, uni
     std::string object;   // "N G"
 };
 
 // The fonts pdffonts lists, in its order.
-std::vector<FontLine> Fonts(const std::string& pdf)
+std::vector<ListedFont> Fonts(const std::string& pdf)
 {
     std::istringstream lines(RunCommand("pdffonts '" + pdf + "' 2>/dev/null"));
-    std::vector<FontLine> fonts;
+    std::vector<ListedFont> fonts;
     std::string line;
     for (int skip = 0; skip < 2 && std::getline(lines, line); ++skip) {
     }
@@ -247,12 +247,12 @@ TEST(FontPageCopy, CopiesEveryFontKindAsTheTemplateHasIt)
         std::string check = RunCommand("qpdf --check '" + output + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << check;
 
-        std::vector<FontLine> expected = Fonts(input);
-        std::vector<FontLine> copied = Fonts(output);
+        std::vector<ListedFont> expected = Fonts(input);
+        std::vector<ListedFont> copied = Fonts(output);
         std::multiset<std::string> expectedColumns, copiedColumns;
-        for (const FontLine& font : expected)
+        for (const ListedFont& font : expected)
             expectedColumns.insert(font.columns);
-        for (const FontLine& font : copied)
+        for (const ListedFont& font : copied)
             copiedColumns.insert(font.columns);
         // Each font once: the copies of later pages refer to the first one's.
         EXPECT_EQ(copiedColumns, expectedColumns);
@@ -267,7 +267,7 @@ TEST(FontPageCopy, CopiesEveryFontKindAsTheTemplateHasIt)
         for (size_t i = 0; i < expected.size(); ++i) {
             std::map<std::string, std::string> before = Metrics(input, expected[i].object);
             std::map<std::string, std::string> after;
-            for (const FontLine& font : copied) {
+            for (const ListedFont& font : copied) {
                 if (font.columns == expected[i].columns)
                     after = Metrics(output, font.object);
             }

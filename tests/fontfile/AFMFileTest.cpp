@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kHeader = "StartFontMetrics 4.1\nFontName Test\nFontBBox 0 -200 1000 800\n";
+const std::string kAfmHeader = "StartFontMetrics 4.1\nFontName Test\nFontBBox 0 -200 1000 800\n";
 
 // Parses text into afm; false when the parser refuses it.
 bool ParseText(AFMFile& afm, const std::string& text)
@@ -32,7 +32,7 @@ bool ParseText(AFMFile& afm, const std::string& text)
 
 std::string Metrics(const std::string& lines, const std::string& header = "")
 {
-    return kHeader + header + "StartCharMetrics 3\n" + lines + "EndCharMetrics\nEndFontMetrics\n";
+    return kAfmHeader + header + "StartCharMetrics 3\n" + lines + "EndCharMetrics\nEndFontMetrics\n";
 }
 
 TEST(AFMFile, RefusesFilesThatAreNoAFM)
@@ -44,9 +44,9 @@ TEST(AFMFile, RefusesFilesThatAreNoAFM)
         bool accepted;
     };
     const Row rows[] = {
-        {"plain", kHeader, true},
-        {"blanks before the first key", "  " + kHeader, false},
-        {"a comment first", "Comment x\n" + kHeader, false},
+        {"plain", kAfmHeader, true},
+        {"blanks before the first key", "  " + kAfmHeader, false},
+        {"a comment first", "Comment x\n" + kAfmHeader, false},
         {"no font name", "StartFontMetrics 4.1\nFontBBox 0 0 1 1\n", false},
         {"a zero bounding box", "StartFontMetrics 4.1\nFontName X\nFontBBox 0 0 0 0\n", false},
         {"a bounding box of three numbers", "StartFontMetrics 4.1\nFontName X\nFontBBox 1 2 3\n", false},
@@ -110,7 +110,7 @@ TEST(AFMFile, ReadsCharacterMetricLines)
 TEST(AFMFile, KeepsCIDMetricsByCID)
 {
     AFMFile afm;
-    ASSERT_TRUE(ParseText(afm, kHeader + "IsCIDFont true\nStartCharMetrics 8720\n"
+    ASSERT_TRUE(ParseText(afm, kAfmHeader + "IsCIDFont true\nStartCharMetrics 8720\n"
                                          "C -1 ; WX 1000 ; N 633 ;\nC -1 ; WX 500 ; N 0 ;\nEndCharMetrics\n"));
     EXPECT_EQ(afm.GetCIDMetrics().GetCount(), 8720);
     EXPECT_EQ(afm.GetCharMetricCount(), 0);
@@ -120,7 +120,7 @@ TEST(AFMFile, KeepsCIDMetricsByCID)
 
     // A CID beyond the announced count grows the table; CID 0 is never visited.
     AFMFile small;
-    ASSERT_TRUE(ParseText(small, kHeader + "IsCIDFont true\nStartCharMetrics 1\nC -1 ; WX 1 ; N 0 ;\n"
+    ASSERT_TRUE(ParseText(small, kAfmHeader + "IsCIDFont true\nStartCharMetrics 1\nC -1 ; WX 1 ; N 0 ;\n"
                                            "C -1 ; WX 2 ; N 65535 ;\n"));
     EXPECT_EQ(small.GetCIDMetrics().GetCount(), 65536);
     EXPECT_EQ(small.NextCID(0), 65535);

@@ -27,10 +27,7 @@ using testsupport::RunCommand;
 
 namespace {
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 } // namespace
 

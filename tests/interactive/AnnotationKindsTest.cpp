@@ -28,10 +28,7 @@ using testsupport::RunCommand;
 
 namespace {
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 // Every annotation of page 1 is typed by the class of its Subtype; an
 // unknown Subtype by CPDFUnknownAnnot. Returns the subtypes met, in order.

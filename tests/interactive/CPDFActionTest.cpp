@@ -52,10 +52,7 @@ struct Objects
     }
 };
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 } // namespace
 

@@ -27,10 +27,7 @@ namespace {
 
 constexpr int kCopies = 3;
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 std::string ReadFile(const std::string& path)
 {

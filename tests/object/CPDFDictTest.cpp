@@ -11,18 +11,6 @@
 using namespace objtest;
 using namespace std::string_literals;
 
-static std::string RefText(const CPDFObjRef& reference)
-{
-    return std::to_string(reference.objNum) + " " + std::to_string(reference.genNum) + " R";
-}
-
-// The number the document gives its next new object while it has no free one.
-static int32_t NextNumber(const CPDFDoc& doc)
-{
-    CPDFNumber* size = doc.GetTrailer() ? doc.GetTrailer()->Get_Size() : nullptr;
-    return size ? size->GetInt() : -1;
-}
-
 TEST(CPDFDict, WritesOneEntryPerLineInKeyOrder)
 {
     CPDFDict dict;

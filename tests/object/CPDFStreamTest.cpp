@@ -1004,7 +1004,7 @@ std::string ReadAll(const std::string& path)
 }
 
 // Object number to the position right after "N 0 obj", for objects that start a line.
-std::map<int, int64_t> IndexObjects(const std::string& file)
+std::map<int, int64_t> IndexGenerationZeroObjects(const std::string& file)
 {
     std::map<int, int64_t> index;
     for (size_t at = file.find(" 0 obj"); at != std::string::npos; at = file.find(" 0 obj", at + 1)) {
@@ -1030,7 +1030,7 @@ TEST_P(CPDFStreamJudge, DecodedDataMatchesQpdf)
         return;
     std::string path = std::string(VESK_TEST_FIXTURES) + "/" + GetParam();
     std::string file = ReadAll(path);
-    std::map<int, int64_t> index = IndexObjects(file);
+    std::map<int, int64_t> index = IndexGenerationZeroObjects(file);
     ASSERT_FALSE(index.empty());
 
     // The file's objects under their own numbers, so that indirect Lengths resolve.

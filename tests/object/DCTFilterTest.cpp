@@ -13,7 +13,7 @@ using namespace filtertest;
 
 namespace {
 
-DCTImage Image(int width, int height, int colorFamily, int bitsPerComponent = 8, const char* name = "")
+DCTImage JpegImage(int width, int height, int colorFamily, int bitsPerComponent = 8, const char* name = "")
 {
     DCTImage image;
     image.width = width;
@@ -24,7 +24,7 @@ DCTImage Image(int width, int height, int colorFamily, int bitsPerComponent = 8,
     return image;
 }
 
-std::string Decode(const std::string& jpeg)
+std::string JpegDecoded(const std::string& jpeg)
 {
     CPDFException error;
     TempHugeString out;
@@ -33,7 +33,7 @@ std::string Decode(const std::string& jpeg)
     return Text(out);
 }
 
-CPDFException DecodeFailure(const std::string& jpeg, int bitsPerComponent = 8)
+CPDFException JpegDecodeFailure(const std::string& jpeg, int bitsPerComponent = 8)
 {
     CPDFException error;
     TempHugeString out;
@@ -42,7 +42,7 @@ CPDFException DecodeFailure(const std::string& jpeg, int bitsPerComponent = 8)
     return error;
 }
 
-std::string Encode(const std::string& samples, const DCTImage& image, int quality)
+std::string JpegEncoded(const std::string& samples, const DCTImage& image, int quality)
 {
     CPDFException error;
     TempHugeString out;
@@ -127,7 +127,7 @@ TEST(CPDFDCTFilter, DecodesCjpegDataToDjpegsSamples)
         {"dct-gray.jpg", "dct-gray.djpeg.pgm"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Decode(ReadFixture(c.jpeg)), PNMSamples(ReadFixture(c.samples))) << c.jpeg;
+        EXPECT_EQ(JpegDecoded(ReadFixture(c.jpeg)), PNMSamples(ReadFixture(c.samples))) << c.jpeg;
 }
 
 TEST(CPDFDCTFilter, SkipsSegmentsLargerThanItsInputBuffer)
@@ -135,7 +135,7 @@ TEST(CPDFDCTFilter, SkipsSegmentsLargerThanItsInputBuffer)
     std::string jpeg = ReadFixture("dct-gray.jpg");
     std::string application = "\xFF\xEF\x27\x12" + NoiseBytes(0x2712 - 2);
     std::string padded = jpeg.substr(0, 2) + application + jpeg.substr(2);
-    EXPECT_EQ(Decode(padded), PNMSamples(ReadFixture("dct-gray.djpeg.pgm")));
+    EXPECT_EQ(JpegDecoded(padded), PNMSamples(ReadFixture("dct-gray.djpeg.pgm")));
 }
 
 TEST(CPDFDCTFilter, RefusesJPEGDataThatEndsEarly)
@@ -144,11 +144,11 @@ TEST(CPDFDCTFilter, RefusesJPEGDataThatEndsEarly)
     size_t scan = ScanStart(jpeg);
     ASSERT_LT(scan + 100, jpeg.size());
     for (size_t keep : {jpeg.size() - 2, scan + (jpeg.size() - scan) / 2, scan}) {
-        CPDFException error = DecodeFailure(jpeg.substr(0, keep));
+        CPDFException error = JpegDecodeFailure(jpeg.substr(0, keep));
         ExpectError(error, "CPDFDCTFilter", "Decode", 4, "cannot read image data");
     }
     // Cut inside the headers: libjpeg's own words.
-    CPDFException error = DecodeFailure(jpeg.substr(0, scan / 2));
+    CPDFException error = JpegDecodeFailure(jpeg.substr(0, scan / 2));
     EXPECT_EQ(error.code, 4);
     EXPECT_FALSE(error.message.IsEmpty());
 }
@@ -160,11 +160,11 @@ TEST(CPDFDCTFilter, RefusesCorruptJPEGData)
     std::string cut = jpeg;
     size_t scan = ScanStart(jpeg);
     cut.replace(scan + (jpeg.size() - scan) / 3, 2, "\xFF\xD0");
-    CPDFException error = DecodeFailure(cut);
+    CPDFException error = JpegDecodeFailure(cut);
     EXPECT_EQ(error.code, 4);
     EXPECT_EQ(error.message.ToString().rfind("Corrupt JPEG data", 0), 0u) << error.message.GetText();
 
-    error = DecodeFailure("not a JPEG at all");
+    error = JpegDecodeFailure("not a JPEG at all");
     ExpectError(error, "CPDFDCTFilter", "Decode", 4, "Not a JPEG file: starts with 0x6e 0x6f");
 }
 
@@ -186,14 +186,14 @@ TEST(CPDFDCTFilter, RefusesAnImageLargerThanTheOutputBound)
 
 TEST(CPDFDCTFilter, DecodesOnlyEightBitComponents)
 {
-    ExpectError(DecodeFailure(ReadFixture("dct-rgb.jpg"), 1), "CPDFDCTFilter", "Decode", 4,
+    ExpectError(JpegDecodeFailure(ReadFixture("dct-rgb.jpg"), 1), "CPDFDCTFilter", "Decode", 4,
                 "invalid BitsPerComponent: 1");
 }
 
 TEST(CPDFDCTFilter, EncodesABaselineJPEGWithAnAdobeMarkerAndNoJFIF)
 {
     std::string samples = PNMSamples(ReadFixture("dct-rgb.ppm"));
-    std::string jpeg = Encode(samples, Image(37, 23, 2), 0);
+    std::string jpeg = JpegEncoded(samples, JpegImage(37, 23, 2), 0);
     std::vector<Segment> segments = HeaderSegments(jpeg);
     bool adobe = false;
     bool baseline = false;
@@ -214,16 +214,16 @@ TEST(CPDFDCTFilter, EncodesABaselineJPEGWithAnAdobeMarkerAndNoJFIF)
     EXPECT_TRUE(baseline);
     EXPECT_EQ(quantizers, 128);
     // Every quantizer 1: only colour conversion and chroma subsampling change samples.
-    EXPECT_LE(MaxDifference(Decode(jpeg), samples), 8);
+    EXPECT_LE(MaxDifference(JpegDecoded(jpeg), samples), 8);
 }
 
 TEST(CPDFDCTFilter, ClampsTheQualityScale)
 {
     std::string samples = PNMSamples(ReadFixture("dct-rgb.ppm"));
-    DCTImage image = Image(37, 23, 2);
-    EXPECT_EQ(Encode(samples, image, 6000), Encode(samples, image, 5000));
-    EXPECT_EQ(Encode(samples, image, -5), Encode(samples, image, 0));
-    EXPECT_NE(Encode(samples, image, 100), Encode(samples, image, 0));
+    DCTImage image = JpegImage(37, 23, 2);
+    EXPECT_EQ(JpegEncoded(samples, image, 6000), JpegEncoded(samples, image, 5000));
+    EXPECT_EQ(JpegEncoded(samples, image, -5), JpegEncoded(samples, image, 0));
+    EXPECT_NE(JpegEncoded(samples, image, 100), JpegEncoded(samples, image, 0));
 }
 
 TEST(CPDFDCTFilter, EncodesDataThatDjpegDecodes)
@@ -239,10 +239,10 @@ TEST(CPDFDCTFilter, EncodesDataThatDjpegDecodes)
         return;
     for (const Case& c : cases) {
         std::string samples = PNMSamples(ReadFixture(c.source));
-        std::string jpeg = Encode(samples, Image(37, 23, c.colorFamily), 50);
+        std::string jpeg = JpegEncoded(samples, JpegImage(37, 23, c.colorFamily), 50);
         std::string judged;
         RunDjpeg(jpeg, judged);
-        EXPECT_EQ(Decode(jpeg), judged) << c.source;
+        EXPECT_EQ(JpegDecoded(jpeg), judged) << c.source;
         EXPECT_LE(MaxDifference(judged, samples), 40) << c.source;
     }
 }
@@ -252,7 +252,7 @@ TEST(CPDFDCTFilter, EncodesCMYKWithFourComponents)
     std::string samples = NoiseBytes(16 * 8 * 4);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<char>((i / 4 % 16) * 16 + i % 4 * 8);
-    std::string decoded = Decode(Encode(samples, Image(16, 8, 4), 0));
+    std::string decoded = JpegDecoded(JpegEncoded(samples, JpegImage(16, 8, 4), 0));
     EXPECT_EQ(decoded.size(), samples.size());
     EXPECT_LE(MaxDifference(decoded, samples), 2);
 }
@@ -260,13 +260,13 @@ TEST(CPDFDCTFilter, EncodesCMYKWithFourComponents)
 TEST(CPDFDCTFilter, RefusesImagesItCannotEncode)
 {
     std::string samples(37 * 23 * 3, '\x80');
-    ExpectError(EncodeFailure(samples, Image(37, 23, 2, 16)), "CPDFDCTFilter", "Encode", 4,
+    ExpectError(EncodeFailure(samples, JpegImage(37, 23, 2, 16)), "CPDFDCTFilter", "Encode", 4,
                 "invalid BitsPerComponent: 16");
-    ExpectError(EncodeFailure(samples, Image(37, 23, 0, 8, "Indexed")), "CPDFDCTFilter", "Encode", 4,
+    ExpectError(EncodeFailure(samples, JpegImage(37, 23, 0, 8, "Indexed")), "CPDFDCTFilter", "Encode", 4,
                 "invalid ColorSpace: Indexed");
-    ExpectError(EncodeFailure(samples, Image(37, 24, 2)), "CPDFDCTFilter", "Encode", 4, "cannot read image data");
-    EXPECT_EQ(EncodeFailure(samples, Image(0, 23, 2)).code, 4);
-    EXPECT_EQ(EncodeFailure(samples, Image(70000, 1, 2)).code, 4);
+    ExpectError(EncodeFailure(samples, JpegImage(37, 24, 2)), "CPDFDCTFilter", "Encode", 4, "cannot read image data");
+    EXPECT_EQ(EncodeFailure(samples, JpegImage(0, 23, 2)).code, 4);
+    EXPECT_EQ(EncodeFailure(samples, JpegImage(70000, 1, 2)).code, 4);
 }
 
 TEST(CPDFDCTFilter, ReportsProgressPerScanLineAndStopsWhenCanceled)
@@ -275,7 +275,7 @@ TEST(CPDFDCTFilter, ReportsProgressPerScanLineAndStopsWhenCanceled)
     Recorder recorder;
     CPDFException error;
     TempHugeString out;
-    ASSERT_TRUE(CPDFDCTFilter::Encode(Bytes(samples), Length(samples), Image(10, 4, 1), 75, out,
+    ASSERT_TRUE(CPDFDCTFilter::Encode(Bytes(samples), Length(samples), JpegImage(10, 4, 1), 75, out,
                                       recorder.Frame(&error, 0, 100)));
     EXPECT_EQ(recorder.progress, (std::vector<int32_t>{25, 50, 75, 100}));
 

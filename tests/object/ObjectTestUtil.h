@@ -162,4 +162,17 @@ inline std::string Difference(const CPDFAtom* a, const CPDFAtom* b, const std::s
     }
 }
 
+// A reference's text, as "N G R".
+inline std::string RefText(const CPDFObjRef& reference)
+{
+    return std::to_string(reference.objNum) + " " + std::to_string(reference.genNum) + " R";
+}
+
+// The number the document gives its next new object while it has no free one.
+inline int32_t NextNumber(const CPDFDoc& doc)
+{
+    CPDFNumber* size = doc.GetTrailer() ? doc.GetTrailer()->Get_Size() : nullptr;
+    return size ? size->GetInt() : -1;
+}
+
 } // namespace objtest

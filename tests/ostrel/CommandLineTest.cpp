@@ -32,11 +32,11 @@ using ostreltest::WriteFile;
 
 namespace {
 
-const std::string kSo = "\x83\x5C";   // ソ in Shift-JIS
-const std::string kHyo = "\x95\x5C";  // 表 in Shift-JIS
+using ostreltest::kSo;
+using ostreltest::kHyo;
 const std::string kUTF8So = "\xE3\x82\xBD";
 const std::string kUTF8Hyo = "\xE8\xA1\xA8";
-const std::string kBOM = "\xEF\xBB\xBF";
+using ostreltest::kBOM;
 
 std::string Text(int code)
 {

@@ -17,10 +17,9 @@ using Values = std::vector<std::string>;
 
 namespace {
 
-// Shift-JIS bytes: ソ 83 5C and 表 95 5C end in the backslash byte.
-const std::string kSo = "\x83\x5C";
-const std::string kHyo = "\x95\x5C";
-const std::string kBOM = "\xEF\xBB\xBF";
+using ostreltest::kSo;
+using ostreltest::kHyo;
+using ostreltest::kBOM;
 
 // Every data row of an inset file read fine, as the file holds them; the file is read to
 // its end and checked.

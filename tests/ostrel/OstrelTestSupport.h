@@ -17,6 +17,11 @@
 
 namespace ostreltest {
 
+// Shift-JIS bytes: ソ 83 5C and 表 95 5C end in the backslash byte.
+inline const std::string kSo = "\x83\x5C";
+inline const std::string kHyo = "\x95\x5C";
+inline const std::string kBOM = "\xEF\xBB\xBF";
+
 // A new empty folder under $TMPDIR, removed with its contents at the end of the scope.
 class ScratchFolder
 {

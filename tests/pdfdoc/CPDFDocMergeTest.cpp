@@ -489,10 +489,7 @@ TEST(CPDFDocMerge, OptionalContentOrderListsMetAgainAreCutOnceAndTooDeepOnesRefu
 // ---- the page copier, judged by outside tools
 
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 using testsupport::ReadFile;
 // The data rows of a listing tool (two heading lines).

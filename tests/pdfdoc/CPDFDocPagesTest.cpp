@@ -12,7 +12,6 @@
 using objtest::CreatedDoc;
 using objtest::Write;
 using pagetest::ErrorOf;
-using pagetest::OpenedDoc;
 using pagetest::PdfOf;
 
 TEST(CPDFDocPages, CreatePageAppendsBlankPagesToANewDocument)
@@ -69,7 +68,7 @@ TEST(CPDFDocPages, ADocumentWithoutAUsablePageTreeIsReported)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenedDoc doc;
+        pagetest::OpenedDoc doc;
         ASSERT_TRUE(doc.OpenBytes(PdfOf(c.objects)));
         EXPECT_FALSE(doc.CreatePage());
         EXPECT_EQ(ErrorOf(doc), "CPDFDoc/CreatePage/5/" + c.error);
@@ -84,7 +83,7 @@ TEST(CPDFDocPages, ADocumentWithoutAUsablePageTreeIsReported)
 
 TEST(CPDFDocPages, FDFDocumentsHaveNoPages)
 {
-    OpenedDoc doc;
+    pagetest::OpenedDoc doc;
     ASSERT_TRUE(doc.OpenFrom(nullptr, nullptr,
                              structtest::InputOf("%FDF-1.2\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /FDF << >> >>\nendobj\n"
                                                  "trailer\n<< /Root 1 0 R >>\n%%EOF\n")))
@@ -102,7 +101,7 @@ TEST(CPDFDocPages, FDFDocumentsHaveNoPages)
 
 TEST(CPDFDocPages, PagesOfAnOpenedFileAreFoundAndAppendedTo)
 {
-    OpenedDoc doc;
+    pagetest::OpenedDoc doc;
     ASSERT_TRUE(doc.OpenBytes(PdfOf({
         {1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 3 /MediaBox [0 0 612 792] >>"},
@@ -141,7 +140,7 @@ TEST(CPDFDocPages, PagesOfFilesWrittenByOtherToolsAreFound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        OpenedDoc doc;
+        pagetest::OpenedDoc doc;
         ASSERT_TRUE(doc.OpenPath(std::string(VESK_TEST_FIXTURES) + "/" + c.file));
         ASSERT_EQ(doc.GetPageCount(), c.pages) << ErrorOf(doc);
         for (int position = 0; position < c.pages; ++position) {

@@ -20,10 +20,7 @@ using testsupport::Written;
 
 namespace {
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 // What qpdf reads of the file's widgets: page, full name, value and Rect.
 std::string FieldRects(const std::string& path)

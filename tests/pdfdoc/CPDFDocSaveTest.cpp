@@ -47,10 +47,7 @@ using Entry = CPDFXRef::CPDFXRefEntry;
 
 using testsupport::ErrorOf;
 
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
+using testsupport::Quoted;
 
 // Empty when "qpdf --check" passes without a warning, else what it said.
 std::string QpdfVerdict(const std::string& path)
@@ -140,13 +137,7 @@ bool HoldsUnnamedFileIn(const std::string& folder)
     return false;
 }
 
-std::string Text(const CPDFObject& object)
-{
-    StrStore out;
-    out.Open();
-    object.Serialize(out);
-    return std::string(out.GetBuffer(), static_cast<size_t>(out.GetSize()));
-}
+using testsupport::Written;
 
 std::string StringOf(CPDFObject* object)
 {
@@ -205,7 +196,7 @@ std::map<int32_t, std::string> ObjectTexts(CPDFDoc& doc, const std::set<int32_t>
             continue;
         CPDFObjRef reference(objNum, entry.kind == Entry::kCompressed ? 0 : entry.genNum);
         CPDFObject* object = doc.GetObj(reference);
-        texts[objNum] = object ? Text(*object) : "(missing: " + ErrorOf(doc) + ")";
+        texts[objNum] = object ? Written(*object) : "(missing: " + ErrorOf(doc) + ")";
     }
     return texts;
 }
@@ -224,16 +215,7 @@ std::string KeyOf(const std::string& fixture)
     return "";
 }
 
-std::string Hex(const uint8_t* bytes, int bits)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < (bits + 7) / 8; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
-    }
-    return text;
-}
+using testsupport::Hex;
 
 // Fails while serializing: a stand-in for a write that goes wrong at the end.
 class FailingObject : public CPDFNull
@@ -414,7 +396,7 @@ TEST(CPDFDocSave, AReleasedObjectIsWrittenAtOnceAndListedWhereItWasWritten)
     // The object held back was written at the end, after the released ones.
     EXPECT_GT(entries[keptRef.objNum].position, parentAt);
     ASSERT_TRUE(back.GetObj(keptRef));
-    EXPECT_EQ(Text(*back.GetObj(keptRef)), "<<\r\n/Kept /true\r\n>>");
+    EXPECT_EQ(Written(*back.GetObj(keptRef)), "<<\r\n/Kept /true\r\n>>");
     EXPECT_EQ(StringOf(back.GetObj(childRef)), "child");
     ExpectSound(target);
 }
@@ -460,7 +442,7 @@ TEST(CPDFDocSave, AnObjectWrittenOutAloneLeavesWhatItNamesAndAPageReleasesItAsWr
     ASSERT_TRUE(back.Open(nullptr, nullptr, target.c_str())) << ErrorOf(back);
     auto* read = ObjectCast<CPDFDict>(back.GetObj(linkRef), CPDFObject::kDictionary);
     ASSERT_TRUE(read);
-    EXPECT_EQ(Text(*read), Text(*DictWithRefs({childRef, pageRef})));
+    EXPECT_EQ(Written(*read), Written(*DictWithRefs({childRef, pageRef})));
     EXPECT_EQ(StringOf(back.GetObj(childRef)), "child");
     ExpectSound(target);
 }

@@ -19,10 +19,7 @@ using testsupport::RunCommand;
 
 namespace {
 
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
+using testsupport::Quoted;
 
 // An output of one copy of the template's first page, given security first.
 bool WriteSecured(const std::string& templatePath, const std::string& output, const char* user, const char* owner,

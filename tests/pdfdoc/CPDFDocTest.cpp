@@ -20,19 +20,9 @@ using namespace structtest;
 namespace {
 
 using testsupport::ErrorOf;
-int IntOf(CPDFObject* object)
-{
-    auto* number = ObjectCast<CPDFNumber>(object, CPDFObject::kNumber | CPDFObject::kInteger);
-    return number ? number->GetInt() : -999;
-}
+using testsupport::IntOf;
 
-std::string Text(const CPDFObject& object)
-{
-    StrStore out;
-    out.Open();
-    object.Serialize(out);
-    return Written(out);
-}
+using testsupport::Written;
 
 } // namespace
 
@@ -58,8 +48,8 @@ TEST(CPDFDoc, CreateMakesOneRevisionWithACatalogAndAnEmptyPageTree)
     auto* pages = ObjectCast<CPDFDict>(root->GetObj(&doc, "Pages", &pagesRef), CPDFObject::kDictionary);
     ASSERT_TRUE(pages);
     EXPECT_EQ(pagesRef, CPDFObjRef(1, 0));
-    EXPECT_EQ(Text(*root), "<<\r\n/Pages 1 0 R\r\n/Type /Catalog\r\n>>");
-    EXPECT_EQ(Text(*pages), "<<\r\n/Count 0\r\n/Kids []\r\n/Type /Pages\r\n>>");
+    EXPECT_EQ(Written(*root), "<<\r\n/Pages 1 0 R\r\n/Type /Catalog\r\n>>");
+    EXPECT_EQ(Written(*pages), "<<\r\n/Count 0\r\n/Kids []\r\n/Type /Pages\r\n>>");
     EXPECT_FALSE(root->IsReleasable());
     EXPECT_EQ(IntOf(doc.GetTrailer()->Get_Size()), 3);
 }
@@ -294,7 +284,7 @@ TEST_F(OpenedDoc, AFreeEntryOfANewerRevisionDoesNotHideAnOlderObject)
     // The update freed 3 and 4 (generation 1); the first revision still lists them as 0.
     CPDFObject* three = doc.GetObj(CPDFObjRef(3, 0));
     ASSERT_TRUE(three);
-    EXPECT_EQ(Text(*three), "(three)");
+    EXPECT_EQ(Written(*three), "(three)");
     EXPECT_EQ(doc.GetObj(CPDFObjRef(4, 1)), nullptr);
     EXPECT_EQ(ErrorOf(doc), "");
 }
@@ -460,14 +450,14 @@ TEST_F(ObjStreamDoc, ObjectsComeFromTheirStreamWhichIsParsedOnce)
 {
     CPDFObject* eight = doc.GetObj(CPDFObjRef(8, 0));
     ASSERT_TRUE(eight) << ErrorOf(doc);
-    EXPECT_EQ(Text(*eight), "(eight)");
+    EXPECT_EQ(Written(*eight), "(eight)");
     auto* objStream = dynamic_cast<CPDFObjStream*>(doc.GetBodyAt(1)->GetObj(CPDFObjRef(7, 0)));
     ASSERT_TRUE(objStream) << "the stream is held typed in its revision";
     EXPECT_EQ(objStream->GetEntryCount(), 2);
 
     CPDFObject* nine = doc.GetObj(CPDFObjRef(9, 0));
     ASSERT_TRUE(nine);
-    EXPECT_EQ(Text(*nine), "<<\r\n/Nine 9\r\n>>");
+    EXPECT_EQ(Written(*nine), "<<\r\n/Nine 9\r\n>>");
     EXPECT_EQ(doc.GetBodyAt(1)->GetObj(CPDFObjRef(7, 0)), objStream);
     EXPECT_EQ(doc.GetObj(CPDFObjRef(8, 0)), eight);
 }

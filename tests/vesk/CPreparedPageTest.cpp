@@ -42,7 +42,7 @@ std::string SafeName(const std::string& fixture)
     return name;
 }
 
-std::string OutputPath(const std::string& name)
+std::string PreparedOutputPath(const std::string& name)
 {
     const char* folder = std::getenv("TMPDIR");
     return std::string(folder ? folder : "/tmp") + "/vesk-prepared-" + name;
@@ -375,8 +375,8 @@ using MergeFunction = void (*)(const std::string& templatePath, const std::strin
 // prepared pages.
 int MergeBothWays(MergeFunction merge, const std::string& templatePath, const std::string& name, int rows)
 {
-    const std::string asObjects = OutputPath(name + "-objects.pdf");
-    const std::string asText = OutputPath(name + "-prepared.pdf");
+    const std::string asObjects = PreparedOutputPath(name + "-objects.pdf");
+    const std::string asText = PreparedOutputPath(name + "-prepared.pdf");
     int preparedWhenOff = 0;
     int prepared = 0;
     merge(templatePath, asObjects, false, rows, &preparedWhenOff);
@@ -520,7 +520,7 @@ TEST(PreparedPages, WriteObjectsLongerThanTheirTextBlocks)
                  "] /DA (/Helv 9 Tf 0 g) /DR << /Font << /Helv 4 0 R >> >> >> >>";
     objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 5 0 R "
                  "/Resources << /Font << /Helv 4 0 R >> >> /Annots [" + fields + "] >>";
-    const std::string templatePath = testsupport::WritePdf(OutputPath("long-objects.pdf"), objects);
+    const std::string templatePath = testsupport::WritePdf(PreparedOutputPath("long-objects.pdf"), objects);
     const int rows = 12;
     EXPECT_GE(MergeBothWays(Merge, templatePath, "long-objects", rows), rows - 4);
 }
@@ -620,7 +620,7 @@ TEST_P(PreparedNames, AreCheckedAsEveryCopyRenamesThem)
     if (prepared && std::string(prepared) == "0")
         GTEST_SKIP() << "every copy is merged as objects";
     const std::string name = std::string("names-") + GetParam().label;
-    const std::string templatePath = WriteNamesTemplate(OutputPath(name + ".pdf"), GetParam().fields);
+    const std::string templatePath = WriteNamesTemplate(PreparedOutputPath(name + ".pdf"), GetParam().fields);
     const int rows = 3;
     const int written = MergeBothWays(MergeRows, templatePath, name, rows);
     EXPECT_EQ(written, NamesQualify(GetParam().fields) ? rows - 1 : 0);
@@ -655,13 +655,13 @@ TEST(PreparedPages, CallLogSaysOnceWhyATemplatePageIsNotPrepared)
     const std::vector<TemplateField> fields = FieldsOf(templatePath);
     ASSERT_FALSE(fields.empty());
     for (bool encrypted : {false, true}) {
-        const std::string logPath = OutputPath(encrypted ? "log-encrypted.txt" : "log-plain.txt");
+        const std::string logPath = PreparedOutputPath(encrypted ? "log-encrypted.txt" : "log-plain.txt");
         std::remove(logPath.c_str());
         {
             CPDFLog log;
             ASSERT_TRUE(log.OpenFile(logPath.c_str()));
             std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
-            ASSERT_TRUE(driver->BeginVesk(OutputPath("log.pdf").c_str(), nullptr, false, false));
+            ASSERT_TRUE(driver->BeginVesk(PreparedOutputPath("log.pdf").c_str(), nullptr, false, false));
             if (encrypted) {
                 ASSERT_TRUE(driver->BeginSecurity("40", "user", "owner"));
                 ASSERT_TRUE(driver->EndSecurity());
@@ -718,7 +718,7 @@ TEST(PreparedPages, LetGoOfATemplateOfTextFieldsOnceTheirPageIsPrepared)
         for (const TemplateField& field : fields)
             buttons = buttons || field.kind == CPDFField::kButtonField;
         std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(nullptr, nullptr);
-        ASSERT_TRUE(driver->BeginVesk(OutputPath("let-go.pdf").c_str(), nullptr, false, false));
+        ASSERT_TRUE(driver->BeginVesk(PreparedOutputPath("let-go.pdf").c_str(), nullptr, false, false));
         for (int row = 0; row < 3; ++row) {
             ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
             EXPECT_EQ(OpenCount(templatePath), row == 0 || buttons ? 1 : 0) << "row " << row;
@@ -830,11 +830,11 @@ TEST(PreparedPages, ReadATemplateLetGoOfAgainOnlyFromItsOwnFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string templatePath = OutputPath("let-go-template.pdf");
+        const std::string templatePath = PreparedOutputPath("let-go-template.pdf");
         testsupport::WriteFile(templatePath, testsupport::ReadFile(testsupport::Fixture("ostrel-text-form.pdf")));
         ASSERT_FALSE(FieldsOf(templatePath).empty());
         std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(nullptr, nullptr);
-        ASSERT_TRUE(driver->BeginVesk(OutputPath("let-go-replaced.pdf").c_str(), nullptr, false, false));
+        ASSERT_TRUE(driver->BeginVesk(PreparedOutputPath("let-go-replaced.pdf").c_str(), nullptr, false, false));
         ASSERT_TRUE(driver->BeginPage(templatePath.c_str(), 1, 0, 0));
         ASSERT_TRUE(driver->EndPage()) << driver->GetLastError().GetText();
         for (int row = 0; row < c.reopened; ++row) {

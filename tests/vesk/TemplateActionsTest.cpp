@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string OutputPath(const std::string& name)
+std::string ActionsOutputPath(const std::string& name)
 {
     const char* folder = std::getenv("TMPDIR");
     return std::string(folder ? folder : "/tmp") + "/vesk-template-actions-" + name;
@@ -52,7 +52,7 @@ TEST(TemplateActions, EveryCopyActsOnItsOwnPageAndNothingOfAnotherPageComes)
 {
     if (!testsupport::HasTool("qpdf"))
         GTEST_SKIP() << "qpdf is missing";
-    const std::string output = OutputPath("targets.pdf");
+    const std::string output = ActionsOutputPath("targets.pdf");
     const std::string fixture = testsupport::Fixture("merge-action-targets.pdf");
     ASSERT_EQ(Merge(output, {fixture, fixture, fixture}), "");
     ASSERT_EQ(Unsound(output), "");
@@ -68,7 +68,7 @@ TEST(TemplateActions, KeepEveryScriptOfEachTemplateNumberedInItsNamesEncoding)
 {
     if (!testsupport::HasTool("qpdf"))
         GTEST_SKIP() << "qpdf is missing";
-    const std::string output = OutputPath("scripts.pdf");
+    const std::string output = ActionsOutputPath("scripts.pdf");
     ASSERT_EQ(Merge(output, {testsupport::Fixture("merge-scripts-e.pdf"), testsupport::Fixture("merge-scripts-b.pdf"),
                              testsupport::Fixture("merge-scripts-e.pdf")}),
               "");
@@ -91,14 +91,14 @@ TEST(TemplateActions, KeepEveryScriptOfATreeWithKidsAndNamesOutOfOrder)
     if (!testsupport::HasTool("qpdf"))
         GTEST_SKIP() << "qpdf is missing";
     const std::string fixture = testsupport::WritePdf(
-        OutputPath("scripts-kids-template.pdf"),
+        ActionsOutputPath("scripts-kids-template.pdf"),
         {"<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript 4 0 R >> >>",
          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
          "<< /Kids [5 0 R 6 0 R] >>",
          "<< /Names [(b) << /S /JavaScript /JS (b1) >> (a) << /S /JavaScript /JS (a1) >>"
          " (b) << /S /JavaScript /JS (b2) >>] >>",
          "<< /Names [(a) << /S /JavaScript /JS (a2) >> (c) 7 0 R] >>", "<< /S /JavaScript /JS (c1) >>"});
-    const std::string output = OutputPath("scripts-kids.pdf");
+    const std::string output = ActionsOutputPath("scripts-kids.pdf");
     ASSERT_EQ(Merge(output, {fixture, fixture}), "");
     ASSERT_EQ(Unsound(output), "");
     EXPECT_EQ(testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/scriptnames.py '" + output + "' 2>&1"),
@@ -124,7 +124,7 @@ TEST(TemplateActions, AnAnnotsEntryThatIsNoDictionaryIsLeftOut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const std::string fixture = testsupport::WritePdf(
-            OutputPath(std::string("odd-annots-") + c.kind + "-template.pdf"),
+            ActionsOutputPath(std::string("odd-annots-") + c.kind + "-template.pdf"),
             {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
              std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Annots [") +
@@ -133,7 +133,7 @@ TEST(TemplateActions, AnAnnotsEntryThatIsNoDictionaryIsLeftOut)
              " /DA (/Helv 10 Tf 0 g) >>",
              "<< /Length 19 >>\nstream\n0 0 1 rg 0 0 9 9 re\nendstream",
              "<< /Length 1 >>\nstream\nq\nendstream", "11", "[4 0 R 4 0 R]"});
-        const std::string output = OutputPath(std::string("odd-annots-") + c.kind + ".pdf");
+        const std::string output = ActionsOutputPath(std::string("odd-annots-") + c.kind + ".pdf");
         const std::string failed = Merge(output, {fixture, fixture});
         EXPECT_EQ(failed, "");
         if (!failed.empty())
@@ -200,14 +200,14 @@ TEST(TemplateActions, LongChainsAndDeepNameTreesMergeWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         const std::string fixture = testsupport::Fixture(c.fixture);
-        const std::string output = OutputPath(std::string("whole-") + c.fixture);
+        const std::string output = ActionsOutputPath(std::string("whole-") + c.fixture);
         ASSERT_EQ(Merge(output, {fixture, fixture, fixture}), "");
         EXPECT_EQ(Unsound(output), "");
         EXPECT_EQ(Chains(output), PerPage(c.chains, 3));
         EXPECT_EQ(LinkPages(output), PerPage(c.links, 3));
     }
     // The scripts of the deep tree are the output's.
-    const std::string output = OutputPath("whole-merge-name-tree-deep.pdf");
+    const std::string output = ActionsOutputPath("whole-merge-name-tree-deep.pdf");
     EXPECT_EQ(testsupport::RunCommand(std::string(VESK_TEST_TOOLS_SOURCE) + "/scriptnames.py '" + output + "' 2>&1"),
               "deep\tvar deep = 1;\n");
 }
@@ -224,7 +224,7 @@ TEST(TemplateActions, StringsThatOnlyTheCatalogsDestsDefineGoToTheirOwnPage)
     ASSERT_NE(followed.find("page 1: link -> page 1\npage 1: link -> page 1\npage 1: link -> page 2\n"),
               std::string::npos)
         << followed;
-    const std::string output = OutputPath("string-dests.pdf");
+    const std::string output = ActionsOutputPath("string-dests.pdf");
     ASSERT_EQ(Merge(output, {fixture, fixture, fixture}), "");
     EXPECT_EQ(Unsound(output), "");
     EXPECT_EQ(Chains(output), PerPage("page #: Link[0] Dest: page #\npage #: Link[1] A: GoTo(page #)\n", 3));
@@ -242,7 +242,7 @@ TEST(TemplateActions, AnActionLeftOutGivesItsPlaceInItsChainToWhatFollowedIt)
     if (!testsupport::HasTool("qpdf") || !testsupport::HasTool("mutool"))
         GTEST_SKIP() << "qpdf or mutool is missing";
     const std::string fixture = testsupport::Fixture("merge-chain-cuts.pdf");
-    const std::string output = OutputPath("chain-cuts.pdf");
+    const std::string output = ActionsOutputPath("chain-cuts.pdf");
     ASSERT_EQ(Merge(output, {fixture, fixture, fixture}), "");
     EXPECT_EQ(Unsound(output), "");
     EXPECT_EQ(Chains(output), PerPage("page #: page AA/C: GoTo(page #)\n"
@@ -276,7 +276,7 @@ TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
     if (!testsupport::HasTool("qpdf"))
         GTEST_SKIP() << "qpdf is missing";
     const std::string direct = testsupport::WritePdf(
-        OutputPath("script-names-direct-template.pdf"),
+        ActionsOutputPath("script-names-direct-template.pdf"),
         {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 9 Tf 0 g)"
          " /DR << /Font << /Helv 5 0 R >> >> >> >>",
          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -319,7 +319,7 @@ TEST(TemplateActions, ScriptsNameTheFieldsOfTheirOwnCopy)
     const int rows = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        const std::string output = OutputPath("script-field-names.pdf");
+        const std::string output = ActionsOutputPath("script-field-names.pdf");
         ASSERT_EQ(Merge(output, std::vector<std::string>(rows, c.fixture)), "");
         EXPECT_EQ(Unsound(output), "");
         EXPECT_EQ(Chains(output), PerPage(c.chains, rows));

@@ -30,7 +30,7 @@ namespace {
 // FIELD titles (host text) and values, given on every page.
 using Fills = std::vector<std::pair<std::string, std::string>>;
 
-std::string OutputPath(const std::string& name)
+std::string FieldsOutputPath(const std::string& name)
 {
     const char* folder = std::getenv("TMPDIR");
     return std::string(folder ? folder : "/tmp") + "/vesk-template-fields-" + name;
@@ -72,7 +72,7 @@ void MergeInto(const std::string& path, const std::string& output, int pages, co
 // Merges pages copies of page 1 of the fixture, each filled with fills; the output's path.
 std::string Merge(const std::string& fixture, int pages, const Fills& fills)
 {
-    const std::string output = OutputPath(fixture);
+    const std::string output = FieldsOutputPath(fixture);
     MergeInto(testsupport::Fixture(fixture), output, pages, fills);
     return output;
 }
@@ -269,7 +269,7 @@ TEST(TemplateFields, DrawWithTheFontsTheirTemplateDrawsWhereItsFormHoldsNone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before ? c.before : "alone");
-        const std::string output = OutputPath(std::string("da-font-") + (c.before ? "after.pdf" : "alone.pdf"));
+        const std::string output = FieldsOutputPath(std::string("da-font-") + (c.before ? "after.pdf" : "alone.pdf"));
         std::vector<std::string> templates = {testsupport::Fixture("form-da-font-undeclared.pdf")};
         if (c.before)
             templates.insert(templates.begin(), testsupport::Fixture(c.before));
@@ -347,7 +347,7 @@ TEST(TemplateFields, ReachFieldsOfAnyDepth)
             objects.push_back(node + " >>");
             name += "n" + std::to_string(level) + ".";
         }
-        const std::string path = OutputPath("deep-" + std::to_string(depth) + ".pdf");
+        const std::string path = FieldsOutputPath("deep-" + std::to_string(depth) + ".pdf");
         testsupport::WritePdf(path + "-template.pdf", objects);
         // qpdf follows field trees to a depth of its own and warns of the widgets below it.
         MergeInto(path + "-template.pdf", path, 2, {{name + "leaf", "deep"}}, true);
@@ -447,7 +447,7 @@ TEST(TemplateFields, FillEveryFieldOfABigTreeAsOfAFlatForm)
         objects[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + tops +
                      "] /DA (/Helv 9 Tf 0 g) /DR << /Font << /Helv 4 0 R >> >> >> >>";
         objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Annots [" + annots + "] >>";
-        const std::string path = OutputPath(std::string("big-") + shape.name + ".pdf");
+        const std::string path = FieldsOutputPath(std::string("big-") + shape.name + ".pdf");
         testsupport::WritePdf(path + "-template.pdf", objects);
         MergeInto(path + "-template.pdf", path, 3, fills);
         Finished file(path);
@@ -491,7 +491,7 @@ TEST(TemplateFields, FillAKidWithANameOfItsOwnAsAFieldBelowItsGroup)
     constexpr int kCopies = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture + (" " + c.fills.front().first));
-        const std::string output = OutputPath("kid-" + std::string(c.fixture));
+        const std::string output = FieldsOutputPath("kid-" + std::string(c.fixture));
         MergeInto(testsupport::Fixture(c.fixture), output, kCopies, c.fills);
         if (!testsupport::HasTool("qpdf"))
             continue;
@@ -531,7 +531,7 @@ TEST(TemplateFields, LoseTheTemplatesRichTextWhereTheRowFillsThem)
     constexpr int kCopies = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture + (" " + c.fills.front().first));
-        const std::string output = OutputPath("rich-" + std::string(c.fixture));
+        const std::string output = FieldsOutputPath("rich-" + std::string(c.fixture));
         MergeInto(testsupport::Fixture(c.fixture), output, kCopies, c.fills);
         if (!testsupport::HasTool("qpdf"))
             continue;

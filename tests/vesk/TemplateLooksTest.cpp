@@ -24,21 +24,18 @@ struct Row
     std::vector<std::pair<std::string, std::string>> fills;
 };
 
-std::string OutputPath(const std::string& name)
+std::string LooksOutputPath(const std::string& name)
 {
     const char* folder = std::getenv("TMPDIR");
     return std::string(folder ? folder : "/tmp") + "/vesk-template-looks-" + name;
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
+using testsupport::Quoted;
 
 // Merges one page per row into output; output's path.
 std::string Merge(const std::string& name, const std::vector<Row>& rows)
 {
-    const std::string output = OutputPath(name);
+    const std::string output = LooksOutputPath(name);
     CPDFLog log;
     std::unique_ptr<CMyPDFDriver> driver = CMyPDFDriver::Create(&log, nullptr);
     EXPECT_TRUE(driver && driver->BeginVesk(output.c_str(), nullptr, false, false));
@@ -62,7 +59,7 @@ std::string Drawn(const std::string& tool, const std::string& pdf, int page)
     // Named after the file and page drawn: the tests of this program may run at once.
     const std::string number = std::to_string(page);
     const std::string image =
-        OutputPath("drawn-" + tool + "-" + pdf.substr(pdf.rfind('/') + 1) + "-" + number);
+        LooksOutputPath("drawn-" + tool + "-" + pdf.substr(pdf.rfind('/') + 1) + "-" + number);
     const std::string command =
         tool == "mutool" ? "mutool draw -q -r 36 -o " + Quoted(image + ".pnm") + " " + Quoted(pdf) + " " + number
                          : "pdftoppm -q -r 36 -singlefile -f " + number + " -l " + number + " " + Quoted(pdf) + " " +
@@ -101,7 +98,7 @@ struct GreyPage
 GreyPage DrawGrey(const std::string& pdf, int page, std::string* said, const std::string& tool = "pdftoppm")
 {
     // Named after the file drawn: the tests of this program may run at once.
-    const std::string image = OutputPath("grey-" + tool + "-" + pdf.substr(pdf.rfind('/') + 1));
+    const std::string image = LooksOutputPath("grey-" + tool + "-" + pdf.substr(pdf.rfind('/') + 1));
     const std::string number = std::to_string(page);
     const std::string command =
         tool == "mutool"
@@ -317,7 +314,7 @@ TEST(TemplateLooks, ButtonsBelowAGroupThatIsAWidgetKeepTheirPlaces)
         "        if w.get('/Rect') != [0, 0, 0, 0] and w.get('/Parent'):\n"
         "            states = sorted(get(get(w.get('/AP', {})).get('/N', {})) or {})\n"
         "            print(page['pageposfrom1'], [round(float(x), 2) for x in w['/Rect']], states, get(w.get('/MK')))\n";
-    const std::string script = OutputPath("scribus-buttons.py");
+    const std::string script = LooksOutputPath("scribus-buttons.py");
     testsupport::WriteFile(script, buttons);
     const std::string theirs = testsupport::RunCommand(
         "/usr/bin/python3 " + Quoted(script) + " " + Quoted(testsupport::Fixture(fixture)));
