@@ -231,10 +231,37 @@ struct LongChainForm
     }
 };
 
-// The chains beyond the budget: one field's alone, and two fields' together on one page.
+// Lowers the budget of action chains to a few dozen actions while it lives, through the
+// library's test-only variable (which the merge program a test runs inherits), so that a
+// test reaches the budget without walking a million actions.
+class SmallChainBudget
+{
+public:
+    SmallChainBudget()
+    {
+        if (const char* saved = std::getenv(Limits::kActionChainActionsVariable))
+            saved_ = saved;
+        setenv(Limits::kActionChainActionsVariable, "64", 1);
+    }
+    SmallChainBudget(const SmallChainBudget&) = delete;
+    SmallChainBudget& operator=(const SmallChainBudget&) = delete;
+    ~SmallChainBudget()
+    {
+        if (saved_.empty())
+            unsetenv(Limits::kActionChainActionsVariable);
+        else
+            setenv(Limits::kActionChainActionsVariable, saved_.c_str(), 1);
+    }
+
+private:
+    std::string saved_;
+};
+
+// The chains beyond the budget as the walks see it now: one field's alone, and two
+// fields' together on one page.
 inline std::vector<LongChainForm> LongChainForms()
 {
-    const long budget = Limits::kActionChainActions;
+    const long budget = Limits::ActionChainActions();
     const std::string beyond = "holds more than " + std::to_string(budget) + " actions";
     return {
         {"one field's chain", budget + 1, 0, "the action chain of field amount " + beyond},

@@ -81,7 +81,24 @@ constexpr int kParentChain = 256;
 constexpr int kActionNesting = 64;
 // How many actions one action's Next chain may reach where it is typed or
 // copied. The walks keep no recursion, so the chain may be as long as this.
+// Walks take it from ActionChainActions() below.
 constexpr int kActionChainActions = 1 << 20;
+// A test-only hook: a whole number from 1 to kActionChainActions - 1 in this
+// environment variable stands for kActionChainActions in the walks that begin
+// while it is set, so that a test reaches the budget with a chain of a few
+// dozen actions instead of a million. Anything else in it is ignored: it can
+// only make the budget smaller, never larger.
+constexpr const char kActionChainActionsVariable[] = "VESK_TEST_ACTION_CHAIN_ACTIONS";
+// kActionChainActions, or the lower budget the variable above holds; read
+// anew each time a walk begins.
+int ActionChainActions();
+
+// ---- scripts
+
+// How many brackets open inside one another the reader of a script's field
+// names tells apart (what a closing one ends decides what a slash after it
+// begins); deeper ones are read as calls and groupings.
+constexpr size_t kScriptNesting = 1024;
 
 // ---- resources
 

@@ -192,8 +192,8 @@ std::string CPDFAction::ChainOfField(CPDFDoc* doc, const CPDFDict& field)
 
 WalkBounds CPDFAction::ChainWalkBounds()
 {
-    return {"the action chain", Limits::kActionChainActions, static_cast<size_t>(Limits::kActionChainActions),
-            "actions"};
+    const int budget = Limits::ActionChainActions();
+    return {"the action chain", budget, static_cast<size_t>(budget), "actions"};
 }
 
 void CPDFAction::NameChainWalk(WalkBudget& walk)
@@ -266,8 +266,8 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
 bool CPDFAction::ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict&)>& visit)
 {
     TableHold hold(doc);
-    PageActionWalk walk({"the action chain of the page", Limits::kActionChainActions,
-                         static_cast<size_t>(Limits::kActionChainActions), "actions"});
+    const int budget = Limits::ActionChainActions();
+    PageActionWalk walk({"the action chain of the page", budget, static_cast<size_t>(budget), "actions"});
     auto* annots = ObjectCast<CPDFArray>(page.GetObj(doc, "Annots"), kArray);
     std::vector<CPDFDict*> holders = {&page};
     for (int i = 0; annots && i < annots->GetCount(); ++i)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/Limits.h"
 
 namespace {
 
@@ -285,10 +286,6 @@ struct Bracket
     uint32_t conditions = 0;
 };
 
-// How many brackets open inside one another the scan tells apart (what a closing one ends
-// decides what a slash after it begins); deeper ones are read as calls and groupings.
-constexpr size_t kScriptNesting = 1024;
-
 // The keywords after which an operand follows (a slash begins a regular expression), and
 // those after which a statement does.
 constexpr const char* kOperandKeywords[] = {"return", "typeof", "case",  "in",    "instanceof", "new",
@@ -315,14 +312,14 @@ bool IsOneOf(const std::string& word, const char* const (&keywords)[count])
 // what stands before the slash: the previous token, and for a closing bracket what it
 // opened (the head of if, while, for or with, a call or grouping, a block or an object
 // literal). Calls visit with each string literal whose escapes all resolve. Linear in the
-// script's length; the brackets open keep kScriptNesting entries at most.
+// script's length; the brackets open keep Limits::kScriptNesting entries at most.
 class ScriptScanner
 {
 public:
     ScriptScanner(const Units& units, const std::function<void(const Literal&)>& visit)
         : units_(units), visit_(visit)
     {
-        brackets_.reserve(kScriptNesting);
+        brackets_.reserve(Limits::kScriptNesting);
         brackets_.push_back(Bracket{Bracket::kBlock});
     }
 
@@ -493,7 +490,7 @@ private:
     Bracket& Open() { return deeper_ > 0 ? deep_ : brackets_.back(); }
     void Push(Bracket::Kind kind)
     {
-        if (brackets_.size() < kScriptNesting)
+        if (brackets_.size() < Limits::kScriptNesting)
             brackets_.push_back(Bracket{kind});
         else
             ++deeper_;

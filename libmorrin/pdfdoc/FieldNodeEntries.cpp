@@ -199,11 +199,33 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
 const CPDFAtom* FieldNodeEntries::Above(const CPDFDict& copy, const char* key)
 {
     // The entry as it stands: a value the copies share may be written out already.
+    const auto known = above_.find({&copy, key});
+    if (known != above_.end())
+        return known->second;
     const CPDFAtom* found = nullptr;
-    InteractiveTyping::WalkParents(&target_, copy, [&](CPDFDict& node, const CPDFObjRef&) {
-        found = node.GetAtom(key);
-        return found != nullptr;
-    });
+    bool answered = false, ended = false;
+    std::vector<const CPDFDict*> walked;
+    InteractiveTyping::WalkParents(
+        &target_, copy,
+        [&](CPDFDict& node, const CPDFObjRef&) {
+            if ((found = node.GetAtom(key)))
+                return answered = true;
+            const auto above = above_.find({&node, key});
+            if (above != above_.end()) {
+                found = above->second;
+                return answered = true;
+            }
+            walked.push_back(&node);
+            return false;
+        },
+        &ended);
+    // Each node met on the way has the same answer, unless the walk stopped at a loop of
+    // parents, which a walk from a node of the loop meets at another place: then none is kept.
+    if (answered || ended) {
+        above_[{&copy, key}] = found;
+        for (const CPDFDict* node : walked)
+            above_[{node, key}] = found;
+    }
     return found;
 }
 
@@ -229,12 +251,16 @@ void FieldNodeEntries::Settle(const Node& node)
                                                 static_cast<const CPDFObject*>(above)->Duplicate(&target_, &target_));
             if (!set)
                 CPDFTyping::ThrowEmpty();
+            if (above)
+                Changed();
         } else if (!want && copy->HasKey(key)) {
             // An entry of another node: a node lets go of it, and so does a widget where a
             // node above gives it (an inherited entry) or where nothing below a field's name
             // reads it.
-            if (!node.widget || i >= kInheritedCount || Above(*copy, key))
+            if (!node.widget || i >= kInheritedCount || Above(*copy, key)) {
                 copy->TakeAtom(key);
+                Changed();
+            }
         }
     }
 }
@@ -266,10 +292,12 @@ void FieldNodeEntries::Finish()
     }
     // Then the widgets: an entry of their own comes back from the node it was moved to
     // before the node lets go of what the template's node does not hold.
+    Changed();
     for (const Node& widget : nodes_)
         Settle(widget);
     for (const Node& node : above)
         Settle(node);
     nodes_.clear();
     copied_.clear();
+    Changed();
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "object/CPDFDocHost.h"
@@ -61,10 +63,16 @@ private:
     void Settle(const Node& node);
     // The entry under key of the nearest node above copy that holds it; null when none does.
     const CPDFAtom* Above(const CPDFDict& copy, const char* key);
+    // An entry of a copy changed: the answers of Above worked out before no longer stand.
+    void Changed() { above_.clear(); }
 
     CPDFDoc& target_;
     CPDFDoc& source_;
     std::vector<Node> nodes_;
     // The copies of the template's indirect values that Fill made, by the template's reference.
     std::map<CPDFObjRef, CPDFObjRef> copied_;
+    // Above's answers since the last change, by node of the output and key: a walk up a deep
+    // tree stops at the first node whose answer is known, so that settling every node of a
+    // chain costs one walk of it, not one for each node.
+    std::map<std::pair<const CPDFDict*, std::string_view>, const CPDFAtom*> above_;
 };

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "FontTestSupport.h"
 #include "base/FileUtil.h"
@@ -38,19 +40,38 @@ std::string PathOf(const char* font)
     return font[0] == '/' ? font : testsupport::Fixture(font);
 }
 
-// fontTools' verdict on a file: the first line, and code -> glyph of its best cmap.
-std::string Judge(const std::string& path, std::map<uint32_t, uint32_t>* best)
+// fontTools' verdict on each file of paths, judged in one run (the members of a
+// collection share their glyphs, which it decompiles once): the first line, and code ->
+// glyph of its best cmap.
+struct FontToolsVerdict
 {
+    std::string first;
+    std::map<uint32_t, uint32_t> best;
+};
+
+std::vector<FontToolsVerdict> Judge(const std::vector<std::string>& paths)
+{
+    std::string command = "/usr/bin/python3 " VESK_TEST_SOURCE "/tools/fontjudge.py";
+    for (const std::string& path : paths)
+        command += " '" + path + "'";
     int status = -1;
-    std::string output = testsupport::RunCommand(
-        "/usr/bin/python3 " VESK_TEST_SOURCE "/tools/fontjudge.py '" + path + "' 2>&1", &status);
+    const std::string output = testsupport::RunCommand(command + " 2>&1", &status);
+    std::vector<FontToolsVerdict> verdicts(paths.size());
     std::istringstream lines(output);
-    std::string verdict;
-    std::getline(lines, verdict);
-    uint32_t code = 0, glyph = 0;
-    while (lines >> code >> glyph)
-        (*best)[code] = glyph;
-    return status == 0 ? verdict : "failed: " + output.substr(0, 400);
+    for (FontToolsVerdict& verdict : verdicts) {
+        if (status != 0) {
+            verdict.first = "failed: " + output.substr(0, 400);
+            continue;
+        }
+        std::getline(lines, verdict.first);
+        std::string line;
+        while (std::getline(lines, line) && line != "--") {
+            uint32_t code = 0, glyph = 0;
+            if (std::istringstream(line) >> code >> glyph)
+                verdict.best[code] = glyph;
+        }
+    }
+    return verdicts;
 }
 
 // FreeType's glyph count of the file, -1 when it does not load.
@@ -111,14 +132,20 @@ TEST(TTFJudge, SavedMembersLoadElsewhereWithTheirTablesAndCharacterMaps)
         std::unique_ptr<TTCFile> collection;
         std::vector<std::unique_ptr<TTFFile>> plain = OpenMembers(path, &collection);
         int members = collection ? collection->GetMemberCount() : 1;
+        std::vector<std::string> savedMembers;
         for (int i = 0; i < members; ++i) {
             TTFFile* source = collection ? collection->GetMember(i) : plain[0].get();
             bool cff = source->offsetTable->version == Tag("OTTO");
-            std::string saved = dir.File("member-" + std::to_string(i) + (cff ? ".otf" : ".ttf"));
+            savedMembers.push_back(dir.File("member-" + std::to_string(i) + (cff ? ".otf" : ".ttf")));
+        }
+        std::vector<FontToolsVerdict> verdicts = Judge(savedMembers);
+        for (int i = 0; i < members; ++i) {
+            TTFFile* source = collection ? collection->GetMember(i) : plain[0].get();
+            const std::string& saved = savedMembers[static_cast<size_t>(i)];
             SCOPED_TRACE(path + " member " + std::to_string(i));
 
-            std::map<uint32_t, uint32_t> best;
-            std::string verdict = Judge(saved, &best);
+            const std::map<uint32_t, uint32_t>& best = verdicts[static_cast<size_t>(i)].best;
+            const std::string& verdict = verdicts[static_cast<size_t>(i)].first;
             ASSERT_EQ(verdict.rfind("ok ", 0), 0u) << verdict;
             EXPECT_GT(FreeTypeGlyphs(saved), 0);
 

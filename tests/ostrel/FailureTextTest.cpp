@@ -415,6 +415,7 @@ TEST(FailureText, NamesTheInnermostCauseOfADamagedTemplate)
 
 TEST(FailureText, NamesTheFieldWhoseActionChainTheBudgetCuts)
 {
+    const testsupport::SmallChainBudget budget;
     for (const testsupport::LongChainForm& form : testsupport::LongChainForms()) {
         SCOPED_TRACE(form.what);
         ScratchFolder folder;

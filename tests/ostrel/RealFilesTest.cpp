@@ -160,11 +160,20 @@ TEST(RealFiles, CopiesOfTheFirstPageAreSoundAndLookLikeIt)
         EXPECT_EQ(PageCount(output), kCopies);
         const std::string text = PageText(source, 1);
         const std::string pixels = PagePixels(source, 1, folder / "source");
+        // The copies' text and pixels as PageText and PagePixels give them, read by one run
+        // of each tool: pdftotext ends each page's text with a form feed.
+        const std::string texts = testsupport::RunCommand("pdftotext -q " + Quote(output) + " -");
+        testsupport::RunCommand("pdftoppm -q -r 50 -hide-annotations " + Quote(output) + " " + Quote(folder / "copy"));
+        size_t start = 0;
         for (int page = 1; page <= kCopies; ++page) {
+            const size_t end = texts.find('\f', start);
+            const std::string pageText = start < texts.size() ? texts.substr(start, end - start + 1) : "";
+            start = end == std::string::npos ? texts.size() : end + 1;
             if (!item.viewerDrawsFields) {
-                EXPECT_EQ(PageText(output, page), text) << "page " << page;
+                EXPECT_EQ(pageText, text) << "page " << page;
             }
-            EXPECT_TRUE(PagePixels(output, page, folder / "copy") == pixels) << "page " << page << " looks different";
+            EXPECT_TRUE(ReadFile(folder / ("copy-" + std::to_string(page) + ".ppm")) == pixels)
+                << "page " << page << " looks different";
         }
     }
 }

@@ -392,6 +392,7 @@ TEST(CPDFDocMerge, HideActionsByNameKeepTheNamesOfThePagesFieldsOnly)
 // whose chain the budget cut, by its full name, and no function of the library.
 TEST(CPDFDocMerge, ActionChainsBeyondTheBudgetFailNamingTheirField)
 {
+    const testsupport::SmallChainBudget budget;
     for (const testsupport::LongChainForm& form : testsupport::LongChainForms()) {
         SCOPED_TRACE(form.what);
         Merge merge(WritePdf("long-chains.pdf", form.Objects()));
