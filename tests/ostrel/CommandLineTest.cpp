@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -715,9 +716,14 @@ pid_t StartOstrel(const std::string& form, const std::string& rows, const std::s
 // Waits until the child has written at least bytes of its output; false when it never does.
 bool WaitForOutput(pid_t child, const std::string& folder, long long bytes)
 {
-    for (int wait = 0; wait < 3000; ++wait) {
+    // The limit only ends a test whose program is stuck: a loaded machine is far faster.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < limit) {
         if (UnfinishedOutputSize(child, folder) >= bytes)
             return true;
+        // A program that ended (a zombie until it is waited for) writes nothing more.
+        if (ReadFile("/proc/" + std::to_string(child) + "/stat").find(") Z ") != std::string::npos)
+            return false;
         usleep(10000);
     }
     return false;
