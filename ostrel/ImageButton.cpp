@@ -59,7 +59,9 @@ void ImageButton::SetLook(int look)
         return;
     look_ = look;
     redraw();
-    Fl::check();
+    // Drawn now, input left queued: a click that came meanwhile starts its action only once
+    // the action that changed this look is over.
+    Fl::flush();
 }
 
 void ImageButton::draw()

@@ -24,7 +24,7 @@ public:
     ImageButton(int x, int y, int w, int h, const char* caption);
 
     int Look() const { return look_; }
-    // Draws the look and shows it at once; nothing when it is the current look.
+    // Draws the look and shows it at once, taking no input; nothing when it is the current look.
     void SetLook(int look);
     void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
 

@@ -9,8 +9,10 @@ plain_red=167,63,63   # a button's face, plain
 lit_red=214,96,96     # a button's face under the mouse
 # Points of the main window's client area on the faces of its buttons, clear of their
 # captions and of the frame that marks the keyboard's focus.
-template_open_face="617 54"
-inset_open_face="617 122"
+template_open_face_x=617 template_open_face_y=54
+template_open_face="$template_open_face_x $template_open_face_y"
+inset_open_face_x=617 inset_open_face_y=122
+inset_open_face="$inset_open_face_x $inset_open_face_y"
 run_face="368 198"
 cancel_x=282 cancel_y=179
 cancel_face="$cancel_x $cancel_y"

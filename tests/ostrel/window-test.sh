@@ -112,6 +112,19 @@ box=$(find_windows メッセージ | head -n 1)
 xdotool mousemove --window "$box" 316 145 click 1
 wait_for count_windows メッセージ 0 || fail "the message box stays"
 
+# Clicks that come while an action waits are taken in their order once it is over, each
+# action after the one before it has ended: a button's new look draws itself without taking
+# input, so two dialogs never take each other's answers. While the template's dialog waits,
+# the inset file's open button and the template's are clicked: the inset file's dialog takes
+# the next answer, the template's the one after it.
+click_at $template_open_face
+hold_answer "$scratch/first.pdf" || fail "the template's open button asked for no file"
+xdotool mousemove --window "$window" $inset_open_face_x $((inset_open_face_y + menu)) click 1 \
+    mousemove --window "$window" $template_open_face_x $((template_open_face_y + menu)) click 1 getmouselocation >/dev/null
+release_answer
+printf '%s\n%s\n' "$scratch/long.csv" "$template" >&4
+wait_for answers_read || fail "the dialogs did not take both answers"
+
 # Quit from the menu: the settings hold both files and the output folder.
 xdotool key --window "$window" alt+f x
 wait_for count_windows Ostrel 0 || fail "the window stays"
