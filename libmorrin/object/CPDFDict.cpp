@@ -189,6 +189,21 @@ std::unique_ptr<CPDFObject> CPDFDict::Duplicate(CPDFDoc* target, CPDFDoc* source
     return copy;
 }
 
+// The keys with a value that target does not hold: both are in key order, so one walk
+// along the two finds them.
+static int CountNewKeys(const CPDFDict::Entries& source, const CPDFDict::Entries& target)
+{
+    int count = 0;
+    auto held = target.begin();
+    for (const CPDFDict::Entries::Entry& entry : source) {
+        while (held != target.end() && held->first < entry.first)
+            ++held;
+        if (entry.second && (held == target.end() || entry.first < held->first))
+            ++count;
+    }
+    return count;
+}
+
 bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys) const
 {
     if (&target == this)
@@ -197,11 +212,7 @@ bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* source
         target.CopyFlagsFrom(*this);
         // One block for the copy's entries instead of growing it key by key, as large as
         // they come to be: a key the target holds already (a typed entry) takes no room.
-        const bool targetEmpty = target.IsEmpty();
-        int keys = target.GetCount();
-        for (const Entries::Entry& entry : entries_)
-            keys += entry.second && (targetEmpty || !target.GetAtom(entry.first)) ? 1 : 0;
-        target.entries_.Reserve(keys);
+        target.entries_.Reserve(target.GetCount() + CountNewKeys(entries_, target.entries_));
         for (const Entries::Entry& entry : entries_) {
             if (!entry.second || (!allKeys && target.GetAtom(entry.first)))
                 continue;
