@@ -61,20 +61,38 @@ public:
         return it != entries_.end() && !(key < it->first) ? &it->second : nullptr;
     }
 
+    // The same, where comparing for equality costs less than ordering: the order narrows
+    // the search down to a few entries, which same(key, entryKey) then tells apart.
+    template <class Other, class Same>
+    const V* FindAs(const Other& key, Same same) const
+    {
+        const Entry* first = entries_.data();
+        size_t count = entries_.size();
+        // Entries before first order before key; from first + count on, none does.
+        while (count > kScanLength) {
+            const size_t half = count / 2;
+            if (first[half].first < key) {
+                first += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        // The key, when present, is the first entry that does not order before it.
+        const Entry* end = entries_.data() + entries_.size();
+        const Entry* last = first + count < end ? first + count + 1 : end;
+        for (const Entry* at = first; at != last; ++at) {
+            if (same(key, at->first))
+                return &at->second;
+        }
+        return nullptr;
+    }
+
     // The value slot of key: the stored one when the key is present (its
     // stored key object stays), else a new entry holding a copy of key and V().
-    V& Slot(const K& key)
-    {
-        auto it = LowerBound(key);
-        if (it != entries_.end() && !(key < it->first))
-            return it->second;
-        if (entries_.size() == entries_.capacity()) {
-            const auto at = it - entries_.begin();
-            entries_.reserve(entries_.size() + std::max(kLeastGrowth, entries_.size() / 2));
-            it = entries_.begin() + at;
-        }
-        return entries_.emplace(it, key, V())->second;
-    }
+    V& Slot(const K& key) { return SlotOf(key); }
+    // The same, taking key over for a new entry.
+    V& Slot(K&& key) { return SlotOf(std::move(key)); }
 
     // Adds an entry at the end, in or out of key order, for a reader that gathers many
     // entries at once: until Settle, only appending and iterating are valid.
@@ -138,6 +156,21 @@ public:
     Const_Iterator end() const { return ConstEnd(); }
 
 private:
+    template <class Key>
+    V& SlotOf(Key&& key)
+    {
+        // Keys stored in ascending order (a copy, a reader) go behind the last at once.
+        auto it = entries_.empty() || entries_.back().first < key ? entries_.end() : LowerBound(key);
+        if (it != entries_.end() && !(key < it->first))
+            return it->second;
+        if (entries_.size() == entries_.capacity()) {
+            const auto at = it - entries_.begin();
+            entries_.reserve(entries_.size() + std::max(kLeastGrowth, entries_.size() / 2));
+            it = entries_.begin() + at;
+        }
+        return entries_.emplace(it, std::forward<Key>(key), V())->second;
+    }
+
     typename std::vector<Entry>::iterator LowerBound(const K& key)
     {
         return std::lower_bound(entries_.begin(), entries_.end(), key,
@@ -148,6 +181,9 @@ private:
     // instead of doubling: a copied widget of eight entries that gains its value takes
     // room for twelve, not sixteen, and a page may hold 100,000 of them.
     static constexpr size_t kLeastGrowth = 4;
+    // FindAs with an equality test compares this many entries one by one rather than
+    // halving the range further.
+    static constexpr size_t kScanLength = 8;
 
     std::vector<Entry> entries_;
     // Entries were appended out of key order and await Settle.

@@ -32,34 +32,26 @@ CPDFDict::~CPDFDict()
 
 CPDFAtom* CPDFDict::GetAtom(const CPDFName& key) const
 {
-    CPDFAtom* const* value = entries_.Find(key);
-    return value ? *value : nullptr;
+    return GetAtom(CPDFName::Wanted(key));
 }
 
-CPDFAtom* CPDFDict::GetAtom(const char* key) const
+CPDFAtom* CPDFDict::GetAtom(const CPDFName::Wanted& key) const
 {
-    if (!key)
-        return nullptr;
-    CPDFAtom* const* value = entries_.FindAs(std::string_view(key));
+    // Most keys are short: their test is then the same for every entry.
+    CPDFAtom* const* value =
+        key.IsShort()
+            ? entries_.FindAs(key, [](const CPDFName::Wanted& wanted, const CPDFName& name) { return name.IsShort(wanted); })
+            : entries_.FindAs(key, [](const CPDFName::Wanted& wanted, const CPDFName& name) { return name.Is(wanted); });
     return value ? *value : nullptr;
 }
 
 CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const CPDFName& key, CPDFObjRef* reference) const
 {
-    if (doc)
-        HostOf(doc)->ClearErrorCode();
-    if (reference)
-        reference->Reset();
-    return ResolveAtom(GetAtom(key), doc, reference);
+    return GetObj(doc, CPDFName::Wanted(key), reference);
 }
 
-CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const char* key, CPDFObjRef* reference) const
+CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const CPDFName::Wanted& key, CPDFObjRef* reference) const
 {
-    if (!key) {
-        if (reference)
-            reference->Reset();
-        return nullptr;
-    }
     if (doc)
         HostOf(doc)->ClearErrorCode();
     if (reference)
@@ -67,12 +59,13 @@ CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const char* key, CPDFObjRef* referenc
     return ResolveAtom(GetAtom(key), doc, reference);
 }
 
-bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced)
+template <class Key>
+bool CPDFDict::StoreAtom(Key&& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced)
 {
     if (!value)
         return false;
     // The dictionary owns what its entries hold; a replaced value goes first.
-    CPDFAtom*& slot = entries_.Slot(key);
+    CPDFAtom*& slot = entries_.Slot(std::forward<Key>(key));
     std::unique_ptr<CPDFAtom> replaced(slot);
     slot = value.release();
     if (displaced)
@@ -80,15 +73,26 @@ bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value, std
     return true;
 }
 
-bool CPDFDict::SetObj(CPDFDoc* doc, const CPDFName& key, std::unique_ptr<CPDFObject> value, bool indirect,
-                      CPDFObjRef* reference)
+bool CPDFDict::SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced)
+{
+    return StoreAtom(key, std::move(value), displaced);
+}
+
+bool CPDFDict::SetAtom(CPDFName&& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced)
+{
+    return StoreAtom(std::move(key), std::move(value), displaced);
+}
+
+template <class Key>
+bool CPDFDict::StoreObj(CPDFDoc* doc, Key&& key, std::unique_ptr<CPDFObject> value, bool indirect,
+                        CPDFObjRef* reference)
 {
     if (doc)
         HostOf(doc)->ClearErrorCode();
     if (!value)
         return false;
     if (!indirect)
-        return SetAtom(key, std::move(value));
+        return StoreAtom(std::forward<Key>(key), std::move(value), nullptr);
     if (!doc)
         return false;
     CPDFObjRef registered = reference ? *reference : CPDFObjRef();
@@ -96,7 +100,13 @@ bool CPDFDict::SetObj(CPDFDoc* doc, const CPDFName& key, std::unique_ptr<CPDFObj
         return false;
     if (reference)
         *reference = registered;
-    return SetAtom(key, std::make_unique<CPDFObjRef>(registered));
+    return StoreAtom(std::forward<Key>(key), std::make_unique<CPDFObjRef>(registered), nullptr);
+}
+
+bool CPDFDict::SetObj(CPDFDoc* doc, const CPDFName& key, std::unique_ptr<CPDFObject> value, bool indirect,
+                      CPDFObjRef* reference)
+{
+    return StoreObj(doc, key, std::move(value), indirect, reference);
 }
 
 bool CPDFDict::SetObj(CPDFDoc* doc, const char* key, std::unique_ptr<CPDFObject> value, bool indirect,
@@ -104,14 +114,13 @@ bool CPDFDict::SetObj(CPDFDoc* doc, const char* key, std::unique_ptr<CPDFObject>
 {
     if (!key)
         return false;
-    return SetObj(doc, CPDFName(key), std::move(value), indirect, reference);
+    return StoreObj(doc, CPDFName(key), std::move(value), indirect, reference);
 }
 
 bool CPDFDict::SetRef(const char* key, const CPDFObjRef& reference)
 {
     return key && SetAtom(CPDFName(key), std::make_unique<CPDFObjRef>(reference));
 }
-
 void CPDFDict::RemoveObj(CPDFDoc* doc, const CPDFName& key)
 {
     if (doc)
@@ -180,6 +189,21 @@ std::unique_ptr<CPDFObject> CPDFDict::Duplicate(CPDFDoc* target, CPDFDoc* source
     return copy;
 }
 
+// The keys with a value that target does not hold: both are in key order, so one walk
+// along the two finds them.
+static int CountNewKeys(const CPDFDict::Entries& source, const CPDFDict::Entries& target)
+{
+    int count = 0;
+    auto held = target.begin();
+    for (const CPDFDict::Entries::Entry& entry : source) {
+        while (held != target.end() && held->first < entry.first)
+            ++held;
+        if (entry.second && (held == target.end() || entry.first < held->first))
+            ++count;
+    }
+    return count;
+}
+
 bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys) const
 {
     if (&target == this)
@@ -188,15 +212,15 @@ bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* source
         target.CopyFlagsFrom(*this);
         // One block for the copy's entries instead of growing it key by key, as large as
         // they come to be: a key the target holds already (a typed entry) takes no room.
-        int keys = target.GetCount();
-        for (const Entries::Entry& entry : entries_)
-            keys += entry.second && !target.GetAtom(entry.first) ? 1 : 0;
-        target.entries_.Reserve(keys);
+        target.entries_.Reserve(target.GetCount() + CountNewKeys(entries_, target.entries_));
         for (const Entries::Entry& entry : entries_) {
             if (!entry.second || (!allKeys && target.GetAtom(entry.first)))
                 continue;
+            // The entry's own value: looking its key up again would find the same.
+            if (sourceDoc)
+                HostOf(sourceDoc)->ClearErrorCode();
             CPDFObjRef sourceRef;
-            CPDFObject* value = GetObj(sourceDoc, entry.first, &sourceRef);
+            CPDFObject* value = ResolveAtom(entry.second, sourceDoc, &sourceRef);
             std::unique_ptr<CPDFAtom> copy;
             if (!scope.CopyValue(value, sourceRef, targetDoc, sourceDoc, copy))
                 return false;

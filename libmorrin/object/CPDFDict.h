@@ -28,10 +28,20 @@ public:
     // to -1 -1) and resolved through doc (null without one). Null for an
     // absent key.
     CPDFObject* GetObj(CPDFDoc* doc, const CPDFName& key, CPDFObjRef* reference = nullptr) const;
-    CPDFObject* GetObj(CPDFDoc* doc, const char* key, CPDFObjRef* reference = nullptr) const;
+    CPDFObject* GetObj(CPDFDoc* doc, const CPDFName::Wanted& key, CPDFObjRef* reference = nullptr) const;
+    // Inline, so that the length of a key written in the code is known where it is written.
+    CPDFObject* GetObj(CPDFDoc* doc, const char* key, CPDFObjRef* reference = nullptr) const
+    {
+        if (key)
+            return GetObj(doc, CPDFName::Wanted(key), reference);
+        if (reference)
+            reference->Reset();
+        return nullptr;
+    }
     // The stored atom itself, reference or direct object; null when absent.
     CPDFAtom* GetAtom(const CPDFName& key) const;
-    CPDFAtom* GetAtom(const char* key) const;
+    CPDFAtom* GetAtom(const CPDFName::Wanted& key) const;
+    CPDFAtom* GetAtom(const char* key) const { return key ? GetAtom(CPDFName::Wanted(key)) : nullptr; }
     bool HasKey(const char* key) const { return GetAtom(key) != nullptr; }
 
     // Stores value under key, releasing an older value. With indirect, doc
@@ -46,6 +56,8 @@ public:
     // Stores an atom as it is (a reference stays a reference). The value it replaces goes to
     // displaced when given, else is freed.
     bool SetAtom(const CPDFName& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced = nullptr);
+    // The same, taking the key over when the dictionary does not hold it yet.
+    bool SetAtom(CPDFName&& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced = nullptr);
     bool SetRef(const char* key, const CPDFObjRef& reference);
     // Deletes the value under key; a referenced object is deleted from doc too.
     void RemoveObj(CPDFDoc* doc, const char* key);
@@ -97,6 +109,13 @@ private:
     // removes them from gathered. Without room for them the values are freed and
     // false is returned.
     bool TakeGathered(std::vector<Entries::Entry>& gathered, size_t base) noexcept;
+    // Stores value under key (a name, or one to take over); false without a value.
+    template <class Key>
+    bool StoreAtom(Key&& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced);
+    // Registers value with doc when indirect (see SetObj) and stores it under key.
+    template <class Key>
+    bool StoreObj(CPDFDoc* doc, Key&& key, std::unique_ptr<CPDFObject> value, bool indirect,
+                  CPDFObjRef* reference);
 
     Entries entries_;
 };

@@ -15,22 +15,13 @@
 static_assert(sizeof(CPDFName) == 24, "a dictionary entry stays 32 bytes");
 static_assert(CPDFName::kInlineLength <= 0xFF, "an inline length fits its byte and differs from kOnHeap");
 
-CPDFName::CPDFName(const char* text) : CPDFName()
-{
-    if (text)
-        Assign(text, static_cast<long>(strlen(text)));
-}
-
-CPDFName::CPDFName(const char* bytes, long length) : CPDFName()
-{
-    if (bytes && length > 0)
-        Assign(bytes, length);
-}
-
 CPDFName::CPDFName(const CPDFName& other) : CPDFName()
 {
     CopyFlagsFrom(other);
-    Assign(other.GetText(), other.GetLength());
+    if (other.IsInline())
+        packed_ = other.packed_;
+    else
+        Assign(other.GetText(), other.GetLength());
 }
 
 CPDFName& CPDFName::operator=(const CPDFName& other)
@@ -38,43 +29,18 @@ CPDFName& CPDFName::operator=(const CPDFName& other)
     if (this == &other)
         return *this;
     CopyFlagsFrom(other);
+    if (other.IsInline()) {
+        Free();
+        packed_ = other.packed_;
+        return *this;
+    }
     Assign(other.GetText(), other.GetLength());
     return *this;
 }
 
-CPDFName::CPDFName(CPDFName&& other) noexcept : CPDFName()
+void CPDFName::FreeBlock()
 {
-    CopyFlagsFrom(other);
-    Steal(other);
-}
-
-CPDFName& CPDFName::operator=(CPDFName&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    CopyFlagsFrom(other);
-    Free();
-    Steal(other);
-    return *this;
-}
-
-void CPDFName::Steal(CPDFName& other) noexcept
-{
-    // The inline bytes or the block's address: either way all of them.
-    size_ = other.size_;
-    memcpy(inline_, other.inline_, sizeof inline_);
-    if (other.IsInline())
-        return;
-    other.size_ = 0;
-    other.inline_[0] = 0;
-}
-
-void CPDFName::Free()
-{
-    if (!IsInline())
-        delete[] Block();
-    size_ = 0;
-    inline_[0] = 0;
+    delete[] Block();
 }
 
 void CPDFName::Assign(const char* bytes, long length)
@@ -88,9 +54,7 @@ void CPDFName::Assign(const char* bytes, long length)
         char copy[kInlineLength];
         memcpy(copy, bytes, static_cast<size_t>(length));
         Free();
-        memcpy(inline_, copy, static_cast<size_t>(length));
-        inline_[length] = 0;
-        size_ = static_cast<uint8_t>(length);
+        SetShort(copy, static_cast<size_t>(length));
         return;
     }
     const auto blockLength = static_cast<uint32_t>(length);
@@ -99,8 +63,8 @@ void CPDFName::Assign(const char* bytes, long length)
     memcpy(block + kBlockHeader, bytes, static_cast<size_t>(length));
     block[kBlockHeader + static_cast<size_t>(length)] = 0;
     Free();
-    memcpy(inline_ + kBlockAt, &block, sizeof block);
-    size_ = kOnHeap;
+    memcpy(packed_.bytes + kBlockAt, &block, sizeof block);
+    packed_.size = kOnHeap;
 }
 
 std::unique_ptr<CPDFName> CPDFName::CreateFromText(const char* text)
@@ -111,16 +75,6 @@ std::unique_ptr<CPDFName> CPDFName::CreateFromText(const char* text)
 std::unique_ptr<CPDFName> CPDFName::CreateFromName(const CPDFName& name)
 {
     return std::make_unique<CPDFName>(name.GetText(), name.GetLength());
-}
-
-bool CPDFName::Is(const char* text) const
-{
-    if (!text)
-        return false;
-    const size_t length = strlen(text);
-    if (IsInline())
-        return size_ == length && memcmp(inline_, text, length) == 0;
-    return BlockLength() == length && memcmp(Block() + kBlockHeader, text, length) == 0;
 }
 
 void CPDFName::Serialize(Store& out, const CPDFObjKey&) const

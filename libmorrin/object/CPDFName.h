@@ -17,16 +17,67 @@
 // object header included): a name of fewer than kInlineLength bytes lives
 // inside the object with its length in one byte (most keys do), a longer one
 // in one heap block of its 32-bit length, its bytes and a terminating zero.
+// The inline bytes past a short name's end are all zero, so that two short
+// names are equal exactly when their inline parts are.
 class CPDFName : public CPDFObject
 {
 public:
     // Names shorter than this keep their bytes inside the object.
     static constexpr long kInlineLength = 11;
 
-    CPDFName() : CPDFObject(kName) { inline_[0] = 0; }
+private:
+    // The length of an inline name (or kOnHeap) and its inline bytes, zero-padded.
+    struct Packed
+    {
+        uint8_t size;
+        char bytes[kInlineLength];
+    };
+
+public:
+    // A name's bytes given as text, made ready for comparing with many names (a
+    // dictionary's keys): a short text in the form a short name holds it, so that
+    // equality takes two word comparisons and no call. Borrows the text.
+    class Wanted
+    {
+    public:
+        explicit Wanted(std::string_view text) : text_(text)
+        {
+            packed_ = Packed{};
+            if (text.size() >= static_cast<size_t>(kInlineLength))
+                return;
+            packed_.size = static_cast<uint8_t>(text.size());
+            if (!text.empty())
+                memcpy(packed_.bytes, text.data(), text.size());
+        }
+        // The bytes of a name, which must outlive this.
+        explicit Wanted(const CPDFName& name)
+            : packed_(name.IsInline() ? name.packed_ : Packed{}),
+              text_(name.GetText(), static_cast<size_t>(name.GetLength()))
+        {
+        }
+        std::string_view GetText() const { return text_; }
+        // Fewer than kInlineLength bytes: only a short name can be this text.
+        bool IsShort() const { return text_.size() < static_cast<size_t>(kInlineLength); }
+
+    private:
+        friend class CPDFName;
+
+        Packed packed_;
+        std::string_view text_;
+    };
+
+    CPDFName() : CPDFObject(kName), packed_{} {}
     // A null text gives the empty name.
-    explicit CPDFName(const char* text);
-    CPDFName(const char* bytes, long length);
+    explicit CPDFName(const char* text) : CPDFName(text, text ? static_cast<long>(strlen(text)) : 0) {}
+    CPDFName(const char* bytes, long length) : CPDFName()
+    {
+        if (!bytes || length <= 0)
+            return;
+        if (length < kInlineLength)
+            SetShort(bytes, static_cast<size_t>(length));
+        else
+            Assign(bytes, length);
+    }
     // Copies the bytes and the four flags.
     CPDFName(const CPDFName& other);
     // Copies the bytes and the four flags.
@@ -34,18 +85,34 @@ public:
     // Take the bytes and the four flags; never allocate (a short name is
     // copied, a long one hands its block over and is left empty), so keys
     // move inside a dictionary's entries without failing.
-    CPDFName(CPDFName&& other) noexcept;
-    CPDFName& operator=(CPDFName&& other) noexcept;
-    ~CPDFName() override { Free(); }
+    CPDFName(CPDFName&& other) noexcept : CPDFName()
+    {
+        CopyFlagsFrom(other);
+        Steal(other);
+    }
+    CPDFName& operator=(CPDFName&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        CopyFlagsFrom(other);
+        Free();
+        Steal(other);
+        return *this;
+    }
+    ~CPDFName() override
+    {
+        if (!IsInline())
+            FreeBlock();
+    }
 
     static std::unique_ptr<CPDFName> CreateFromText(const char* text);
     // The other name's bytes with the flags of a new object.
     static std::unique_ptr<CPDFName> CreateFromName(const CPDFName& name);
 
     // The bytes, zero-terminated; never null.
-    const char* GetText() const { return IsInline() ? inline_ : Block() + kBlockHeader; }
-    long GetLength() const { return static_cast<long>(IsInline() ? size_ : BlockLength()); }
-    bool IsEmpty() const { return size_ == 0; }
+    const char* GetText() const { return IsInline() ? packed_.bytes : Block() + kBlockHeader; }
+    long GetLength() const { return static_cast<long>(IsInline() ? packed_.size : BlockLength()); }
+    bool IsEmpty() const { return packed_.size == 0; }
     std::string ToString() const { return std::string(GetText(), static_cast<size_t>(GetLength())); }
 
     // Replaces the bytes, the flags stay; null bytes give the empty name.
@@ -54,7 +121,18 @@ public:
     void Assign(const char* bytes, long length);
 
     // True when the name's bytes are exactly the zero-terminated text.
-    bool Is(const char* text) const;
+    bool Is(const char* text) const { return text && Is(Wanted(text)); }
+    // True when the name's bytes are exactly the wanted text.
+    bool Is(const Wanted& wanted) const
+    {
+        if (wanted.IsShort())
+            return IsShort(wanted);
+        if (IsInline() || BlockLength() != wanted.text_.size())
+            return false;
+        return memcmp(Block() + kBlockHeader, wanted.text_.data(), wanted.text_.size()) == 0;
+    }
+    // The same for a wanted text that IsShort.
+    bool IsShort(const Wanted& wanted) const { return memcmp(&packed_, &wanted.packed_, sizeof packed_) == 0; }
 
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
@@ -73,7 +151,7 @@ public:
     static int Compare(const CPDFName& a, const CPDFName& b)
     {
         if (a.IsInline() && b.IsInline())
-            return CompareBytes(a.inline_, a.size_, b.inline_, b.size_);
+            return CompareBytes(a.packed_.bytes, a.packed_.size, b.packed_.bytes, b.packed_.size);
         const char* x;
         const char* y;
         uint32_t xLength, yLength;
@@ -88,16 +166,18 @@ public:
     // by a key in the code's text without making a name of it.
     bool operator<(std::string_view text) const { return CompareTo(text) < 0; }
     friend bool operator<(std::string_view text, const CPDFName& name) { return name.CompareTo(text) > 0; }
+    bool operator<(const Wanted& wanted) const { return CompareTo(wanted.GetText()) < 0; }
+    friend bool operator<(const Wanted& wanted, const CPDFName& name) { return name.CompareTo(wanted.GetText()) > 0; }
 
 private:
-    // size_ of a name in a heap block.
+    // The size byte of a name in a heap block.
     static constexpr uint8_t kOnHeap = 0xFF;
     // A heap block starts with the name's length.
     static constexpr size_t kBlockHeader = sizeof(uint32_t);
     // Where the block's address sits among the inline bytes: 8-aligned in the object.
     static constexpr size_t kBlockAt = 3;
 
-    bool IsInline() const { return size_ != kOnHeap; }
+    bool IsInline() const { return packed_.size != kOnHeap; }
     int CompareTo(std::string_view text) const
     {
         const char* bytes;
@@ -125,8 +205,8 @@ private:
     char* Block() const
     {
         char* block;
-        static_assert(kBlockAt + sizeof block <= sizeof inline_, "the block's address fits the inline bytes");
-        memcpy(&block, inline_ + kBlockAt, sizeof block);
+        static_assert(kBlockAt + sizeof block <= sizeof packed_.bytes, "the block's address fits the inline bytes");
+        memcpy(&block, packed_.bytes + kBlockAt, sizeof block);
         return block;
     }
     uint32_t BlockLength() const
@@ -138,8 +218,8 @@ private:
     void View(const char*& text, uint32_t& length) const
     {
         if (IsInline()) {
-            text = inline_;
-            length = size_;
+            text = packed_.bytes;
+            length = packed_.size;
             return;
         }
         const char* block = Block();
@@ -147,13 +227,30 @@ private:
         text = block + kBlockHeader;
     }
     // Gives back a heap block and leaves the empty name.
-    void Free();
+    void Free()
+    {
+        if (!IsInline())
+            FreeBlock();
+        packed_ = Packed{};
+    }
+    void FreeBlock();
+    // Makes this name, which holds no block, the length bytes (fewer than kInlineLength).
+    void SetShort(const char* bytes, size_t length)
+    {
+        memcpy(packed_.bytes, bytes, length);
+        packed_.size = static_cast<uint8_t>(length);
+    }
     // Takes other's bytes and leaves other empty; this name holds none.
-    void Steal(CPDFName& other) noexcept;
+    void Steal(CPDFName& other) noexcept
+    {
+        // The inline bytes or the block's address: either way all of them.
+        packed_ = other.packed_;
+        if (!other.IsInline())
+            other.packed_ = Packed{};
+    }
 
-    // Pack right behind the object's flag and type bytes: the length of an
+    // Packed right behind the object's flag and type bytes: the length of an
     // inline name or kOnHeap, then the inline bytes and their terminating
     // zero, or the address of the heap block.
-    uint8_t size_ = 0;
-    char inline_[kInlineLength];
+    Packed packed_;
 };

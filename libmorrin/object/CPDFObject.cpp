@@ -107,11 +107,6 @@ bool CPDFObjRef::ParseHeader(Load& in, CPDFObjRef& header)
 
 // ---- direct objects
 
-void CPDFObject::CopyFlagsFrom(const CPDFObject& other)
-{
-    flags_ = static_cast<uint8_t>((flags_ & ~kFourFlags) | (other.flags_ & kFourFlags));
-}
-
 const char* CPDFObject::GetTypeName() const
 {
     // One name per type bit, in the order of the bits.

@@ -134,7 +134,10 @@ public:
     void SetReleasable(bool release) { SetFlag(kReleaseFlag, release); }
     bool IsLinearizable() const { return (flags_ & kLinearizeFlag) != 0; }
     void SetLinearizable(bool linearize) { SetFlag(kLinearizeFlag, linearize); }
-    void CopyFlagsFrom(const CPDFObject& other);
+    void CopyFlagsFrom(const CPDFObject& other)
+    {
+        flags_ = static_cast<uint8_t>((flags_ & ~kFourFlags) | (other.flags_ & kFourFlags));
+    }
 
     // Writes the object's PDF text; throws CPDFException code 1 on a failed write.
     virtual void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const = 0;

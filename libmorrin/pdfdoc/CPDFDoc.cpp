@@ -376,6 +376,11 @@ CPDFObject* CPDFDoc::GetObj(const CPDFObjRef& reference)
         RecordError(CPDFException("CPDFDoc", "GetObj", kUserError, kRefNotDefined));
         return nullptr;
     }
+    // Most look-ups find an object the newest revision holds already.
+    if (!bodies_.empty() && !xrefs_.empty()) {
+        if (CPDFObject* held = bodies_[0]->GetObj(reference))
+            return held;
+    }
     return RunOperation("GetObj", nullptr, [&]() -> CPDFObject* {
         for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
             CPDFObject* result = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,12 +97,14 @@ TEST(CPDFName, OrderEqualityAndMovesHoldAroundTheInlineLength)
             // std::string compares its bytes unsigned, the shorter first.
             EXPECT_EQ(x < y, a < b) << a.size() << " " << b.size();
             EXPECT_EQ(x == y, a == b) << a.size() << " " << b.size();
+            EXPECT_EQ(x.Is(CPDFName::Wanted(b)), a == b) << a.size() << " " << b.size();
 
             CPDFName target(a.data(), static_cast<long>(a.size()));
             CPDFName source(b.data(), static_cast<long>(b.size()));
             source.SetCopyable(false);
             target = std::move(source);
             EXPECT_EQ(target.ToString(), b);
+            EXPECT_TRUE(target.Is(CPDFName::Wanted(b)));
             EXPECT_FALSE(target.IsCopyable());
             EXPECT_EQ(target.GetText()[target.GetLength()], '\0');
             CPDFName moved(std::move(target));
@@ -110,9 +113,45 @@ TEST(CPDFName, OrderEqualityAndMovesHoldAroundTheInlineLength)
             CPDFName copied(a.data(), static_cast<long>(a.size()));
             copied = moved;
             EXPECT_EQ(copied.ToString(), b);
+            EXPECT_TRUE(copied.Is(CPDFName::Wanted(b)));
+            copied.Assign(a.data(), static_cast<long>(a.size()));
+            EXPECT_TRUE(copied.Is(CPDFName::Wanted(a)));
+            copied = moved;
             EXPECT_EQ(moved.ToString(), b);
             copied = copied;
             EXPECT_EQ(copied.ToString(), b);
+        }
+    }
+}
+
+TEST(CPDFName, DictionaryLookUpsFindEachNameAroundTheInlineLengthAndNoOther)
+{
+    const std::vector<std::string> names = NamesAroundTheInlineLength();
+    // Dictionaries of a few keys up to all of them, so that some are searched by halves.
+    for (size_t count : {size_t{1}, size_t{8}, size_t{9}, names.size()}) {
+        CPDFDict dict;
+        std::map<std::string, const CPDFAtom*> stored;
+        for (size_t i = names.size() - count; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            auto value = std::make_unique<CPDFInt>(static_cast<int>(i));
+            stored[name] = value.get();
+            ASSERT_TRUE(dict.SetObj(nullptr, CPDFName(name.data(), static_cast<long>(name.size())), std::move(value)));
+        }
+        for (const std::string& name : names) {
+            const CPDFAtom* expected = stored.count(name) ? stored[name] : nullptr;
+            const CPDFName key(name.data(), static_cast<long>(name.size()));
+            EXPECT_EQ(dict.GetAtom(CPDFName::Wanted(name)), expected) << count << " " << name.size();
+            EXPECT_EQ(dict.GetAtom(key), expected) << count << " " << name.size();
+            EXPECT_EQ(dict.GetObj(nullptr, key), expected) << count << " " << name.size();
+            if (name.find('\0') == std::string::npos) {
+                EXPECT_EQ(dict.GetAtom(name.c_str()), expected) << count << " " << name.size();
+            }
+            // A key one byte longer or shorter is another key.
+            EXPECT_EQ(dict.GetAtom(CPDFName::Wanted(name + "k")), stored.count(name + "k") ? stored[name + "k"] : nullptr);
+            if (!name.empty()) {
+                const std::string shorter = name.substr(0, name.size() - 1);
+                EXPECT_EQ(dict.GetAtom(CPDFName::Wanted(shorter)), stored.count(shorter) ? stored[shorter] : nullptr);
+            }
         }
     }
 }
