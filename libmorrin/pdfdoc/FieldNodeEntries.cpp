@@ -24,6 +24,17 @@ constexpr int kInheritedCount = 8;
 constexpr uint16_t kFormLooks = (1u << 4) | (1u << 5);
 constexpr uint16_t kType = 1u << 0;
 
+// The index in kKeys of key; -1 for another key.
+int KeyIndex(const CPDFName& key)
+{
+    const std::string_view text(key.GetText(), static_cast<size_t>(key.GetLength()));
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (text == kKeys[i])
+            return i;
+    }
+    return -1;
+}
+
 // For each node of chain (a widget and the nodes above it), the count of names from the top
 // of the tree down to it.
 template <class Chain>
@@ -42,7 +53,11 @@ FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node) const
 {
     const CPDFPageRefMap* pageMap = HostOf(&source_)->GetPageRefMap();
     Keys held = 0;
-    for (int i = 0; i < kKeyCount; ++i) {
+    // Only the keys the node has are read: most of a node's entries are none of these.
+    for (const CPDFDict::Entries::Entry& entry : node.GetEntries()) {
+        const int i = KeyIndex(entry.first);
+        if (i < 0)
+            continue;
         CPDFObjRef reference;
         CPDFObject* value = node.GetObj(&source_, kKeys[i], &reference);
         // A value that names an annotation is none: the copy leaves it out.
@@ -133,9 +148,14 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
     const size_t names = namedTheirs.front();
     if (!ended || namedOurs.front() != names)
         return;
+    // What each template node holds, looked at once.
+    std::vector<Keys> heldTheirs;
+    heldTheirs.reserve(theirs.size());
     Keys anywhere = 0;
-    for (const auto& node : theirs)
-        anywhere |= HeldBy(*node.first);
+    for (const auto& node : theirs) {
+        heldTheirs.push_back(HeldBy(*node.first));
+        anywhere |= heldTheirs.back();
+    }
 
     // The widget. Where the template's widget has no name of its own and its copy holds
     // the field's name, the copy stands for the field node as well; where the template's
@@ -147,13 +167,13 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
     Node own;
     own.copy = copyRef;
     own.widget = true;
-    own.held = fieldAbove ? 0 : HeldBy(widget);
+    own.held = fieldAbove ? 0 : heldTheirs[0];
     own.given = static_cast<Keys>(kFormLooks & ~anywhere);
     Fill(*copy, widget, own.held);
     size_t next = 1;  // the first template node above the widget's own name
     if (!ownName) {
         for (; next < theirs.size() && namedTheirs[next] == names; ++next)
-            own.field |= HeldBy(*theirs[next].first);
+            own.field |= heldTheirs[next];
         if (copyNamed) {
             for (size_t i = 1; i < next; ++i)
                 Fill(*copy, *theirs[i].first, own.field);
@@ -171,7 +191,7 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
             Node node;
             node.copy = ours[at].second;
             node.given = own.given;
-            node.held = fieldAbove ? HeldBy(widget) : own.field;
+            node.held = fieldAbove ? heldTheirs[0] : own.field;
             if (fieldAbove)
                 FillNode(*ours[at].first, widget, node);
             for (size_t i = 1; i < next; ++i)
@@ -188,7 +208,7 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
         while (next < theirs.size() && namedTheirs[next] > namedOurs[at])
             ++next;
         for (size_t i = next; i < theirs.size() && namedTheirs[i] == namedOurs[at]; ++i) {
-            node.held |= HeldBy(*theirs[i].first);
+            node.held |= heldTheirs[i];
             FillNode(*ours[at].first, *theirs[i].first, node);
         }
         if (node.copy.IsValid())
