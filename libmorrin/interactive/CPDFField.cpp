@@ -558,6 +558,13 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
     if (!catalog)
         return false;
+    // An entry of the source's own (not inherited) copied where it has one.
+    auto copyOwn = [&](const char* key) {
+        CPDFObjRef reference;
+        CPDFObject* value = source.GetObj(sourceDoc, key, &reference);
+        if (value && !CopyValue(copy, key, *value, reference, target, sourceDoc))
+            CPDFTyping::ThrowEmpty();
+    };
     return CPDFTyping::Guard([&] {
         const CPDFAction::ChainOwner chainOwner(sourceDoc, source);
         auto* type = ObjectCast<CPDFName>(lineage.Find("FT"), kName);
@@ -572,17 +579,13 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
             if (!copy.SetObj(target, key, std::make_unique<CPDFNull>()))
                 return false;
         }
-        for (const char* key : {"TU", "TM"}) {
-            if (source.GetObj(sourceDoc, key))
-                source.DuplicateKeys(copy, {key}, target, sourceDoc, lineage);
-        }
+        for (const char* key : {"TU", "TM"})
+            copyOwn(key);
         if (!CopyResources(target, *catalog, source, copy, sourceDoc, lineage))
             return false;
         source.DuplicateLooks(copy, target, sourceDoc, lineage);
-        for (const char* key : {"OH", "MK"}) {
-            if (source.GetObj(sourceDoc, key))
-                source.DuplicateKeys(copy, {key}, target, sourceDoc, lineage);
-        }
+        for (const char* key : {"OH", "MK"})
+            copyOwn(key);
         if (!DuplicateAnnot(copy, source, target, sourceDoc))
             return false;
         // The field's entries, from the top of its tree, where the widget lacks them. A top

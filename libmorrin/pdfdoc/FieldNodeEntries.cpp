@@ -15,9 +15,10 @@
 namespace {
 
 // The entries of a field whose place a copy keeps; the first eight are inherited by the
-// nodes and widgets below the node that holds them.
-constexpr const char* kKeys[] = {"FT", "Ff", "V", "DV", "DA", "Q", "Opt", "MaxLen",
-                                 "TU", "TM", "I", "TI", "DS", "RV"};
+// nodes and widgets below the node that holds them. Views, so that a key of a dictionary is
+// told from them by its length first; each views a whole literal, so data() is its text.
+constexpr std::string_view kKeys[] = {"FT", "Ff", "V", "DV", "DA", "Q", "Opt", "MaxLen",
+                                      "TU", "TM", "I", "TI", "DS", "RV"};
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 constexpr int kInheritedCount = 8;
 // DA and Q: what the merge gives a field from its template's form when no node gives them.
@@ -28,11 +29,26 @@ constexpr uint16_t kType = 1u << 0;
 int KeyIndex(const CPDFName& key)
 {
     const std::string_view text(key.GetText(), static_cast<size_t>(key.GetLength()));
+    if (text.empty())
+        return -1;
+    // Length and first letter first: most keys of a field (AP, MK, Rect) end there.
     for (int i = 0; i < kKeyCount; ++i) {
-        if (text == kKeys[i])
+        if (kKeys[i].size() == text.size() && kKeys[i][0] == text[0] && kKeys[i] == text)
             return i;
     }
     return -1;
+}
+
+// The keys of kKeys that dict holds, each a bit.
+uint16_t KeysOf(const CPDFDict& dict)
+{
+    uint16_t keys = 0;
+    for (const CPDFDict::Entries::Entry& entry : dict.GetEntries()) {
+        const int i = KeyIndex(entry.first);
+        if (i >= 0)
+            keys |= static_cast<uint16_t>(1u << i);
+    }
+    return keys;
 }
 
 // For each node of chain (a widget and the nodes above it), the count of names from the top
@@ -59,7 +75,7 @@ FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node) const
         if (i < 0)
             continue;
         CPDFObjRef reference;
-        CPDFObject* value = node.GetObj(&source_, kKeys[i], &reference);
+        CPDFObject* value = node.GetObj(&source_, kKeys[i].data(), &reference);
         // A value that names an annotation is none: the copy leaves it out.
         if (value && value->IsCopyable() && !(pageMap && reference.IsValid() && pageMap->IsAnnotation(reference)))
             held |= static_cast<Keys>(1u << i);
@@ -70,23 +86,23 @@ FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node) const
 void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys keys)
 {
     for (int i = 0; i < kKeyCount; ++i) {
-        if (!(keys & (1u << i)) || copy.HasKey(kKeys[i]))
+        if (!(keys & (1u << i)) || copy.HasKey(kKeys[i].data()))
             continue;
         CPDFObjRef reference;
-        CPDFObject* value = templateNode.GetObj(&source_, kKeys[i], &reference);
+        CPDFObject* value = templateNode.GetObj(&source_, kKeys[i].data(), &reference);
         if (!value)
             continue;
         // A value two nodes share (an Opt array of two list boxes) stays one object.
         const auto known = reference.IsValid() ? copied_.find(reference) : copied_.end();
         if (known != copied_.end() && HostOf(&target_)->HasObj(known->second)) {
-            if (!copy.SetRef(kKeys[i], known->second))
+            if (!copy.SetRef(kKeys[i].data(), known->second))
                 CPDFTyping::ThrowEmpty();
             continue;
         }
         // The row's value and selection are the copy's own: filling deletes them.
-        const std::string_view key(kKeys[i]);
+        const std::string_view key = kKeys[i];
         if (key == "V" || key == "I" || key == "RV") {
-            if (!value->IsCopyable() || !copy.SetObj(&target_, kKeys[i], value->Duplicate(&target_, &source_),
+            if (!value->IsCopyable() || !copy.SetObj(&target_, kKeys[i].data(), value->Duplicate(&target_, &source_),
                                                      reference.IsValid()))
                 CPDFTyping::ThrowEmpty();
             continue;
@@ -101,7 +117,7 @@ void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys k
             continue;
         if (reference.IsValid() && out->IsRef())
             copied_[reference] = *static_cast<const CPDFObjRef*>(out.get());
-        if (!copy.SetAtom(CPDFName(kKeys[i]), std::move(out)))
+        if (!copy.SetAtom(CPDFName(kKeys[i].data()), std::move(out)))
             CPDFTyping::ThrowEmpty();
     }
 }
@@ -257,10 +273,13 @@ void FieldNodeEntries::Settle(const Node& node)
     Keys wanted = node.held | node.given;
     if (node.widget && copy->HasKey("T"))
         wanted |= node.field;
+    // Each step changes the entry of its own key alone: what the copy held before stands for the others.
+    const Keys present = KeysOf(*copy);
     for (int i = 0; i < kKeyCount; ++i) {
-        const char* key = kKeys[i];
+        const char* key = kKeys[i].data();
         const bool want = (wanted & (1u << i)) != 0;
-        if (want && !copy->HasKey(key)) {
+        const bool has = (present & (1u << i)) != 0;
+        if (want && !has) {
             // Its own entry, which the merge moved up to a node it made when a second
             // widget of its name came (the same value): it stands here as well.
             const CPDFAtom* above = Above(*copy, key);
@@ -273,7 +292,7 @@ void FieldNodeEntries::Settle(const Node& node)
                 CPDFTyping::ThrowEmpty();
             if (above)
                 Changed();
-        } else if (!want && copy->HasKey(key)) {
+        } else if (!want && has) {
             // An entry of another node: a node lets go of it, and so does a widget where a
             // node above gives it (an inherited entry) or where nothing below a field's name
             // reads it.
