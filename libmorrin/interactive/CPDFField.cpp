@@ -329,20 +329,6 @@ std::string CPDFField::NameTextOf(const CPDFObject* t)
     return UnicodeToUTF8(units.data(), units.size());
 }
 
-std::vector<const CPDFObject*> CPDFField::NameParts() const
-{
-    CPDFDoc* doc = GetOwner();
-    std::vector<const CPDFObject*> parts;
-    if (CPDFObject* own = GetObj(doc, "T"))
-        parts.push_back(own);
-    InteractiveTyping::WalkParents(doc, *this, [&](CPDFDict& node, const CPDFObjRef&) {
-        if (CPDFObject* t = node.GetObj(doc, "T"))
-            parts.push_back(t);
-        return false;
-    });
-    return parts;
-}
-
 std::vector<uint16_t> CPDFField::FullUnicode() const
 {
     return InteractiveTyping::FullFieldName(GetOwner(), *this);
@@ -367,14 +353,19 @@ std::string CPDFField::GetFullName() const
 
 std::unique_ptr<CPDFText> CPDFField::GetFullNameString() const
 {
-    std::vector<const CPDFObject*> parts = NameParts();
+    return FullNameString(InteractiveTyping::Lineage(GetOwner(), *this));
+}
+
+std::unique_ptr<CPDFText> CPDFField::FullNameString(const InteractiveTyping::Lineage& lineage)
+{
+    std::vector<const CPDFObject*> parts = lineage.NameParts();
     auto made = std::make_unique<CPDFText>();
     std::string name;
     for (const CPDFObject* t : parts) {
         const auto bytes = InteractiveTyping::TextOf(t);
         std::string part = bytes ? bytes->ToString() : std::string();
         if (part.size() >= 2 && part[0] == '\xFE' && part[1] == '\xFF') {
-            std::vector<uint16_t> units = FullUnicode();
+            std::vector<uint16_t> units = lineage.FullName();
             made->SetUnicode(units.data(), static_cast<long>(units.size()));
             return made;
         }
@@ -436,11 +427,11 @@ bool CPDFField::MergeIntoParent()
 }
 
 void CPDFField::DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
-                              CPDFDoc* sourceDoc) const
+                              CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage) const
 {
     for (const char* key : keys) {
         CPDFObjRef reference;
-        CPDFObject* value = GetInherited(key, &reference);
+        CPDFObject* value = lineage.Find(key, &reference);
         if (value && !CopyValue(copy, key, *value, reference, target, sourceDoc))
             CPDFTyping::ThrowEmpty();
     }
@@ -526,10 +517,10 @@ bool CPDFField::JoinFonts(CPDFDoc* target, CPDFDoc* sourceDoc, const CPDFField& 
 }
 
 bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
-                              CPDFDoc* sourceDoc)
+                              CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage)
 {
     CPDFObjRef sourceRef;
-    CPDFObject* resources = source.GetInherited("DR", &sourceRef);
+    CPDFObject* resources = lineage.Find("DR", &sourceRef);
     if (!resources)
         return true;
     CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(target, catalog);
@@ -545,9 +536,12 @@ bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFF
     return CopyValue(copy, "DR", *resources, sourceRef, target, sourceDoc);
 }
 
-void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc) const
+void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc,
+                               const InteractiveTyping::Lineage& lineage) const
 {
-    DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc);
+    DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc, lineage);
+    if (copy.HasKey("DA") && copy.HasKey("Q"))
+        return;
     CPDFAcroForm* form = FormOf(sourceDoc);
     for (const char* key : {"DA", "Q"}) {
         CPDFObject* fallback = form && !copy.HasKey(key) ? form->GetObj(sourceDoc, key) : nullptr;
@@ -556,45 +550,49 @@ void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* source
     }
 }
 
-bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc)
+bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc,
+                               const InteractiveTyping::Lineage& lineage)
 {
     copy.SetOwner(target);
     CPDFTrailer* trailer = target ? FileHostOf(target)->GetTrailer() : nullptr;
     auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
     if (!catalog)
         return false;
+    // An entry of the source's own (not inherited) copied where it has one.
+    auto copyOwn = [&](const char* key) {
+        CPDFObjRef reference;
+        CPDFObject* value = source.GetObj(sourceDoc, key, &reference);
+        if (value && !CopyValue(copy, key, *value, reference, target, sourceDoc))
+            CPDFTyping::ThrowEmpty();
+    };
     return CPDFTyping::Guard([&] {
         const CPDFAction::ChainOwner chainOwner(sourceDoc, source);
-        CPDFName* type = source.Get_FT();
+        auto* type = ObjectCast<CPDFName>(lineage.Find("FT"), kName);
         if (!type || !copy.SetObj(target, "FT", type->Duplicate(target, sourceDoc)))
             return false;
-        if (!copy.Set_T(source.GetFullNameString()))
+        if (!copy.Set_T(FullNameString(lineage)))
             return false;
-        source.DuplicateKeys(copy, {"Ff"}, target, sourceDoc);
+        source.DuplicateKeys(copy, {"Ff"}, target, sourceDoc, lineage);
         // Placeholders, so that the whole-dictionary copies below leave these out; they
         // go at the end with the entries that named no value.
         for (const char* key : {"Kids", "Parent"}) {
             if (!copy.SetObj(target, key, std::make_unique<CPDFNull>()))
                 return false;
         }
-        for (const char* key : {"TU", "TM"}) {
-            if (source.GetObj(sourceDoc, key))
-                source.DuplicateKeys(copy, {key}, target, sourceDoc);
-        }
-        if (!CopyResources(target, *catalog, source, copy, sourceDoc))
+        for (const char* key : {"TU", "TM"})
+            copyOwn(key);
+        if (!CopyResources(target, *catalog, source, copy, sourceDoc, lineage))
             return false;
-        source.DuplicateLooks(copy, target, sourceDoc);
-        for (const char* key : {"OH", "MK"}) {
-            if (source.GetObj(sourceDoc, key))
-                source.DuplicateKeys(copy, {key}, target, sourceDoc);
-        }
+        source.DuplicateLooks(copy, target, sourceDoc, lineage);
+        for (const char* key : {"OH", "MK"})
+            copyOwn(key);
         if (!DuplicateAnnot(copy, source, target, sourceDoc))
             return false;
         // The field's entries, from the top of its tree, where the widget lacks them. A top
         // that is a widget itself (a radio group Scribus lists in the page's Annots, with
         // the Rect [0 0 0 0]) gives none of its annotation's: each widget keeps its own
         // place, look and border.
-        if (CPDFDict* root = source.GetRootParent()) {
+        if (CPDFDict* root = lineage.Root()) {
             if (root->HasKey("Subtype")) {
                 for (const char* key : {"Type", "Subtype", "Rect", "Contents", "P", "NM", "M", "F", "AP", "AS",
                                         "Border", "C", "StructParent", "OC", "H", "MK", "A", "BS", "Popup", "IRT"}) {

@@ -106,12 +106,14 @@ protected:
 
     // The common part of each class's Duplicate: copy, empty, becomes a flat
     // widget of target whose T is source's full name and whose field
-    // entries are source's effective values. False when it cannot be made.
-    static bool DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc);
-    // Copies the value of each key, own or inherited, into copy (indirect
-    // when it was); raises a failure signal when a copy or store fails.
-    void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
-                       CPDFDoc* sourceDoc) const;
+    // entries are source's effective values. lineage is source's, read once for
+    // the copy. False when it cannot be made.
+    static bool DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc,
+                               const InteractiveTyping::Lineage& lineage);
+    // Copies the value of each key, own or inherited (along lineage, this field's), into
+    // copy (indirect when it was); raises a failure signal when a copy or store fails.
+    void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target, CPDFDoc* sourceDoc,
+                       const InteractiveTyping::Lineage& lineage) const;
     // Stores a copy of value under key of copy (indirect when reference is valid), the
     // reference of its copy for the page being copied when value is an annotation of that
     // page, or a null placeholder when value is no value of an entry; false when it cannot
@@ -120,7 +122,8 @@ protected:
                           CPDFDoc* target, CPDFDoc* sourceDoc);
     // DA and Q, own or inherited, else the source form's: the target's form may
     // hold other defaults, and the field keeps its look only with its own.
-    void DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc) const;
+    void DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc,
+                        const InteractiveTyping::Lineage& lineage) const;
     // Duplicate of a field class: a new Field with the keys copied, then the
     // common part; null when the copy cannot be made.
     template <class Field>
@@ -146,10 +149,10 @@ protected:
     bool MoveUp(CPDFDict& parent, const char* key, Keep keep);
 
 private:
-    // The T of the field and of each ancestor that has one, the nearest first.
-    std::vector<const CPDFObject*> NameParts() const;
     // The characters of the dotted name.
     std::vector<uint16_t> FullUnicode() const;
+    // GetFullNameString along the field's lineage.
+    static std::unique_ptr<CPDFText> FullNameString(const InteractiveTyping::Lineage& lineage);
     // Takes every null entry out of copy: the placeholders of DuplicateField and CopyValue.
     static void RemovePlaceholders(CPDFField& copy);
     // CopyResources' join: the fonts of resources (the source's own DR) missing in the
@@ -161,7 +164,7 @@ private:
     // none), and the copy refers to the form's DR when both are indirect objects or the
     // form's DR holds the font the DA names as the same font; else a copy.
     static bool CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
-                              CPDFDoc* sourceDoc);
+                              CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage);
 
     uint32_t fieldKind_;
 };
@@ -172,8 +175,9 @@ std::unique_ptr<CPDFObject> CPDFField::DuplicateAs(std::initializer_list<const c
 {
     auto copy = std::make_unique<Field>();
     bool copied = CPDFTyping::Guard([&] {
-        DuplicateKeys(*copy, keys, target, sourceDoc);
-        return DuplicateField(target, *this, *copy, sourceDoc);
+        const InteractiveTyping::Lineage lineage(GetOwner(), *this);
+        DuplicateKeys(*copy, keys, target, sourceDoc, lineage);
+        return DuplicateField(target, *this, *copy, sourceDoc, lineage);
     });
     if (!copied)
         return nullptr;

@@ -146,24 +146,85 @@ CPDFDict* AppearanceFontsHolding(CPDFDoc* doc, const CPDFDict& widget, const cha
     return nullptr;
 }
 
+namespace {
+
+// The dotted name of the T values parts, the nearest first: each that is text joined
+// from the top, so that a deep tree's name costs its length once.
+std::vector<uint16_t> JoinNameParts(const std::vector<const CPDFObject*>& parts)
+{
+    std::vector<uint16_t> name;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        const auto bytes = TextOf(*part);
+        if (!bytes)
+            continue;
+        std::vector<uint16_t> units = TextStringUnicode(bytes->GetText(), bytes->GetLength());
+        if (!name.empty())
+            name.push_back('.');
+        name.insert(name.end(), units.begin(), units.end());
+    }
+    return name;
+}
+
+} // namespace
+
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node)
 {
-    // Nearest first, joined from the top: a deep tree's name costs its length once.
-    std::vector<std::vector<uint16_t>> parts;
+    std::vector<const CPDFObject*> parts;
     auto add = [&](const CPDFDict& holder) {
-        if (const auto bytes = TextOf(holder.GetObj(doc, "T")))
-            parts.push_back(TextStringUnicode(bytes->GetText(), bytes->GetLength()));
+        if (const CPDFObject* t = holder.GetObj(doc, "T"))
+            parts.push_back(t);
         return false;
     };
     add(node);
     WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) { return add(parent); });
-    std::vector<uint16_t> name;
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        if (!name.empty())
-            name.push_back('.');
-        name.insert(name.end(), part->begin(), part->end());
+    return JoinNameParts(parts);
+}
+
+Lineage::Lineage(CPDFDoc* doc, const CPDFDict& node) : doc_(doc), node_(node)
+{
+    WalkParents(
+        doc, node,
+        [&](CPDFDict& parent, const CPDFObjRef&) {
+            above_.push_back(&parent);
+            return false;
+        },
+        &ended_);
+}
+
+CPDFObject* Lineage::Find(const char* key, CPDFObjRef* reference, CPDFDict** holder) const
+{
+    if (CPDFObject* own = ReadEntry(doc_, node_, key, reference)) {
+        if (holder)
+            *holder = const_cast<CPDFDict*>(&node_);
+        return own;
     }
-    return name;
+    for (CPDFDict* ancestor : above_) {
+        if (CPDFObject* found = ReadEntry(doc_, *ancestor, key, reference)) {
+            if (holder)
+                *holder = ancestor;
+            return found;
+        }
+    }
+    if (holder)
+        *holder = nullptr;
+    return nullptr;
+}
+
+std::vector<const CPDFObject*> Lineage::NameParts() const
+{
+    std::vector<const CPDFObject*> parts;
+    if (const CPDFObject* own = node_.GetObj(doc_, "T"))
+        parts.push_back(own);
+    for (const CPDFDict* ancestor : above_) {
+        if (const CPDFObject* t = ancestor->GetObj(doc_, "T"))
+            parts.push_back(t);
+    }
+    return parts;
+}
+
+std::vector<uint16_t> Lineage::FullName() const
+{
+    return JoinNameParts(NameParts());
 }
 
 } // namespace InteractiveTyping

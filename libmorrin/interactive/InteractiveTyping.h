@@ -64,6 +64,32 @@ CPDFDict* WalkParents(CPDFDoc* doc, const CPDFDict& start, Visit visit, bool* en
 CPDFObject* FindOwnOrInherited(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr,
                                CPDFDict** holder = nullptr);
 
+// A node and its ancestors along Parent, read once: what the copy of one field asks of
+// its tree several times (inherited entries, its name, the top of its tree) costs one walk.
+// The nodes are borrowed: a lineage lives inside the hold of its caller's page copy or
+// typing, and no longer than the node's tree stays unchanged.
+class Lineage
+{
+public:
+    Lineage(CPDFDoc* doc, const CPDFDict& node);
+
+    // As FindOwnOrInherited.
+    CPDFObject* Find(const char* key, CPDFObjRef* reference = nullptr, CPDFDict** holder = nullptr) const;
+    // The T of the node and of each ancestor that has one, the nearest first.
+    std::vector<const CPDFObject*> NameParts() const;
+    // As FullFieldName.
+    std::vector<uint16_t> FullName() const;
+    // The farthest ancestor, when the chain ends without a repeat; else null.
+    CPDFDict* Root() const { return ended_ && !above_.empty() ? above_.back() : nullptr; }
+
+private:
+    CPDFDoc* doc_;
+    const CPDFDict& node_;
+    // The ancestors, nearest first, up to the end of the chain or the node before a repeat.
+    std::vector<CPDFDict*> above_;
+    bool ended_ = false;
+};
+
 // The bytes of a name or a string, borrowed from the object.
 struct TextBytes
 {

@@ -636,7 +636,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // A widget that names no Parent nor a name of its own but is a kid of a field is a
     // widget of that field.
     std::unique_ptr<CPDFWidgetFields::Lent> lent;
-    CPDFField* field = widgetFields_.FieldOf(*annot, srcAnnotRef, &lent);
+    std::string fullText;
+    CPDFField* field = widgetFields_.FieldOf(*annot, srcAnnotRef, &lent, &fullText);
     if (lent && lent->Get())
         annot = field;
     if (field && CPDFWidgetFields::IsSigned(*field))
@@ -644,7 +645,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // A widget with no name of its own nor above it (a rewriting tool dropped its parent
     // field) cannot be placed by name: it is copied as it stands and becomes a field of its
     // own after the page's named fields, keeping its look and state.
-    const bool nameless = field && field->GetFullText().empty();
+    const bool nameless = field && fullText.empty();
     if (nameless)
         field = nullptr;
     std::unique_ptr<CPDFObject> copy = field ? DuplicateField(*field) : DuplicateAnnot(*annot);

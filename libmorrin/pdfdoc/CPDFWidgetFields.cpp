@@ -36,23 +36,33 @@ CPDFWidgetFields::Lent::~Lent()
     widget_.SetRaw(wasRaw_);
 }
 
-CPDFField* CPDFWidgetFields::FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent)
+CPDFField* CPDFWidgetFields::FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent,
+                                     std::string* fullText)
 {
+    // The answer, with its full text when asked for: the one worked out here, else its own.
+    std::string text;
+    auto answer = [&](CPDFField* found, bool known) {
+        if (fullText)
+            *fullText = !found ? std::string() : known ? std::move(text) : found->GetFullText();
+        return found;
+    };
     auto* field = TypedCast<CPDFField>(&annot);
     // A field node that is a widget itself, its Kids its other widgets (Scribus writes a
     // radio group so, with the Rect [0 0 0 0]): the field of its name.
     if (!field && annot.HasKey("Kids") && annot.HasKey("T") && CPDFField::IsWidget(&doc_, annot)) {
         *lent = std::make_unique<Lent>(doc_, annot, CPDFObjRef());
-        return (*lent)->Get();
+        return answer((*lent)->Get(), false);
     }
-    if ((field && !field->GetFullText().empty()) || !annotRef.IsValid() || annot.HasKey("Parent") ||
+    if (field)
+        text = field->GetFullText();
+    if ((field && !text.empty()) || !annotRef.IsValid() || annot.HasKey("Parent") ||
         !CPDFField::IsWidget(&doc_, annot))
-        return field;
+        return answer(field, true);
     const CPDFObjRef listing = ListingField(annotRef);
     if (!listing.IsValid())
-        return field;
+        return answer(field, true);
     *lent = std::make_unique<Lent>(doc_, annot, listing);
-    return (*lent)->Get() ? (*lent)->Get() : field;
+    return (*lent)->Get() ? answer((*lent)->Get(), false) : answer(field, true);
 }
 
 CPDFObjRef CPDFWidgetFields::ListingField(const CPDFObjRef& widgetRef)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "object/CPDFObject.h"
 
@@ -57,8 +58,9 @@ public:
     // The field that annot (at annotRef; unset for a direct one) stands for: its own, or the
     // field lent to a widget that a field's Kids list, or to a field node that is a widget
     // too, which lent then holds and which stands in for annot while lent lives. Null when
-    // annot is no field.
-    CPDFField* FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent);
+    // annot is no field. fullText, when given, gets the field's full text (GetFullText).
+    CPDFField* FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent,
+                       std::string* fullText = nullptr);
     // The field whose Kids name the widget at widgetRef; unset when none does.
     CPDFObjRef ListingField(const CPDFObjRef& widgetRef);
     // A signature field whose V, own or inherited, is found: a copy leaves it out.

@@ -15,14 +15,41 @@
 namespace {
 
 // The entries of a field whose place a copy keeps; the first eight are inherited by the
-// nodes and widgets below the node that holds them.
-constexpr const char* kKeys[] = {"FT", "Ff", "V", "DV", "DA", "Q", "Opt", "MaxLen",
-                                 "TU", "TM", "I", "TI", "DS", "RV"};
+// nodes and widgets below the node that holds them. Views, so that a key of a dictionary is
+// told from them by its length first; each views a whole literal, so data() is its text.
+constexpr std::string_view kKeys[] = {"FT", "Ff", "V", "DV", "DA", "Q", "Opt", "MaxLen",
+                                      "TU", "TM", "I", "TI", "DS", "RV"};
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 constexpr int kInheritedCount = 8;
 // DA and Q: what the merge gives a field from its template's form when no node gives them.
 constexpr uint16_t kFormLooks = (1u << 4) | (1u << 5);
 constexpr uint16_t kType = 1u << 0;
+
+// The index in kKeys of key; -1 for another key.
+int KeyIndex(const CPDFName& key)
+{
+    const std::string_view text(key.GetText(), static_cast<size_t>(key.GetLength()));
+    if (text.empty())
+        return -1;
+    // Length and first letter first: most keys of a field (AP, MK, Rect) end there.
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (kKeys[i].size() == text.size() && kKeys[i][0] == text[0] && kKeys[i] == text)
+            return i;
+    }
+    return -1;
+}
+
+// The keys of kKeys that dict holds, each a bit.
+uint16_t KeysOf(const CPDFDict& dict)
+{
+    uint16_t keys = 0;
+    for (const CPDFDict::Entries::Entry& entry : dict.GetEntries()) {
+        const int i = KeyIndex(entry.first);
+        if (i >= 0)
+            keys |= static_cast<uint16_t>(1u << i);
+    }
+    return keys;
+}
 
 // For each node of chain (a widget and the nodes above it), the count of names from the top
 // of the tree down to it.
@@ -42,9 +69,13 @@ FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node) const
 {
     const CPDFPageRefMap* pageMap = HostOf(&source_)->GetPageRefMap();
     Keys held = 0;
-    for (int i = 0; i < kKeyCount; ++i) {
+    // Only the keys the node has are read: most of a node's entries are none of these.
+    for (const CPDFDict::Entries::Entry& entry : node.GetEntries()) {
+        const int i = KeyIndex(entry.first);
+        if (i < 0)
+            continue;
         CPDFObjRef reference;
-        CPDFObject* value = node.GetObj(&source_, kKeys[i], &reference);
+        CPDFObject* value = node.GetObj(&source_, kKeys[i].data(), &reference);
         // A value that names an annotation is none: the copy leaves it out.
         if (value && value->IsCopyable() && !(pageMap && reference.IsValid() && pageMap->IsAnnotation(reference)))
             held |= static_cast<Keys>(1u << i);
@@ -55,23 +86,23 @@ FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node) const
 void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys keys)
 {
     for (int i = 0; i < kKeyCount; ++i) {
-        if (!(keys & (1u << i)) || copy.HasKey(kKeys[i]))
+        if (!(keys & (1u << i)) || copy.HasKey(kKeys[i].data()))
             continue;
         CPDFObjRef reference;
-        CPDFObject* value = templateNode.GetObj(&source_, kKeys[i], &reference);
+        CPDFObject* value = templateNode.GetObj(&source_, kKeys[i].data(), &reference);
         if (!value)
             continue;
         // A value two nodes share (an Opt array of two list boxes) stays one object.
         const auto known = reference.IsValid() ? copied_.find(reference) : copied_.end();
         if (known != copied_.end() && HostOf(&target_)->HasObj(known->second)) {
-            if (!copy.SetRef(kKeys[i], known->second))
+            if (!copy.SetRef(kKeys[i].data(), known->second))
                 CPDFTyping::ThrowEmpty();
             continue;
         }
         // The row's value and selection are the copy's own: filling deletes them.
-        const std::string_view key(kKeys[i]);
+        const std::string_view key = kKeys[i];
         if (key == "V" || key == "I" || key == "RV") {
-            if (!value->IsCopyable() || !copy.SetObj(&target_, kKeys[i], value->Duplicate(&target_, &source_),
+            if (!value->IsCopyable() || !copy.SetObj(&target_, kKeys[i].data(), value->Duplicate(&target_, &source_),
                                                      reference.IsValid()))
                 CPDFTyping::ThrowEmpty();
             continue;
@@ -86,7 +117,7 @@ void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys k
             continue;
         if (reference.IsValid() && out->IsRef())
             copied_[reference] = *static_cast<const CPDFObjRef*>(out.get());
-        if (!copy.SetAtom(CPDFName(kKeys[i]), std::move(out)))
+        if (!copy.SetAtom(CPDFName(kKeys[i].data()), std::move(out)))
             CPDFTyping::ThrowEmpty();
     }
 }
@@ -133,9 +164,14 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
     const size_t names = namedTheirs.front();
     if (!ended || namedOurs.front() != names)
         return;
+    // What each template node holds, looked at once.
+    std::vector<Keys> heldTheirs;
+    heldTheirs.reserve(theirs.size());
     Keys anywhere = 0;
-    for (const auto& node : theirs)
-        anywhere |= HeldBy(*node.first);
+    for (const auto& node : theirs) {
+        heldTheirs.push_back(HeldBy(*node.first));
+        anywhere |= heldTheirs.back();
+    }
 
     // The widget. Where the template's widget has no name of its own and its copy holds
     // the field's name, the copy stands for the field node as well; where the template's
@@ -147,13 +183,13 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
     Node own;
     own.copy = copyRef;
     own.widget = true;
-    own.held = fieldAbove ? 0 : HeldBy(widget);
+    own.held = fieldAbove ? 0 : heldTheirs[0];
     own.given = static_cast<Keys>(kFormLooks & ~anywhere);
     Fill(*copy, widget, own.held);
     size_t next = 1;  // the first template node above the widget's own name
     if (!ownName) {
         for (; next < theirs.size() && namedTheirs[next] == names; ++next)
-            own.field |= HeldBy(*theirs[next].first);
+            own.field |= heldTheirs[next];
         if (copyNamed) {
             for (size_t i = 1; i < next; ++i)
                 Fill(*copy, *theirs[i].first, own.field);
@@ -171,7 +207,7 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
             Node node;
             node.copy = ours[at].second;
             node.given = own.given;
-            node.held = fieldAbove ? HeldBy(widget) : own.field;
+            node.held = fieldAbove ? heldTheirs[0] : own.field;
             if (fieldAbove)
                 FillNode(*ours[at].first, widget, node);
             for (size_t i = 1; i < next; ++i)
@@ -188,7 +224,7 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
         while (next < theirs.size() && namedTheirs[next] > namedOurs[at])
             ++next;
         for (size_t i = next; i < theirs.size() && namedTheirs[i] == namedOurs[at]; ++i) {
-            node.held |= HeldBy(*theirs[i].first);
+            node.held |= heldTheirs[i];
             FillNode(*ours[at].first, *theirs[i].first, node);
         }
         if (node.copy.IsValid())
@@ -237,10 +273,13 @@ void FieldNodeEntries::Settle(const Node& node)
     Keys wanted = node.held | node.given;
     if (node.widget && copy->HasKey("T"))
         wanted |= node.field;
+    // Each step changes the entry of its own key alone: what the copy held before stands for the others.
+    const Keys present = KeysOf(*copy);
     for (int i = 0; i < kKeyCount; ++i) {
-        const char* key = kKeys[i];
+        const char* key = kKeys[i].data();
         const bool want = (wanted & (1u << i)) != 0;
-        if (want && !copy->HasKey(key)) {
+        const bool has = (present & (1u << i)) != 0;
+        if (want && !has) {
             // Its own entry, which the merge moved up to a node it made when a second
             // widget of its name came (the same value): it stands here as well.
             const CPDFAtom* above = Above(*copy, key);
@@ -253,7 +292,7 @@ void FieldNodeEntries::Settle(const Node& node)
                 CPDFTyping::ThrowEmpty();
             if (above)
                 Changed();
-        } else if (!want && copy->HasKey(key)) {
+        } else if (!want && has) {
             // An entry of another node: a node lets go of it, and so does a widget where a
             // node above gives it (an inherited entry) or where nothing below a field's name
             // reads it.
