@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "base/Load.h"
 #include "base/Store.h"
 #include "content/CPDFGraphObj.h"
@@ -38,6 +39,7 @@
 namespace {
 
 constexpr int kLeftQuadding = 0;
+constexpr uint32_t kStringTypes = CPDFObject::kString | CPDFObject::kText;
 
 template <class T>
 T* As(CPDFObject* object)
@@ -95,6 +97,19 @@ bool ApplyQuadding(CPDFDoc* doc, CPDFField& widget, int quadding)
     return (holder ? holder : &widget)->SetObj(doc, "Q", std::make_unique<CPDFInt>(quadding));
 }
 
+// The host text of a field's full name (UTF-16, a zero after it for a while), as the
+// caller's titles give it, into host; empty when a character of it has none.
+const TempString& HostName(std::vector<uint16_t>& fullName, TempString& host)
+{
+    fullName.push_back(0);
+    if (IsShiftJISText(fullName.data()))
+        AssignHostFromUnicode(host, fullName.data());
+    else
+        host.Assign("", 0);
+    fullName.pop_back();
+    return host;
+}
+
 }  // namespace
 
 bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
@@ -102,24 +117,29 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     if (!annots)
         return true;
     CPDFDoc* doc = doc_.get();
-    int32_t pageNumber = doc->GetPageCount();
+    const std::string suffix = FieldValues::RenameSuffix(doc->GetPageCount());
     // Renamed once every widget is filled: a field's new name would change the full
     // names of the fields below it, which are found by the names they had. The names
     // renamed are the fields done.
     std::vector<CPDFString*> partialNames;
     std::set<std::string> renamed;
-    // Each field renamed, by one of its widgets, and its full name before (in renamed).
-    std::vector<std::pair<CPDFField*, const std::string*>> renames;
+    std::vector<RenamedField> renames;
+    // The caller's titles are host text: a page that fills no field needs none of its names so.
+    const bool filling = fieldCache_.GetCount() > 0;
+    TempString hostName;
+    std::string renamedBytes;
     int count = annots->GetCount();
     for (int index = 0; index < count; ++index) {
-        auto* widget = As<CPDFField>(annots->GetObj(doc, index));
+        auto* widget = dynamic_cast<CPDFField*>(annots->GetObj(doc, index));
         CPDFDict* nameHolder = widget ? HolderOf(*widget, "T") : nullptr;
-        auto* partialName = nameHolder ? As<CPDFString>(nameHolder->GetObj(doc, "T")) : nullptr;
+        auto* partialName = nameHolder ? ObjectCast<CPDFString>(nameHolder->GetObj(doc, "T"), kStringTypes) : nullptr;
         if (!partialName)
             continue;
-        // The caller's titles are host text; fields are told apart by their names' text.
-        CField* field = fieldCache_.FindField(widget->GetFullName());
-        std::string fullText = widget->GetFullText();
+        // The full name is built once: its host text finds the caller's field, its text
+        // tells the page's fields apart.
+        std::vector<uint16_t> fullName = InteractiveTyping::FullFieldName(widget->GetOwner(), *widget);
+        CField* field = filling ? fieldCache_.FindField(HostName(fullName, hostName)) : nullptr;
+        std::string fullText = UnicodeToUTF8(fullName.data(), fullName.size());
         const bool done = renamed.count(fullText) != 0;
         DropFieldAppearance(*widget);
         // Every widget of a filled field loses the template's rich text: a copy holds a
@@ -137,26 +157,32 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
         partialNames.push_back(partialName);
-        renames.emplace_back(widget, &*renamed.insert(std::move(fullText)).first);
+        renames.push_back({widget, &*renamed.insert(std::move(fullText)).first});
     }
     for (CPDFString* partialName : partialNames)
-        FieldValues::Rename(*partialName, pageNumber);
-    // A field's name now is read once all are renamed: a field below another gains the
-    // -N of each name above it that was renamed too (r1-N.choice1-N), and only those.
-    std::map<std::string, std::string> names;
-    for (const auto& [widget, before] : renames)
-        names.emplace(*before, widget->GetFullText());
-    return RenameScriptFields(names);
+        FieldValues::Rename(*partialName, suffix, renamedBytes);
+    return RenameScriptFields(renames);
 }
 
-bool CMyPDFDriver::RenameScriptFields(const std::map<std::string, std::string>& renames)
+bool CMyPDFDriver::RenameScriptFields(const std::vector<RenamedField>& renames)
 {
     if (renames.empty() || !page_)
         return true;
     CPDFDoc* doc = doc_.get();
+    // A field's name now is read once all are renamed: a field below another gains the
+    // -N of each name above it that was renamed too (r1-N.choice1-N), and only those.
+    // They are read at the first script: a page that runs none needs them not.
+    std::map<std::string, std::string> names;
+    auto readNames = [&] {
+        for (const RenamedField& field : renames)
+            names.emplace(*field.before, field.widget->GetFullText());
+    };
     return CPDFTyping::Guard([&] {
-        return CPDFJavaScriptAct::ForEachOnPage(
-            doc, *page_, [&](CPDFDict& action) { return CPDFJavaScriptAct::RenameFieldNames(doc, action, renames); });
+        return CPDFJavaScriptAct::ForEachOnPage(doc, *page_, [&](CPDFDict& action) {
+            if (names.empty())
+                readNames();
+            return CPDFJavaScriptAct::RenameFieldNames(doc, action, names);
+        });
     });
 }
 
@@ -221,9 +247,9 @@ bool CMyPDFDriver::ApplyFieldLooks(const CField& field, CPDFField& widget)
     CPDFDoc* doc = doc_.get();
     if (!FieldLooks::Apply(doc, widget, field))
         return false;
-    if (auto* button = As<CPDFBtnField>(&widget))
+    if (auto* button = FieldValues::OfKind<CPDFBtnField>(widget, CPDFField::kButtonField))
         return ApplyButtonStates(doc, *button);
-    if (As<CPDFTxField>(&widget))
+    if (widget.GetFieldKind() == CPDFField::kTextField)
         return ApplyQuadding(doc, widget, field.quadding);
     return true;
 }
