@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -97,17 +98,64 @@ bool ApplyQuadding(CPDFDoc* doc, CPDFField& widget, int quadding)
     return (holder ? holder : &widget)->SetObj(doc, "Q", std::make_unique<CPDFInt>(quadding));
 }
 
-// The host text of a field's full name (UTF-16, a zero after it for a while), as the
-// caller's titles give it, into host; empty when a character of it has none.
-const TempString& HostName(std::vector<uint16_t>& fullName, TempString& host)
+// The full names of a page's widgets, each built once: its text tells the page's fields
+// apart, its host text finds the caller's field. The widgets without a name of their own
+// under one parent (the buttons of a radio group, one after the other) share their
+// field's names, found by the parent's reference.
+class WidgetNames
 {
-    fullName.push_back(0);
-    if (IsShiftJISText(fullName.data()))
-        AssignHostFromUnicode(host, fullName.data());
-    else
-        host.Assign("", 0);
-    fullName.pop_back();
-    return host;
+public:
+    WidgetNames(CPDFDoc* doc, const FieldCache& fields) : doc_(doc), fields_(fields), filling_(fields.GetCount() > 0) {}
+
+    // Reads the names of widget (ownName: whether it holds T itself): field gets the
+    // caller's field of that name (null: none), text the name's text.
+    void Read(CPDFField& widget, bool ownName, CField** field, std::string* text)
+    {
+        CPDFObjRef parent;
+        if (!ownName)
+            InteractiveTyping::ParentOf(doc_, widget, &parent);
+        if (!parent.IsValid() || parent != parent_) {
+            parent_ = parent;
+            std::vector<uint16_t> fullName = InteractiveTyping::FullFieldName(widget.GetOwner(), widget);
+            // The caller's titles are host text: a page that fills no field needs none of its names so.
+            field_ = filling_ ? fields_.FindField(HostName(fullName)) : nullptr;
+            text_ = UnicodeToUTF8(fullName.data(), fullName.size());
+        }
+        *field = field_;
+        *text = text_;
+    }
+
+private:
+    // The host text of fullName; empty when a character of it has none.
+    const TempString& HostName(const std::vector<uint16_t>& fullName)
+    {
+        terminated_.assign(fullName.begin(), fullName.end());
+        terminated_.push_back(0);
+        if (IsShiftJISText(terminated_.data()))
+            AssignHostFromUnicode(host_, terminated_.data());
+        else
+            host_.Assign("", 0);
+        return host_;
+    }
+
+    CPDFDoc* doc_;
+    const FieldCache& fields_;
+    const bool filling_;
+    // The names last read, and the parent of their widget when it has no name of its own.
+    CPDFObjRef parent_;
+    CField* field_ = nullptr;
+    std::string text_;
+    // Buffers the names of a page share.
+    std::vector<uint16_t> terminated_;
+    TempString host_;
+};
+
+// Whether value is a dictionary with an action of its own (A) or additional actions (AA):
+// the actions a page's walk over it and its annotations starts from.
+bool HoldsActions(CPDFObject* value)
+{
+    auto* holder = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
+    return holder && (holder->HasKey("A") || holder->HasKey("AA"));
 }
 
 }  // namespace
@@ -122,24 +170,27 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     // names of the fields below it, which are found by the names they had. The names
     // renamed are the fields done.
     std::vector<CPDFString*> partialNames;
-    std::set<std::string> renamed;
+    std::unordered_set<std::string> renamed;
     std::vector<RenamedField> renames;
-    // The caller's titles are host text: a page that fills no field needs none of its names so.
-    const bool filling = fieldCache_.GetCount() > 0;
-    TempString hostName;
-    std::string renamedBytes;
     int count = annots->GetCount();
+    partialNames.reserve(static_cast<size_t>(count));
+    renamed.reserve(static_cast<size_t>(count));
+    renames.reserve(static_cast<size_t>(count));
+    WidgetNames names(doc, fieldCache_);
+    std::string renamedBytes;
+    // A page whose page object and annotations hold no action runs no script to rename.
+    bool holdsActions = page_ && HoldsActions(page_);
     for (int index = 0; index < count; ++index) {
-        auto* widget = dynamic_cast<CPDFField*>(annots->GetObj(doc, index));
+        CPDFObject* annot = annots->GetObj(doc, index);
+        holdsActions = holdsActions || HoldsActions(annot);
+        auto* widget = dynamic_cast<CPDFField*>(annot);
         CPDFDict* nameHolder = widget ? HolderOf(*widget, "T") : nullptr;
         auto* partialName = nameHolder ? ObjectCast<CPDFString>(nameHolder->GetObj(doc, "T"), kStringTypes) : nullptr;
         if (!partialName)
             continue;
-        // The full name is built once: its host text finds the caller's field, its text
-        // tells the page's fields apart.
-        std::vector<uint16_t> fullName = InteractiveTyping::FullFieldName(widget->GetOwner(), *widget);
-        CField* field = filling ? fieldCache_.FindField(HostName(fullName, hostName)) : nullptr;
-        std::string fullText = UnicodeToUTF8(fullName.data(), fullName.size());
+        CField* field = nullptr;
+        std::string fullText;
+        names.Read(*widget, nameHolder == widget, &field, &fullText);
         const bool done = renamed.count(fullText) != 0;
         DropFieldAppearance(*widget);
         // Every widget of a filled field loses the template's rich text: a copy holds a
@@ -161,7 +212,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     }
     for (CPDFString* partialName : partialNames)
         FieldValues::Rename(*partialName, suffix, renamedBytes);
-    return RenameScriptFields(renames);
+    return !holdsActions || RenameScriptFields(renames);
 }
 
 bool CMyPDFDriver::RenameScriptFields(const std::vector<RenamedField>& renames)
@@ -194,8 +245,9 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
     // The appearance of a kept template's widget is a copy every copy of the page names
     // through the hint map: the widget lets go of it, and the next page names it again
     // instead of copying it anew. Deleting it would make every page copy it again.
+    static const CPDFName kAppearance("AP");
     if (pageFromKeptTemplate_)
-        widget.TakeAtom("AP");
+        widget.TakeAtom(kAppearance);
     else
         widget.RemoveAppearance();
 }
