@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/XMLFile.h"
 #include "document/CPDFDupObjHintCache.h"
@@ -251,9 +252,16 @@ private:
     // Field filling at End PAGE: writes the field cache into the page's
     // fields and renames them; false only when the walk itself fails.
     bool ProcessFields(CPDFArray* annots);
-    // The scripts of the page's copy name the fields renamed (renames: each one's full name
-    // before to its full name now, UTF-8) by their names now; false when storing a script fails.
-    bool RenameScriptFields(const std::map<std::string, std::string>& renames);
+    // A field renamed at End PAGE: the widget it was filled at, and its full name before
+    // (UTF-8), which ProcessFields keeps.
+    struct RenamedField
+    {
+        CPDFField* widget;
+        const std::string* before;
+    };
+    // The scripts of the page's copy name the fields renamed by their full names now;
+    // false when storing a script fails.
+    bool RenameScriptFields(const std::vector<RenamedField>& renames);
     void DropFieldAppearance(CPDFField& widget);
     void RemoveFieldValue(CPDFField& widget);
     bool RemoveRichText(CPDFField& widget);

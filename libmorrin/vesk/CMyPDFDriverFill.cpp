@@ -3,9 +3,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "base/Load.h"
 #include "base/Store.h"
 #include "content/CPDFGraphObj.h"
@@ -38,6 +40,7 @@
 namespace {
 
 constexpr int kLeftQuadding = 0;
+constexpr uint32_t kStringTypes = CPDFObject::kString | CPDFObject::kText;
 
 template <class T>
 T* As(CPDFObject* object)
@@ -95,6 +98,66 @@ bool ApplyQuadding(CPDFDoc* doc, CPDFField& widget, int quadding)
     return (holder ? holder : &widget)->SetObj(doc, "Q", std::make_unique<CPDFInt>(quadding));
 }
 
+// The full names of a page's widgets, each built once: its text tells the page's fields
+// apart, its host text finds the caller's field. The widgets without a name of their own
+// under one parent (the buttons of a radio group, one after the other) share their
+// field's names, found by the parent's reference.
+class WidgetNames
+{
+public:
+    WidgetNames(CPDFDoc* doc, const FieldCache& fields) : doc_(doc), fields_(fields), filling_(fields.GetCount() > 0) {}
+
+    // Reads the names of widget (ownName: whether it holds T itself): field gets the
+    // caller's field of that name (null: none), text the name's text.
+    void Read(CPDFField& widget, bool ownName, CField** field, std::string* text)
+    {
+        CPDFObjRef parent;
+        if (!ownName)
+            InteractiveTyping::ParentOf(doc_, widget, &parent);
+        if (!parent.IsValid() || parent != parent_) {
+            parent_ = parent;
+            std::vector<uint16_t> fullName = InteractiveTyping::FullFieldName(widget.GetOwner(), widget);
+            // The caller's titles are host text: a page that fills no field needs none of its names so.
+            field_ = filling_ ? fields_.FindField(HostName(fullName)) : nullptr;
+            text_ = UnicodeToUTF8(fullName.data(), fullName.size());
+        }
+        *field = field_;
+        *text = text_;
+    }
+
+private:
+    // The host text of fullName; empty when a character of it has none.
+    const TempString& HostName(const std::vector<uint16_t>& fullName)
+    {
+        terminated_.assign(fullName.begin(), fullName.end());
+        terminated_.push_back(0);
+        if (IsShiftJISText(terminated_.data()))
+            AssignHostFromUnicode(host_, terminated_.data());
+        else
+            host_.Assign("", 0);
+        return host_;
+    }
+
+    CPDFDoc* doc_;
+    const FieldCache& fields_;
+    const bool filling_;
+    // The names last read, and the parent of their widget when it has no name of its own.
+    CPDFObjRef parent_;
+    CField* field_ = nullptr;
+    std::string text_;
+    // Buffers the names of a page share.
+    std::vector<uint16_t> terminated_;
+    TempString host_;
+};
+
+// Whether value is a dictionary with an action of its own (A) or additional actions (AA):
+// the actions a page's walk over it and its annotations starts from.
+bool HoldsActions(CPDFObject* value)
+{
+    auto* holder = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
+    return holder && (holder->HasKey("A") || holder->HasKey("AA"));
+}
+
 }  // namespace
 
 bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
@@ -102,24 +165,32 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     if (!annots)
         return true;
     CPDFDoc* doc = doc_.get();
-    int32_t pageNumber = doc->GetPageCount();
+    const std::string suffix = FieldValues::RenameSuffix(doc->GetPageCount());
     // Renamed once every widget is filled: a field's new name would change the full
     // names of the fields below it, which are found by the names they had. The names
     // renamed are the fields done.
     std::vector<CPDFString*> partialNames;
-    std::set<std::string> renamed;
-    // Each field renamed, by one of its widgets, and its full name before (in renamed).
-    std::vector<std::pair<CPDFField*, const std::string*>> renames;
+    std::unordered_set<std::string> renamed;
+    std::vector<RenamedField> renames;
     int count = annots->GetCount();
+    partialNames.reserve(static_cast<size_t>(count));
+    renamed.reserve(static_cast<size_t>(count));
+    renames.reserve(static_cast<size_t>(count));
+    WidgetNames names(doc, fieldCache_);
+    std::string renamedBytes;
+    // A page whose page object and annotations hold no action runs no script to rename.
+    bool holdsActions = page_ && HoldsActions(page_);
     for (int index = 0; index < count; ++index) {
-        auto* widget = As<CPDFField>(annots->GetObj(doc, index));
+        CPDFObject* annot = annots->GetObj(doc, index);
+        holdsActions = holdsActions || HoldsActions(annot);
+        auto* widget = dynamic_cast<CPDFField*>(annot);
         CPDFDict* nameHolder = widget ? HolderOf(*widget, "T") : nullptr;
-        auto* partialName = nameHolder ? As<CPDFString>(nameHolder->GetObj(doc, "T")) : nullptr;
+        auto* partialName = nameHolder ? ObjectCast<CPDFString>(nameHolder->GetObj(doc, "T"), kStringTypes) : nullptr;
         if (!partialName)
             continue;
-        // The caller's titles are host text; fields are told apart by their names' text.
-        CField* field = fieldCache_.FindField(widget->GetFullName());
-        std::string fullText = widget->GetFullText();
+        CField* field = nullptr;
+        std::string fullText;
+        names.Read(*widget, nameHolder == widget, &field, &fullText);
         const bool done = renamed.count(fullText) != 0;
         DropFieldAppearance(*widget);
         // Every widget of a filled field loses the template's rich text: a copy holds a
@@ -137,26 +208,32 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
         partialNames.push_back(partialName);
-        renames.emplace_back(widget, &*renamed.insert(std::move(fullText)).first);
+        renames.push_back({widget, &*renamed.insert(std::move(fullText)).first});
     }
     for (CPDFString* partialName : partialNames)
-        FieldValues::Rename(*partialName, pageNumber);
-    // A field's name now is read once all are renamed: a field below another gains the
-    // -N of each name above it that was renamed too (r1-N.choice1-N), and only those.
-    std::map<std::string, std::string> names;
-    for (const auto& [widget, before] : renames)
-        names.emplace(*before, widget->GetFullText());
-    return RenameScriptFields(names);
+        FieldValues::Rename(*partialName, suffix, renamedBytes);
+    return !holdsActions || RenameScriptFields(renames);
 }
 
-bool CMyPDFDriver::RenameScriptFields(const std::map<std::string, std::string>& renames)
+bool CMyPDFDriver::RenameScriptFields(const std::vector<RenamedField>& renames)
 {
     if (renames.empty() || !page_)
         return true;
     CPDFDoc* doc = doc_.get();
+    // A field's name now is read once all are renamed: a field below another gains the
+    // -N of each name above it that was renamed too (r1-N.choice1-N), and only those.
+    // They are read at the first script: a page that runs none needs them not.
+    std::map<std::string, std::string> names;
+    auto readNames = [&] {
+        for (const RenamedField& field : renames)
+            names.emplace(*field.before, field.widget->GetFullText());
+    };
     return CPDFTyping::Guard([&] {
-        return CPDFJavaScriptAct::ForEachOnPage(
-            doc, *page_, [&](CPDFDict& action) { return CPDFJavaScriptAct::RenameFieldNames(doc, action, renames); });
+        return CPDFJavaScriptAct::ForEachOnPage(doc, *page_, [&](CPDFDict& action) {
+            if (names.empty())
+                readNames();
+            return CPDFJavaScriptAct::RenameFieldNames(doc, action, names);
+        });
     });
 }
 
@@ -168,8 +245,9 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
     // The appearance of a kept template's widget is a copy every copy of the page names
     // through the hint map: the widget lets go of it, and the next page names it again
     // instead of copying it anew. Deleting it would make every page copy it again.
+    static const CPDFName kAppearance("AP");
     if (pageFromKeptTemplate_)
-        widget.TakeAtom("AP");
+        widget.TakeAtom(kAppearance);
     else
         widget.RemoveAppearance();
 }
@@ -221,9 +299,9 @@ bool CMyPDFDriver::ApplyFieldLooks(const CField& field, CPDFField& widget)
     CPDFDoc* doc = doc_.get();
     if (!FieldLooks::Apply(doc, widget, field))
         return false;
-    if (auto* button = As<CPDFBtnField>(&widget))
+    if (auto* button = FieldValues::OfKind<CPDFBtnField>(widget, CPDFField::kButtonField))
         return ApplyButtonStates(doc, *button);
-    if (As<CPDFTxField>(&widget))
+    if (widget.GetFieldKind() == CPDFField::kTextField)
         return ApplyQuadding(doc, widget, field.quadding);
     return true;
 }

@@ -111,13 +111,16 @@ std::unique_ptr<CPDFObject> ValueFor(CPDFField& widget, const CField& field)
 {
     if (field.GetUnicodeLength() == 0)
         return nullptr;
-    if (auto* button = As<CPDFBtnField>(&widget))
-        return ButtonValue(*button, field);
-    if (As<CPDFTxField>(&widget))
+    switch (widget.GetFieldKind()) {
+    case CPDFField::kButtonField:
+        return ButtonValue(static_cast<CPDFBtnField&>(widget), field);
+    case CPDFField::kTextField:
         return TextValue(field);
-    if (auto* choice = As<CPDFChField>(&widget))
-        return ChoiceValue(*choice, field);
-    return nullptr;
+    case CPDFField::kChoiceField:
+        return ChoiceValue(static_cast<CPDFChField&>(widget), field);
+    default:
+        return nullptr;
+    }
 }
 
 const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value)
@@ -224,7 +227,7 @@ const std::set<std::string>& PageStates::Of(CPDFBtnField& button, const CPDFDict
 
 bool TakesNoValue(CPDFField& widget)
 {
-    auto* button = As<CPDFBtnField>(&widget);
+    auto* button = OfKind<CPDFBtnField>(widget, CPDFField::kButtonField);
     return (button && IsPushButton(*button)) || widget.GetFieldKind() == CPDFField::kSignatureField;
 }
 
@@ -257,22 +260,17 @@ std::string RenameSuffix(int32_t pageNumber)
     return suffix;
 }
 
-void RenameFrom(CPDFString& partialName, const std::string& original, int32_t pageNumber)
+void Rename(CPDFString& partialName, const std::string& suffix, std::string& scratch)
 {
-    const std::string suffix = RenameSuffix(pageNumber);
-    const bool unicode = original.size() >= 2 && original[0] == '\xFE' && original[1] == '\xFF';
-    std::string renamed = original;
+    const bool unicode = partialName.GetLength() >= 2 && partialName.GetText()[0] == '\xFE' &&
+                         partialName.GetText()[1] == '\xFF';
+    scratch.assign(partialName.GetText(), static_cast<size_t>(partialName.GetLength()));
     for (char character : suffix) {
         if (unicode)
-            renamed += '\0';
-        renamed += character;
+            scratch += '\0';
+        scratch += character;
     }
-    partialName.Assign(renamed.data(), static_cast<long>(renamed.size()));
-}
-
-void Rename(CPDFString& partialName, int32_t pageNumber)
-{
-    RenameFrom(partialName, partialName.ToString(), pageNumber);
+    partialName.Assign(scratch.data(), static_cast<long>(scratch.size()));
 }
 
 }  // namespace FieldValues

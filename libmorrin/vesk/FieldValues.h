@@ -82,11 +82,18 @@ bool TakesNoValue(CPDFField& widget);
 // The values a choice field shows as chosen (host text of its options' export values);
 // none when it takes any text (a combo box that takes typed text).
 std::optional<std::set<std::string>> OptionValues(CPDFChField& choice);
-// Renames a partial name for the page pageNumber: its text, "-" and the number, stored
-// into the name object itself in the name's own encoding (UTF-16BE behind FE FF, else
-// the bytes as they are), so that names the host text cannot spell stay apart.
-void Rename(CPDFString& partialName, int32_t pageNumber);
-// Rename of a name renamed again and again: original holds the bytes it is renamed from.
-void RenameFrom(CPDFString& partialName, const std::string& original, int32_t pageNumber);
+// Renames a partial name with suffix (RenameSuffix of the page's number): its text and
+// the suffix, stored into the name object itself in the name's own encoding (UTF-16BE
+// behind FE FF, else the bytes as they are), so that names the host text cannot spell
+// stay apart. The new bytes are made in scratch, whose buffer the names of a page share.
+void Rename(CPDFString& partialName, const std::string& suffix, std::string& scratch);
+
+// The widget as the field class of kind, which names one class; null when it is of
+// another kind.
+template <class Field, class Widget>
+Field* OfKind(Widget& widget, uint32_t kind)
+{
+    return widget.GetFieldKind() == kind ? static_cast<Field*>(&widget) : nullptr;
+}
 
 }  // namespace FieldValues
