@@ -62,6 +62,21 @@ long ResolveLength(const char* text, long length)
     return length < 0 ? static_cast<long>(strlen(text)) : length;
 }
 
+// open, the bytes through encode (at most form bytes each), then close; empty for null bytes.
+std::string EncodeEnclosed(const char* bytes, long length, char* (*encode)(const char*, size_t, char*), size_t form,
+                           char open, const char* close)
+{
+    if (!bytes)
+        return std::string();
+    const auto count = static_cast<size_t>(ResolveLength(bytes, length));
+    const size_t closeLength = strlen(close);
+    std::string out(1 + count * form + closeLength, open);
+    char* end = encode(bytes, count, &out[1]);
+    memcpy(end, close, closeLength);
+    out.resize(static_cast<size_t>(end + closeLength - out.data()));
+    return out;
+}
+
 void AppendHexByte(std::string& out, unsigned char c)
 {
     out += kHexDigits[c >> 4];
@@ -187,13 +202,7 @@ char* EncodePDFNameBytes(const char* bytes, size_t length, char* out)
 
 std::string EncodePDFName(const char* text, long length)
 {
-    if (!text)
-        return std::string();
-    const auto count = static_cast<size_t>(ResolveLength(text, length));
-    std::string out(1 + count * kNameByteForm, '/');
-    char* end = EncodePDFNameBytes(text, count, &out[1]);
-    out.resize(static_cast<size_t>(end - out.data()));
-    return out;
+    return EncodeEnclosed(text, length, EncodePDFNameBytes, kNameByteForm, '/', "");
 }
 
 std::string DecodePDFName(const char* text, long length)
@@ -264,14 +273,7 @@ char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
 
 std::string EncodePDFOctalLiteral(const char* bytes, long length)
 {
-    if (!bytes)
-        return std::string();
-    const auto count = static_cast<size_t>(ResolveLength(bytes, length));
-    std::string out(2 + count * kLiteralByteForm, '(');
-    char* end = EncodePDFLiteralBytes(bytes, count, &out[1]);
-    *end++ = ')';
-    out.resize(static_cast<size_t>(end - out.data()));
-    return out;
+    return EncodeEnclosed(bytes, length, EncodePDFLiteralBytes, kLiteralByteForm, '(', ")");
 }
 
 std::string DecodePDFString(const char* text, long length)
