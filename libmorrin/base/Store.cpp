@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "FileUtil.h"
-#include "PSLoadFacade.h"
 #include "TempHugeString.h"
 
 namespace {
@@ -39,6 +38,59 @@ int RealPrecision(const char* format)
     return precision;
 }
 
+// Doubles below this magnitude hold every whole number exactly.
+constexpr double kExactWholeLimit = 9007199254740992.0;
+// Reals below this magnitude are told apart to far better than a ten-thousandth.
+constexpr double kShortDecimalLimit = 2147483648.0;
+// The decimals the short form below tries, and their scales.
+constexpr int kShortDecimals = 4;
+constexpr int64_t kDecimalScales[kShortDecimals + 1] = {1, 10, 100, 1000, 10000};
+
+// Room for the texts below: a sign, sixteen digits, a point and four decimals.
+constexpr int kShortDecimalSize = 24;
+
+// The digits of a whole number below 2^53 other than negative zero; null for any other value.
+char* FormatWhole(double value, char* text)
+{
+    if (!(std::fabs(value) < kExactWholeLimit) || std::trunc(value) != value || (value == 0.0 && std::signbit(value)))
+        return nullptr;
+    return std::to_chars(text, text + kShortDecimalSize, static_cast<int64_t>(value)).ptr;
+}
+
+// Whole numbers and reals of at most four decimals, which most numbers of a
+// file are, written without the general conversion. Returns the end of the
+// text, or null for any other value (negative zero among them), which then
+// takes the general conversion. The text is the one that conversion writes:
+// for a whole number below 2^53 the shortest text that reads back is the
+// number's own digits; a real below 2^31 that some text of k decimals reads
+// back to is n / 10^k for the n nearest to value * 10^k, and the least such
+// k gives the shortest text.
+char* FormatShortDecimal(double value, char* text)
+{
+    static_assert(kShortestRealSize >= kShortDecimalSize, "a short decimal fits any real's buffer");
+    if (char* end = FormatWhole(value, text))
+        return end;
+    if (!(std::fabs(value) < kShortDecimalLimit) || value == 0.0)
+        return nullptr;
+    for (int decimals = 1; decimals <= kShortDecimals; ++decimals) {
+        const auto scale = static_cast<double>(kDecimalScales[decimals]);
+        const double scaled = std::nearbyint(value * scale);
+        if (scaled / scale != value)
+            continue;
+        const auto units = static_cast<int64_t>(std::fabs(scaled));
+        char* end = text;
+        if (value < 0)
+            *end++ = '-';
+        end = std::to_chars(end, text + kShortDecimalSize, units / kDecimalScales[decimals]).ptr;
+        *end++ = '.';
+        int64_t fraction = units % kDecimalScales[decimals];
+        for (int digit = decimals - 1; digit >= 0; --digit, fraction /= 10)
+            end[digit] = static_cast<char>('0' + fraction % 10);
+        return end + decimals;
+    }
+    return nullptr;
+}
+
 template <typename T>
 void InsertInteger(Store& store, T value)
 {
@@ -52,6 +104,10 @@ void InsertInteger(Store& store, T value)
 
 std::string FormatReal(double value, const char* format)
 {
+    // A whole number loses its decimals and point whatever the precision.
+    char whole[kShortDecimalSize];
+    if (char* end = FormatWhole(value, whole))
+        return std::string(whole, end);
     int precision = RealPrecision(format);
     // Fixed notation of any double: sign, up to 309 integer digits, point and decimals.
     char text[16 + 309 + kMaxRealPrecision];
@@ -80,14 +136,19 @@ TempString* FormatReal(TempString* buffer, const char* format, double value)
 
 std::string FormatShortestReal(double value)
 {
+    char text[kShortestRealSize];
+    return std::string(text, FormatShortestReal(value, text));
+}
+
+char* FormatShortestReal(double value, char* text)
+{
     if (!std::isfinite(value))
-        return std::string();
+        return text;
+    if (char* end = FormatShortDecimal(value, text))
+        return end;
     // One byte short of a token buffer: what is written can be read back.
-    char text[PSLoadFacade::kTokenSize - 1];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    if (ec != std::errc())
-        return std::string();
-    return std::string(text, end);
+    auto [end, ec] = std::to_chars(text, text + kShortestRealSize, value, std::chars_format::fixed);
+    return ec == std::errc() ? end : text;
 }
 
 // ---------------------------------------------------------------------------
@@ -205,6 +266,16 @@ int64_t Store::WriteFlushing(const void* data, int64_t n)
         if (HasError() || bufferedCount_ != 0)
             return taken;
     }
+}
+
+char* Store::ReserveFlushing(int64_t n)
+{
+    if (n > bufferSize_ || !IsOpen() || !buffer_)
+        return nullptr;
+    Flush();
+    if (HasError() || bufferedCount_ != 0)
+        return nullptr;
+    return buffer_.get();
 }
 
 // ---------------------------------------------------------------------------

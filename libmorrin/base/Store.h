@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Limits.h"
 #include "TempString.h"
 
 class TempHugeString;
@@ -21,6 +22,11 @@ TempString* FormatReal(TempString* buffer, const char* format, double value);
 // to value; empty when value is not finite or the text would be longer than
 // a token may be.
 std::string FormatShortestReal(double value);
+// The room FormatShortestReal needs in a buffer: a token less its terminating zero.
+constexpr int kShortestRealSize = Limits::kTokenSize - 1;
+// The same into text, which has room for kShortestRealSize bytes; returns the
+// end of what it wrote (text itself for the empty result).
+char* FormatShortestReal(double value, char* text);
 
 class Store
 {
@@ -70,6 +76,19 @@ public:
         }
         return WriteFlushing(data, n);
     }
+    // Room for up to n bytes at the end of the buffer, flushed first when they do
+    // not fit: the caller writes its bytes there and hands their end to Commit, so
+    // short tokens are formatted in place. Null when the store is closed, n is more
+    // than the buffer holds or the flush met an error; the caller then writes through
+    // Write, which reports it.
+    char* Reserve(int64_t n)
+    {
+        if (n <= bufferSize_ - bufferedCount_ && buffer_)
+            return buffer_.get() + bufferedCount_;
+        return ReserveFlushing(n);
+    }
+    // Takes the bytes written from the last Reserve's result up to end.
+    void Commit(const char* end) { bufferedCount_ = static_cast<int>(end - buffer_.get()); }
     virtual void Flush() = 0;
     // Position of the next byte written, buffered bytes included.
     virtual int64_t Tell() = 0;
@@ -116,6 +135,8 @@ protected:
 private:
     // Write when the bytes do not fit: fills the buffer, flushes and goes on.
     int64_t WriteFlushing(const void* data, int64_t n);
+    // Reserve when the bytes do not fit: flushes, then gives the empty buffer.
+    char* ReserveFlushing(int64_t n);
 };
 
 class FileStore : public Store

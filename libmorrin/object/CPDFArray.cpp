@@ -2,6 +2,7 @@
 #include "CPDFArray.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <unordered_set>
@@ -91,10 +92,14 @@ bool PackInteger(const CPDFNumber& number, uint64_t& word)
     return true;
 }
 
+int32_t PackedValue(uint64_t word)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(word >> kValueShift));
+}
+
 CPDFNumber UnpackInteger(uint64_t word)
 {
-    return CPDFNumber::PlainInteger(static_cast<int32_t>(static_cast<uint32_t>(word >> kValueShift)),
-                                    (word & kAsReadBit) != 0, (word & kRawBit) != 0);
+    return CPDFNumber::PlainInteger(PackedValue(word), (word & kAsReadBit) != 0, (word & kRawBit) != 0);
 }
 
 // The packed word of atom when it is a reference or a plain integer that fits one; false otherwise.
@@ -583,11 +588,13 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
             layout.Reference(Unpack(word));
             continue;
         }
+        if (IsPackedInteger(word)) {
+            // A plain integer is written as its digits, as read or not.
+            layout.Integer(PackedValue(word));
+            continue;
+        }
         layout.BeginElement();
-        if (IsPackedInteger(word))
-            UnpackInteger(word).Serialize(out, key);
-        else
-            SerializeAtom(out, *AtomOf(word), key);
+        SerializeAtom(out, *AtomOf(word), key);
         layout.EndElement();
     }
     layout.Finish();
@@ -602,6 +609,16 @@ void CPDFArray::Layout::Reference(const CPDFObjRef& reference)
 {
     Separate();
     const char* end = reference.Format(pending_ + used_);
+    const auto bytes = static_cast<size_t>(end - (pending_ + used_));
+    used_ += bytes;
+    Measure(static_cast<int64_t>(bytes));
+}
+
+void CPDFArray::Layout::Integer(int32_t value)
+{
+    // A reference's room holds any 32-bit number.
+    Separate();
+    const char* end = std::to_chars(pending_ + used_, pending_ + sizeof pending_, value).ptr;
     const auto bytes = static_cast<size_t>(end - (pending_ + used_));
     used_ += bytes;
     Measure(static_cast<int64_t>(bytes));

@@ -41,6 +41,8 @@ public:
         Layout& operator=(const Layout&) = delete;
 
         void Reference(const CPDFObjRef& reference);
+        // A whole number the array keeps in its word, formatted here as a reference is.
+        void Integer(int32_t value);
         // Any other element: the caller writes it to the output between these two.
         void BeginElement();
         void EndElement();

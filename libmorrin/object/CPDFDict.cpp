@@ -1,6 +1,7 @@
 // PDF dictionaries: accessors, copying between documents, reading and writing.
 #include "CPDFDict.h"
 
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -9,6 +10,7 @@
 #include "CPDFException.h"
 #include "CPDFStream.h"
 #include "CPDFString.h"
+#include "PDFLexical.h"
 #include "base/Load.h"
 #include "base/Store.h"
 #include "object/CPDFDocHost.h"
@@ -167,16 +169,50 @@ void CPDFDict::Swap(CPDFDict& other)
 
 void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
 {
+    // Keys and references are formatted in the store's buffer; only the other
+    // values are written by themselves.
+    CheckStore(out);
     Put(out, "<<\r\n", 4);
+    // A value other than a reference was written: its line end comes before the next key.
+    bool lineOpen = false;
     for (const Entries::Entry& entry : entries_) {
-        if (!entry.second)
+        const CPDFAtom* value = entry.second;
+        if (!value)
             continue;
-        entry.first.Serialize(out);
-        Put(out, " ", 1);
-        SerializeAtom(out, *entry.second, key);
-        Put(out, "\r\n", 2);
+        const CPDFName& name = entry.first;
+        const auto keyLength = static_cast<size_t>(name.GetLength());
+        char* text = out.Reserve(static_cast<int64_t>(2 + 1 + kNameByteForm * keyLength + 1 + CPDFObjRef::kMaxText + 2));
+        if (!text) {
+            // A key longer than the buffer holds, or a write that failed and is told here.
+            if (lineOpen)
+                Put(out, "\r\n", 2);
+            name.Serialize(out);
+            Put(out, " ", 1);
+            SerializeAtom(out, *value, key);
+            lineOpen = true;
+            continue;
+        }
+        if (lineOpen) {
+            *text++ = '\r';
+            *text++ = '\n';
+        }
+        *text++ = '/';
+        text = EncodePDFNameBytes(name.GetText(), keyLength, text);
+        *text++ = ' ';
+        lineOpen = !value->IsRef();
+        if (!lineOpen) {
+            text = static_cast<const CPDFObjRef*>(value)->Format(text);
+            *text++ = '\r';
+            *text++ = '\n';
+        }
+        out.Commit(text);
+        if (lineOpen)
+            SerializeAtom(out, *value, key);
     }
-    Put(out, ">>", 2);
+    if (lineOpen)
+        Put(out, "\r\n>>", 4);
+    else
+        Put(out, ">>", 2);
 }
 
 // ---- copying and releasing

@@ -79,9 +79,18 @@ std::unique_ptr<CPDFName> CPDFName::CreateFromName(const CPDFName& name)
 
 void CPDFName::Serialize(Store& out, const CPDFObjKey&) const
 {
-    std::string text = EncodePDFName(GetText(), GetLength());
-    long length = static_cast<long>(text.size());
-    CheckWritten(out, static_cast<long>(out.Write(text.data(), length)), length);
+    const char* bytes;
+    uint32_t length;
+    View(bytes, length);
+    // Most names are encoded straight into the store's buffer.
+    CheckStore(out);
+    if (char* text = out.Reserve(1 + static_cast<int64_t>(kNameByteForm) * length)) {
+        *text++ = '/';
+        out.Commit(EncodePDFNameBytes(bytes, length, text));
+        return;
+    }
+    std::string text = EncodePDFName(bytes, static_cast<long>(length));
+    Put(out, text.data(), static_cast<long>(text.size()));
 }
 
 std::unique_ptr<CPDFObject> CPDFName::Duplicate(CPDFDoc*, CPDFDoc*) const

@@ -368,15 +368,19 @@ void CPDFNumber::WriteReal(Store& out) const
     if (!std::isfinite(real_))
         throw CPDFException(GetClassName(), "Serialize", kInvalidFormat,
                             "undefinedresult: a number that is not finite has no form in a PDF file");
-    std::string text = IsAsRead() ? FormatShortestReal(real_) : std::string();
-    WriteText(out, (text.empty() ? FormatReal(real_) : text).c_str());
+    char text[kShortestRealSize];
+    const char* end = IsAsRead() ? FormatShortestReal(real_, text) : text;
+    if (end != text)
+        Put(out, text, static_cast<long>(end - text));
+    else
+        WriteText(out, FormatReal(real_).c_str());
 }
 
-static std::string IntegerText(int64_t value)
+void CPDFNumber::WriteInteger(Store& out, int64_t value) const
 {
     char text[24];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    Put(out, text, static_cast<long>(end - text));
 }
 
 void CPDFNumber::Serialize(Store& out, const CPDFObjKey&) const
@@ -387,7 +391,7 @@ void CPDFNumber::Serialize(Store& out, const CPDFObjKey&) const
     if (IsSmall() || IsAsRead() || !std::isfinite(real_))
         WriteReal(out);
     else
-        WriteText(out, IntegerText(integer_).c_str());
+        WriteInteger(out, integer_);
 }
 
 std::unique_ptr<CPDFObject> CPDFNumber::Duplicate(CPDFDoc*, CPDFDoc*) const
@@ -444,7 +448,7 @@ CPDFInt::CPDFInt(const CPDFNumber& number) : CPDFInt()
 
 void CPDFInt::Serialize(Store& out, const CPDFObjKey&) const
 {
-    WriteText(out, IntegerText(IsAsRead() ? GetInt64() : integer_).c_str());
+    WriteInteger(out, IsAsRead() ? GetInt64() : integer_);
 }
 
 std::unique_ptr<CPDFObject> CPDFInt::Duplicate(CPDFDoc*, CPDFDoc*) const

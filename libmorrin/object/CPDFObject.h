@@ -286,6 +286,8 @@ protected:
     explicit CPDFNumber(uint32_t typeMask) : CPDFObject(typeMask) {}
     // Writes text and checks the count the store took.
     void WriteText(Store& out, const char* text) const;
+    // Writes the digits of value and checks the count the store took.
+    void WriteInteger(Store& out, int64_t value) const;
     // Writes the real reading: as read when it is, else with four decimals.
     // A value that is not finite is refused with code 4 "undefinedresult".
     void WriteReal(Store& out) const;

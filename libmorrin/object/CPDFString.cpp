@@ -1,6 +1,7 @@
 // PDF strings and text strings: reading, writing, encryption and host-text conversions.
 #include "CPDFString.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -105,9 +106,27 @@ void CPDFString::WriteForm(Store& out, const CPDFObjKey& key, bool literal) cons
         cipher.Crypt(reinterpret_cast<uint8_t*>(&encrypted[0]), length);
         bytes = encrypted.data();
     }
-    std::string text = literal ? EncodePDFOctalLiteral(bytes, length) : EncodePDFHexString(bytes, length);
-    long textLength = static_cast<long>(text.size());
-    CheckWritten(out, static_cast<long>(out.Write(text.data(), textLength)), textLength);
+    if (!literal) {
+        std::string text = EncodePDFHexString(bytes, length);
+        Put(out, text.data(), static_cast<long>(text.size()));
+        return;
+    }
+    // The literal form is encoded a piece at a time on the stack.
+    constexpr long kPieceBytes = 64;
+    char text[2 + kPieceBytes * kLiteralByteForm];
+    char* end = text;
+    *end++ = '(';
+    for (long done = 0;;) {
+        const long count = std::min(kPieceBytes, length - done);
+        end = EncodePDFLiteralBytes(bytes + done, static_cast<size_t>(count), end);
+        done += count;
+        if (done == length)
+            break;
+        Put(out, text, static_cast<long>(end - text));
+        end = text;
+    }
+    *end++ = ')';
+    Put(out, text, static_cast<long>(end - text));
 }
 
 void CPDFString::Serialize(Store& out, const CPDFObjKey& key) const

@@ -18,11 +18,40 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+// Names and strings are written for every key and value of a document: their
+// bytes are classed by table, not by searching a list per byte.
+struct ByteForms
+{
+    // True: the byte stands for itself in a name; else it is written "#XX".
+    bool nameRegular[256] = {};
+    // 0: the byte stands for itself in a literal string; kOctal: written "\ooo";
+    // else the letter written after a backslash.
+    char literal[256] = {};
+};
+constexpr char kOctal = 1;
+
+constexpr ByteForms MakeByteForms()
+{
+    ByteForms forms;
+    const char delimiters[] = "#%()/<>[]{}";
+    for (int c = 33; c <= 126; ++c) {
+        forms.nameRegular[c] = true;
+        for (const char* d = delimiters; *d; ++d)
+            forms.nameRegular[c] = forms.nameRegular[c] && *d != c;
+    }
+    for (int c = 0; c < 256; ++c)
+        forms.literal[c] = c >= 32 && c <= 126 ? 0 : kOctal;
+    const char escaped[] = "\b\t\n\f\r()\\";
+    const char letters[] = "btnfr()\\";
+    for (int i = 0; escaped[i]; ++i)
+        forms.literal[static_cast<unsigned char>(escaped[i])] = letters[i];
+    return forms;
+}
+constexpr ByteForms kByteForms = MakeByteForms();
+
 bool IsNameRegular(unsigned char c)
 {
-    if (c < 33 || c > 126)
-        return false;
-    return strchr("#%()/<>[]{}", c) == nullptr;
+    return kByteForms.nameRegular[c];
 }
 
 // length -1 stands for the bytes up to the first zero byte.
@@ -31,6 +60,21 @@ long ResolveLength(const char* text, long length)
     if (!text)
         return 0;
     return length < 0 ? static_cast<long>(strlen(text)) : length;
+}
+
+// open, the bytes through encode (at most form bytes each), then close; empty for null bytes.
+std::string EncodeEnclosed(const char* bytes, long length, char* (*encode)(const char*, size_t, char*), size_t form,
+                           char open, const char* close)
+{
+    if (!bytes)
+        return std::string();
+    const auto count = static_cast<size_t>(ResolveLength(bytes, length));
+    const size_t closeLength = strlen(close);
+    std::string out(1 + count * form + closeLength, open);
+    char* end = encode(bytes, count, &out[1]);
+    memcpy(end, close, closeLength);
+    out.resize(static_cast<size_t>(end + closeLength - out.data()));
+    return out;
 }
 
 void AppendHexByte(std::string& out, unsigned char c)
@@ -141,23 +185,24 @@ int HexPairToByte(int high, int low)
     return HexValue(high) * 16 + HexValue(low);
 }
 
-std::string EncodePDFName(const char* text, long length)
+char* EncodePDFNameBytes(const char* bytes, size_t length, char* out)
 {
-    if (!text)
-        return std::string();
-    length = ResolveLength(text, length);
-    std::string out("/");
-    out.reserve(static_cast<size_t>(length) * 3 + 1);
-    for (long i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
         if (IsNameRegular(c)) {
-            out += static_cast<char>(c);
+            *out++ = static_cast<char>(c);
             continue;
         }
-        out += '#';
-        AppendHexByte(out, c);
+        *out++ = '#';
+        *out++ = kHexDigits[c >> 4];
+        *out++ = kHexDigits[c & 15];
     }
     return out;
+}
+
+std::string EncodePDFName(const char* text, long length)
+{
+    return EncodeEnclosed(text, length, EncodePDFNameBytes, kNameByteForm, '/', "");
 }
 
 std::string DecodePDFName(const char* text, long length)
@@ -205,28 +250,30 @@ std::string EncodePDFHexString(const char* bytes, long length)
     return out;
 }
 
-std::string EncodePDFOctalLiteral(const char* bytes, long length)
+char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
 {
-    if (!bytes)
-        return std::string();
-    length = ResolveLength(bytes, length);
-    std::string out("(");
-    out.reserve(static_cast<size_t>(length) + 2);
-    for (long i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (AppendShortEscape(out, static_cast<char>(c)))
-            continue;
-        if (c >= 32 && c <= 126) {
-            out += static_cast<char>(c);
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const char form = kByteForms.literal[c];
+        if (form == 0) {
+            *out++ = static_cast<char>(c);
             continue;
         }
-        out += '\\';
-        out += static_cast<char>('0' + (c >> 6));
-        out += static_cast<char>('0' + ((c >> 3) & 7));
-        out += static_cast<char>('0' + (c & 7));
+        *out++ = '\\';
+        if (form != kOctal) {
+            *out++ = form;
+            continue;
+        }
+        *out++ = static_cast<char>('0' + (c >> 6));
+        *out++ = static_cast<char>('0' + ((c >> 3) & 7));
+        *out++ = static_cast<char>('0' + (c & 7));
     }
-    out += ')';
     return out;
+}
+
+std::string EncodePDFOctalLiteral(const char* bytes, long length)
+{
+    return EncodeEnclosed(bytes, length, EncodePDFLiteralBytes, kLiteralByteForm, '(', ")");
 }
 
 std::string DecodePDFString(const char* text, long length)

@@ -2,6 +2,7 @@
 // and the five-character groups of ASCII85.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,10 @@ int HexPairToByte(int high, int low);
 
 // "/" and each byte through the name escape table; a length below 1 gives "/" alone.
 std::string EncodePDFName(const char* text, long length);
+// The bytes of a name through the escape table, without the slash, written at out,
+// which has room for kNameByteForm bytes per byte; returns the end.
+constexpr size_t kNameByteForm = 3;
+char* EncodePDFNameBytes(const char* bytes, size_t length, char* out);
 // A name in file form ("/" first, at least two bytes) to its bytes: "#" and
 // two hexadecimal digits become a byte; any other "#" stands for itself, so
 // "/Im#1" is the name Im#1. Anything else gives the empty name.
@@ -26,6 +31,10 @@ std::string EscapePDFLiteral(const char* text);
 std::string EncodePDFHexString(const char* bytes, long length);
 // "(", each byte through the literal escape table (octal for unprintable bytes), ")".
 std::string EncodePDFOctalLiteral(const char* bytes, long length);
+// The bytes of a literal string through that table, without the parentheses, written
+// at out, which has room for kLiteralByteForm bytes per byte; returns the end.
+constexpr size_t kLiteralByteForm = 4;
+char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out);
 // The bytes of a string in literal "(...)" or hexadecimal "<...>" form; any
 // other text gives the empty result.
 std::string DecodePDFString(const char* text, long length);

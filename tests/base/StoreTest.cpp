@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "base/TempHugeString.h"
@@ -74,6 +78,61 @@ TEST(FormatReal, RoundsTheFloatWidenedToDouble)
     // An exact tie rounds to even, as the C runtime does.
     EXPECT_EQ(FormatReal(0.03125f), "0.0312");
     EXPECT_EQ(FormatReal(0.09375f), "0.0938");
+}
+
+// The text of the general conversion, which the short forms of whole numbers
+// and of reals with few decimals must give byte for byte.
+static std::string GeneralShortest(double value)
+{
+    char text[kShortestRealSize];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(text, end) : std::string();
+}
+
+static std::string GeneralFourDecimals(double value)
+{
+    char text[512];
+    std::string result(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr);
+    while (result.back() == '0')
+        result.pop_back();
+    if (result.back() == '.')
+        result.pop_back();
+    return result;
+}
+
+TEST(FormatShortestReal, ShortFormsGiveTheTextOfTheGeneralConversion)
+{
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0.1, 0.2, 0.1 + 0.2, 0.3, 0.05, -0.05, 0.0001,
+                                  0.00005, 0.00048828125, 1.0 / 3, 2.0 / 3, 612.0, 792.0, 841.89, 595.276, 0.7071,
+                                  1e-4, 1e-5, 123.4567, 123.45678, 99.99995, 9.99999, 0.99999, 2147483647.0,
+                                  2147483647.5, 2147483648.5, -2147483648.25, 4294967296.125, 9007199254740991.0,
+                                  -9007199254740991.0, 9007199254740992.0, 9007199254740993.0, 1e22, 1e300, 3e-300,
+                                  5e-324, 0.1f, 0.3f, 841.89f, 1.00005f};
+    // Every count of ten-thousandths over a range, of both signs and at a large magnitude.
+    for (int units = 0; units < 200000; units += 7) {
+        values.push_back(units / 10000.0);
+        values.push_back(-units / 1000.0);
+        values.push_back(1e6 + units / 10000.0);
+        values.push_back(static_cast<float>(units / 100.0));
+    }
+    // Doubles of every exponent near whole and decimal numbers.
+    uint64_t state = 88172645463325252u;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        double value;
+        uint64_t bits = (state & 0x800FFFFFFFFFFFFFu) | ((uint64_t((state >> 52) % 80) + 990) << 52);
+        memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    char text[kShortestRealSize];
+    for (double value : values) {
+        SCOPED_TRACE(GeneralShortest(value));
+        EXPECT_EQ(std::string(text, FormatShortestReal(value, text)), GeneralShortest(value));
+        EXPECT_EQ(FormatReal(value), GeneralFourDecimals(value));
+    }
+    EXPECT_EQ(FormatShortestReal(std::numeric_limits<double>::infinity(), text), text);
+    EXPECT_EQ(FormatShortestReal(std::nan(""), text), text);
+    EXPECT_EQ(FormatShortestReal(-0.0), "-0");
 }
 
 TEST(Store, InsertersWriteDecimalText)

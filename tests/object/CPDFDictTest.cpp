@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ObjectTestUtil.h"
+#include "object/PDFLexical.h"
 #include "pdfdoc/CPDFDoc.h"
 
 using namespace objtest;
@@ -23,6 +24,44 @@ TEST(CPDFDict, WritesOneEntryPerLineInKeyOrder)
     dict.SetObj(nullptr, "Inner", std::move(inner));
     EXPECT_EQ(Write(dict), "<<\r\n/Count 3\r\n/Inner <<\r\n/R 4 0 R\r\n>>\r\n/Type /Page\r\n>>");
     EXPECT_EQ(Write(CPDFDict()), "<<\r\n>>");
+}
+
+TEST(CPDFDict, WritesLongAndEscapedKeysAndManyReferencesWhole)
+{
+    // Keys of every length up to more than a store's buffer holds in their escaped
+    // form, with bytes that take escapes, each before a reference, a number, a name
+    // or a string.
+    CPDFDict dict;
+    std::map<std::string, std::string> lines;
+    for (int length = 1; length < 1600; length += 13) {
+        std::string key(static_cast<size_t>(length), 'k');
+        key[0] = static_cast<char>('A' + length % 26);
+        if (length % 3 == 0)
+            key[key.size() / 2] = length % 2 ? ' ' : '\x80';
+        std::string value;
+        switch (length % 4) {
+        case 0:
+            dict.SetRef(key.c_str(), CPDFObjRef(length * 1000, length % 7));
+            value = std::to_string(length * 1000) + " " + std::to_string(length % 7) + " R";
+            break;
+        case 1:
+            dict.SetObj(nullptr, key.c_str(), std::make_unique<CPDFNumber>(int32_t(-length)));
+            value = std::to_string(-length);
+            break;
+        case 2:
+            dict.SetObj(nullptr, key.c_str(), std::make_unique<CPDFName>(key.c_str()));
+            value = EncodePDFName(key.data(), static_cast<long>(key.size()));
+            break;
+        default:
+            dict.SetObj(nullptr, key.c_str(), CPDFString::CreateFromText(key.c_str()));
+            value = EncodePDFOctalLiteral(key.data(), static_cast<long>(key.size()));
+        }
+        lines[key] = EncodePDFName(key.data(), static_cast<long>(key.size())) + " " + value + "\r\n";
+    }
+    std::string expected = "<<\r\n";
+    for (const auto& line : lines)
+        expected += line.second;
+    EXPECT_EQ(Write(dict), expected + ">>");
 }
 
 TEST(CPDFDict, ReadsKeysValuesAndReferences)
