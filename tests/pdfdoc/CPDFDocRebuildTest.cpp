@@ -211,6 +211,8 @@ TEST(CPDFDocRebuild, TellsWhereTheSectionWasNotFoundWhenTheTableCannotBeRebuilt)
 // tree, in a file with no startxref, is named as what the page lacks.
 TEST(CPDFDocRebuild, ALaterFailureNamesItsOwnCauseNotTheLostTable)
 {
+    // A call from outside, as the C interface makes it: no failure of an earlier test stands.
+    ClearInnermostFailure();
     const std::string bytes = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"
                               "trailer\n<< /Size 2 /Root 1 0 R >>\n%%EOF\n";
     auto input = std::make_unique<StrLoad>();
