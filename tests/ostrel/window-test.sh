@@ -76,9 +76,12 @@ xdotool mousemove --window "$window" 100 $((10 + menu))
 wait_for is_colour $run_face "$plain_red" || fail "the run button stays lit: $(colour $run_face)"
 
 # Both files through the open buttons, then a merge to the chosen output ("out" + ".pdf").
+# The message line changes as the merge begins (the cancel button shows over its top), so
+# the output is looked at once the run button lights again: its action is over.
 click_until $template_open_face $template_label || fail "the template's open button shows no file"
 click_until $inset_open_face $inset_label || fail "the inset file's open button shows no file"
-click_until $run_face $message_line || fail "the run button: no result on the message line"
+click_until $run_face $message_line || fail "the run button: no change on the message line"
+wait_for lights $run_face || fail "the run button's merge does not end"
 [ -s "$scratch/out.pdf" ] || fail "no output"
 [ "$(qpdf --show-npages "$scratch/out.pdf" 2>/dev/null)" = "3" ] || fail "output pages"
 qpdf --check "$scratch/out.pdf" >/dev/null 2>&1 || fail "output check"
