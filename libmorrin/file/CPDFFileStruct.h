@@ -233,6 +233,8 @@ public:
 
     // The highest object number the section covers.
     int32_t GetCount() const { return table_.GetCount(); }
+    // True when no number of the section has an entry.
+    bool HasNoEntry() const { return table_.GetPresentCount() == 0; }
     // Grows (or shrinks) the table; false above kMaxObjNum.
     bool SetCount(int64_t count) { return table_.SetCount(count); }
     // Calls visit(objNum, entry) for every entry, ascending.

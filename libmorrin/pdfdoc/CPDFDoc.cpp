@@ -376,10 +376,15 @@ CPDFObject* CPDFDoc::GetObj(const CPDFObjRef& reference)
         RecordError(CPDFException("CPDFDoc", "GetObj", kUserError, kRefNotDefined));
         return nullptr;
     }
-    // Most look-ups find an object the newest revision holds already.
-    if (!bodies_.empty() && !xrefs_.empty()) {
-        if (CPDFObject* held = bodies_[0]->GetObj(reference))
+    // Most look-ups find an object a revision holds already. A newer revision
+    // that neither holds an object nor has an entry (one opened for changes, as
+    // a template's is) cannot hide it, nor can written objects while there are none.
+    const bool noneWritten = !writtenObjs_ || writtenObjs_->HasNoEntry();
+    for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
+        if (CPDFObject* held = bodies_[revision]->GetObj(reference))
             return held;
+        if (!noneWritten || !xrefs_[revision]->HasNoEntry())
+            break;
     }
     return RunOperation("GetObj", nullptr, [&]() -> CPDFObject* {
         for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
