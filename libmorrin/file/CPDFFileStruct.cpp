@@ -166,3 +166,12 @@ std::unique_ptr<CPDFObject> CPDFBody::RemoveObj(const CPDFObjRef& reference)
     std::unique_ptr<Node> node = table_.Take(reference.objNum);
     return std::move(node->object);
 }
+
+std::unique_ptr<CPDFObject> CPDFBody::ReplaceObj(const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object)
+{
+    if (!GetObj(reference) || !object)
+        return nullptr;
+    Node* node = table_.Get(reference.objNum);
+    std::swap(node->object, object);
+    return object;
+}

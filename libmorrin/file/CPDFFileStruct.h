@@ -107,6 +107,9 @@ public:
     bool SetObj(const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object);
     // Gives up the object held under exactly this reference, emptying its slot.
     std::unique_ptr<CPDFObject> RemoveObj(const CPDFObjRef& reference);
+    // Puts object in the place of the one held under exactly this reference and
+    // gives that one up; null when nothing is held there (object is freed then).
+    std::unique_ptr<CPDFObject> ReplaceObj(const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object);
     // Frees every object; the count stays.
     void DeleteAllObjs() { table_.DeleteAll(); }
 
@@ -230,6 +233,8 @@ public:
 
     // The highest object number the section covers.
     int32_t GetCount() const { return table_.GetCount(); }
+    // True when no number of the section has an entry.
+    bool HasNoEntry() const { return table_.GetPresentCount() == 0; }
     // Grows (or shrinks) the table; false above kMaxObjNum.
     bool SetCount(int64_t count) { return table_.SetCount(count); }
     // Calls visit(objNum, entry) for every entry, ascending.

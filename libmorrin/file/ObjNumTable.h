@@ -2,24 +2,26 @@
 // and cross-reference sections of a file hold them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 #include "base/Limits.h"
 
 // The count is the highest object number the table covers; numbers 1 to
-// count have a slot, empty or holding one node. Storage follows the nodes
-// present, not the count: slots are indexed directly while the numbers in use
-// are dense, and numbers far beyond them (sparse, or declared by a hostile
-// file) are kept aside, so memory stays proportional to the nodes held.
+// count have a slot, empty or holding one node. Slots come in pages of
+// kPageSlots numbers, and a page exists only while it holds a node: a writer
+// that frees its objects as it goes, numbering ever higher, keeps a few pages
+// whatever the numbers reached, and a file's sparse or far numbers cost a page
+// each at most. Beside them the table keeps one pointer per kPageSlots numbers
+// up to the highest it held (at most a megabyte at kMaxCount).
 template <class Node>
 class ObjNumTable
 {
 public:
-    // Direct storage grows in steps of this many slots.
-    static constexpr int kGrowthStep = 4096;
+    // Numbers per page: a page (half a kilobyte) stays among the allocator's small blocks.
+    static constexpr int kPageSlots = 64;
     // The highest object number a table may cover.
     static constexpr int32_t kMaxCount = Limits::kObjNum;
 
@@ -42,8 +44,8 @@ public:
     // Destroys every node; the count stays.
     void DeleteAll()
     {
-        dense_.clear();
-        sparse_.clear();
+        pages_.clear();
+        spare_.reset();
         present_ = 0;
     }
 
@@ -52,13 +54,8 @@ public:
     {
         if (objNum < 1 || objNum > count_)
             return nullptr;
-        size_t index = static_cast<size_t>(objNum - 1);
-        if (index < dense_.size())
-            return dense_[index].get();
-        if (sparse_.empty())
-            return nullptr;
-        auto it = sparse_.find(static_cast<int32_t>(objNum));
-        return it == sparse_.end() ? nullptr : it->second.get();
+        const Page* page = PageOf(objNum);
+        return page ? page->slots[SlotIndex(objNum)].get() : nullptr;
     }
 
     // Stores node in the slot of objNum, destroying what was there; false
@@ -67,9 +64,12 @@ public:
     {
         if (objNum < 1 || objNum > count_ || !node)
             return false;
-        std::unique_ptr<Node>& slot = Slot(static_cast<int32_t>(objNum));
-        if (!slot)
+        Page& page = MakePage(objNum);
+        std::unique_ptr<Node>& slot = page.slots[SlotIndex(objNum)];
+        if (!slot) {
+            ++page.used;
             ++present_;
+        }
         slot = std::move(node);
         return true;
     }
@@ -79,13 +79,12 @@ public:
     {
         if (!Get(objNum))
             return nullptr;
+        const size_t pageIndex = PageIndex(objNum);
+        Page& page = *pages_[pageIndex];
+        std::unique_ptr<Node> node = std::move(page.slots[SlotIndex(objNum)]);
         --present_;
-        size_t index = static_cast<size_t>(objNum - 1);
-        if (index < dense_.size())
-            return std::move(dense_[index]);
-        auto it = sparse_.find(static_cast<int32_t>(objNum));
-        std::unique_ptr<Node> node = std::move(it->second);
-        sparse_.erase(it);
+        if (--page.used == 0)
+            DropPage(pageIndex);
         return node;
     }
 
@@ -93,64 +92,79 @@ public:
     template <class Visit>
     void ForEach(Visit visit) const
     {
-        for (size_t i = 0; i < dense_.size(); ++i) {
-            if (dense_[i])
-                visit(static_cast<int32_t>(i + 1), *dense_[i]);
+        for (size_t pageIndex = 0; pageIndex < pages_.size(); ++pageIndex) {
+            if (!pages_[pageIndex])
+                continue;
+            for (size_t i = 0; i < kPageSlots; ++i) {
+                if (const auto& node = pages_[pageIndex]->slots[i])
+                    visit(static_cast<int32_t>(pageIndex * kPageSlots + i + 1), *node);
+            }
         }
-        for (const auto& entry : sparse_)
-            visit(entry.first, *entry.second);
     }
 
     // The number of nodes held.
     int32_t GetPresentCount() const { return present_; }
 
 private:
-    // Numbers below this limit go to direct storage: enough that the direct
-    // slots stay at least about half used.
-    size_t DenseLimit() const { return RoundUp(2 * static_cast<size_t>(present_) + kGrowthStep); }
-    static size_t RoundUp(size_t n) { return (n + kGrowthStep - 1) / kGrowthStep * kGrowthStep; }
-
-    std::unique_ptr<Node>& Slot(int32_t objNum)
+    struct Page
     {
-        size_t index = static_cast<size_t>(objNum - 1);
-        if (index < dense_.size())
-            return dense_[index];
-        if (index < DenseLimit()) {
-            Grow(RoundUp(index + 1));
-            return dense_[index];
-        }
-        return sparse_[objNum];
+        std::unique_ptr<Node> slots[kPageSlots];
+        int used = 0;
+    };
+
+    static size_t PageIndex(int64_t objNum) { return static_cast<size_t>(objNum - 1) / kPageSlots; }
+    static size_t SlotIndex(int64_t objNum) { return static_cast<size_t>(objNum - 1) % kPageSlots; }
+
+    const Page* PageOf(int64_t objNum) const
+    {
+        const size_t pageIndex = PageIndex(objNum);
+        return pageIndex < pages_.size() ? pages_[pageIndex].get() : nullptr;
     }
 
-    // Widens direct storage and moves the kept-aside nodes it now covers.
-    void Grow(size_t size)
+    Page& MakePage(int64_t objNum)
     {
-        dense_.resize(size);
-        auto it = sparse_.begin();
-        while (it != sparse_.end() && static_cast<size_t>(it->first) <= size) {
-            dense_[static_cast<size_t>(it->first - 1)] = std::move(it->second);
-            it = sparse_.erase(it);
-        }
+        const size_t pageIndex = PageIndex(objNum);
+        if (pageIndex >= pages_.size())
+            pages_.resize(pageIndex + 1);
+        std::unique_ptr<Page>& page = pages_[pageIndex];
+        if (!page)
+            page = spare_ ? std::move(spare_) : std::make_unique<Page>();
+        return *page;
+    }
+
+    // An emptied page is kept for the next one needed: numbers that fill a page
+    // and empty it again, row after row, reuse one.
+    void DropPage(size_t pageIndex)
+    {
+        if (!spare_)
+            spare_ = std::move(pages_[pageIndex]);
+        pages_[pageIndex].reset();
     }
 
     void DropFrom(int32_t count)
     {
-        for (size_t i = static_cast<size_t>(count); i < dense_.size(); ++i) {
-            if (dense_[i]) {
-                dense_[i].reset();
-                --present_;
+        for (int64_t objNum = count + 1; objNum <= count_; ++objNum) {
+            const size_t pageIndex = PageIndex(objNum);
+            if (pageIndex >= pages_.size())
+                break;
+            if (!pages_[pageIndex]) {
+                objNum = static_cast<int64_t>(pageIndex + 1) * kPageSlots;
+                continue;
             }
-        }
-        auto it = sparse_.upper_bound(count);
-        while (it != sparse_.end()) {
-            it = sparse_.erase(it);
+            Page& page = *pages_[pageIndex];
+            std::unique_ptr<Node>& slot = page.slots[SlotIndex(objNum)];
+            if (!slot)
+                continue;
+            slot.reset();
             --present_;
+            if (--page.used == 0)
+                DropPage(pageIndex);
         }
+        pages_.resize(std::min(pages_.size(), (static_cast<size_t>(count) + kPageSlots - 1) / kPageSlots));
     }
 
     int32_t count_ = 0;
     int32_t present_ = 0;
-    std::vector<std::unique_ptr<Node>> dense_;
-    // Always numbers above the direct slots.
-    std::map<int32_t, std::unique_ptr<Node>> sparse_;
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::unique_ptr<Page> spare_;
 };

@@ -376,10 +376,15 @@ CPDFObject* CPDFDoc::GetObj(const CPDFObjRef& reference)
         RecordError(CPDFException("CPDFDoc", "GetObj", kUserError, kRefNotDefined));
         return nullptr;
     }
-    // Most look-ups find an object the newest revision holds already.
-    if (!bodies_.empty() && !xrefs_.empty()) {
-        if (CPDFObject* held = bodies_[0]->GetObj(reference))
+    // Most look-ups find an object a revision holds already. A newer revision
+    // that neither holds an object nor has an entry (one opened for changes, as
+    // a template's is) cannot hide it, nor can written objects while there are none.
+    const bool noneWritten = !writtenObjs_ || writtenObjs_->HasNoEntry();
+    for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
+        if (CPDFObject* held = bodies_[revision]->GetObj(reference))
             return held;
+        if (!noneWritten || !xrefs_[revision]->HasNoEntry())
+            break;
     }
     return RunOperation("GetObj", nullptr, [&]() -> CPDFObject* {
         for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
@@ -609,14 +614,30 @@ bool CPDFDoc::RegistObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
         CPDFObject* held = FindObj(*reference, false, &holder);
         if (!held)
             ThrowInternal("CPDFDoc", "RegistObj", "CPDFDoc::FindObj()");
+        if (held == object.get()) {
+            (void)object.release();
+            return true;
+        }
         // The object it replaces leaves the table: parked while a hold is open.
-        if (held != object.get())
-            Park(holder->RemoveObj(*reference));
-        if (!holder->SetObj(*reference, std::move(object)))
-            ThrowInternal("CPDFDoc", "RegistObj", "CPDFBody::SetObj()");
+        Park(holder->ReplaceObj(*reference, std::move(object)));
         return true;
     });
 }
+
+namespace {
+
+// Makes the trailer's Size count. One registration after another, the
+// trailer's own integer takes the count in place; any other Size is replaced.
+void CountInTrailer(CPDFTrailer& trailer, CPDFNumber& size, const CPDFObjRef& sizeReference, int32_t count)
+{
+    if (!sizeReference.IsValid() && size.GetType() == CPDFObject::kInteger) {
+        size.SetReadings(count, count);
+        return;
+    }
+    trailer.Set_Size(std::make_unique<CPDFInt>(count));
+}
+
+} // namespace
 
 bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference)
 {
@@ -642,7 +663,9 @@ bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
         return true;
     }
     CPDFTrailer* trailer = GetTrailer();
-    if (!trailer->Get_Size())
+    CPDFObjRef sizeReference;
+    CPDFNumber* size = trailer->Get_Size(&sizeReference);
+    if (!size)
         ThrowInternal("CPDFDoc", "RegistObj", "CPDFTrailer::Get_Size()");
     // Body and section give the same new number only when their counts agree.
     if (body->GetCount() != xref->GetCount()) {
@@ -656,7 +679,7 @@ bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
     int32_t objNum = 0;
     if (!xref->AddEntry(&objNum))
         ThrowInternal("CPDFDoc", "RegistObj", "CPDFXRef::AddEntry()");
-    trailer->Set_Size(std::make_unique<CPDFInt>(objNum + 1));
+    CountInTrailer(*trailer, *size, sizeReference, objNum + 1);
     if (reference)
         *reference = assigned;
     return true;
