@@ -120,6 +120,8 @@ CPDFDict* AppearanceFontsHolding(CPDFDoc* doc, const CPDFDict& widget, const cha
 // The fully qualified name of the field node: its T and those of its ancestors joined
 // by '.', in UTF-16; empty when none of them has one.
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node);
+// Whether FullFieldName of node is not empty; the walk up stops at the first name.
+bool HasFullName(CPDFDoc* doc, const CPDFDict& node);
 
 // Moves the value under key of from (a reference stays the same reference)
 // into to, replacing to's value; false when from has none.
