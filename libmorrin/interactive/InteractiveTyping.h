@@ -44,10 +44,17 @@ CPDFDict* WalkParents(CPDFDoc* doc, const CPDFDict& start, Visit visit, bool* en
         *ended = false;
     // The nodes are met by address: under the hold, an address names one node for the walk.
     TableHold hold(doc);
+    CPDFObjRef reference;
+    CPDFDict* node = ParentOf(doc, start, &reference);
+    // Most widgets have no parent: their walk costs no set of nodes met.
+    if (!node) {
+        if (ended)
+            *ended = true;
+        return nullptr;
+    }
     BoundedWalk<const CPDFDict*> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
     walk.Meet(&start);
-    CPDFObjRef reference;
-    for (CPDFDict* node = ParentOf(doc, start, &reference); node; node = ParentOf(doc, *node, &reference)) {
+    for (; node; node = ParentOf(doc, *node, &reference)) {
         if (walk.Nodes() >= Limits::kFieldTreeNodes)
             FailAbove(doc, start);
         if (!walk.Meet(node))
