@@ -18,6 +18,18 @@ uint64_t MultiplyAdd(uint64_t hash, uint64_t base, unsigned char character)
     return folded >= kPrime ? folded - kPrime : folded;
 }
 
+// The base of the hashes, drawn once for the process: a set is made for every page copy,
+// and a draw from the system's random source each time would cost a system call a copy.
+uint64_t DrawnBase()
+{
+    static const uint64_t base = [] {
+        std::random_device random;
+        const uint64_t drawn = (static_cast<uint64_t>(random()) << 32) | random();
+        return drawn % (kPrime - 256) + 256;
+    }();
+    return base;
+}
+
 }  // namespace
 
 // The characters of a name of the set from its end to its start.
@@ -48,11 +60,11 @@ private:
     size_t left_;
 };
 
-DottedNames::DottedNames() : nodes_{Node{kEmpty, false, 0, 0, std::string()}}
+DottedNames::DottedNames() : base_(DrawnBase()), nodes_{Node{kEmpty, false, 0, 0, std::string()}} {}
+
+void DottedNames::Reserve(size_t count)
 {
-    std::random_device random;
-    const uint64_t drawn = (static_cast<uint64_t>(random()) << 32) | random();
-    base_ = drawn % (kPrime - 256) + 256;
+    byHash_.reserve(byHash_.size() + count);
 }
 
 DottedNames::Id DottedNames::Add(Id above, std::string_view part)

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 class DottedNames
 {
@@ -20,6 +20,8 @@ public:
 
     DottedNames();
 
+    // Room for count more names, so that a set filled at once grows once.
+    void Reserve(size_t count);
     // Notes the name that continues above with part ("above.part", or part alone where above
     // is empty) and returns it; a name held already is noted once.
     Id Add(Id above, std::string_view part);
@@ -47,7 +49,9 @@ private:
     bool Spells(Id node, std::string_view name) const;
 
     uint64_t base_;
-    std::vector<Node> nodes_;
+    // A deque: a set is made and filled for every page copy, and its nodes grow in blocks of
+    // one size instead of one ever larger array, which the allocator serves from its caches.
+    std::deque<Node> nodes_;
     std::unordered_multimap<uint64_t, Id> byHash_;
     size_t count_ = 0;
 };

@@ -29,6 +29,9 @@ using NamePart = CPDFFieldNamePart;
 // The text in UTF-8 of a T's bytes as a file means them.
 std::string TextOfBytes(const std::string& bytes)
 {
+    // Printable ASCII reads the same in PDFDocEncoding and UTF-8: most names are such.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return bytes;
     std::vector<uint16_t> units = TextStringUnicode(bytes.data(), static_cast<long>(bytes.size()));
     return UnicodeToUTF8(units.data(), units.size());
 }
@@ -147,6 +150,18 @@ std::unique_ptr<CPDFText> TextOf(const std::string& bytes)
     auto made = std::make_unique<CPDFText>();
     made->Assign(bytes.data(), static_cast<long>(bytes.size()));
     return made;
+}
+
+// Gives widget the T of bytes; a direct text string with those bytes that it holds already
+// stays (a copy holds its whole name, which mostly is a name of one part).
+bool SetName(CPDFField& widget, const std::string& bytes)
+{
+    // The atom as held: a reference to a string is replaced, as by any new name.
+    const auto* held = ObjectCast<CPDFText>(widget.GetAtom("T"), CPDFObject::kText);
+    if (held && static_cast<size_t>(held->GetLength()) == bytes.size() &&
+        std::equal(bytes.begin(), bytes.end(), held->GetText()))
+        return true;
+    return widget.Set_T(TextOf(bytes));
 }
 
 // A new chain node: T component, empty Kids, registered in doc.
@@ -444,7 +459,7 @@ bool CPDFAcroForm::PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, s
     }
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*parent, parentRef, *widget, widgetRef, doc))
         return false;
-    return widget->Set_T(TextOf(components.back().bytes));
+    return SetName(*widget, components.back().bytes);
 }
 
 // Nothing of the name exists yet: a chain of nodes from the top, the widget last.
@@ -468,5 +483,5 @@ bool CPDFAcroForm::PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned
     }
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || (parent && !Link(*parent, parentRef, *widget, widgetRef, doc)))
         return false;
-    return widget->Set_T(TextOf(components.back().bytes)) && fields.PushRef(parent ? topRef : widgetRef);
+    return SetName(*widget, components.back().bytes) && fields.PushRef(parent ? topRef : widgetRef);
 }

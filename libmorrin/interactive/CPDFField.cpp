@@ -52,12 +52,32 @@ std::unique_ptr<CPDFField> Build(CPDFDoc* doc, CPDFDict& parsed)
     return nullptr;
 }
 
-// The interactive form of doc; null without one.
-CPDFAcroForm* FormOf(CPDFDoc* doc)
+// The catalog of doc: the one at known when that is a catalog (a page copy names both
+// documents' catalogs in its page map, which spares a look-up through the trailer for
+// each field it copies), else the trailer's Root.
+CPDFCatalog* CatalogOf(CPDFDoc* doc, const CPDFObjRef& known = CPDFObjRef())
 {
-    CPDFTrailer* trailer = doc ? FileHostOf(doc)->GetTrailer() : nullptr;
-    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    if (!doc)
+        return nullptr;
+    if (known.IsValid()) {
+        if (auto* catalog = TypedCast<CPDFCatalog>(HostOf(doc)->GetObj(known)))
+            return catalog;
+    }
+    CPDFTrailer* trailer = FileHostOf(doc)->GetTrailer();
+    return trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+}
+
+// The interactive form of doc; null without one.
+CPDFAcroForm* FormOf(CPDFDoc* doc, const CPDFObjRef& knownCatalog = CPDFObjRef())
+{
+    CPDFCatalog* catalog = CatalogOf(doc, knownCatalog);
     return catalog ? catalog->Get_AcroForm() : nullptr;
+}
+
+// The page map of the page copy that copies from sourceDoc; null outside one.
+const CPDFPageRefMap* CopyingPageMap(CPDFDoc* sourceDoc)
+{
+    return sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
 }
 
 } // namespace
@@ -542,7 +562,8 @@ void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* source
     DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc, lineage);
     if (copy.HasKey("DA") && copy.HasKey("Q"))
         return;
-    CPDFAcroForm* form = FormOf(sourceDoc);
+    const CPDFPageRefMap* pageMap = CopyingPageMap(sourceDoc);
+    CPDFAcroForm* form = FormOf(sourceDoc, pageMap ? pageMap->catalog : CPDFObjRef());
     for (const char* key : {"DA", "Q"}) {
         CPDFObject* fallback = form && !copy.HasKey(key) ? form->GetObj(sourceDoc, key) : nullptr;
         if (fallback && !CopyValue(copy, key, *fallback, CPDFObjRef(), target, sourceDoc))
@@ -554,8 +575,8 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
                                const InteractiveTyping::Lineage& lineage)
 {
     copy.SetOwner(target);
-    CPDFTrailer* trailer = target ? FileHostOf(target)->GetTrailer() : nullptr;
-    auto* catalog = trailer ? TypedCast<CPDFCatalog>(trailer->Get_Root()) : nullptr;
+    const CPDFPageRefMap* pageMap = CopyingPageMap(sourceDoc);
+    CPDFCatalog* catalog = CatalogOf(target, pageMap ? pageMap->catalogCopy : CPDFObjRef());
     if (!catalog)
         return false;
     // An entry of the source's own (not inherited) copied where it has one.

@@ -180,6 +180,16 @@ std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node)
     return JoinNameParts(parts);
 }
 
+bool HasFullName(CPDFDoc* doc, const CPDFDict& node)
+{
+    auto named = [&](const CPDFDict& holder) {
+        const auto bytes = TextOf(holder.GetObj(doc, "T"));
+        return bytes && !TextStringUnicode(bytes->GetText(), bytes->GetLength()).empty();
+    };
+    return named(node) ||
+           WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) { return named(parent); }) != nullptr;
+}
+
 Lineage::Lineage(CPDFDoc* doc, const CPDFDict& node) : doc_(doc), node_(node)
 {
     WalkParents(

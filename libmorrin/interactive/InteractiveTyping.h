@@ -44,10 +44,17 @@ CPDFDict* WalkParents(CPDFDoc* doc, const CPDFDict& start, Visit visit, bool* en
         *ended = false;
     // The nodes are met by address: under the hold, an address names one node for the walk.
     TableHold hold(doc);
+    CPDFObjRef reference;
+    CPDFDict* node = ParentOf(doc, start, &reference);
+    // Most widgets have no parent: their walk costs no set of nodes met.
+    if (!node) {
+        if (ended)
+            *ended = true;
+        return nullptr;
+    }
     BoundedWalk<const CPDFDict*> walk({"the field tree", Limits::kFieldTreeDepth, Limits::kFieldTreeNodes});
     walk.Meet(&start);
-    CPDFObjRef reference;
-    for (CPDFDict* node = ParentOf(doc, start, &reference); node; node = ParentOf(doc, *node, &reference)) {
+    for (; node; node = ParentOf(doc, *node, &reference)) {
         if (walk.Nodes() >= Limits::kFieldTreeNodes)
             FailAbove(doc, start);
         if (!walk.Meet(node))
@@ -120,6 +127,8 @@ CPDFDict* AppearanceFontsHolding(CPDFDoc* doc, const CPDFDict& widget, const cha
 // The fully qualified name of the field node: its T and those of its ancestors joined
 // by '.', in UTF-16; empty when none of them has one.
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node);
+// Whether FullFieldName of node is not empty; the walk up stops at the first name.
+bool HasFullName(CPDFDoc* doc, const CPDFDict& node);
 
 // Moves the value under key of from (a reference stays the same reference)
 // into to, replacing to's value; false when from has none.

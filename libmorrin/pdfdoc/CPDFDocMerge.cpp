@@ -556,6 +556,8 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
     pageMap_.Reserve(pageMap_.GetCount() + count + count / 8);
     annotMap_.Reserve(count);
     pageMap_.annotations.reserve(count);
+    // A name for each widget, and mostly none besides: its field's name is its own.
+    pageMap_.fieldNames.Reserve(count);
     std::map<CPDFObjRef, DottedNames::Id> walked;
     for (int i = 0; i < annots.GetCount(); ++i) {
         CPDFObjRef srcAnnotRef;
@@ -636,8 +638,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // A widget that names no Parent nor a name of its own but is a kid of a field is a
     // widget of that field.
     std::unique_ptr<CPDFWidgetFields::Lent> lent;
-    std::string fullText;
-    CPDFField* field = widgetFields_.FieldOf(*annot, srcAnnotRef, &lent, &fullText);
+    bool named = false;
+    CPDFField* field = widgetFields_.FieldOf(*annot, srcAnnotRef, &lent, &named);
     if (lent && lent->Get())
         annot = field;
     if (field && CPDFWidgetFields::IsSigned(*field))
@@ -645,7 +647,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     // A widget with no name of its own nor above it (a rewriting tool dropped its parent
     // field) cannot be placed by name: it is copied as it stands and becomes a field of its
     // own after the page's named fields, keeping its look and state.
-    const bool nameless = field && fullText.empty();
+    const bool nameless = field && !named;
     if (nameless)
         field = nullptr;
     std::unique_ptr<CPDFObject> copy = field ? DuplicateField(*field) : DuplicateAnnot(*annot);

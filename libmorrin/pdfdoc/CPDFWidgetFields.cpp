@@ -37,13 +37,13 @@ CPDFWidgetFields::Lent::~Lent()
 }
 
 CPDFField* CPDFWidgetFields::FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent,
-                                     std::string* fullText)
+                                     bool* named)
 {
-    // The answer, with its full text when asked for: the one worked out here, else its own.
-    std::string text;
+    // The answer, with whether it has a name when asked: the one worked out here, else its own.
+    bool hasName = false;
     auto answer = [&](CPDFField* found, bool known) {
-        if (fullText)
-            *fullText = !found ? std::string() : known ? std::move(text) : found->GetFullText();
+        if (named)
+            *named = found && (known ? hasName : InteractiveTyping::HasFullName(&doc_, *found));
         return found;
     };
     auto* field = TypedCast<CPDFField>(&annot);
@@ -54,9 +54,8 @@ CPDFField* CPDFWidgetFields::FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef
         return answer((*lent)->Get(), false);
     }
     if (field)
-        text = field->GetFullText();
-    if ((field && !text.empty()) || !annotRef.IsValid() || annot.HasKey("Parent") ||
-        !CPDFField::IsWidget(&doc_, annot))
+        hasName = InteractiveTyping::HasFullName(&doc_, *field);
+    if ((field && hasName) || !annotRef.IsValid() || annot.HasKey("Parent") || !CPDFField::IsWidget(&doc_, annot))
         return answer(field, true);
     const CPDFObjRef listing = ListingField(annotRef);
     if (!listing.IsValid())

@@ -58,9 +58,10 @@ public:
     // The field that annot (at annotRef; unset for a direct one) stands for: its own, or the
     // field lent to a widget that a field's Kids list, or to a field node that is a widget
     // too, which lent then holds and which stands in for annot while lent lives. Null when
-    // annot is no field. fullText, when given, gets the field's full text (GetFullText).
+    // annot is no field. named, when given, tells whether the field has a full name (one
+    // not empty: see InteractiveTyping::HasFullName).
     CPDFField* FieldOf(CPDFDict& annot, const CPDFObjRef& annotRef, std::unique_ptr<Lent>* lent,
-                       std::string* fullText = nullptr);
+                       bool* named = nullptr);
     // The field whose Kids name the widget at widgetRef; unset when none does.
     CPDFObjRef ListingField(const CPDFObjRef& widgetRef);
     // A signature field whose V, own or inherited, is found: a copy leaves it out.
