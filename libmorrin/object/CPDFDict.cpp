@@ -296,6 +296,9 @@ bool CPDFDict::GatherCopies(CPDFCopyScope& scope, const CPDFDict& target, CPDFDo
 
 void CPDFDict::TakeCopies(std::vector<Entries::Entry>& gathered, size_t base)
 {
+    // Nothing copied (every key held already): the entries stay in their block.
+    if (gathered.size() == base)
+        return;
     const auto from = gathered.begin() + static_cast<std::ptrdiff_t>(base);
     try {
         entries_.MergeSorted(from, gathered.end(), [](CPDFAtom* replaced) { delete replaced; });
