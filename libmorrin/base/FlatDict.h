@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,29 @@ public:
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
     }
 
+    // Adds the entries of [first, last), in ascending key order and each key once, in one
+    // pass that moves every entry once: an incoming key the dictionary holds replaces the
+    // value, and drop(value) is called for the value replaced. The room for all is taken
+    // first, so the dictionary stays as it was when that fails. Moves the incoming entries.
+    template <class Iterator, class Drop>
+    void MergeSorted(Iterator first, Iterator last, Drop drop)
+    {
+        std::vector<Entry> merged;
+        merged.reserve(entries_.size() + static_cast<size_t>(std::distance(first, last)));
+        auto held = entries_.begin();
+        for (; first != last; ++first) {
+            while (held != entries_.end() && held->first < first->first)
+                merged.push_back(std::move(*held++));
+            if (held != entries_.end() && !(first->first < held->first)) {
+                drop(held->second);
+                ++held;
+            }
+            merged.push_back(std::move(*first));
+        }
+        std::move(held, entries_.end(), std::back_inserter(merged));
+        entries_.swap(merged);
+    }
+
     // Takes the value of key out into taken and erases its entry; false when absent.
     bool Take(const K& key, V& taken)
     {
@@ -148,6 +172,8 @@ public:
     void Reserve(int count) { entries_.reserve(static_cast<size_t>(count)); }
 
     int GetCount() const { return static_cast<int>(entries_.size()); }
+    // The entry at index, 0 <= index < GetCount(), in key order.
+    const Entry& At(int index) const { return entries_[static_cast<size_t>(index)]; }
     bool IsEmpty() const { return entries_.empty(); }
 
     Const_Iterator ConstBegin() const { return Const_Iterator(entries_.data()); }

@@ -255,10 +255,10 @@ CPDFDict* CPDFAnnotation::GetRootParent(CPDFObjRef* reference) const
 }
 
 bool CPDFAnnotation::DuplicateAnnot(CPDFAnnotation& copy, const CPDFAnnotation& source, CPDFDoc* target,
-                                    CPDFDoc* sourceDoc)
+                                    CPDFDoc* sourceDoc, std::initializer_list<const char*> leftOut)
 {
     copy.SetOwner(target);
-    return CPDFTyping::Guard([&] { return source.DuplicateTo(copy, target, sourceDoc, false); });
+    return CPDFTyping::Guard([&] { return source.DuplicateTo(copy, target, sourceDoc, false, leftOut); });
 }
 
 // ---- accessors

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "object/CPDFDocStruct.h"
@@ -66,8 +67,9 @@ public:
     CPDFObject* FindInherited(const char* key, CPDFObjRef* reference = nullptr, CPDFDict** holder = nullptr) const;
     // The topmost ancestor along Parent; null without Parent.
     CPDFDict* GetRootParent(CPDFObjRef* reference = nullptr) const;
-    // Fills copy, owned by target, with every entry of source it lacks.
-    static bool DuplicateAnnot(CPDFAnnotation& copy, const CPDFAnnotation& source, CPDFDoc* target, CPDFDoc* sourceDoc);
+    // Fills copy, owned by target, with every entry of source it lacks but those under leftOut.
+    static bool DuplicateAnnot(CPDFAnnotation& copy, const CPDFAnnotation& source, CPDFDoc* target, CPDFDoc* sourceDoc,
+                               std::initializer_list<const char*> leftOut = {});
 
     // ---- shared entries: getters resolve references and write the
     // reference of an indirect value; typed getters return null for a

@@ -594,12 +594,6 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
         if (!copy.Set_T(FullNameString(lineage)))
             return false;
         source.DuplicateKeys(copy, {"Ff"}, target, sourceDoc, lineage);
-        // Placeholders, so that the whole-dictionary copies below leave these out; they
-        // go at the end with the entries that named no value.
-        for (const char* key : {"Kids", "Parent"}) {
-            if (!copy.SetObj(target, key, std::make_unique<CPDFNull>()))
-                return false;
-        }
         for (const char* key : {"TU", "TM"})
             copyOwn(key);
         if (!CopyResources(target, *catalog, source, copy, sourceDoc, lineage))
@@ -607,21 +601,23 @@ bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFFie
         source.DuplicateLooks(copy, target, sourceDoc, lineage);
         for (const char* key : {"OH", "MK"})
             copyOwn(key);
-        if (!DuplicateAnnot(copy, source, target, sourceDoc))
+        // The whole-dictionary copies leave the copy's place in the field tree out: the
+        // form gives it its own.
+        if (!DuplicateAnnot(copy, source, target, sourceDoc, {"Kids", "Parent"}))
             return false;
         // The field's entries, from the top of its tree, where the widget lacks them. A top
         // that is a widget itself (a radio group Scribus lists in the page's Annots, with
         // the Rect [0 0 0 0]) gives none of its annotation's: each widget keeps its own
         // place, look and border.
         if (CPDFDict* root = lineage.Root()) {
-            if (root->HasKey("Subtype")) {
-                for (const char* key : {"Type", "Subtype", "Rect", "Contents", "P", "NM", "M", "F", "AP", "AS",
-                                        "Border", "C", "StructParent", "OC", "H", "MK", "A", "BS", "Popup", "IRT"}) {
-                    if (!copy.HasKey(key) && !copy.SetObj(target, key, std::make_unique<CPDFNull>()))
-                        return false;
-                }
-            }
-            if (!root->DuplicateTo(copy, target, sourceDoc, false))
+            const bool copied =
+                root->HasKey("Subtype")
+                    ? root->DuplicateTo(copy, target, sourceDoc, false,
+                                        {"Kids", "Parent", "Type", "Subtype", "Rect", "Contents", "P", "NM", "M", "F",
+                                         "AP", "AS", "Border", "C", "StructParent", "OC", "H", "MK", "A", "BS",
+                                         "Popup", "IRT"})
+                    : root->DuplicateTo(copy, target, sourceDoc, false, {"Kids", "Parent"});
+            if (!copied)
                 return false;
         }
         RemovePlaceholders(copy);

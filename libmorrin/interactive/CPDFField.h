@@ -153,7 +153,7 @@ private:
     std::vector<uint16_t> FullUnicode() const;
     // GetFullNameString along the field's lineage.
     static std::unique_ptr<CPDFText> FullNameString(const InteractiveTyping::Lineage& lineage);
-    // Takes every null entry out of copy: the placeholders of DuplicateField and CopyValue.
+    // Takes every null entry out of copy: the placeholders of CopyValue.
     static void RemovePlaceholders(CPDFField& copy);
     // CopyResources' join: the fonts of resources (the source's own DR) missing in the
     // form's DR are copied into it. True when the font the source's DA names (if any, and

@@ -702,6 +702,13 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
             words.words = std::move(block);
             words.capacity = GetCount();
         }
+        // An empty target takes plain integers in one block.
+        if (words.count == 0 && !words.spill && words.capacity >= GetCount() && HoldsPlainIntegers()) {
+            if (GetCount() > 0)
+                std::memcpy(words.words.get(), elements_.words.get(), static_cast<size_t>(GetCount()) * sizeof(uint64_t));
+            words.count = GetCount();
+            return true;
+        }
         for (int index = 0; index < GetCount(); ++index) {
             bool present = index < target.GetCount();
             uint64_t word = 0;
@@ -727,6 +734,17 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
         }
         return true;
     });
+}
+
+bool CPDFArray::HoldsPlainIntegers() const
+{
+    if (elements_.spill)
+        return false;
+    for (int index = 0; index < elements_.count; ++index) {
+        if (!IsPackedInteger(elements_.words[static_cast<size_t>(index)]))
+            return false;
+    }
+    return true;
 }
 
 bool CPDFArray::Release(CPDFDoc* doc)

@@ -132,6 +132,11 @@ public:
                                                       int depth = 0);
     void Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(), int depth = 0);
 
+protected:
+    // Every element is an integer held in its word, with no object of its own (the usual
+    // rectangle): each is its own copy.
+    bool HoldsPlainIntegers() const;
+
 private:
     struct Spill;
     // The words: a plain buffer, or the paged storage of a spilled array.

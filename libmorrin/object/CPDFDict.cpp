@@ -217,6 +217,28 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
 
 // ---- copying and releasing
 
+// The entries of the dictionaries being read or copied on this thread, the
+// innermost last: a dictionary gathers its entries here while its values are
+// read or copied (a value may be a dictionary gathering its own behind them)
+// and takes them in one block of exactly their size at its end, so no
+// dictionary grows its block step by step nor keeps room it does not use.
+static std::vector<CPDFDict::Entries::Entry>& GatheredEntries()
+{
+    thread_local std::vector<CPDFDict::Entries::Entry> gathered;
+    return gathered;
+}
+
+// The most entries the gathering keeps room for between two outermost dictionaries.
+constexpr size_t kKeptGatheringRoom = 4096;
+
+// Removes the entries gathered from base on, and gives the room back after a large outermost one.
+static void DropGathered(std::vector<CPDFDict::Entries::Entry>& gathered, size_t base)
+{
+    gathered.erase(gathered.begin() + static_cast<std::ptrdiff_t>(base), gathered.end());
+    if (base == 0 && gathered.capacity() > kKeptGatheringRoom)
+        std::vector<CPDFDict::Entries::Entry>().swap(gathered);
+}
+
 std::unique_ptr<CPDFObject> CPDFDict::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     auto copy = std::make_unique<CPDFDict>();
@@ -225,48 +247,92 @@ std::unique_ptr<CPDFObject> CPDFDict::Duplicate(CPDFDoc* target, CPDFDoc* source
     return copy;
 }
 
-// The keys with a value that target does not hold: both are in key order, so one walk
-// along the two finds them.
-static int CountNewKeys(const CPDFDict::Entries& source, const CPDFDict::Entries& target)
+// True when name is one of keys.
+static bool IsOneOf(const CPDFName& name, std::initializer_list<const char*> keys)
 {
-    int count = 0;
-    auto held = target.begin();
-    for (const CPDFDict::Entries::Entry& entry : source) {
-        while (held != target.end() && held->first < entry.first)
-            ++held;
-        if (entry.second && (held == target.end() || entry.first < held->first))
-            ++count;
+    const std::string_view text(name.GetText(), static_cast<size_t>(name.GetLength()));
+    for (const char* key : keys) {
+        if (text == key)
+            return true;
     }
-    return count;
+    return false;
 }
 
-bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys) const
+bool CPDFDict::GatherCopies(CPDFCopyScope& scope, const CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
+                            bool allKeys, std::initializer_list<const char*> leftOut,
+                            std::vector<Entries::Entry>& gathered) const
+{
+    // Both dictionaries are in key order: one walk along target tells the keys it holds.
+    int held = 0;
+    for (const Entries::Entry& entry : entries_) {
+        if (!entry.second)
+            continue;
+        if (!allKeys) {
+            while (held < target.GetCount() && target.entries_.At(held).first < entry.first)
+                ++held;
+            if (held < target.GetCount() && !(entry.first < target.entries_.At(held).first) &&
+                target.entries_.At(held).second)
+                continue;
+        }
+        if (leftOut.size() != 0 && IsOneOf(entry.first, leftOut))
+            continue;
+        // The entry's own value: looking its key up again would find the same.
+        if (sourceDoc)
+            HostOf(sourceDoc)->ClearErrorCode();
+        CPDFObjRef sourceRef;
+        CPDFObject* value = ResolveAtom(entry.second, sourceDoc, &sourceRef);
+        std::unique_ptr<CPDFAtom> copy;
+        if (!scope.CopyValue(value, sourceRef, targetDoc, sourceDoc, copy))
+            return false;
+        // A null value is as good as no entry: left out of the copy.
+        if (!copy || (copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(kNull)))
+            continue;
+        // The gathered entry owns the value once it is appended.
+        gathered.emplace_back(entry.first, copy.get());
+        copy.release();
+    }
+    return true;
+}
+
+void CPDFDict::TakeCopies(std::vector<Entries::Entry>& gathered, size_t base)
+{
+    // Nothing copied (every key held already): the entries stay in their block.
+    if (gathered.size() == base)
+        return;
+    const auto from = gathered.begin() + static_cast<std::ptrdiff_t>(base);
+    try {
+        entries_.MergeSorted(from, gathered.end(), [](CPDFAtom* replaced) { delete replaced; });
+    } catch (...) {
+        for (auto at = from; at != gathered.end(); ++at)
+            delete at->second;
+        DropGathered(gathered, base);
+        throw;
+    }
+    DropGathered(gathered, base);
+}
+
+bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys,
+                           std::initializer_list<const char*> leftOut) const
 {
     if (&target == this)
         return false;
     return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
         target.CopyFlagsFrom(*this);
-        // One block for the copy's entries instead of growing it key by key, as large as
-        // they come to be: a key the target holds already (a typed entry) takes no room.
-        target.entries_.Reserve(target.GetCount() + CountNewKeys(entries_, target.entries_));
-        for (const Entries::Entry& entry : entries_) {
-            if (!entry.second || (!allKeys && target.GetAtom(entry.first)))
-                continue;
-            // The entry's own value: looking its key up again would find the same.
-            if (sourceDoc)
-                HostOf(sourceDoc)->ClearErrorCode();
-            CPDFObjRef sourceRef;
-            CPDFObject* value = ResolveAtom(entry.second, sourceDoc, &sourceRef);
-            std::unique_ptr<CPDFAtom> copy;
-            if (!scope.CopyValue(value, sourceRef, targetDoc, sourceDoc, copy))
-                return false;
-            // A null value is as good as no entry: left out of the copy.
-            if (copy && copy->IsObject() && static_cast<CPDFObject&>(*copy).IsA(kNull))
-                continue;
-            if (copy && !target.SetAtom(entry.first, std::move(copy)))
-                return false;
+        // The copies gather in key order and go into target at the end in one block, as
+        // large as it comes to be, instead of a search and a move of the entries behind
+        // for each key.
+        std::vector<Entries::Entry>& gathered = GatheredEntries();
+        const size_t base = gathered.size();
+        bool copied = false;
+        try {
+            copied = GatherCopies(scope, target, targetDoc, sourceDoc, allKeys, leftOut, gathered);
+        } catch (...) {
+            // What was copied so far is stored, as when the copy fails.
+            target.TakeCopies(gathered, base);
+            throw;
         }
-        return true;
+        target.TakeCopies(gathered, base);
+        return copied;
     });
 }
 
@@ -298,20 +364,6 @@ static bool TakeClosing(Load& in)
         ThrowIOError("CPDFDict", "Serialize", "the input cannot go back to the start of the dictionary's next key");
     return false;
 }
-
-// The entries of the dictionaries being read on this thread, the innermost
-// last: a dictionary gathers its entries here while its values are read (a
-// value may be a dictionary gathering its own behind them) and takes them in
-// one block of exactly their size at its end, so no dictionary read grows its
-// block step by step nor keeps room it does not use.
-static std::vector<CPDFDict::Entries::Entry>& GatheredEntries()
-{
-    thread_local std::vector<CPDFDict::Entries::Entry> gathered;
-    return gathered;
-}
-
-// The most entries the gathering keeps room for between two outermost dictionaries.
-constexpr size_t kKeptGatheringRoom = 4096;
 
 void CPDFDict::ParseEntry(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth,
                           std::vector<Entries::Entry>& gathered)
@@ -354,9 +406,7 @@ bool CPDFDict::TakeGathered(std::vector<Entries::Entry>& gathered, size_t base) 
         entries_.Settle([](CPDFAtom* replaced) { delete replaced; });
         entries_.ShrinkToFit();
     }
-    gathered.erase(gathered.begin() + static_cast<std::ptrdiff_t>(base), gathered.end());
-    if (base == 0 && gathered.capacity() > kKeptGatheringRoom)
-        std::vector<Entries::Entry>().swap(gathered);
+    DropGathered(gathered, base);
     return taken;
 }
 

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "base/FlatDict.h"
 #include "object/CPDFName.h"
 #include "object/CPDFObject.h"
+
+class CPDFCopyScope;
 
 // Values are owned atoms: a direct object or a reference to an object of a
 // document. Getters return borrowed pointers.
@@ -87,9 +90,11 @@ public:
 
     // Copies the entries into target, the referenced objects into targetDoc
     // (once per object, through the source document's copy map). Without
-    // allKeys, keys target already holds are kept. False on failure; what was
-    // stored before it stays.
-    bool DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys) const;
+    // allKeys, keys target already holds are kept. The keys under leftOut are
+    // not copied, nor anything their values refer to. False on failure; what
+    // was copied before it is stored.
+    bool DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys,
+                     std::initializer_list<const char*> leftOut = {}) const;
 
     // Reads "<<...>>" (and a stream behind it), or a hexadecimal string after a
     // single "<". depth counts the enclosing containers.
@@ -109,6 +114,13 @@ private:
     // removes them from gathered. Without room for them the values are freed and
     // false is returned.
     bool TakeGathered(std::vector<Entries::Entry>& gathered, size_t base) noexcept;
+    // Stores the copies gathered from base on, in key order, and removes them from
+    // gathered; throws std::bad_alloc, their values freed, without room for them.
+    void TakeCopies(std::vector<Entries::Entry>& gathered, size_t base);
+    // Copies the entries not left out into gathered, in key order (DuplicateTo's walk).
+    bool GatherCopies(CPDFCopyScope& scope, const CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
+                      bool allKeys, std::initializer_list<const char*> leftOut,
+                      std::vector<Entries::Entry>& gathered) const;
     // Stores value under key (a name, or one to take over); false without a value.
     template <class Key>
     bool StoreAtom(Key&& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced);

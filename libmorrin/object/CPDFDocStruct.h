@@ -125,8 +125,7 @@ public:
     template <class Self>
     static std::unique_ptr<CPDFObject> DuplicateStream(const Self& self, CPDFDoc* target, CPDFDoc* source);
     // Duplicate's frame for a copy that leaves the entries under excluded
-    // out: each is held by a null placeholder while the other entries are
-    // copied, so that neither it nor anything it refers to reaches target.
+    // out: neither they nor anything they refer to reach target.
     template <class Self>
     static std::unique_ptr<CPDFObject> DuplicateWithout(const Self& self, CPDFDoc* target, CPDFDoc* source,
                                                         std::initializer_list<const char*> excluded);
@@ -479,17 +478,7 @@ std::unique_ptr<CPDFObject> CPDFTyping::DuplicateWithout(const Self& self, CPDFD
 {
     auto copy = std::make_unique<Self>();
     copy->SetOwner(target);
-    bool copied = Guard([&] {
-        for (const char* key : excluded) {
-            if (!copy->SetObj(target, key, std::make_unique<CPDFNull>()))
-                return false;
-        }
-        if (!self.DuplicateTo(*copy, target, source, false))
-            return false;
-        for (const char* key : excluded)
-            copy->TakeAtom(key);
-        return true;
-    });
+    bool copied = Guard([&] { return self.DuplicateTo(*copy, target, source, false, excluded); });
     if (!copied)
         return nullptr;
     return copy;

@@ -320,6 +320,20 @@ TEST(CPDFDict, CopyWithoutAllKeysKeepsTargetValues)
     EXPECT_EQ(Write(target), "<<\r\n/Rect [0 0 1 1]\r\n/Type /Widget\r\n>>");
 }
 
+TEST(CPDFDict, CopyMergesIntoTheTargetLeavingOutTheKeysNamed)
+{
+    auto source = DictOf("<< /A 1 /C 3 /E 5 /G [7] >>");
+    auto copyInto = [&](bool allKeys, std::initializer_list<const char*> leftOut) {
+        auto target = DictOf("<< /B 20 /C 30 /F 60 >>");
+        EXPECT_TRUE(source->DuplicateTo(*target, nullptr, nullptr, allKeys, leftOut));
+        return Write(*target);
+    };
+    EXPECT_EQ(copyInto(false, {}), "<<\r\n/A 1\r\n/B 20\r\n/C 30\r\n/E 5\r\n/F 60\r\n/G [7]\r\n>>");
+    EXPECT_EQ(copyInto(true, {}), "<<\r\n/A 1\r\n/B 20\r\n/C 3\r\n/E 5\r\n/F 60\r\n/G [7]\r\n>>");
+    EXPECT_EQ(copyInto(false, {"A", "G"}), "<<\r\n/B 20\r\n/C 30\r\n/E 5\r\n/F 60\r\n>>");
+    EXPECT_EQ(copyInto(true, {"C", "E", "Z"}), "<<\r\n/A 1\r\n/B 20\r\n/C 30\r\n/F 60\r\n/G [7]\r\n>>");
+}
+
 TEST(CPDFDict, CopyOfAReferenceWithoutSourceDocumentFails)
 {
     auto source = DictOf("<< /A 1 0 R >>");
