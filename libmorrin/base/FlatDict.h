@@ -8,17 +8,21 @@
 #include <utility>
 #include <vector>
 
+#include "base/SmallBlocks.h"
+
 // One block holds every entry, so a dictionary of a few keys costs one
 // allocation instead of a node per key. Inserting or erasing a key moves the
 // entries after it: iterators, and references to keys and values, last only
 // until the dictionary next gains or loses a key (replacing a value moves
 // nothing). Keys order through their operator<. The dictionary owns no
-// value: its holder releases what the values point to.
+// value: its holder releases what the values point to. The block comes from the
+// small-block lists: dictionaries are made and freed as often as objects.
 template <class K, class V>
 class FlatDict
 {
 public:
     using Entry = std::pair<K, V>;
+    using Storage = std::vector<Entry, SmallBlocks::Allocator<Entry>>;
 
     // Forward iterator over the entries in ascending key order.
     class Const_Iterator
@@ -134,7 +138,7 @@ public:
     template <class Iterator, class Drop>
     void MergeSorted(Iterator first, Iterator last, Drop drop)
     {
-        std::vector<Entry> merged;
+        Storage merged;
         merged.reserve(entries_.size() + static_cast<size_t>(std::distance(first, last)));
         auto held = entries_.begin();
         for (; first != last; ++first) {
@@ -161,7 +165,7 @@ public:
         return true;
     }
 
-    void Clear() { std::vector<Entry>().swap(entries_); }
+    void Clear() { Storage().swap(entries_); }
     void Swap(FlatDict& other) { entries_.swap(other.entries_); }
     // Gives back the room that growth left unused.
     void ShrinkToFit()
@@ -197,7 +201,7 @@ private:
         return entries_.emplace(it, std::forward<Key>(key), V())->second;
     }
 
-    typename std::vector<Entry>::iterator LowerBound(const K& key)
+    typename Storage::iterator LowerBound(const K& key)
     {
         return std::lower_bound(entries_.begin(), entries_.end(), key,
                                 [](const Entry& entry, const K& wanted) { return entry.first < wanted; });
@@ -211,7 +215,7 @@ private:
     // halving the range further.
     static constexpr size_t kScanLength = 8;
 
-    std::vector<Entry> entries_;
+    Storage entries_;
     // Entries were appended out of key order and await Settle.
     bool unsorted_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include "base/Limits.h"
+#include "base/SmallBlocks.h"
 
 class CPDFDoc;
 class Load;
@@ -29,6 +30,12 @@ public:
     enum Kind { kIndirect = 1, kDirect = 2 };
 
     virtual ~CPDFAtom() = 0;
+
+    // A merge row makes and frees its objects by the hundred: their memory comes
+    // from the small-block lists. The size given back is the object's own class's,
+    // whatever the pointer deleted: the virtual destructor of that class calls this.
+    static void* operator new(size_t size) { return SmallBlocks::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { SmallBlocks::Free(block, size); }
 
     int GetKind() const { return kind_; }
     bool IsRef() const { return kind_ == kIndirect; }
