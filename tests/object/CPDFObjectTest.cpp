@@ -225,3 +225,43 @@ TEST(CPDFObject, ScalarDuplicatesKeepClassValueAndFlags)
     EXPECT_FALSE(copy->IsCopyable());
     EXPECT_TRUE(copy->IsRaw());
 }
+
+TEST(CPDFAtom, AnObjectDeletedThroughItsBaseGivesBackTheBlockOfItsOwnClass)
+{
+    if (!SmallBlocks::kKeepsBlocks)
+        GTEST_SKIP() << "the sanitizer's build takes every object from the plain heap";
+    // Each deleted through a CPDFAtom pointer: the next object of its class takes its block,
+    // an object of another size class does not.
+    auto reused = [](auto makeDeleted, auto makeSame, auto makeOther) {
+        CPDFAtom* deleted = makeDeleted();
+        const void* block = deleted;
+        delete deleted;
+        std::unique_ptr<CPDFAtom> other(makeOther());
+        std::unique_ptr<CPDFAtom> same(makeSame());
+        return other.get() != block && same.get() == block;
+    };
+    auto dict = [] { return static_cast<CPDFAtom*>(new CPDFDict); };
+    auto array = [] { return static_cast<CPDFAtom*>(new CPDFArray); };
+    auto name = [] { return static_cast<CPDFAtom*>(new CPDFName("Type")); };
+    auto number = [] { return static_cast<CPDFAtom*>(new CPDFReal(1.5)); };
+    EXPECT_TRUE(reused(dict, dict, name));
+    EXPECT_TRUE(reused(dict, dict, array));
+    EXPECT_TRUE(reused(array, array, dict));
+    EXPECT_TRUE(reused(number, number, dict));
+    EXPECT_TRUE(reused(name, name, array));
+}
+
+TEST(CPDFAtom, AUseOfAFreedObjectIsCaughtByTheSanitizer)
+{
+    if (SmallBlocks::kKeepsBlocks)
+        GTEST_SKIP() << "only the sanitizer's build checks uses of freed memory";
+    // The checked build takes objects from the plain heap, where a freed object stays poisoned.
+    EXPECT_DEATH(
+        {
+            auto* name = new CPDFName("Type");
+            delete static_cast<CPDFAtom*>(name);
+            volatile long length = name->GetLength();
+            (void)length;
+        },
+        "heap-use-after-free");
+}
