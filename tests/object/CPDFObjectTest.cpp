@@ -226,9 +226,26 @@ TEST(CPDFObject, ScalarDuplicatesKeepClassValueAndFlags)
     EXPECT_TRUE(copy->IsRaw());
 }
 
+namespace {
+
+// Whether this build checks memory with AddressSanitizer, told apart from the library's own switch.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+}  // namespace
+
 TEST(CPDFAtom, AnObjectDeletedThroughItsBaseGivesBackTheBlockOfItsOwnClass)
 {
-    if (!SmallBlocks::kKeepsBlocks)
+    if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's build takes every object from the plain heap";
     // Each deleted through a CPDFAtom pointer: the next object of its class takes its block,
     // an object of another size class does not.
@@ -253,15 +270,16 @@ TEST(CPDFAtom, AnObjectDeletedThroughItsBaseGivesBackTheBlockOfItsOwnClass)
 
 TEST(CPDFAtom, AUseOfAFreedObjectIsCaughtByTheSanitizer)
 {
-    if (SmallBlocks::kKeepsBlocks)
+    if (!kAddressSanitizer)
         GTEST_SKIP() << "only the sanitizer's build checks uses of freed memory";
     // The checked build takes objects from the plain heap, where a freed object stays poisoned.
     EXPECT_DEATH(
         {
-            auto* name = new CPDFName("Type");
-            delete static_cast<CPDFAtom*>(name);
-            volatile long length = name->GetLength();
-            (void)length;
+            CPDFAtom* name = new CPDFName("Type");
+            const auto* bytes = reinterpret_cast<const volatile unsigned char*>(name);
+            delete name;
+            volatile unsigned char size = bytes[sizeof(void*) + 4];
+            (void)size;
         },
         "heap-use-after-free");
 }
