@@ -2,7 +2,11 @@
 // into a parent field and the common part of the field copy.
 #include "CPDFField.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "interactive/CPDFAction.h"
 
@@ -446,19 +450,116 @@ bool CPDFField::MergeIntoParent()
     });
 }
 
-void CPDFField::DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target,
+// The entries of a field's copy made before its annotation's: gathered in the order
+// they are made (a value made indirect takes its number then) and stored into the
+// copy at once in key order, instead of each moving the entries behind its key and
+// the copy's block growing step by step. Keys are the code's own texts.
+class CPDFField::CopiedEntries
+{
+public:
+    CopiedEntries() { entries_.reserve(kUsualCount); }
+
+    bool Has(const char* key) const { return Find(Key(key)) != nullptr; }
+
+    // Stores value under key, replacing an earlier one.
+    void SetAtom(const char* text, std::unique_ptr<CPDFAtom> value)
+    {
+        const Key key(text);
+        if (Entry* held = Find(key)) {
+            held->value = std::move(value);
+            return;
+        }
+        entries_.push_back(Entry{key, std::move(value)});
+    }
+
+    // As CPDFDict::SetObj: with indirect, doc registers value and a reference is stored.
+    bool SetObj(CPDFDoc* doc, const char* key, std::unique_ptr<CPDFObject> value, bool indirect = false)
+    {
+        if (doc)
+            HostOf(doc)->ClearErrorCode();
+        if (!value)
+            return false;
+        if (!indirect) {
+            SetAtom(key, std::move(value));
+            return true;
+        }
+        CPDFObjRef registered;
+        if (!doc || !HostOf(doc)->RegistObj(std::move(value), &registered))
+            return false;
+        SetAtom(key, std::make_unique<CPDFObjRef>(registered));
+        return true;
+    }
+
+    // Moves the entries into copy, which then holds them in key order.
+    void StoreInto(CPDFDict& copy)
+    {
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        copy.Reserve(copy.GetCount() + static_cast<int>(entries_.size()));
+        for (Entry& entry : entries_) {
+            CPDFName name(entry.key.text.data(), static_cast<long>(entry.key.text.size()));
+            if (!copy.SetAtom(std::move(name), std::move(entry.value)))
+                CPDFTyping::ThrowEmpty();
+        }
+        entries_.clear();
+    }
+
+private:
+    // A key with its first bytes in one number, most significant first: comparing the
+    // numbers orders and tells apart the keys of up to eight bytes as names are ordered.
+    struct Key
+    {
+        explicit Key(const char* key) : text(key)
+        {
+            for (size_t at = 0; at < sizeof prefix; ++at)
+                prefix = prefix << 8 | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0u);
+        }
+        bool operator==(const Key& other) const
+        {
+            return prefix == other.prefix && text.size() == other.text.size() &&
+                   (text.size() <= sizeof prefix || text == other.text);
+        }
+        bool operator<(const Key& other) const
+        {
+            return prefix != other.prefix ? prefix < other.prefix : text < other.text;
+        }
+
+        std::string_view text;
+        uint64_t prefix = 0;
+    };
+    struct Entry
+    {
+        Key key;
+        std::unique_ptr<CPDFAtom> value;
+    };
+    // Room for the entries of a usual field without growing.
+    static constexpr size_t kUsualCount = 16;
+
+    Entry* Find(const Key& key)
+    {
+        for (Entry& entry : entries_) {
+            if (entry.key == key)
+                return &entry;
+        }
+        return nullptr;
+    }
+    const Entry* Find(const Key& key) const { return const_cast<CopiedEntries*>(this)->Find(key); }
+
+    std::vector<Entry> entries_;
+};
+
+void CPDFField::DuplicateKeys(CopiedEntries& entries, std::initializer_list<const char*> keys, CPDFDoc* target,
                               CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage) const
 {
     for (const char* key : keys) {
         CPDFObjRef reference;
         CPDFObject* value = lineage.Find(key, &reference);
-        if (value && !CopyValue(copy, key, *value, reference, target, sourceDoc))
+        if (value && !CopyValue(entries, key, *value, reference, target, sourceDoc))
             CPDFTyping::ThrowEmpty();
     }
 }
 
-bool CPDFField::CopyValue(CPDFField& copy, const char* key, const CPDFObject& value, const CPDFObjRef& reference,
-                          CPDFDoc* target, CPDFDoc* sourceDoc)
+bool CPDFField::CopyValue(CopiedEntries& entries, const char* key, const CPDFObject& value,
+                          const CPDFObjRef& reference, CPDFDoc* target, CPDFDoc* sourceDoc)
 {
     // An annotation (this field itself, another widget) or a structure of the whole
     // document is not duplicated: that would copy the field into its own entries for ever.
@@ -472,9 +573,10 @@ bool CPDFField::CopyValue(CPDFField& copy, const char* key, const CPDFObject& va
         const std::string_view entry(key);
         CPDFObjRef copied;
         if (!pageMap || (entry != "MK" && entry != "DR") || !pageMap->Find(reference, &copied))
-            return copy.SetObj(target, key, std::make_unique<CPDFNull>());
+            return entries.SetObj(target, key, std::make_unique<CPDFNull>());
         CPDFCopyScope::NotePageCopyNamed();
-        return copy.SetRef(key, copied);
+        entries.SetAtom(key, std::make_unique<CPDFObjRef>(copied));
+        return true;
     }
     // An indirect Opt is copied once, as the page's other objects: the fields and copies
     // that share it in the template share it in the output.
@@ -483,11 +585,13 @@ bool CPDFField::CopyValue(CPDFField& copy, const char* key, const CPDFObject& va
         const bool copied = CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
             return scope.CopyValue(&value, reference, target, sourceDoc, shared);
         });
-        if (copied && shared && shared->IsRef())
-            return copy.SetAtom(CPDFName(key), std::move(shared));
+        if (copied && shared && shared->IsRef()) {
+            entries.SetAtom(key, std::move(shared));
+            return true;
+        }
     }
     std::unique_ptr<CPDFObject> duplicate = value.Duplicate(target, sourceDoc);
-    return duplicate && copy.SetObj(target, key, std::move(duplicate), reference.IsValid());
+    return duplicate && entries.SetObj(target, key, std::move(duplicate), reference.IsValid());
 }
 
 void CPDFField::RemovePlaceholders(CPDFField& copy)
@@ -536,8 +640,8 @@ bool CPDFField::JoinFonts(CPDFDoc* target, CPDFDoc* sourceDoc, const CPDFField& 
     return heldFont && font && InteractiveTyping::SameStandardFont(target, *heldFont, sourceDoc, *font);
 }
 
-bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
-                              CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage)
+bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source,
+                              CopiedEntries& entries, CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage)
 {
     CPDFObjRef sourceRef;
     CPDFObject* resources = lineage.Find("DR", &sourceRef);
@@ -551,56 +655,62 @@ bool CPDFField::CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFF
     // Viewers that rebuild a widget draw with its own DR alone: where that is the form's,
     // they find the check mark's ZaDb and the DA's font in it.
     const bool sameFont = formResources && JoinFonts(target, sourceDoc, source, *resources, *formResources);
-    if (formRef.IsValid() && (sourceRef.IsValid() || sameFont))
-        return copy.SetRef("DR", formRef);
-    return CopyValue(copy, "DR", *resources, sourceRef, target, sourceDoc);
+    if (formRef.IsValid() && (sourceRef.IsValid() || sameFont)) {
+        entries.SetAtom("DR", std::make_unique<CPDFObjRef>(formRef));
+        return true;
+    }
+    return CopyValue(entries, "DR", *resources, sourceRef, target, sourceDoc);
 }
 
-void CPDFField::DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc,
+void CPDFField::DuplicateLooks(CopiedEntries& entries, CPDFDoc* target, CPDFDoc* sourceDoc,
                                const InteractiveTyping::Lineage& lineage) const
 {
-    DuplicateKeys(copy, {"DA", "Q"}, target, sourceDoc, lineage);
-    if (copy.HasKey("DA") && copy.HasKey("Q"))
+    DuplicateKeys(entries, {"DA", "Q"}, target, sourceDoc, lineage);
+    if (entries.Has("DA") && entries.Has("Q"))
         return;
     const CPDFPageRefMap* pageMap = CopyingPageMap(sourceDoc);
     CPDFAcroForm* form = FormOf(sourceDoc, pageMap ? pageMap->catalog : CPDFObjRef());
     for (const char* key : {"DA", "Q"}) {
-        CPDFObject* fallback = form && !copy.HasKey(key) ? form->GetObj(sourceDoc, key) : nullptr;
-        if (fallback && !CopyValue(copy, key, *fallback, CPDFObjRef(), target, sourceDoc))
+        CPDFObject* fallback = form && !entries.Has(key) ? form->GetObj(sourceDoc, key) : nullptr;
+        if (fallback && !CopyValue(entries, key, *fallback, CPDFObjRef(), target, sourceDoc))
             CPDFTyping::ThrowEmpty();
     }
 }
 
 bool CPDFField::DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc,
-                               const InteractiveTyping::Lineage& lineage)
+                               std::initializer_list<const char*> keys)
 {
     copy.SetOwner(target);
-    const CPDFPageRefMap* pageMap = CopyingPageMap(sourceDoc);
-    CPDFCatalog* catalog = CatalogOf(target, pageMap ? pageMap->catalogCopy : CPDFObjRef());
-    if (!catalog)
-        return false;
+    CopiedEntries entries;
     // An entry of the source's own (not inherited) copied where it has one.
     auto copyOwn = [&](const char* key) {
         CPDFObjRef reference;
         CPDFObject* value = source.GetObj(sourceDoc, key, &reference);
-        if (value && !CopyValue(copy, key, *value, reference, target, sourceDoc))
+        if (value && !CopyValue(entries, key, *value, reference, target, sourceDoc))
             CPDFTyping::ThrowEmpty();
     };
     return CPDFTyping::Guard([&] {
+        const InteractiveTyping::Lineage lineage(source.GetOwner(), source);
+        source.DuplicateKeys(entries, keys, target, sourceDoc, lineage);
+        const CPDFPageRefMap* pageMap = CopyingPageMap(sourceDoc);
+        CPDFCatalog* catalog = CatalogOf(target, pageMap ? pageMap->catalogCopy : CPDFObjRef());
+        if (!catalog)
+            return false;
         const CPDFAction::ChainOwner chainOwner(sourceDoc, source);
         auto* type = ObjectCast<CPDFName>(lineage.Find("FT"), kName);
-        if (!type || !copy.SetObj(target, "FT", type->Duplicate(target, sourceDoc)))
+        if (!type || !entries.SetObj(target, "FT", type->Duplicate(target, sourceDoc)))
             return false;
-        if (!copy.Set_T(FullNameString(lineage)))
+        if (!entries.SetObj(target, "T", FullNameString(lineage)))
             return false;
-        source.DuplicateKeys(copy, {"Ff"}, target, sourceDoc, lineage);
+        source.DuplicateKeys(entries, {"Ff"}, target, sourceDoc, lineage);
         for (const char* key : {"TU", "TM"})
             copyOwn(key);
-        if (!CopyResources(target, *catalog, source, copy, sourceDoc, lineage))
+        if (!CopyResources(target, *catalog, source, entries, sourceDoc, lineage))
             return false;
-        source.DuplicateLooks(copy, target, sourceDoc, lineage);
+        source.DuplicateLooks(entries, target, sourceDoc, lineage);
         for (const char* key : {"OH", "MK"})
             copyOwn(key);
+        entries.StoreInto(copy);
         // The whole-dictionary copies leave the copy's place in the field tree out: the
         // form gives it its own.
         if (!DuplicateAnnot(copy, source, target, sourceDoc, {"Kids", "Parent"}))

@@ -104,28 +104,9 @@ public:
 protected:
     explicit CPDFField(uint32_t fieldKind);
 
-    // The common part of each class's Duplicate: copy, empty, becomes a flat
-    // widget of target whose T is source's full name and whose field
-    // entries are source's effective values. lineage is source's, read once for
-    // the copy. False when it cannot be made.
-    static bool DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc,
-                               const InteractiveTyping::Lineage& lineage);
-    // Copies the value of each key, own or inherited (along lineage, this field's), into
-    // copy (indirect when it was); raises a failure signal when a copy or store fails.
-    void DuplicateKeys(CPDFField& copy, std::initializer_list<const char*> keys, CPDFDoc* target, CPDFDoc* sourceDoc,
-                       const InteractiveTyping::Lineage& lineage) const;
-    // Stores a copy of value under key of copy (indirect when reference is valid), the
-    // reference of its copy for the page being copied when value is an annotation of that
-    // page, or a null placeholder when value is no value of an entry; false when it cannot
-    // be stored.
-    static bool CopyValue(CPDFField& copy, const char* key, const CPDFObject& value, const CPDFObjRef& reference,
-                          CPDFDoc* target, CPDFDoc* sourceDoc);
-    // DA and Q, own or inherited, else the source form's: the target's form may
-    // hold other defaults, and the field keeps its look only with its own.
-    void DuplicateLooks(CPDFField& copy, CPDFDoc* target, CPDFDoc* sourceDoc,
-                        const InteractiveTyping::Lineage& lineage) const;
-    // Duplicate of a field class: a new Field with the keys copied, then the
-    // common part; null when the copy cannot be made.
+    // Duplicate of a field class: a new Field that becomes a flat widget of target whose
+    // T is the full name and whose field entries (keys besides the common ones) are this
+    // field's effective values; null when the copy cannot be made.
     template <class Field>
     std::unique_ptr<CPDFObject> DuplicateAs(std::initializer_list<const char*> keys, CPDFDoc* target,
                                             CPDFDoc* sourceDoc) const;
@@ -153,6 +134,27 @@ private:
     std::vector<uint16_t> FullUnicode() const;
     // GetFullNameString along the field's lineage.
     static std::unique_ptr<CPDFText> FullNameString(const InteractiveTyping::Lineage& lineage);
+    // The entries a copy takes before its annotation's (see CPDFField.cpp).
+    class CopiedEntries;
+    // The common part of each class's Duplicate: copy, empty, becomes a flat widget
+    // of target holding the values of keys (own or inherited) and the common field
+    // entries of source. False when it cannot be made.
+    static bool DuplicateField(CPDFDoc* target, const CPDFField& source, CPDFField& copy, CPDFDoc* sourceDoc,
+                               std::initializer_list<const char*> keys);
+    // Copies the value of each key, own or inherited (along lineage, this field's), into
+    // entries (indirect when it was); raises a failure signal when a copy or store fails.
+    void DuplicateKeys(CopiedEntries& entries, std::initializer_list<const char*> keys, CPDFDoc* target,
+                       CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage) const;
+    // Stores a copy of value under key of entries (indirect when reference is valid), the
+    // reference of its copy for the page being copied when value is an annotation of that
+    // page, or a null placeholder when value is no value of an entry; false when it cannot
+    // be stored.
+    static bool CopyValue(CopiedEntries& entries, const char* key, const CPDFObject& value,
+                          const CPDFObjRef& reference, CPDFDoc* target, CPDFDoc* sourceDoc);
+    // DA and Q, own or inherited, else the source form's: the target's form may
+    // hold other defaults, and the field keeps its look only with its own.
+    void DuplicateLooks(CopiedEntries& entries, CPDFDoc* target, CPDFDoc* sourceDoc,
+                        const InteractiveTyping::Lineage& lineage) const;
     // Takes every null entry out of copy: the placeholders of CopyValue.
     static void RemovePlaceholders(CPDFField& copy);
     // CopyResources' join: the fonts of resources (the source's own DR) missing in the
@@ -163,8 +165,8 @@ private:
     // DR, own or inherited: its fonts join the form's DR (the form made when target has
     // none), and the copy refers to the form's DR when both are indirect objects or the
     // form's DR holds the font the DA names as the same font; else a copy.
-    static bool CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source, CPDFField& copy,
-                              CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage);
+    static bool CopyResources(CPDFDoc* target, CPDFCatalog& catalog, const CPDFField& source,
+                              CopiedEntries& entries, CPDFDoc* sourceDoc, const InteractiveTyping::Lineage& lineage);
 
     uint32_t fieldKind_;
 };
@@ -174,12 +176,7 @@ std::unique_ptr<CPDFObject> CPDFField::DuplicateAs(std::initializer_list<const c
                                                    CPDFDoc* sourceDoc) const
 {
     auto copy = std::make_unique<Field>();
-    bool copied = CPDFTyping::Guard([&] {
-        const InteractiveTyping::Lineage lineage(GetOwner(), *this);
-        DuplicateKeys(*copy, keys, target, sourceDoc, lineage);
-        return DuplicateField(target, *this, *copy, sourceDoc, lineage);
-    });
-    if (!copied)
+    if (!DuplicateField(target, *this, *copy, sourceDoc, keys))
         return nullptr;
     return copy;
 }

@@ -690,6 +690,10 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
 {
     if (&target == this)
         return false;
+    // Numbers, names and strings only (a colour, a dash pattern): nothing to map, so no
+    // level of the copy walk of its own, and the words go into one block of their number.
+    if (target.GetCount() == 0 && !target.elements_.spill && HoldsPlainValues() && CPDFCopyScope::HasRoom())
+        return ClonePlainTo(target, targetDoc, sourceDoc);
     return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
         target.CopyFlagsFrom(*this);
         // The copy ends as long as the source: it takes one block of that size instead
@@ -734,6 +738,55 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
         }
         return true;
     });
+}
+
+bool CPDFArray::HoldsPlainValues() const
+{
+    if (elements_.spill)
+        return false;
+    for (int index = 0; index < elements_.count; ++index) {
+        const uint64_t word = elements_.words[static_cast<size_t>(index)];
+        if (IsPackedInteger(word))
+            continue;
+        const CPDFAtom* atom = AtomOf(word);
+        if (!atom || !atom->IsObject())
+            return false;
+        const auto& value = static_cast<const CPDFObject&>(*atom);
+        if (value.IsA(kArray | kDictionary | kStream) || !value.IsCopyable())
+            return false;
+    }
+    return true;
+}
+
+bool CPDFArray::ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc) const
+{
+    target.CopyFlagsFrom(*this);
+    const int count = GetCount();
+    if (count == 0)
+        return true;
+    Elements& words = target.elements_;
+    if (words.capacity < count) {
+        words.words = std::make_unique<uint64_t[]>(static_cast<size_t>(count));
+        words.capacity = count;
+    }
+    bool errorCleared = false;
+    for (int index = 0; index < count; ++index) {
+        uint64_t word = elements_.words[static_cast<size_t>(index)];
+        if (!IsPackedInteger(word)) {
+            // As a look-up of the element would: the source's last error is no longer this copy's.
+            if (sourceDoc && !errorCleared)
+                HostOf(sourceDoc)->ClearErrorCode();
+            errorCleared = true;
+            std::unique_ptr<CPDFObject> copy = static_cast<const CPDFObject*>(AtomOf(word))->Duplicate(targetDoc, sourceDoc);
+            if (!copy)
+                return false;
+            if (!PackAtom(*copy, word))
+                word = WordOf(copy.release());
+        }
+        // Counted as it is stored: the target owns every copy made so far.
+        words.words[static_cast<size_t>(words.count++)] = word;
+    }
+    return true;
 }
 
 bool CPDFArray::HoldsPlainIntegers() const

@@ -123,6 +123,10 @@ public:
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     bool Release(CPDFDoc* doc) override;
 
+    // Every element is a plain integer or a direct copyable value that holds no other
+    // object (a number, a name, a string): its copy is its Duplicate, with nothing to map.
+    bool HoldsPlainValues() const;
+
     // Copies the elements into target as CPDFDict::DuplicateTo does; a position
     // target has is replaced (kept without allPositions), further ones appended.
     bool DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allPositions) const;
@@ -136,6 +140,9 @@ protected:
     // Every element is an integer held in its word, with no object of its own (the usual
     // rectangle): each is its own copy.
     bool HoldsPlainIntegers() const;
+    // Copies such elements into target, empty and not spilled, in one block of their number;
+    // false when a copy fails (what was copied before it is stored).
+    bool ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc) const;
 
 private:
     struct Spill;

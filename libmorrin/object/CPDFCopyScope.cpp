@@ -68,6 +68,17 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
     out.reset();
     if (!object)
         return CopyUndefined(sourceRef, sourceDoc, out);
+    // A direct value other than a dictionary has no number of the source to map and
+    // cannot be a page, an annotation or an action: it is its own Duplicate.
+    if (!sourceRef.IsValid() && !object->IsA(CPDFObject::kDictionary)) {
+        if (!object->IsCopyable())
+            return true;
+        std::unique_ptr<CPDFObject> copy = object->Duplicate(targetDoc, sourceDoc);
+        if (!copy)
+            return false;
+        out = std::move(copy);
+        return true;
+    }
     CPDFPageRefMap* pageMap = sourceDoc && sourceRef.IsValid() ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;
     if (pageMap && (pageMap->Has(sourceRef) || IsPageObject(sourceDoc, *object)))
         return CopyPageRef(sourceRef, *pageMap, out);
@@ -143,6 +154,11 @@ bool CPDFCopyScope::IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object)
         return false;
     auto* type = ObjectCast<CPDFName>(dict->GetObj(sourceDoc, "Type"), CPDFObject::kName);
     return type && (type->Is("Page") || type->Is("Pages"));
+}
+
+bool CPDFCopyScope::HasRoom(int levels)
+{
+    return copyWalk.Depth() + levels <= copyWalk.Bounds().depth;
 }
 
 void CPDFCopyScope::NotePageCopyNamed()

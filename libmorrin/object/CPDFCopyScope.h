@@ -48,6 +48,11 @@ public:
     bool CopyValue(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
                    std::unique_ptr<CPDFAtom>& out);
 
+    // True when a copy levels deeper than the levels entered now stays within
+    // Limits::kObjectNesting: a container whose copy needs no level of its own
+    // (it holds nothing to map) is copied without one, but never deeper than one would go.
+    static bool HasRoom(int levels = 1);
+
     // Tells the copy in progress that it named the copy of a mapped object (for a
     // typed value that maps a page reference itself).
     static void NotePageCopyNamed();

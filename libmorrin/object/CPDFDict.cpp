@@ -6,11 +6,13 @@
 #include <string_view>
 #include <type_traits>
 
+#include "CPDFArray.h"
 #include "CPDFCopyScope.h"
 #include "CPDFException.h"
 #include "CPDFStream.h"
 #include "CPDFString.h"
 #include "PDFLexical.h"
+#include "base/Exception.h"
 #include "base/Load.h"
 #include "base/Store.h"
 #include "object/CPDFDocHost.h"
@@ -311,11 +313,59 @@ void CPDFDict::TakeCopies(std::vector<Entries::Entry>& gathered, size_t base)
     DropGathered(gathered, base);
 }
 
+bool CPDFDict::HoldsPlainValues() const
+{
+    for (const Entries::Entry& entry : entries_) {
+        if (!entry.second || !entry.second->IsObject())
+            return false;
+        const auto& value = static_cast<const CPDFObject&>(*entry.second);
+        if (value.IsA(kDictionary | kStream) || !value.IsCopyable())
+            return false;
+        if (value.IsA(kArray) && !static_cast<const CPDFArray&>(value).HoldsPlainValues())
+            return false;
+    }
+    return true;
+}
+
+bool CPDFDict::ClonePlainTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc) const
+{
+    return FailSoft([&] {
+        target.CopyFlagsFrom(*this);
+        if (entries_.IsEmpty())
+            return true;
+        // As a look-up of the entry would: the source's last error is no longer this copy's.
+        if (sourceDoc)
+            HostOf(sourceDoc)->ClearErrorCode();
+        target.entries_.Reserve(GetCount());
+        bool leftOut = false;
+        for (const Entries::Entry& entry : entries_) {
+            std::unique_ptr<CPDFObject> copy = static_cast<const CPDFObject*>(entry.second)->Duplicate(targetDoc, sourceDoc);
+            if (!copy)
+                return false;
+            // A null value is as good as no entry: left out of the copy.
+            if (copy->IsA(kNull)) {
+                leftOut = true;
+                continue;
+            }
+            // In key order: each key goes behind the last.
+            target.entries_.Slot(entry.first) = copy.release();
+        }
+        if (leftOut)
+            target.entries_.ShrinkToFit();
+        return true;
+    });
+}
+
 bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys,
                            std::initializer_list<const char*> leftOut) const
 {
     if (&target == this)
         return false;
+    // Numbers, names, strings and arrays of them (a border style, the colours of a widget):
+    // nothing to map, so no level of the copy walk of their own, and the entries go into
+    // one block of their number. Room for two levels: one of its arrays would take one.
+    if (target.IsEmpty() && leftOut.size() == 0 && HoldsPlainValues() && CPDFCopyScope::HasRoom(2))
+        return ClonePlainTo(target, targetDoc, sourceDoc);
     return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
         target.CopyFlagsFrom(*this);
         // The copies gather in key order and go into target at the end in one block, as

@@ -72,6 +72,9 @@ public:
     // Gives back the room for entries the dictionary holds no longer, such as a copy's
     // placeholders: a copy that stays in memory beside many like it holds no unused room.
     void ShrinkToFit() { entries_.ShrinkToFit(); }
+    // Room for count entries in all, so that a dictionary filled key by key in key order
+    // takes one block.
+    void Reserve(int count) { entries_.Reserve(count); }
 
     // Exchanges the entries of two dictionaries; flags, masks and classes stay.
     void Swap(CPDFDict& other);
@@ -121,6 +124,12 @@ private:
     bool GatherCopies(CPDFCopyScope& scope, const CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
                       bool allKeys, std::initializer_list<const char*> leftOut,
                       std::vector<Entries::Entry>& gathered) const;
+    // Every value is a direct copyable number, name, string, or array of such: its copy
+    // is its Duplicate, with nothing to map.
+    bool HoldsPlainValues() const;
+    // Copies such entries into target, empty, in one block of their number; false when
+    // a copy fails (what was copied before it is stored).
+    bool ClonePlainTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc) const;
     // Stores value under key (a name, or one to take over); false without a value.
     template <class Key>
     bool StoreAtom(Key&& key, std::unique_ptr<CPDFAtom> value, std::unique_ptr<CPDFAtom>* displaced);
