@@ -593,8 +593,12 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
             layout.Integer(PackedValue(word));
             continue;
         }
+        const CPDFAtom& atom = *AtomOf(word);
+        if (atom.IsObject() && static_cast<const CPDFObject&>(atom).IsA(kNumber | kInteger | kReal) &&
+            layout.Number(static_cast<const CPDFNumber&>(atom)))
+            continue;
         layout.BeginElement();
-        SerializeAtom(out, *AtomOf(word), key);
+        SerializeAtom(out, atom, key);
         layout.EndElement();
     }
     layout.Finish();
@@ -624,6 +628,20 @@ void CPDFArray::Layout::Integer(int32_t value)
     Measure(static_cast<int64_t>(bytes));
 }
 
+bool CPDFArray::Layout::Number(const CPDFNumber& number)
+{
+    char text[CPDFNumber::kShortText];
+    const char* end = number.FormatShort(text);
+    if (!end)
+        return false;
+    const auto bytes = static_cast<size_t>(end - text);
+    Separate(bytes);
+    memcpy(pending_ + used_, text, bytes);
+    used_ += bytes;
+    Measure(static_cast<int64_t>(bytes));
+    return true;
+}
+
 void CPDFArray::Layout::BeginElement()
 {
     Separate();
@@ -644,10 +662,11 @@ void CPDFArray::Layout::Finish()
     Flush();
 }
 
-void CPDFArray::Layout::Separate()
+void CPDFArray::Layout::Separate(size_t room)
 {
-    // Room for a blank, a reference and a line end.
-    if (used_ + 1 + CPDFObjRef::kMaxText + 2 > sizeof pending_)
+    static_assert(sizeof pending_ >= 1 + CPDFNumber::kShortText + 2, "a flushed layout holds any element it formats");
+    // Room for a blank, the element and a line end.
+    if (used_ + 1 + room + 2 > sizeof pending_)
         Flush();
     if (lineBytes_ < 0) {
         lineBytes_ = 0;

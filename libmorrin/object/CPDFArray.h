@@ -43,6 +43,9 @@ public:
         void Reference(const CPDFObjRef& reference);
         // A whole number the array keeps in its word, formatted here as a reference is.
         void Integer(int32_t value);
+        // A number object, formatted here when its text is short; false when the
+        // caller writes it as any other element.
+        bool Number(const CPDFNumber& number);
         // Any other element: the caller writes it to the output between these two.
         void BeginElement();
         void EndElement();
@@ -50,15 +53,16 @@ public:
         void Finish();
 
     private:
-        // Makes room for an element and puts the blank before it.
-        void Separate();
+        // Makes room for an element of up to room bytes and puts the blank before it.
+        void Separate(size_t room = CPDFObjRef::kMaxText);
         // Counts an element's bytes to its line, ending the line when it is long enough.
         void Measure(int64_t bytes);
         void Flush();
 
         Store& out_;
         const CPDFArray* owner_;
-        char pending_[256];
+        // Room for a blank, the longest short number and a line end.
+        char pending_[2 * CPDFNumber::kShortText];
         size_t used_ = 0;
         // The bytes of the current line from its first element; -1 before one.
         int64_t lineBytes_ = -1;

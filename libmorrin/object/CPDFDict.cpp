@@ -1,6 +1,7 @@
 // PDF dictionaries: accessors, copying between documents, reading and writing.
 #include "CPDFDict.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -169,13 +170,48 @@ void CPDFDict::Swap(CPDFDict& other)
 
 // ---- writing
 
+// The bytes a value written in place with its key may take: a reference, a
+// name or a number; 0 for any other value, which is written by itself.
+static size_t PlacedValueRoom(const CPDFAtom& value)
+{
+    if (value.IsRef())
+        return CPDFObjRef::kMaxText;
+    if (!value.IsObject())
+        return 0;
+    const auto& object = static_cast<const CPDFObject&>(value);
+    if (object.IsA(CPDFObject::kName))
+        return 1 + kNameByteForm * static_cast<size_t>(static_cast<const CPDFName&>(object).GetLength());
+    if (object.IsA(CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal))
+        return CPDFNumber::kShortText;
+    return 0;
+}
+
+// Writes value at text as its own Serialize does, when it is a reference, a
+// name or a number of short text; returns the end, or null for any other value.
+static char* PlaceValue(const CPDFAtom& value, char* text)
+{
+    if (value.IsRef())
+        return static_cast<const CPDFObjRef&>(value).Format(text);
+    if (!value.IsObject())
+        return nullptr;
+    const auto& object = static_cast<const CPDFObject&>(value);
+    if (object.IsA(CPDFObject::kName)) {
+        const auto& name = static_cast<const CPDFName&>(object);
+        *text++ = '/';
+        return EncodePDFNameBytes(name.GetText(), static_cast<size_t>(name.GetLength()), text);
+    }
+    if (object.IsA(CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal))
+        return static_cast<const CPDFNumber&>(object).FormatShort(text);
+    return nullptr;
+}
+
 void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
 {
-    // Keys and references are formatted in the store's buffer; only the other
-    // values are written by themselves.
+    // Keys, references, names and numbers are formatted in the store's buffer;
+    // only the other values are written by themselves.
     CheckStore(out);
     Put(out, "<<\r\n", 4);
-    // A value other than a reference was written: its line end comes before the next key.
+    // A value was written by itself: its line end comes before the next key.
     bool lineOpen = false;
     for (const Entries::Entry& entry : entries_) {
         const CPDFAtom* value = entry.second;
@@ -183,9 +219,10 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
             continue;
         const CPDFName& name = entry.first;
         const auto keyLength = static_cast<size_t>(name.GetLength());
-        char* text = out.Reserve(static_cast<int64_t>(2 + 1 + kNameByteForm * keyLength + 1 + CPDFObjRef::kMaxText + 2));
+        const size_t valueRoom = std::max<size_t>(PlacedValueRoom(*value), CPDFObjRef::kMaxText);
+        char* text = out.Reserve(static_cast<int64_t>(2 + 1 + kNameByteForm * keyLength + 1 + valueRoom + 2));
         if (!text) {
-            // A key longer than the buffer holds, or a write that failed and is told here.
+            // A key or value longer than the buffer holds, or a write that failed and is told here.
             if (lineOpen)
                 Put(out, "\r\n", 2);
             name.Serialize(out);
@@ -201,9 +238,10 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
         *text++ = '/';
         text = EncodePDFNameBytes(name.GetText(), keyLength, text);
         *text++ = ' ';
-        lineOpen = !value->IsRef();
-        if (!lineOpen) {
-            text = static_cast<const CPDFObjRef*>(value)->Format(text);
+        char* placed = PlaceValue(*value, text);
+        lineOpen = placed == nullptr;
+        if (placed) {
+            text = placed;
             *text++ = '\r';
             *text++ = '\n';
         }

@@ -134,7 +134,8 @@ public:
     // The same for a wanted text that IsShort.
     bool IsShort(const Wanted& wanted) const { return memcmp(&packed_, &wanted.packed_, sizeof packed_) == 0; }
 
-    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    // Final: a dictionary writes a name value in place, as this does.
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const final;
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 
     // Replaces the bytes by their file form ("/" and escapes).

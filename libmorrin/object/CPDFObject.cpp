@@ -213,7 +213,9 @@ bool CPDFObject::ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc)
         return true;
     if (atom->IsRef())
         return doc && HostOf(doc)->ReleaseObj(*static_cast<CPDFObjRef*>(atom), false);
-    return !atom->IsObject() || static_cast<CPDFObject*>(atom)->Release(doc);
+    // Only containers hold references: a scalar has nothing to hand over.
+    auto* object = static_cast<CPDFObject*>(atom);
+    return !atom->IsObject() || !object->IsA(kArray | kDictionary | kStream) || object->Release(doc);
 }
 
 void CPDFObject::Put(Store& out, const char* text, long length) const
@@ -368,30 +370,39 @@ void CPDFNumber::WriteReal(Store& out) const
     if (!std::isfinite(real_))
         throw CPDFException(GetClassName(), "Serialize", kInvalidFormat,
                             "undefinedresult: a number that is not finite has no form in a PDF file");
-    char text[kShortestRealSize];
-    const char* end = IsAsRead() ? FormatShortestReal(real_, text) : text;
-    if (end != text)
-        Put(out, text, static_cast<long>(end - text));
-    else
-        WriteText(out, FormatReal(real_).c_str());
+    WriteText(out, FormatReal(real_).c_str());
 }
 
-void CPDFNumber::WriteInteger(Store& out, int64_t value) const
+char* CPDFNumber::FormatShort(char* text) const
 {
-    char text[24];
-    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    Put(out, text, static_cast<long>(end - text));
+    static_assert(kShortText >= kShortestRealSize, "the shortest text of a real fits");
+    switch (GetType()) {
+    case kInteger:
+        return std::to_chars(text, text + kShortText, IsAsRead() ? GetInt64() : integer_).ptr;
+    case kReal:
+        break;
+    default:
+        // A number as read keeps its real reading, which also holds the whole
+        // numbers beyond 32 bits that the integer reading cuts. A value that is
+        // not finite goes there too, to be refused.
+        if (!IsSmall() && !IsAsRead() && std::isfinite(real_))
+            return std::to_chars(text, text + kShortText, integer_).ptr;
+        break;
+    }
+    if (!IsAsRead() || !std::isfinite(real_))
+        return nullptr;
+    char* end = FormatShortestReal(real_, text);
+    return end != text ? end : nullptr;
 }
 
 void CPDFNumber::Serialize(Store& out, const CPDFObjKey&) const
 {
-    // A number as read keeps its real reading, which also holds the whole
-    // numbers beyond 32 bits that the integer reading cuts. A value that is
-    // not finite goes there too, to be refused.
-    if (IsSmall() || IsAsRead() || !std::isfinite(real_))
-        WriteReal(out);
-    else
-        WriteInteger(out, integer_);
+    char text[kShortText];
+    if (const char* end = FormatShort(text)) {
+        Put(out, text, static_cast<long>(end - text));
+        return;
+    }
+    WriteReal(out);
 }
 
 std::unique_ptr<CPDFObject> CPDFNumber::Duplicate(CPDFDoc*, CPDFDoc*) const
@@ -446,11 +457,6 @@ CPDFInt::CPDFInt(const CPDFNumber& number) : CPDFInt()
     CopyValueFrom(number);
 }
 
-void CPDFInt::Serialize(Store& out, const CPDFObjKey&) const
-{
-    WriteInteger(out, IsAsRead() ? GetInt64() : integer_);
-}
-
 std::unique_ptr<CPDFObject> CPDFInt::Duplicate(CPDFDoc*, CPDFDoc*) const
 {
     return std::make_unique<CPDFInt>(*this);
@@ -465,11 +471,6 @@ CPDFReal::CPDFReal(double value) : CPDFReal()
 CPDFReal::CPDFReal(const CPDFNumber& number) : CPDFReal()
 {
     CopyValueFrom(number);
-}
-
-void CPDFReal::Serialize(Store& out, const CPDFObjKey&) const
-{
-    WriteReal(out);
 }
 
 std::unique_ptr<CPDFObject> CPDFReal::Duplicate(CPDFDoc*, CPDFDoc*) const

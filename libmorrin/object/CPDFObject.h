@@ -152,6 +152,8 @@ public:
     // containers); null when it cannot be made.
     virtual std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const = 0;
     // Hands everything the object references over to the document's release.
+    // Only containers (arrays, dictionaries, streams) hold references: the
+    // release of a container's values asks no other object.
     virtual bool Release(CPDFDoc* doc);
 
     // Reads one direct object; null when the input holds none here. Throws
@@ -284,7 +286,14 @@ public:
     // The plain integer of that value and those two marks.
     static CPDFNumber PlainInteger(int32_t value, bool asRead, bool raw);
 
-    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    // The most bytes FormatShort writes.
+    static constexpr int kShortText = Limits::kTokenSize - 1;
+    // Writes the text Serialize writes at text, which has room for kShortText
+    // bytes, and returns its end; null for a computed real that is not whole
+    // and for a value that is not finite, which only Serialize writes or refuses.
+    char* FormatShort(char* text) const;
+    // One writer for the three number classes, told apart by their type bit.
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const final;
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     static std::unique_ptr<CPDFNumber> SerializeObject(Load& in);
     void Parse(Load& in);
@@ -293,9 +302,7 @@ protected:
     explicit CPDFNumber(uint32_t typeMask) : CPDFObject(typeMask) {}
     // Writes text and checks the count the store took.
     void WriteText(Store& out, const char* text) const;
-    // Writes the digits of value and checks the count the store took.
-    void WriteInteger(Store& out, int64_t value) const;
-    // Writes the real reading: as read when it is, else with four decimals.
+    // Writes the real reading with four decimals, what FormatShort leaves to it.
     // A value that is not finite is refused with code 4 "undefinedresult".
     void WriteReal(Store& out) const;
 
@@ -312,7 +319,6 @@ public:
     explicit CPDFInt(int32_t value);
     explicit CPDFInt(const CPDFNumber& number);
 
-    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 };
 
@@ -324,7 +330,6 @@ public:
     explicit CPDFReal(double value);
     explicit CPDFReal(const CPDFNumber& number);
 
-    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
 };
 

@@ -106,6 +106,15 @@ void CPDFString::WriteForm(Store& out, const CPDFObjKey& key, bool literal) cons
         cipher.Crypt(reinterpret_cast<uint8_t*>(&encrypted[0]), length);
         bytes = encrypted.data();
     }
+    // Most strings are encoded straight into the store's buffer.
+    const auto count = static_cast<size_t>(length);
+    if (char* text = out.Reserve(static_cast<int64_t>(2 + (literal ? kLiteralByteForm : kHexByteForm) * count))) {
+        *text++ = literal ? '(' : '<';
+        text = literal ? EncodePDFLiteralBytes(bytes, count, text) : EncodePDFHexBytes(bytes, count, text);
+        *text++ = literal ? ')' : '>';
+        out.Commit(text);
+        return;
+    }
     if (!literal) {
         std::string text = EncodePDFHexString(bytes, length);
         Put(out, text.data(), static_cast<long>(text.size()));

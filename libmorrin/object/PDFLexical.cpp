@@ -77,12 +77,6 @@ std::string EncodeEnclosed(const char* bytes, long length, char* (*encode)(const
     return out;
 }
 
-void AppendHexByte(std::string& out, unsigned char c)
-{
-    out += kHexDigits[c >> 4];
-    out += kHexDigits[c & 15];
-}
-
 // Appends the short escape of c (\b \t \n \f \r, or a backslash before
 // a parenthesis or backslash); false when c has none.
 bool AppendShortEscape(std::string& out, char c)
@@ -241,12 +235,16 @@ std::string EncodePDFHexString(const char* bytes, long length)
 {
     if (!bytes)
         return std::string();
-    length = ResolveLength(bytes, length);
-    std::string out("<");
-    out.reserve(static_cast<size_t>(length) * 2 + 2);
-    for (long i = 0; i < length; ++i)
-        AppendHexByte(out, static_cast<unsigned char>(bytes[i]));
-    out += '>';
+    return EncodeEnclosed(bytes, length, EncodePDFHexBytes, kHexByteForm, '<', ">");
+}
+
+char* EncodePDFHexBytes(const char* bytes, size_t length, char* out)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        *out++ = kHexDigits[c >> 4];
+        *out++ = kHexDigits[c & 15];
+    }
     return out;
 }
 

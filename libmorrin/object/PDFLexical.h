@@ -29,6 +29,10 @@ std::string DecodePDFName(const char* text, long length);
 std::string EscapePDFLiteral(const char* text);
 // "<", two upper-case hexadecimal digits per byte, ">".
 std::string EncodePDFHexString(const char* bytes, long length);
+// The two digits of each byte, without the brackets, written at out, which has
+// room for kHexByteForm bytes per byte; returns the end.
+constexpr size_t kHexByteForm = 2;
+char* EncodePDFHexBytes(const char* bytes, size_t length, char* out);
 // "(", each byte through the literal escape table (octal for unprintable bytes), ")".
 std::string EncodePDFOctalLiteral(const char* bytes, long length);
 // The bytes of a literal string through that table, without the parentheses, written
