@@ -9,6 +9,7 @@
 #include "document/CPDFResDict.h"
 #include "font/CPDFEncoding.h"
 #include "font/CPDFType1Font.h"
+#include "interactive/CPDFField.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFName.h"
@@ -180,4 +181,21 @@ bool CPDFAcroForm::Set_SigFlags(std::unique_ptr<CPDFObject> flags, bool indirect
 bool CPDFAcroForm::Set_NeedAppearances(std::unique_ptr<CPDFBool> value)
 {
     return SetObj(GetOwner(), "NeedAppearances", std::move(value));
+}
+
+std::string CPDFDAFontNames::Of(CPDFDoc* doc, CPDFObject* da)
+{
+    // Texts beyond these (a form of ever new DA texts) are parsed each time they are asked for.
+    constexpr size_t kKeptTexts = 256;
+    auto* text = ObjectCast<CPDFString>(da, CPDFObject::kString);
+    if (!text)
+        return std::string();
+    std::string bytes(text->GetText(), static_cast<size_t>(text->GetLength()));
+    auto found = names_.find(bytes);
+    if (found != names_.end())
+        return found->second;
+    std::string name = CPDFField::DAFontName(doc, da);
+    if (names_.size() < kKeptTexts)
+        names_.emplace(std::move(bytes), name);
+    return name;
 }

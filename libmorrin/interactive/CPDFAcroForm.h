@@ -2,6 +2,7 @@
 // (the tree merge lives in CPDFAcroFormFields.cpp).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +22,19 @@ struct CPDFFieldNamePart;
 // The top-level fields placed while one page is copied, by the text in UTF-8 of
 // the first component of their names: a name is looked up, not searched for.
 using CPDFFieldNameSet = std::unordered_map<std::string, CPDFObjRef>;
+
+// The font names that DA texts set with Tf (CPDFField::DAFontName), each text parsed once:
+// an answer is kept by the text's bytes, of which it is a function alone.
+class CPDFDAFontNames
+{
+public:
+    // The font name the text da sets with Tf (doc parses it); empty when da is no string or
+    // names none.
+    std::string Of(CPDFDoc* doc, CPDFObject* da);
+
+private:
+    std::map<std::string, std::string> names_;
+};
 
 // Fields holds references to the top-level field nodes; DR the default
 // resources, which stay in memory until the document is finished.
@@ -82,6 +96,9 @@ public:
     // the deepest node on its path; node's Parent (the form when it has none)
     // when node's T is not name's first component; null when the search fails.
     CPDFDict* FindField(CPDFDict& node, const std::string& name, CPDFObjRef* reference);
+    // The font names of the DA texts of the form's fields: they share a few texts, and every
+    // copy of their page asks for them, so each is parsed once while the form is kept.
+    CPDFDAFontNames& DAFontNames() { return daFontNames_; }
 
 private:
     // FindField by the name's text in UTF-8, which the T of the nodes are compared with.
@@ -107,4 +124,6 @@ private:
     CPDFDict* FindTopNamed(const std::string& name, const std::string& first, int start,
                            const CPDFFieldNameSet* names, CPDFObjRef& reference,
                            const std::set<std::string>* mixed);
+
+    CPDFDAFontNames daFontNames_;
 };

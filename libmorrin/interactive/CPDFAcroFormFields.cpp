@@ -29,11 +29,7 @@ using NamePart = CPDFFieldNamePart;
 // The text in UTF-8 of a T's bytes as a file means them.
 std::string TextOfBytes(const std::string& bytes)
 {
-    // Printable ASCII reads the same in PDFDocEncoding and UTF-8: most names are such.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
-        return bytes;
-    std::vector<uint16_t> units = TextStringUnicode(bytes.data(), static_cast<long>(bytes.size()));
-    return UnicodeToUTF8(units.data(), units.size());
+    return InteractiveTyping::TextBytes{bytes.data(), static_cast<long>(bytes.size())}.ToUTF8();
 }
 
 // A name component in host text as the bytes of the text string a T holds: its bytes
@@ -91,8 +87,11 @@ std::vector<NamePart> SplitName(const std::string& name, bool fileText)
 std::string JoinedText(const std::vector<NamePart>& parts)
 {
     std::string text;
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i > 0 ? "." : "") + parts[i].text;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            text += '.';
+        text += parts[i].text;
+    }
     return text;
 }
 

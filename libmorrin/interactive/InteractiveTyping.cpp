@@ -1,6 +1,8 @@
 // Shared steps of the annotation, field and form classes.
 #include "InteractiveTyping.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "base/CodePage.h"
@@ -21,9 +23,12 @@ void FailAbove(CPDFDoc* doc, const CPDFDict& start)
                 static_cast<int>(Limits::kFieldTreeNodes));
 }
 
-CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference)
+namespace {
+
+// value, the value GetObj found or none; throws the document's failure where none
+// stands for a file that could not give it.
+CPDFObject* Checked(CPDFDoc* doc, CPDFObject* value)
 {
-    CPDFObject* value = dict.GetObj(doc, key, reference);
     if (value || !doc)
         return value;
     // GetObj records a failure of the file as no value; a wrong or invalid reference
@@ -34,13 +39,29 @@ CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFO
     return nullptr;
 }
 
-CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference)
+} // namespace
+
+CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference)
 {
-    return ObjectCast<CPDFDict>(ReadEntry(doc, node, "Parent", reference), CPDFObject::kDictionary);
+    return Checked(doc, dict.GetObj(doc, key, reference));
 }
 
-CPDFObject* FindOwnOrInherited(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference,
-                               CPDFDict** holder)
+CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const CPDFName::Wanted& key, CPDFObjRef* reference)
+{
+    return Checked(doc, dict.GetObj(doc, key, reference));
+}
+
+CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference)
+{
+    static const CPDFName::Wanted kParent("Parent");
+    return ObjectCast<CPDFDict>(ReadEntry(doc, node, kParent, reference), CPDFObject::kDictionary);
+}
+
+namespace {
+
+template <class Key>
+CPDFObject* FindOwnOrInheritedKey(CPDFDoc* doc, const CPDFDict& dict, const Key& key, CPDFObjRef* reference,
+                                  CPDFDict** holder)
 {
     if (CPDFObject* own = ReadEntry(doc, dict, key, reference)) {
         if (holder)
@@ -55,6 +76,17 @@ CPDFObject* FindOwnOrInherited(CPDFDoc* doc, const CPDFDict& dict, const char* k
     if (holder)
         *holder = node;
     return node ? found : nullptr;
+}
+
+} // namespace
+
+CPDFObject* FindOwnOrInherited(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference,
+                               CPDFDict** holder)
+{
+    if (!key)
+        return FindOwnOrInheritedKey(doc, dict, key, reference, holder);
+    // Compared with the keys of every node up the chain: made ready once.
+    return FindOwnOrInheritedKey(doc, dict, CPDFName::Wanted(key), reference, holder);
 }
 
 std::optional<TextBytes> TextOf(const CPDFObject* value)
@@ -146,7 +178,48 @@ CPDFDict* AppearanceFontsHolding(CPDFDoc* doc, const CPDFDict& widget, const cha
     return nullptr;
 }
 
+std::string TextBytes::ToUTF8() const
+{
+    std::string out;
+    AppendUTF8(out);
+    return out;
+}
+
+void TextBytes::AppendUTF8(std::string& out) const
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(text);
+    if (length > 0 && std::all_of(begin, begin + length, [](unsigned char c) { return c >= 0x20 && c < 0x7F; })) {
+        out.append(text, static_cast<size_t>(length));
+        return;
+    }
+    std::vector<uint16_t> units = TextStringUnicode(text, length);
+    out += UnicodeToUTF8(units.data(), units.size());
+}
+
+bool TextBytes::HasText() const
+{
+    // Bytes without a byte order mark stand for a character each.
+    const bool marked = length >= 2 && text[0] == '\xFE' && text[1] == '\xFF';
+    if (length > 0 && length <= INT_MAX && !marked)
+        return true;
+    return !TextStringUnicode(text, length).empty();
+}
+
 namespace {
+
+// The T values of node and of its ancestors that have one, the nearest first.
+std::vector<const CPDFObject*> NamePartsOf(CPDFDoc* doc, const CPDFDict& node)
+{
+    std::vector<const CPDFObject*> parts;
+    auto add = [&](const CPDFDict& holder) {
+        if (const CPDFObject* t = holder.GetObj(doc, "T"))
+            parts.push_back(t);
+        return false;
+    };
+    add(node);
+    WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) { return add(parent); });
+    return parts;
+}
 
 // The dotted name of the T values parts, the nearest first: each that is text joined
 // from the top, so that a deep tree's name costs its length once.
@@ -169,22 +242,39 @@ std::vector<uint16_t> JoinNameParts(const std::vector<const CPDFObject*>& parts)
 
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node)
 {
-    std::vector<const CPDFObject*> parts;
-    auto add = [&](const CPDFDict& holder) {
-        if (const CPDFObject* t = holder.GetObj(doc, "T"))
-            parts.push_back(t);
+    return JoinNameParts(NamePartsOf(doc, node));
+}
+
+std::string FullFieldNameText(CPDFDoc* doc, const CPDFDict& node)
+{
+    const auto own = TextOf(node.GetObj(doc, "T"));
+    // The names above, the nearest first; most fields are a widget alone and have none.
+    std::vector<TextBytes> above;
+    WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) {
+        if (const auto bytes = TextOf(parent.GetObj(doc, "T")))
+            above.push_back(*bytes);
         return false;
+    });
+    // Each part converts alone: a full stop stands between two parts, so no character
+    // of two UTF-16 units is split, and the text is the conversion of the whole name.
+    std::string name;
+    auto join = [&](const TextBytes& part) {
+        if (!name.empty())
+            name += '.';
+        part.AppendUTF8(name);
     };
-    add(node);
-    WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) { return add(parent); });
-    return JoinNameParts(parts);
+    for (auto part = above.rbegin(); part != above.rend(); ++part)
+        join(*part);
+    if (own)
+        join(*own);
+    return name;
 }
 
 bool HasFullName(CPDFDoc* doc, const CPDFDict& node)
 {
     auto named = [&](const CPDFDict& holder) {
         const auto bytes = TextOf(holder.GetObj(doc, "T"));
-        return bytes && !TextStringUnicode(bytes->GetText(), bytes->GetLength()).empty();
+        return bytes && bytes->HasText();
     };
     return named(node) ||
            WalkParents(doc, node, [&](CPDFDict& parent, const CPDFObjRef&) { return named(parent); }) != nullptr;
@@ -202,6 +292,15 @@ Lineage::Lineage(CPDFDoc* doc, const CPDFDict& node) : doc_(doc), node_(node)
 }
 
 CPDFObject* Lineage::Find(const char* key, CPDFObjRef* reference, CPDFDict** holder) const
+{
+    if (!key)
+        return FindKey(key, reference, holder);
+    // Compared with the keys of every node of the chain: made ready once.
+    return FindKey(CPDFName::Wanted(key), reference, holder);
+}
+
+template <class Key>
+CPDFObject* Lineage::FindKey(const Key& key, CPDFObjRef* reference, CPDFDict** holder) const
 {
     if (CPDFObject* own = ReadEntry(doc_, node_, key, reference)) {
         if (holder)

@@ -12,6 +12,7 @@
 #include "base/Limits.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFDocHost.h"
+#include "object/CPDFName.h"
 #include "object/CPDFObject.h"
 
 class CPDFDoc;
@@ -27,6 +28,9 @@ namespace InteractiveTyping {
 // throws the document's failure where the file cannot give the value (an object
 // that cannot be read), which GetObj alone would give as no value.
 CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const char* key, CPDFObjRef* reference = nullptr);
+// As above, for a key made ready once for many dictionaries.
+CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const CPDFName::Wanted& key,
+                      CPDFObjRef* reference = nullptr);
 
 // The Parent of node as a dictionary; its reference to reference. Throws where
 // the file cannot give it.
@@ -90,6 +94,9 @@ public:
     CPDFDict* Root() const { return ended_ && !above_.empty() ? above_.back() : nullptr; }
 
 private:
+    template <class Key>
+    CPDFObject* FindKey(const Key& key, CPDFObjRef* reference, CPDFDict** holder) const;
+
     CPDFDoc* doc_;
     const CPDFDict& node_;
     // The ancestors, nearest first, up to the end of the chain or the node before a repeat.
@@ -106,6 +113,13 @@ struct TextBytes
     const char* GetText() const { return text; }
     long GetLength() const { return length; }
     std::string ToString() const { return std::string(text, static_cast<size_t>(length)); }
+    // The text in UTF-8 that the bytes of a text string stand for; printable ASCII, which
+    // reads the same in every encoding a text string may have, is taken as it stands.
+    std::string ToUTF8() const;
+    // Appends ToUTF8() to out.
+    void AppendUTF8(std::string& out) const;
+    // The text the bytes stand for is not empty.
+    bool HasText() const;
 };
 // The bytes of a name or a string; none for any other value.
 std::optional<TextBytes> TextOf(const CPDFObject* value);
@@ -127,6 +141,8 @@ CPDFDict* AppearanceFontsHolding(CPDFDoc* doc, const CPDFDict& widget, const cha
 // The fully qualified name of the field node: its T and those of its ancestors joined
 // by '.', in UTF-16; empty when none of them has one.
 std::vector<uint16_t> FullFieldName(CPDFDoc* doc, const CPDFDict& node);
+// FullFieldName in UTF-8, made without the UTF-16 text.
+std::string FullFieldNameText(CPDFDoc* doc, const CPDFDict& node);
 // Whether FullFieldName of node is not empty; the walk up stops at the first name.
 bool HasFullName(CPDFDoc* doc, const CPDFDict& node);
 

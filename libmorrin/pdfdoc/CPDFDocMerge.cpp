@@ -174,6 +174,8 @@ private:
     // The names of the field of a widget annot and of the nodes above it join the page map's;
     // walked holds the nodes above widgets noted before, each with its name there.
     void NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames::Id>& walked);
+    // The name of node noted below above, when node has one; the name noted.
+    DottedNames::Id NoteOwnName(const CPDFDict& node, DottedNames::Id above);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
     // The source's annotation at index, copied, is freed: read again from the file when
     // asked for. Only what the page's load typed as an annotation, and no field node with
@@ -202,12 +204,10 @@ private:
     // The fonts that the DA of the page's fields name and that no DR of the template holds:
     // each is the font of that name in the resources of the appearance of a widget that
     // names it, else of the page, and joins as a font of the template form's DR does.
-    void JoinAppearanceFonts(CPDFDict* sourceFonts, CPDFResDict& targetDR);
+    // sourceForm, the template's form when it has one, knows the font each DA text names.
+    void JoinAppearanceFonts(CPDFAcroForm* sourceForm, CPDFDict* sourceFonts, CPDFResDict& targetDR);
     // True when the DR of the template's widget, or of a field above it, holds name.
     bool FieldDeclares(const CPDFDict& widget, const std::string& name);
-    // The font name that the DA text da sets with Tf, each text parsed once per copy;
-    // empty when da is no string or names none.
-    const std::string& DAFontName(CPDFObject* da);
     // The copy of the entry under name of the template's dictionary: the reference to the
     // copy of an object, or a copy of a direct value; null for a value the file lacks.
     std::unique_ptr<CPDFAtom> CopyEntry(const CPDFDict& dict, const CPDFName& name);
@@ -266,8 +266,6 @@ private:
     // The template form's font names that the output form holds for other fonts, and
     // the names their fonts were given instead.
     std::map<std::string, std::string> renamed_;
-    // DAFontName's answers by the DA's bytes.
-    std::map<std::string, std::string> daFontNames_;
     CPDFFieldNameSet fieldNames_;
     std::map<std::string, CPDFObjRef> copiedFieldNames_;
     bool namesListed_ = false;
@@ -588,6 +586,11 @@ void PageMerge::NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames
     // The nodes from the widget up to one walked already, whose name and those above it are
     // noted; each node's name is noted as its own part below the name above it, so that a
     // deep tree costs its depth, not the length of every node's full name.
+    // Most widgets have no parent: only the widget's own name is noted, without a walk.
+    if (!InteractiveTyping::ParentOf(&source_, annot)) {
+        NoteOwnName(annot, DottedNames::kEmpty);
+        return;
+    }
     std::vector<std::pair<CPDFDict*, CPDFObjRef>> nodes{{&annot, CPDFObjRef()}};
     DottedNames::Id above = DottedNames::kEmpty;
     InteractiveTyping::WalkParents(&source_, annot, [&](CPDFDict& node, const CPDFObjRef& reference) {
@@ -599,21 +602,24 @@ void PageMerge::NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames
         nodes.emplace_back(&node, reference);
         return false;
     });
-    DottedNames& names = pageMap_.fieldNames;
     for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
-        if (node->first->HasKey("T")) {
-            // A name that is no text adds no part: the node's full name is the one above it.
-            const auto bytes = InteractiveTyping::TextOf(node->first->GetObj(&source_, "T"));
-            if (bytes) {
-                std::vector<uint16_t> part = TextStringUnicode(bytes->GetText(), bytes->GetLength());
-                above = names.Add(above, UnicodeToUTF8(part.data(), part.size()));
-            } else {
-                names.Note(above);
-            }
-        }
+        above = NoteOwnName(*node->first, above);
         if (node->second.IsValid())
             walked.emplace(node->second, above);
     }
+}
+
+DottedNames::Id PageMerge::NoteOwnName(const CPDFDict& node, DottedNames::Id above)
+{
+    if (!node.HasKey("T"))
+        return above;
+    // A name that is no text adds no part: the node's full name is the one above it.
+    DottedNames& names = pageMap_.fieldNames;
+    const auto bytes = InteractiveTyping::TextOf(node.GetObj(&source_, "T"));
+    if (bytes)
+        return names.Add(above, bytes->ToUTF8());
+    names.Note(above);
+    return above;
 }
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
@@ -858,7 +864,7 @@ void PageMerge::MergeDefaultResources()
         MergeDefaultCategories(*sourceDR, *targetDR);
     auto* sourceFonts =
         sourceDR ? ObjectCast<CPDFDict>(sourceDR->GetObj(&source_, "Font"), CPDFObject::kDictionary) : nullptr;
-    JoinAppearanceFonts(sourceFonts, *targetDR);
+    JoinAppearanceFonts(sourceForm, sourceFonts, *targetDR);
     RenameFieldFonts();
 }
 
@@ -930,15 +936,19 @@ void PageMerge::JoinFont(CPDFResDict& targetDR, CPDFDict& targetFonts, CPDFDict&
         ThrowFailed("CPDFResDict::SetObj()");
 }
 
-void PageMerge::JoinAppearanceFonts(CPDFDict* sourceFonts, CPDFResDict& targetDR)
+void PageMerge::JoinAppearanceFonts(CPDFAcroForm* sourceForm, CPDFDict* sourceFonts, CPDFResDict& targetDR)
 {
+    // A template without a form of its own: each text is parsed once for this copy.
+    CPDFDAFontNames ofThisCopy;
+    CPDFDAFontNames& fontNames = sourceForm ? sourceForm->DAFontNames() : ofThisCopy;
     // Each name once: its font is the one the first appearance that holds it names (by the
     // template's widgets in the order of their numbers); failing all, the page's.
     std::map<std::string, CPDFDict*> holders;
     annotMap_.ForEachByKey([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
         // The copy's DA is the template's, from the field, a field above it or the form.
         auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
-        const std::string name = copy && copy->Get_DA() ? DAFontName(copy->FindDA()) : std::string();
+        const std::string name =
+            copy && copy->Get_DA() ? fontNames.Of(&target_, copy->FindDA()) : std::string();
         if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str())))
             return;
         auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
@@ -966,18 +976,7 @@ void PageMerge::JoinAppearanceFonts(CPDFDict* sourceFonts, CPDFResDict& targetDR
         ThrowFailed("CPDFDoc::UpdateObj()");
 }
 
-const std::string& PageMerge::DAFontName(CPDFObject* da)
-{
-    static const std::string none;
-    auto* text = ObjectCast<CPDFString>(da, CPDFObject::kString);
-    if (!text)
-        return none;
-    std::string bytes(text->GetText(), static_cast<size_t>(text->GetLength()));
-    auto found = daFontNames_.find(bytes);
-    if (found == daFontNames_.end())
-        found = daFontNames_.emplace(std::move(bytes), CPDFField::DAFontName(&target_, da)).first;
-    return found->second;
-}
+
 
 bool PageMerge::FieldDeclares(const CPDFDict& widget, const std::string& name)
 {

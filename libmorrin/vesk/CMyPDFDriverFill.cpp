@@ -1,5 +1,6 @@
 // CMyPDFDriver: field filling at End PAGE: the values and looks of the field
 // cache written into the page's form fields, and the fields renamed per page.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -116,19 +117,24 @@ public:
             InteractiveTyping::ParentOf(doc_, widget, &parent);
         if (!parent.IsValid() || parent != parent_) {
             parent_ = parent;
-            std::vector<uint16_t> fullName = InteractiveTyping::FullFieldName(widget.GetOwner(), widget);
+            text_ = InteractiveTyping::FullFieldNameText(widget.GetOwner(), widget);
             // The caller's titles are host text: a page that fills no field needs none of its names so.
-            field_ = filling_ ? fields_.FindField(HostName(fullName)) : nullptr;
-            text_ = UnicodeToUTF8(fullName.data(), fullName.size());
+            field_ = filling_ ? fields_.FindField(HostName(widget)) : nullptr;
         }
         *field = field_;
         *text = text_;
     }
 
 private:
-    // The host text of fullName; empty when a character of it has none.
-    const TempString& HostName(const std::vector<uint16_t>& fullName)
+    // The host text of the full name of widget, whose text text_ holds; empty when a
+    // character of it has none. Printable ASCII is its own host text.
+    const TempString& HostName(CPDFField& widget)
     {
+        if (std::all_of(text_.begin(), text_.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+            host_.Assign(text_.data(), static_cast<long>(text_.size()));
+            return host_;
+        }
+        std::vector<uint16_t> fullName = InteractiveTyping::FullFieldName(widget.GetOwner(), widget);
         terminated_.assign(fullName.begin(), fullName.end());
         terminated_.push_back(0);
         if (IsShiftJISText(terminated_.data()))
@@ -156,6 +162,18 @@ bool HoldsActions(CPDFObject* value)
 {
     auto* holder = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
     return holder && (holder->HasKey("A") || holder->HasKey("AA"));
+}
+
+// The rich text of node goes. A kept template's rich text stream is a copy that every copy
+// of the page names through the hint map, also the copies that keep their value: it is let
+// go of, not deleted.
+void RemoveRichTextOf(CPDFDoc* doc, CPDFDict& node, bool keptTemplate)
+{
+    static const CPDFName kRichText("RV");
+    if (keptTemplate)
+        node.TakeAtom(kRichText);
+    else
+        node.RemoveObj(doc, kRichText);
 }
 
 }  // namespace
@@ -266,22 +284,16 @@ bool CMyPDFDriver::RemoveRichText(CPDFField& widget)
 {
     // A viewer that draws rich text shows RV instead of V: the template's rich text goes
     // with its value, from the widget and every node up to the field's name.
-    std::vector<CPDFDict*> nodes{&widget};
+    std::vector<CPDFDict*> nodes;
     if (!widget.HasKey("T")) {
         InteractiveTyping::WalkParents(doc_.get(), widget, [&](CPDFDict& node, const CPDFObjRef&) {
             nodes.push_back(&node);
             return node.HasKey("T");
         });
     }
-    for (CPDFDict* node : nodes) {
-        // A kept template's rich text stream is a copy that every copy of the page names
-        // through the hint map, also the copies that keep their value: it is let go of,
-        // not deleted.
-        if (pageFromKeptTemplate_)
-            node->TakeAtom("RV");
-        else
-            node->RemoveObj(doc_.get(), "RV");
-    }
+    RemoveRichTextOf(doc_.get(), widget, pageFromKeptTemplate_);
+    for (CPDFDict* node : nodes)
+        RemoveRichTextOf(doc_.get(), *node, pageFromKeptTemplate_);
     return true;
 }
 

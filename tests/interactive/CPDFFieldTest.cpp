@@ -18,6 +18,7 @@
 #include "interactive/CPDFSigField.h"
 #include "interactive/CPDFTxField.h"
 #include "interactive/CPDFUnknownAnnot.h"
+#include "interactive/InteractiveTyping.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
 #include "object/CPDFString.h"
@@ -187,17 +188,28 @@ TEST(CPDFField, FullNamesJoinTheNamedAncestors)
     struct Case
     {
         std::vector<std::string> chain; // the widget's own dictionary first, then its ancestors
-        const char* fullName;
+        const char* fullName;           // in host text
+        const char* text;               // in UTF-8
     };
     const Case cases[] = {
-        {{"/T (c)", "/T (b)", "/T (a)"}, "a.b.c"},
-        {{"", "/T (b)", "/T (a)"}, "a.b"},
-        {{"/T (c)", "", "/T (a)"}, "a.c"},
-        {{"/T (c)", "/T <FEFF0062>", ""}, "b.c"},
-        {{"/T (solo)"}, "solo"},
+        {{"/T (c)", "/T (b)", "/T (a)"}, "a.b.c", "a.b.c"},
+        {{"", "/T (b)", "/T (a)"}, "a.b", "a.b"},
+        {{"/T (c)", "", "/T (a)"}, "a.c", "a.c"},
+        {{"/T (c)", "/T <FEFF0062>", ""}, "b.c", "b.c"},
+        {{"/T (solo)"}, "solo", "solo"},
+        // A part without text still stands behind its full stop; a name that is no text is none.
+        {{"/T ()", "/T (a)"}, "a.", "a."},
+        {{"/T <FEFF>", "/T /n", "/T (a)"}, "a.n.", "a.n."},
+        {{"/T 7", "/T (a)"}, "a", "a"},
+        {{"/T <FEFF>"}, "", ""},
+        // Bytes of other encodings, alone and in a tree: PDFDocEncoding, UTF-16 with a
+        // character of two units, and half of one before a full stop.
+        {{"/T <e9>"}, "", "\xC3\xA9"},
+        {{"/T (x)", "/T <FEFFD83DDE00>", "/T <83>"}, "", "\xE2\x80\xA6.\xF0\x9F\x98\x80.x"},
+        {{"/T (x)", "/T <FEFFD83D>"}, "", "\xEF\xBF\xBD.x"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fullName);
+        SCOPED_TRACE(c.text);
         std::vector<std::string> objects;
         for (size_t i = 0; i < c.chain.size(); ++i) {
             std::string parent = i + 1 < c.chain.size() ? " /Parent " + std::to_string(5 + i) + " 0 R" : "";
@@ -209,6 +221,9 @@ TEST(CPDFField, FullNamesJoinTheNamedAncestors)
         auto* field = t.Annot<CPDFField>(0);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->GetFullName(), c.fullName);
+        EXPECT_EQ(field->GetFullText(), c.text);
+        EXPECT_EQ(InteractiveTyping::FullFieldNameText(&t.doc, *field), c.text);
+        EXPECT_EQ(InteractiveTyping::HasFullName(&t.doc, *field), !InteractiveTyping::FullFieldName(&t.doc, *field).empty());
     }
 }
 
