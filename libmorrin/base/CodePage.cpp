@@ -1,6 +1,7 @@
 // CodePage: code-page conversions through the built-in pair tables.
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstddef>
@@ -421,6 +422,12 @@ int PDFDocToUnicode(uint16_t* out, const char* bytes, int length)
         out[position] = kPDFDocToUnicodeTable[static_cast<unsigned char>(bytes[position])].to;
     }
     return length;
+}
+
+bool IsPrintableASCII(std::string_view bytes)
+{
+    return !bytes.empty() &&
+           std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 std::string UnicodeToUTF8(const uint16_t* codes, size_t count)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CodePair
@@ -81,6 +82,11 @@ int WinAnsiToUnicode(uint16_t* out, const char* byte);
 // Converts length PDFDocEncoding bytes to UTF-16, one code per byte; out needs room for
 // length codes. Returns length, -1 for null bytes.
 int PDFDocToUnicode(uint16_t* out, const char* bytes, int length);
+
+// True when every byte is printable ASCII (space to tilde): such text reads the same in
+// PDFDocEncoding, UTF-16 after widening, UTF-8 and Shift-JIS, so no conversion changes it.
+// False for empty text.
+bool IsPrintableASCII(std::string_view bytes);
 
 // The UTF-8 bytes of count UTF-16 codes; a surrogate without its pair becomes U+FFFD.
 std::string UnicodeToUTF8(const uint16_t* codes, size_t count);

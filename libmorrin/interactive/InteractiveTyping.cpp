@@ -1,7 +1,6 @@
 // Shared steps of the annotation, field and form classes.
 #include "InteractiveTyping.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -187,8 +186,7 @@ std::string TextBytes::ToUTF8() const
 
 void TextBytes::AppendUTF8(std::string& out) const
 {
-    const auto* begin = reinterpret_cast<const unsigned char*>(text);
-    if (length > 0 && std::all_of(begin, begin + length, [](unsigned char c) { return c >= 0x20 && c < 0x7F; })) {
+    if (length > 0 && IsPrintableASCII(std::string_view(text, static_cast<size_t>(length)))) {
         out.append(text, static_cast<size_t>(length));
         return;
     }

@@ -1,6 +1,5 @@
 // CMyPDFDriver: field filling at End PAGE: the values and looks of the field
 // cache written into the page's form fields, and the fields renamed per page.
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -130,7 +129,7 @@ private:
     // character of it has none. Printable ASCII is its own host text.
     const TempString& HostName(CPDFField& widget)
     {
-        if (std::all_of(text_.begin(), text_.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        if (IsPrintableASCII(text_)) {
             host_.Assign(text_.data(), static_cast<long>(text_.size()));
             return host_;
         }
