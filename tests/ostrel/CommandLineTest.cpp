@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -729,20 +730,6 @@ bool WaitForOutput(pid_t child, const std::string& folder, long long bytes)
     return false;
 }
 
-// Waits for the child at most seconds; SIGKILL ends it after that. Its wait status, and
-// whether it ended in time.
-bool WaitAtMost(pid_t child, int seconds, int* status)
-{
-    for (int wait = 0; wait < seconds * 100; ++wait) {
-        if (waitpid(child, status, WNOHANG) == child)
-            return true;
-        usleep(10000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, status, 0);
-    return false;
-}
-
 std::string ManyRows(int count)
 {
     std::string csv = "name,age\n";
@@ -825,8 +812,46 @@ TEST(OstrelCommandLine, AStopSignalIgnoredBeforeCancelsTheMerge)
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"rows.csv"});
 }
 
+// The processor time the child has used so far, in clock ticks; -1 once it has ended.
+long long ChildTicks(pid_t child)
+{
+    const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+    const size_t name = stat.rfind(") ");
+    if (name == std::string::npos || stat.compare(name + 2, 1, "Z") == 0)
+        return -1;
+    // After the name: state (field 3) ... utime (14) and stime (15).
+    std::vector<std::string> fields;
+    size_t at = name + 2;
+    while (fields.size() < 13 && at < stat.size()) {
+        const size_t end = stat.find(' ', at);
+        fields.push_back(stat.substr(at, end - at));
+        at = end == std::string::npos ? stat.size() : end + 1;
+    }
+    return fields.size() == 13 ? std::stoll(fields[11]) + std::stoll(fields[12]) : -1;
+}
+
+// Waits until the child has used ticks more processor time than it had at from; false when
+// it ends first.
+bool WaitForWork(pid_t child, long long from, long long ticks)
+{
+    // The limit only ends a test whose program is stuck.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < limit) {
+        const long long used = ChildTicks(child);
+        if (used < 0)
+            return false;
+        if (used - from >= ticks)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 // A stop signal is answered in the middle of one long page copy too, not only between
-// rows, and leaves nothing beside an earlier output.
+// rows, and leaves nothing beside an earlier output. The copy of the page takes seconds of
+// processor time; the signal comes when the copy has worked a fifth of a second, and
+// the program may use no more than that after it: time on a loaded machine passes
+// without the child working, so both sides count its processor time, never the clock.
 TEST(OstrelCommandLine, AStopSignalEndsALongPageCopyAtOnce)
 {
     ScratchFolder folder;
@@ -837,16 +862,23 @@ TEST(OstrelCommandLine, AStopSignalEndsALongPageCopyAtOnce)
     ASSERT_GT(child, 0);
     // The warnings of the title row come just before the merge begins.
     bool merging = false;
-    for (int wait = 0; wait < 6000 && !merging; ++wait) {
+    for (int wait = 0; wait < 12000 && !merging && ChildTicks(child) >= 0; ++wait) {
         merging = ReadFile(folder / "stderr.txt").find("\"age\"") != std::string::npos;
         usleep(10000);
     }
     ASSERT_TRUE(merging);
-    sleep(1);
+    const long long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const long long atMerge = ChildTicks(child);
+    ASSERT_TRUE(WaitForWork(child, atMerge, ticksPerSecond / 5)) << "the copy ended before the signal";
+    const long long atSignal = ChildTicks(child);
     kill(child, SIGTERM);
     int status = 0;
-    // A bound far above what an answer takes and far below what the copy takes.
-    EXPECT_TRUE(WaitAtMost(child, 5, &status)) << "still copying the page";
+    struct rusage usage {};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    const long long microseconds = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
+                                   usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    const long long afterSignal = microseconds - atSignal * 1000000LL / ticksPerSecond;
+    EXPECT_LT(afterSignal, 200000) << "still copying the page after the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"long.pdf", "out.pdf", "rows.csv", "stderr.txt"}));
     EXPECT_EQ(ReadFile(folder / "out.pdf"), "earlier output");
