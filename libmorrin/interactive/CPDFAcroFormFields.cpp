@@ -63,6 +63,7 @@ std::vector<NamePart> SplitName(const std::string& name, bool fileText)
 {
     std::vector<NamePart> parts;
     if (!fileText || name.size() < 2 || name[0] != '\xFE' || name[1] != '\xFF') {
+        parts.reserve(1 + static_cast<size_t>(std::count(name.begin(), name.end(), '.')));
         std::string_view rest = name;
         while (!rest.empty()) {
             const std::string part(PopComponent(rest));
@@ -308,12 +309,16 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
             *reference = widgetRef;
         // The top of the widget's new branch, which a lone widget joined by another of its
         // name no longer is: a later name of that first component is placed below it.
+        // A new branch is the last entry of Fields: no walk up to its top.
         if (names) {
             CPDFObjRef topRef = widgetRef;
-            InteractiveTyping::WalkParents(doc, *placing, [&](CPDFDict&, const CPDFObjRef& above) {
-                topRef = above;
-                return false;
-            });
+            if (!found)
+                fields->GetRef(fields->GetCount() - 1, &topRef);
+            else
+                InteractiveTyping::WalkParents(doc, *placing, [&](CPDFDict&, const CPDFObjRef& above) {
+                    topRef = above;
+                    return false;
+                });
             (*names)[parts.front().text] = topRef;
         }
         return true;

@@ -269,7 +269,9 @@ bool CPDFAction::ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::fu
     const int budget = Limits::ActionChainActions();
     PageActionWalk walk({"the action chain of the page", budget, static_cast<size_t>(budget), "actions"});
     auto* annots = ObjectCast<CPDFArray>(page.GetObj(doc, "Annots"), kArray);
-    std::vector<CPDFDict*> holders = {&page};
+    std::vector<CPDFDict*> holders;
+    holders.reserve(1 + static_cast<size_t>(annots ? annots->GetCount() : 0));
+    holders.push_back(&page);
     for (int i = 0; annots && i < annots->GetCount(); ++i)
         holders.push_back(ObjectCast<CPDFDict>(annots->GetObj(doc, i), kDictionary));
     auto step = [&](const ChainLink& link, int, PageActionWalk::Children& chain) {

@@ -41,6 +41,10 @@ const char kMethod[] = "MergePage";
 // A string as read or typed as text: a name tree's keys and a link's destination name.
 constexpr uint32_t kTextTypes = CPDFObject::kString | CPDFObject::kText;
 
+// A field node's Parent: most widgets have none, which a look at the key tells without a
+// walk up the field tree.
+const CPDFName::Wanted kParentKey("Parent");
+
 // The reference an atom is; unset for a direct value or none.
 CPDFObjRef RefOf(CPDFAtom* atom)
 {
@@ -556,6 +560,8 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
     pageMap_.annotations.reserve(count);
     // A name for each widget, and mostly none besides: its field's name is its own.
     pageMap_.fieldNames.Reserve(count);
+    // Mostly a top-level name for each widget the form places.
+    fieldNames_.reserve(count);
     std::map<CPDFObjRef, DottedNames::Id> walked;
     for (int i = 0; i < annots.GetCount(); ++i) {
         CPDFObjRef srcAnnotRef;
@@ -571,7 +577,8 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
             ThrowFailed("CPDFDoc::RegistObj()");
         pageMap_.Set(srcAnnotRef, reserved);
         pageMap_.annotations.push_back(srcAnnotRef);
-        auto* subtype = ObjectCast<CPDFName>(annot->GetObj(&source_, "Subtype"), CPDFObject::kName);
+        // A field was typed as a widget: only another annotation can be a movie.
+        auto* subtype = field ? nullptr : ObjectCast<CPDFName>(annot->GetObj(&source_, "Subtype"), CPDFObject::kName);
         auto* title = subtype && subtype->Is("Movie") ? ObjectCast<CPDFString>(annot->GetObj(&source_, "T"), kTextTypes)
                                                       : nullptr;
         if (title)
@@ -587,7 +594,7 @@ void PageMerge::NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames
     // noted; each node's name is noted as its own part below the name above it, so that a
     // deep tree costs its depth, not the length of every node's full name.
     // Most widgets have no parent: only the widget's own name is noted, without a walk.
-    if (!InteractiveTyping::ParentOf(&source_, annot)) {
+    if (!annot.GetAtom(kParentKey) || !InteractiveTyping::ParentOf(&source_, annot)) {
         NoteOwnName(annot, DottedNames::kEmpty);
         return;
     }
@@ -725,6 +732,9 @@ void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, c
 std::set<std::string> PageMerge::NodesHoldingBoth(const CPDFField& field)
 {
     std::set<std::string> names;
+    // Most widgets are a field alone, with no node above them.
+    if (!field.GetAtom(kParentKey))
+        return names;
     InteractiveTyping::WalkParents(&source_, field, [&](CPDFDict& node, const CPDFObjRef& reference) {
         if (node.HasKey("T") && HoldsBoth(node, reference)) {
             std::vector<uint16_t> name = InteractiveTyping::FullFieldName(&source_, node);
@@ -947,8 +957,8 @@ void PageMerge::JoinAppearanceFonts(CPDFAcroForm* sourceForm, CPDFDict* sourceFo
     annotMap_.ForEachByKey([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
         // The copy's DA is the template's, from the field, a field above it or the form.
         auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
-        const std::string name =
-            copy && copy->Get_DA() ? fontNames.Of(&target_, copy->FindDA()) : std::string();
+        CPDFObject* da = copy ? copy->Get_DA() : nullptr;
+        const std::string name = da ? fontNames.Of(&target_, da) : std::string();
         if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str())))
             return;
         auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);

@@ -135,7 +135,8 @@ void FieldNodeEntries::FillNode(CPDFDict& copy, const CPDFDict& templateNode, No
 void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
 {
     // A widget that is its field alone is copied as it stands: most are, and cost no walk.
-    if (!InteractiveTyping::ParentOf(&source_, widget))
+    static const CPDFName::Wanted kParent("Parent");
+    if (!widget.GetAtom(kParent) || !InteractiveTyping::ParentOf(&source_, widget))
         return;
     using Chain = std::vector<std::pair<const CPDFDict*, CPDFObjRef>>;
     Chain theirs{{&widget, CPDFObjRef()}};

@@ -107,21 +107,29 @@ class WidgetNames
 public:
     WidgetNames(CPDFDoc* doc, const FieldCache& fields) : doc_(doc), fields_(fields), filling_(fields.GetCount() > 0) {}
 
-    // Reads the names of widget (ownName: whether it holds T itself): field gets the
-    // caller's field of that name (null: none), text the name's text.
-    void Read(CPDFField& widget, bool ownName, CField** field, std::string* text)
+    // Reads the names of widget, whose name (or its field's) is partialName (ownName:
+    // whether widget holds T itself): field gets the caller's field of that name (null:
+    // none); returns the name's text, valid until the next read.
+    const std::string& Read(CPDFField& widget, const CPDFString& partialName, bool ownName, CField** field)
     {
+        static const CPDFName::Wanted kParent("Parent");
         CPDFObjRef parent;
         if (!ownName)
             InteractiveTyping::ParentOf(doc_, widget, &parent);
         if (!parent.IsValid() || parent != parent_) {
             parent_ = parent;
-            text_ = InteractiveTyping::FullFieldNameText(widget.GetOwner(), widget);
+            // Most widgets are a field alone: their own name is their full name, without a walk up.
+            if (ownName && !widget.GetAtom(kParent)) {
+                text_.clear();
+                InteractiveTyping::TextBytes{partialName.GetText(), partialName.GetLength()}.AppendUTF8(text_);
+            } else {
+                text_ = InteractiveTyping::FullFieldNameText(widget.GetOwner(), widget);
+            }
             // The caller's titles are host text: a page that fills no field needs none of its names so.
             field_ = filling_ ? fields_.FindField(HostName(widget)) : nullptr;
         }
         *field = field_;
-        *text = text_;
+        return text_;
     }
 
 private:
@@ -206,8 +214,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (!partialName)
             continue;
         CField* field = nullptr;
-        std::string fullText;
-        names.Read(*widget, nameHolder == widget, &field, &fullText);
+        const std::string& fullText = names.Read(*widget, *partialName, nameHolder == widget, &field);
         const bool done = renamed.count(fullText) != 0;
         DropFieldAppearance(*widget);
         // Every widget of a filled field loses the template's rich text: a copy holds a
@@ -225,7 +232,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
         partialNames.push_back(partialName);
-        renames.push_back({widget, &*renamed.insert(std::move(fullText)).first});
+        renames.push_back({widget, &*renamed.insert(fullText).first});
     }
     for (CPDFString* partialName : partialNames)
         FieldValues::Rename(*partialName, suffix, renamedBytes);
