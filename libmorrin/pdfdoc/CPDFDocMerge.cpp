@@ -623,10 +623,15 @@ DottedNames::Id PageMerge::NoteOwnName(const CPDFDict& node, DottedNames::Id abo
     // A name that is no text adds no part: the node's full name is the one above it.
     DottedNames& names = pageMap_.fieldNames;
     const auto bytes = InteractiveTyping::TextOf(node.GetObj(&source_, "T"));
-    if (bytes)
-        return names.Add(above, bytes->ToUTF8());
-    names.Note(above);
-    return above;
+    if (!bytes) {
+        names.Note(above);
+        return above;
+    }
+    // Printable ASCII is its own UTF-8: most names are noted without a copy.
+    const std::string_view view(bytes->GetText(), static_cast<size_t>(std::max(bytes->GetLength(), 0L)));
+    if (!view.empty() && IsPrintableASCII(view))
+        return names.Add(above, view);
+    return names.Add(above, bytes->ToUTF8());
 }
 
 void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
@@ -822,21 +827,25 @@ void PageMerge::LinkAnnots(CPDFArray& copies)
 {
     // A copy that Annots names again holds copies' numbers after its first time: each is
     // linked once, found by its number in a sorted list (a tree of them would cost a node
-    // each). Every copy is indirect.
-    std::vector<CPDFObjRef> linked;
+    // each). Every copy is indirect; its dictionary, found once, stays: nothing of the
+    // output is freed while the page is copied.
+    std::vector<std::pair<CPDFObjRef, CPDFDict*>> linked;
     linked.reserve(static_cast<size_t>(copies.GetCount()));
     for (int i = 0; i < copies.GetCount(); ++i) {
         CPDFObjRef reference;
-        if (!copies.GetRef(i, &reference) || !ObjectCast<CPDFDict>(copies.GetObj(&target_, i), CPDFObject::kDictionary))
-            ThrowMissing("CPDFArray::GetObj()");
-        linked.push_back(reference);
-    }
-    std::sort(linked.begin(), linked.end());
-    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
-    for (const CPDFObjRef& reference : linked) {
-        auto* copy = ObjectCast<CPDFDict>(target_.GetObj(reference), CPDFObject::kDictionary);
+        auto* copy = copies.GetRef(i, &reference)
+                         ? ObjectCast<CPDFDict>(copies.GetObj(&target_, i), CPDFObject::kDictionary)
+                         : nullptr;
         if (!copy)
             ThrowMissing("CPDFArray::GetObj()");
+        linked.emplace_back(reference, copy);
+    }
+    auto byReference = [](const auto& a, const auto& b) { return a.first < b.first; };
+    auto sameReference = [](const auto& a, const auto& b) { return a.first == b.first; };
+    std::sort(linked.begin(), linked.end(), byReference);
+    linked.erase(std::unique(linked.begin(), linked.end(), sameReference), linked.end());
+    for (const auto& entry : linked) {
+        CPDFDict* copy = entry.second;
         bool field = TypedCast<CPDFField>(copy) != nullptr;
         for (const char* key : kAnnotLinks) {
             if (!(field && std::string_view(key) == "Parent"))

@@ -167,8 +167,10 @@ private:
 // the actions a page's walk over it and its annotations starts from.
 bool HoldsActions(CPDFObject* value)
 {
+    static const CPDFName::Wanted kAction("A");
+    static const CPDFName::Wanted kAdditionalActions("AA");
     auto* holder = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
-    return holder && (holder->HasKey("A") || holder->HasKey("AA"));
+    return holder && (holder->GetAtom(kAction) || holder->GetAtom(kAdditionalActions));
 }
 
 // The rich text of node goes. A kept template's rich text stream is a copy that every copy
