@@ -3,6 +3,7 @@
 #include "CPDFField.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -493,13 +494,27 @@ public:
     // Moves the entries into copy, which then holds them in key order.
     void StoreInto(CPDFDict& copy)
     {
-        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-        copy.Reserve(copy.GetCount() + static_cast<int>(entries_.size()));
-        for (Entry& entry : entries_) {
-            CPDFName name(entry.key.text.data(), static_cast<long>(entry.key.text.size()));
-            if (!copy.SetAtom(std::move(name), std::move(entry.value)))
-                CPDFTyping::ThrowEmpty();
+        // The entries are put in order by their addresses, sorted in place of the entries
+        // themselves: a usual field's few keys then cost a few comparisons of numbers.
+        std::array<Entry*, kOrderedCount> ordered;
+        const size_t count = entries_.size();
+        if (count > ordered.size()) {
+            std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+            for (size_t at = 0; at < count; ++at)
+                Store(copy, entries_[at]);
+            entries_.clear();
+            return;
         }
+        for (size_t at = 0; at < count; ++at) {
+            Entry* entry = &entries_[at];
+            size_t place = at;
+            for (; place > 0 && entry->key < ordered[place - 1]->key; --place)
+                ordered[place] = ordered[place - 1];
+            ordered[place] = entry;
+        }
+        copy.Reserve(copy.GetCount() + static_cast<int>(count));
+        for (size_t at = 0; at < count; ++at)
+            Store(copy, *ordered[at]);
         entries_.clear();
     }
 
@@ -510,8 +525,12 @@ private:
     {
         explicit Key(const char* key) : text(key)
         {
-            for (size_t at = 0; at < sizeof prefix; ++at)
-                prefix = prefix << 8 | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0u);
+            // The bytes the key has, then zero bytes for those it lacks.
+            const size_t length = text.size() < sizeof prefix ? text.size() : sizeof prefix;
+            for (size_t at = 0; at < length; ++at)
+                prefix = prefix << 8 | static_cast<unsigned char>(text[at]);
+            if (length > 0 && length < sizeof prefix)
+                prefix <<= 8 * (sizeof prefix - length);
         }
         bool operator==(const Key& other) const
         {
@@ -533,6 +552,15 @@ private:
     };
     // Room for the entries of a usual field without growing.
     static constexpr size_t kUsualCount = 16;
+    // The most entries StoreInto orders without moving them.
+    static constexpr size_t kOrderedCount = 2 * kUsualCount;
+
+    static void Store(CPDFDict& copy, Entry& entry)
+    {
+        CPDFName name(entry.key.text.data(), static_cast<long>(entry.key.text.size()));
+        if (!copy.SetAtom(std::move(name), std::move(entry.value)))
+            CPDFTyping::ThrowEmpty();
+    }
 
     Entry* Find(const Key& key)
     {

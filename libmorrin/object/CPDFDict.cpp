@@ -291,7 +291,10 @@ std::unique_ptr<CPDFObject> CPDFDict::Duplicate(CPDFDoc* target, CPDFDoc* source
 static bool IsOneOf(const CPDFName& name, std::initializer_list<const char*> keys)
 {
     const std::string_view text(name.GetText(), static_cast<size_t>(name.GetLength()));
+    // Most keys differ from each in the first byte: tested before the length is counted.
     for (const char* key : keys) {
+        if (!text.empty() && key[0] != text[0])
+            continue;
         if (text == key)
             return true;
     }
@@ -304,16 +307,16 @@ bool CPDFDict::GatherCopies(CPDFCopyScope& scope, const CPDFDict& target, CPDFDo
 {
     // Both dictionaries are in key order: one walk along target tells the keys it holds.
     int held = 0;
+    const int heldCount = allKeys ? 0 : target.GetCount();
     for (const Entries::Entry& entry : entries_) {
         if (!entry.second)
             continue;
-        if (!allKeys) {
-            while (held < target.GetCount() && target.entries_.At(held).first < entry.first)
-                ++held;
-            if (held < target.GetCount() && !(entry.first < target.entries_.At(held).first) &&
-                target.entries_.At(held).second)
-                continue;
-        }
+        // One comparison a step: the target's key before this one is passed, the same is held.
+        int order = 1;
+        while (held < heldCount && (order = CPDFName::Compare(target.entries_.At(held).first, entry.first)) < 0)
+            ++held;
+        if (held < heldCount && order == 0 && target.entries_.At(held).second)
+            continue;
         if (leftOut.size() != 0 && IsOneOf(entry.first, leftOut))
             continue;
         // The entry's own value: looking its key up again would find the same.
