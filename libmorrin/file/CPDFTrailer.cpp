@@ -183,12 +183,12 @@ CPDFNumber* CPDFTrailer::Get_XRefStm(CPDFObjRef* reference) const
 
 CPDFDict* CPDFTrailer::Get_Root(CPDFObjRef* reference) const
 {
-    return dynamic_cast<CPDFDict*>(GetValue("Root", reference));
+    return ObjectCast<CPDFDict>(GetValue("Root", reference), CPDFObject::kDictionary | CPDFObject::kStream);
 }
 
 CPDFDict* CPDFTrailer::Get_Info(CPDFObjRef* reference) const
 {
-    return dynamic_cast<CPDFDict*>(GetValue("Info", reference));
+    return ObjectCast<CPDFDict>(GetValue("Info", reference), CPDFObject::kDictionary | CPDFObject::kStream);
 }
 
 CPDFEncrypt* CPDFTrailer::Get_Encrypt(CPDFObjRef* reference) const

@@ -4,10 +4,13 @@
 // entries in place, and Duplicate.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <cstddef>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -60,12 +63,53 @@ protected:
     using CPDFTypedStruct::CPDFTypedStruct;
 };
 
+// The type bits of the objects of class T or of a subclass, for the object
+// classes that carry their own bit; 0 for any other class.
+template <class T>
+constexpr uint32_t kClassTypes = 0;
+template <>
+constexpr uint32_t kClassTypes<CPDFDict> = CPDFObject::kDictionary | CPDFObject::kStream;
+template <>
+constexpr uint32_t kClassTypes<CPDFStream> = CPDFObject::kStream;
+template <>
+constexpr uint32_t kClassTypes<CPDFArray> = CPDFObject::kArray;
+template <>
+constexpr uint32_t kClassTypes<CPDFName> = CPDFObject::kName;
+template <>
+constexpr uint32_t kClassTypes<CPDFNumber> = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
+
 // The typed structure behind an object (or behind another base of it), when
 // it is one of class T or of a subclass; null otherwise.
+//
+// Getters cast every value they return, so the answer comes cheap where it
+// can: an object class by the type bits, and a typed class by the last class
+// of object found to be one, and the last found not to be one (classes, not
+// objects: a class's answer never changes). Only a class not seen before asks
+// the run-time type walk.
 template <class T, class From>
 T* TypedCast(From* object)
 {
-    return dynamic_cast<T*>(object);
+    using Target = std::remove_cv_t<T>;
+    using Source = std::remove_cv_t<From>;
+    if constexpr (kClassTypes<Target> != 0 && std::is_base_of_v<CPDFObject, Source>) {
+        return object && object->IsA(kClassTypes<Target>) ? static_cast<T*>(object) : nullptr;
+    } else if constexpr (std::is_base_of_v<Source, Target> && std::is_polymorphic_v<Source>) {
+        if (!object)
+            return nullptr;
+        // Any thread may store either: each only ever holds a class whose answer it gives.
+        static std::atomic<const std::type_info*> isOne{nullptr};
+        static std::atomic<const std::type_info*> isNone{nullptr};
+        const std::type_info* type = &typeid(*object);
+        if (type == isOne.load(std::memory_order_relaxed))
+            return static_cast<T*>(object);
+        if (type == isNone.load(std::memory_order_relaxed))
+            return nullptr;
+        T* typed = dynamic_cast<T*>(object);
+        (typed ? isOne : isNone).store(type, std::memory_order_relaxed);
+        return typed;
+    } else {
+        return dynamic_cast<T*>(object);
+    }
 }
 
 // Policy flags of the classes whose copies must not drag the page tree, the

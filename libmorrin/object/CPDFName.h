@@ -36,22 +36,28 @@ private:
 public:
     // A name's bytes given as text, made ready for comparing with many names (a
     // dictionary's keys): a short text in the form a short name holds it, so that
-    // equality takes two word comparisons and no call. Borrows the text.
+    // equality takes two word comparisons and no call, and its first bytes as one
+    // number, so that ordering it against most names takes one. Borrows the text.
     class Wanted
     {
     public:
         explicit Wanted(std::string_view text) : text_(text)
         {
             packed_ = Packed{};
-            if (text.size() >= static_cast<size_t>(kInlineLength))
+            if (text.size() >= static_cast<size_t>(kInlineLength)) {
+                prefix_ = PrefixOf(text.data());
                 return;
+            }
             packed_.size = static_cast<uint8_t>(text.size());
             if (!text.empty())
                 memcpy(packed_.bytes, text.data(), text.size());
+            // Zero-padded there, as a short name's bytes.
+            prefix_ = PrefixOf(packed_.bytes);
         }
         // The bytes of a name, which must outlive this.
         explicit Wanted(const CPDFName& name)
             : packed_(name.IsInline() ? name.packed_ : Packed{}),
+              prefix_(name.Prefix()),
               text_(name.GetText(), static_cast<size_t>(name.GetLength()))
         {
         }
@@ -63,6 +69,7 @@ public:
         friend class CPDFName;
 
         Packed packed_;
+        uint64_t prefix_;
         std::string_view text_;
     };
 
@@ -148,9 +155,14 @@ public:
     void Parse(Load& in);
 
     // The byte order of names: negative, zero or positive. Inline with a
-    // first-byte test: dictionary lookups compare keys all the time.
+    // test of the first bytes as one number (see CompareTo): dictionary
+    // lookups compare keys all the time.
     static int Compare(const CPDFName& a, const CPDFName& b)
     {
+        const uint64_t aPrefix = a.Prefix();
+        const uint64_t bPrefix = b.Prefix();
+        if (aPrefix != bPrefix)
+            return aPrefix < bPrefix ? -1 : 1;
         if (a.IsInline() && b.IsInline())
             return CompareBytes(a.packed_.bytes, a.packed_.size, b.packed_.bytes, b.packed_.size);
         const char* x;
@@ -167,8 +179,8 @@ public:
     // by a key in the code's text without making a name of it.
     bool operator<(std::string_view text) const { return CompareTo(text) < 0; }
     friend bool operator<(std::string_view text, const CPDFName& name) { return name.CompareTo(text) > 0; }
-    bool operator<(const Wanted& wanted) const { return CompareTo(wanted.GetText()) < 0; }
-    friend bool operator<(const Wanted& wanted, const CPDFName& name) { return name.CompareTo(wanted.GetText()) > 0; }
+    bool operator<(const Wanted& wanted) const { return CompareTo(wanted) < 0; }
+    friend bool operator<(const Wanted& wanted, const CPDFName& name) { return name.CompareTo(wanted) > 0; }
 
 private:
     // The size byte of a name in a heap block.
@@ -178,7 +190,36 @@ private:
     // Where the block's address sits among the inline bytes: 8-aligned in the object.
     static constexpr size_t kBlockAt = 3;
 
+    // The bytes a prefix holds.
+    static constexpr size_t kPrefixLength = sizeof(uint64_t);
+    static_assert(kPrefixLength < static_cast<size_t>(kInlineLength), "a short name holds a prefix's bytes");
+
     bool IsInline() const { return packed_.size != kOnHeap; }
+    // The first kPrefixLength bytes, zero-padded, as a number that orders as they do.
+    static uint64_t PrefixOf(const char* bytes)
+    {
+        uint64_t prefix;
+        memcpy(&prefix, bytes, sizeof prefix);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        prefix = __builtin_bswap64(prefix);
+#endif
+        return prefix;
+    }
+    // The prefix of this name's bytes: a short name's are zero-padded in the
+    // object, a long one has more than kPrefixLength bytes in its block.
+    uint64_t Prefix() const { return PrefixOf(IsInline() ? packed_.bytes : Block() + kBlockHeader); }
+    // The byte order against a wanted text. Two different prefixes order as
+    // the names do: at the first byte where they differ, either both names
+    // have a byte or the shorter one has ended, its zero padding before the
+    // other's nonzero byte. Equal prefixes (a name with zero bytes among
+    // them too) take the full comparison.
+    int CompareTo(const Wanted& wanted) const
+    {
+        const uint64_t prefix = Prefix();
+        if (prefix != wanted.prefix_)
+            return prefix < wanted.prefix_ ? -1 : 1;
+        return CompareTo(wanted.text_);
+    }
     int CompareTo(std::string_view text) const
     {
         const char* bytes;

@@ -3,7 +3,9 @@
 // references that leave the page re-pointed), and render as the template.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "FormTestSupport.h"
 #include "TestSupport.h"
@@ -13,11 +15,14 @@
 #include "document/CPDFPlainDicts.h"
 #include "interactive/CPDFAppearChar.h"
 #include "interactive/CPDFAppearDict.h"
+#include "interactive/CPDFBtnField.h"
 #include "interactive/CPDFMarkupAnnots.h"
 #include "interactive/CPDFMediaAnnots.h"
 #include "interactive/CPDFNoteAnnots.h"
+#include "interactive/CPDFTxField.h"
 #include "object/CPDFName.h"
 #include "object/CPDFRect.h"
+#include "object/CPDFStream.h"
 
 using formtest::OnePage;
 using formtest::Template;
@@ -120,6 +125,39 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// A typed cast answers as the run-time type walk does, also when objects that
+// are and are not of the class asked for come in turns, as the getters meet them.
+TEST(AnnotationKinds, TypedCastsAnswerAsTheRunTimeTypeWalk)
+{
+    std::vector<std::unique_ptr<CPDFObject>> objects;
+    objects.push_back(std::make_unique<CPDFTxField>());
+    objects.push_back(std::make_unique<CPDFDict>());
+    objects.push_back(std::make_unique<CPDFBtnField>());
+    objects.push_back(std::make_unique<CPDFLinkAnnot>());
+    objects.push_back(std::make_unique<CPDFStream>());
+    objects.push_back(std::make_unique<CPDFInt>(1));
+    objects.push_back(std::make_unique<CPDFName>("Tx"));
+    objects.push_back(std::make_unique<CPDFRect>());
+    objects.push_back(std::make_unique<CPDFArray>());
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& owned : objects) {
+            CPDFObject* object = owned.get();
+            const CPDFObject* constant = object;
+            EXPECT_EQ(TypedCast<CPDFField>(object), dynamic_cast<CPDFField*>(object));
+            EXPECT_EQ(TypedCast<CPDFAnnotation>(object), dynamic_cast<CPDFAnnotation*>(object));
+            EXPECT_EQ(TypedCast<const CPDFTxField>(constant), dynamic_cast<const CPDFTxField*>(constant));
+            EXPECT_EQ(TypedCast<CPDFRect>(object), dynamic_cast<CPDFRect*>(object));
+            EXPECT_EQ(TypedCast<CPDFDict>(object), dynamic_cast<CPDFDict*>(object));
+            EXPECT_EQ(TypedCast<const CPDFStream>(constant), dynamic_cast<const CPDFStream*>(constant));
+            EXPECT_EQ(TypedCast<CPDFArray>(object), dynamic_cast<CPDFArray*>(object));
+            EXPECT_EQ(TypedCast<CPDFNumber>(object), dynamic_cast<CPDFNumber*>(object));
+            EXPECT_EQ(TypedCast<CPDFName>(object), dynamic_cast<CPDFName*>(object));
+        }
+    }
+    EXPECT_EQ(TypedCast<CPDFField>(static_cast<CPDFObject*>(nullptr)), nullptr);
+    EXPECT_EQ(TypedCast<CPDFDict>(static_cast<CPDFObject*>(nullptr)), nullptr);
+}
 
 // What each class's recogniser asks and what its loader types.
 TEST(AnnotationKinds, RecognisersDecideTheClassAndLoadersTypeTheirEntries)

@@ -70,12 +70,13 @@ TEST(CPDFName, CopiesAndCodesItsBytes)
     EXPECT_EQ(name.ToString(), "");
 }
 
-// Names around the length kept inside the object and around what one byte
-// counts, with bytes that sort differently signed and unsigned and a zero byte.
+// Names around the length kept inside the object, around the eight bytes a
+// look-up orders by first and around what one byte counts, with bytes that sort
+// differently signed and unsigned and a zero byte.
 std::vector<std::string> NamesAroundTheInlineLength()
 {
     std::vector<std::string> names;
-    for (long length : {0L, 1L, CPDFName::kInlineLength - 2, CPDFName::kInlineLength - 1, CPDFName::kInlineLength,
+    for (long length : {0L, 1L, 7L, 8L, 9L, CPDFName::kInlineLength - 2, CPDFName::kInlineLength - 1, CPDFName::kInlineLength,
                         CPDFName::kInlineLength + 1, 3 * CPDFName::kInlineLength, 255L, 256L, 257L}) {
         for (char last : {'a', '\x80', '\0'}) {
             std::string name(static_cast<size_t>(length), 'k');
