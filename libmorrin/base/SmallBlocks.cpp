@@ -80,6 +80,31 @@ bool MayKeep(Lists& lists)
     return true;
 }
 
+// Keeps block on its class's list, or gives it back to the heap when the
+// thread keeps enough already.
+inline void Keep(Lists& lists, void* block, size_t sizeClass) noexcept
+{
+    const size_t keptBytes = lists.keptBytes + ClassSize(sizeClass);
+    if (keptBytes > kKeptBytes) {
+        ::operator delete(block);
+        return;
+    }
+    auto* kept = static_cast<Block*>(block);
+    kept->next = lists.heads[sizeClass];
+    lists.heads[sizeClass] = kept;
+    lists.keptBytes = keptBytes;
+}
+
+// Give for a thread that keeps nothing yet, or no more.
+__attribute__((noinline)) void GiveFirst(Lists& lists, void* block, size_t sizeClass) noexcept
+{
+    if (!MayKeep(lists)) {
+        ::operator delete(block);
+        return;
+    }
+    Keep(lists, block, sizeClass);
+}
+
 }  // namespace
 
 void* Take(size_t size)
@@ -100,17 +125,19 @@ void Give(void* block, size_t size) noexcept
 {
     if (!block)
         return;
-    Lists& lists = tLists;
-    const size_t sizeClass = ClassOf(size);
-    if (size > kLargest || lists.keptBytes + ClassSize(sizeClass) > kKeptBytes ||
-        (lists.state != ListState::kKeeping && !MayKeep(lists))) {
+    if (size > kLargest) {
         ::operator delete(block);
         return;
     }
-    auto* kept = static_cast<Block*>(block);
-    kept->next = lists.heads[sizeClass];
-    lists.heads[sizeClass] = kept;
-    lists.keptBytes += ClassSize(sizeClass);
+    // The usual case calls nothing between finding the thread's lists and
+    // keeping the block, so that the lists are looked up once.
+    Lists& lists = tLists;
+    const size_t sizeClass = ClassOf(size);
+    if (lists.state != ListState::kKeeping) {
+        GiveFirst(lists, block, sizeClass);
+        return;
+    }
+    Keep(lists, block, sizeClass);
 }
 
 size_t KeptBytes() noexcept

@@ -213,11 +213,22 @@ void CPDFArray::MakeRoom()
         return;
     }
     int capacity = GrownCapacity(elements.capacity, elements.count + 1);
-    auto words = std::make_unique<uint64_t[]>(static_cast<size_t>(capacity));
+    auto words = MakeWords(static_cast<size_t>(capacity));
     if (elements.count > 0)
         std::memcpy(words.get(), elements.words.get(), static_cast<size_t>(elements.count) * sizeof(uint64_t));
     elements.words = std::move(words);
     elements.capacity = capacity;
+}
+
+CPDFArray::Words CPDFArray::MakeWords(size_t count)
+{
+    if (count > SIZE_MAX / sizeof(uint64_t) - 1)
+        throw std::bad_array_new_length();
+    const size_t bytes = (count + 1) * sizeof(uint64_t);
+    auto* block = static_cast<uint64_t*>(SmallBlocks::Allocate(bytes));
+    block[0] = bytes;
+    std::memset(block + 1, 0, bytes - sizeof(uint64_t));
+    return Words(block + 1);
 }
 
 void CPDFArray::SpillWords()
@@ -719,7 +730,7 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
         // of growing step by step (a copy that keeps its first elements too).
         Elements& words = target.elements_;
         if (words.count <= GetCount() && !words.spill && words.capacity < GetCount() && GetCount() <= kSpillCount) {
-            auto block = std::make_unique<uint64_t[]>(static_cast<size_t>(GetCount()));
+            auto block = MakeWords(static_cast<size_t>(GetCount()));
             if (words.count > 0)
                 std::memcpy(block.get(), words.words.get(), static_cast<size_t>(words.count) * sizeof(uint64_t));
             words.words = std::move(block);
@@ -785,7 +796,7 @@ bool CPDFArray::ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sou
         return true;
     Elements& words = target.elements_;
     if (words.capacity < count) {
-        words.words = std::make_unique<uint64_t[]>(static_cast<size_t>(count));
+        words.words = MakeWords(static_cast<size_t>(count));
         words.capacity = count;
     }
     bool errorCleared = false;
@@ -872,7 +883,7 @@ bool CPDFArray::TakeGathered(std::vector<uint64_t>& gathered, size_t base)
         return true;
     if (elements_.count == 0 && !elements_.spill && count <= static_cast<size_t>(kSpillCount)) {
         return FailSoft([&] {
-            elements_.words = std::make_unique<uint64_t[]>(count);
+            elements_.words = MakeWords(count);
             std::memcpy(elements_.words.get(), gathered.data() + base, count * sizeof(uint64_t));
             elements_.count = elements_.capacity = static_cast<int>(count);
             at = gathered.size();

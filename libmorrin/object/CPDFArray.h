@@ -150,10 +150,21 @@ protected:
 
 private:
     struct Spill;
+    // A plain buffer of words comes from the per-thread lists of small blocks, as
+    // the objects do: a row makes and frees its arrays by the dozen. The word
+    // before the buffer holds the block's size, so that the array stays as small
+    // as before.
+    struct WordsFree
+    {
+        void operator()(uint64_t* words) const noexcept { SmallBlocks::Free(words - 1, static_cast<size_t>(words[-1])); }
+    };
+    using Words = std::unique_ptr<uint64_t[], WordsFree>;
+    // count zeroed words.
+    static Words MakeWords(size_t count);
     // The words: a plain buffer, or the paged storage of a spilled array.
     struct Elements
     {
-        std::unique_ptr<uint64_t[]> words;
+        Words words;
         int count = 0;
         int capacity = 0;
         std::unique_ptr<Spill> spill;
