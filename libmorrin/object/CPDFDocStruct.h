@@ -66,17 +66,17 @@ protected:
 // The type bits of the objects of class T or of a subclass, for the object
 // classes that carry their own bit; 0 for any other class.
 template <class T>
-constexpr uint32_t kClassTypes = 0;
+inline constexpr uint32_t kClassTypes = 0;
 template <>
-constexpr uint32_t kClassTypes<CPDFDict> = CPDFObject::kDictionary | CPDFObject::kStream;
+inline constexpr uint32_t kClassTypes<CPDFDict> = CPDFObject::kDictionary | CPDFObject::kStream;
 template <>
-constexpr uint32_t kClassTypes<CPDFStream> = CPDFObject::kStream;
+inline constexpr uint32_t kClassTypes<CPDFStream> = CPDFObject::kStream;
 template <>
-constexpr uint32_t kClassTypes<CPDFArray> = CPDFObject::kArray;
+inline constexpr uint32_t kClassTypes<CPDFArray> = CPDFObject::kArray;
 template <>
-constexpr uint32_t kClassTypes<CPDFName> = CPDFObject::kName;
+inline constexpr uint32_t kClassTypes<CPDFName> = CPDFObject::kName;
 template <>
-constexpr uint32_t kClassTypes<CPDFNumber> = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
+inline constexpr uint32_t kClassTypes<CPDFNumber> = CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal;
 
 // The typed structure behind an object (or behind another base of it), when
 // it is one of class T or of a subclass; null otherwise.
