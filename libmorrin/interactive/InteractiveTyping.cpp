@@ -50,10 +50,22 @@ CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const CPDFName::Wanted
     return Checked(doc, dict.GetObj(doc, key, reference));
 }
 
+namespace {
+const CPDFName::Wanted& ParentKey()
+{
+    static const CPDFName::Wanted key("Parent");
+    return key;
+}
+} // namespace
+
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference)
 {
-    static const CPDFName::Wanted kParent("Parent");
-    return ObjectCast<CPDFDict>(ReadEntry(doc, node, kParent, reference), CPDFObject::kDictionary);
+    return ObjectCast<CPDFDict>(ReadEntry(doc, node, ParentKey(), reference), CPDFObject::kDictionary);
+}
+
+bool NamesParent(const CPDFDict& node)
+{
+    return node.GetAtom(ParentKey()) != nullptr;
 }
 
 namespace {

@@ -35,6 +35,9 @@ CPDFObject* ReadEntry(CPDFDoc* doc, const CPDFDict& dict, const CPDFName::Wanted
 // The Parent of node as a dictionary; its reference to reference. Throws where
 // the file cannot give it.
 CPDFDict* ParentOf(CPDFDoc* doc, const CPDFDict& node, CPDFObjRef* reference = nullptr);
+// Whether node has a Parent entry at all, told without reading it: most widgets
+// are a field alone, and this spares them the read and any walk up the tree.
+bool NamesParent(const CPDFDict& node);
 
 // Calls visit(ancestor, reference) for each ancestor of start along Parent,
 // nearest first, until visit returns true; returns that ancestor. Null at

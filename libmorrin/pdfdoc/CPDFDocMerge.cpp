@@ -41,10 +41,6 @@ const char kMethod[] = "MergePage";
 // A string as read or typed as text: a name tree's keys and a link's destination name.
 constexpr uint32_t kTextTypes = CPDFObject::kString | CPDFObject::kText;
 
-// A field node's Parent: most widgets have none, which a look at the key tells without a
-// walk up the field tree.
-const CPDFName::Wanted kParentKey("Parent");
-
 // The reference an atom is; unset for a direct value or none.
 CPDFObjRef RefOf(CPDFAtom* atom)
 {
@@ -594,7 +590,7 @@ void PageMerge::NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames
     // noted; each node's name is noted as its own part below the name above it, so that a
     // deep tree costs its depth, not the length of every node's full name.
     // Most widgets have no parent: only the widget's own name is noted, without a walk.
-    if (!annot.GetAtom(kParentKey) || !InteractiveTyping::ParentOf(&source_, annot)) {
+    if (!InteractiveTyping::NamesParent(annot) || !InteractiveTyping::ParentOf(&source_, annot)) {
         NoteOwnName(annot, DottedNames::kEmpty);
         return;
     }
@@ -738,7 +734,7 @@ std::set<std::string> PageMerge::NodesHoldingBoth(const CPDFField& field)
 {
     std::set<std::string> names;
     // Most widgets are a field alone, with no node above them.
-    if (!field.GetAtom(kParentKey))
+    if (!InteractiveTyping::NamesParent(field))
         return names;
     InteractiveTyping::WalkParents(&source_, field, [&](CPDFDict& node, const CPDFObjRef& reference) {
         if (node.HasKey("T") && HoldsBoth(node, reference)) {

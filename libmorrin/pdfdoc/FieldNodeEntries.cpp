@@ -135,8 +135,7 @@ void FieldNodeEntries::FillNode(CPDFDict& copy, const CPDFDict& templateNode, No
 void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
 {
     // A widget that is its field alone is copied as it stands: most are, and cost no walk.
-    static const CPDFName::Wanted kParent("Parent");
-    if (!widget.GetAtom(kParent) || !InteractiveTyping::ParentOf(&source_, widget))
+    if (!InteractiveTyping::NamesParent(widget) || !InteractiveTyping::ParentOf(&source_, widget))
         return;
     using Chain = std::vector<std::pair<const CPDFDict*, CPDFObjRef>>;
     Chain theirs{{&widget, CPDFObjRef()}};

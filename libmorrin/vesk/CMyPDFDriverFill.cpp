@@ -112,14 +112,13 @@ public:
     // none); returns the name's text, valid until the next read.
     const std::string& Read(CPDFField& widget, const CPDFString& partialName, bool ownName, CField** field)
     {
-        static const CPDFName::Wanted kParent("Parent");
         CPDFObjRef parent;
         if (!ownName)
             InteractiveTyping::ParentOf(doc_, widget, &parent);
         if (!parent.IsValid() || parent != parent_) {
             parent_ = parent;
             // Most widgets are a field alone: their own name is their full name, without a walk up.
-            if (ownName && !widget.GetAtom(kParent)) {
+            if (ownName && !InteractiveTyping::NamesParent(widget)) {
                 text_.clear();
                 InteractiveTyping::TextBytes{partialName.GetText(), partialName.GetLength()}.AppendUTF8(text_);
             } else {
