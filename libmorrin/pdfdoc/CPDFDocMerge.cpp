@@ -5,8 +5,10 @@
 #include "CPDFDoc.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -104,6 +106,51 @@ bool IsNameOfItsOwn(std::string_view candidate, std::string_view name)
     ThrowInternalBecause("CPDFDoc", kMethod, failedCall, words.c_str());
 }
 
+// The page's entries CopyAttr copies, each named by its place in kPageAttrs and a bit in
+// the masks of those the template page and the nodes above it hold.
+enum PageAttr : uint8_t {
+    kMediaBox, kCropBox, kRotate, kThumb, kDur, kHid, kTrans, kAA, kPieceInfo, kLastModified,
+    kPlateColor, kSeparationInfo, kArtBox, kTrimBox, kBleedBox, kID, kPZ,
+};
+// Views of literals: each ends in a zero byte, and data() is the key as text.
+constexpr std::string_view kPageAttrs[] = {
+    "MediaBox", "CropBox", "Rotate", "Thumb", "Dur", "Hid", "Trans", "AA", "PieceInfo",
+    "LastModified", "PlateColor", "SeparationInfo", "ArtBox", "TrimBox", "BleedBox", "ID", "PZ",
+};
+static_assert(std::size(kPageAttrs) == kPZ + 1 && std::size(kPageAttrs) <= 32, "a name and a bit each");
+
+constexpr uint32_t AttrBit(PageAttr attr)
+{
+    return uint32_t{1} << attr;
+}
+
+// The longest name of kPageAttrs, and the bits of the names of each length: a name of a
+// dictionary is compared with those of its length alone.
+constexpr size_t kLongestAttr = std::string_view("SeparationInfo").size();
+constexpr std::array<uint32_t, kLongestAttr + 1> kAttrsByLength = [] {
+    std::array<uint32_t, kLongestAttr + 1> masks{};
+    for (size_t i = 0; i < std::size(kPageAttrs); ++i)
+        masks[kPageAttrs[i].size()] |= uint32_t{1} << i;
+    return masks;
+}();
+
+// The bits of the attributes dict holds an entry for, whatever its value.
+uint32_t HeldAttrs(const CPDFDict& dict)
+{
+    uint32_t held = 0;
+    for (const CPDFDict::Entries::Entry& entry : dict.GetEntries()) {
+        const std::string_view name(entry.first.GetText(), static_cast<size_t>(entry.first.GetLength()));
+        if (name.size() > kLongestAttr)
+            continue;
+        for (uint32_t candidates = kAttrsByLength[name.size()]; candidates != 0; candidates &= candidates - 1) {
+            const int attr = __builtin_ctz(candidates);
+            if (kPageAttrs[attr] == name)
+                held |= uint32_t{1} << attr;
+        }
+    }
+    return held;
+}
+
 // Entries of an annotation that name another annotation of the same page
 // (a widget's Parent names a field node instead, never copied: it is dropped).
 const char* const kAnnotLinks[] = {"Popup", "Parent", "IRT"};
@@ -156,7 +203,9 @@ public:
     void RemoveNewPage();
 
 private:
-    void InsertNewPage();
+    void InsertNewPage(CPDFPages& root, const CPDFObjRef& rootRef);
+    // The attributes the nodes above the template page hold, for CopyAttr.
+    void NoteInheritedAttrs();
     // The page's content and resources: shared when hinted and the template's are indirect,
     // else copied for this page alone.
     void CopyContents();
@@ -168,7 +217,7 @@ private:
     CPDFObjRef SharedBracket(bool save);
     // The copy rule: the value under key (inherited: from the Parent chain
     // when the page lacks it), copied and stored, indirect when it was.
-    void CopyAttr(const char* key, bool inherited);
+    void CopyAttr(PageAttr attr, bool inherited);
     void CopyAnnots();
     void ReserveAnnots(CPDFArray& annots);
     // The names of the field of a widget annot and of the nodes above it join the page map's;
@@ -256,6 +305,11 @@ private:
     CPDFPage* newPage_ = nullptr;
     CPDFObjRef newPageRef_;
     CPDFPageRefMap pageMap_;
+    // The attributes (bits of kPageAttrs) the template page holds an entry for, and those
+    // the nodes above it hold: CopyAttr looks for no other.
+    uint32_t ownAttrs_ = 0;
+    uint32_t inheritedAttrs_ = 0;
+    bool inheritedNoted_ = false;
     ObjRefTable annotMap_;
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
@@ -283,17 +337,18 @@ void PageMerge::Run(int32_t position)
         throw CPDFException("CPDFDoc", kMethod, kUserError, "There is no CPDFPage in FDF file.");
     Catalog(source_);
     CPDFObjRef rootRef;
-    if (!Catalog(target_).Get_Pages(&rootRef) || !rootRef.IsValid())
+    CPDFPages* root = Catalog(target_).Get_Pages(&rootRef);
+    if (!root || !rootRef.IsValid())
         ThrowMissing("CPDFCatalog::Get_Pages()");
     int32_t srcCount = source_.GetPageCount();
-    int32_t dstCount = target_.GetPageCount();
     if (position < 0 || position > static_cast<int64_t>(srcCount) - 1)
         throw CPDFException("CPDFDoc", kMethod, kUserError, "Source page position is out of range.");
 
     srcPage_ = source_.GetPage(position, &srcPageRef_);
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
-    InsertNewPage();
+    InsertNewPage(*root, rootRef);
+    ownAttrs_ = HeldAttrs(*srcPage_);
     // From here on whatever the copy reaches names this page by its copy, and the
     // template's catalog by the output's.
     pageMap_.Set(srcPageRef_, newPageRef_);
@@ -301,22 +356,22 @@ void PageMerge::Run(int32_t position)
     target_.GetTrailer()->Get_Root(&pageMap_.catalogCopy);
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
-    CopyAttr("MediaBox", true);
+    CopyAttr(kMediaBox, true);
     CopyContents();
-    CopyAttr("CropBox", true);
-    CopyAttr("Rotate", true);
-    CopyAttr("Thumb", false);
+    CopyAttr(kCropBox, true);
+    CopyAttr(kRotate, true);
+    CopyAttr(kThumb, false);
     CopyAnnots();
     // A placeholder, so that the catch-all copy below leaves the beads behind.
     if (!newPage_->SetObj(&target_, "B", std::make_unique<CPDFNull>()))
         ThrowMissing("CPDFPage::SetObj()");
-    for (const char* key : {"Dur", "Hid", "Trans"})
-        CopyAttr(key, true);
-    for (const char* key : {"AA", "PieceInfo", "LastModified", "PlateColor"})
-        CopyAttr(key, false);
+    for (PageAttr attr : {kDur, kHid, kTrans})
+        CopyAttr(attr, true);
+    for (PageAttr attr : {kAA, kPieceInfo, kLastModified, kPlateColor})
+        CopyAttr(attr, false);
     CopySeparationInfo();
-    for (const char* key : {"ArtBox", "TrimBox", "BleedBox", "ID", "PZ"})
-        CopyAttr(key, false);
+    for (PageAttr attr : {kArtBox, kTrimBox, kBleedBox, kID, kPZ})
+        CopyAttr(attr, false);
     if (!srcPage_->DuplicateTo(*newPage_, &target_, &source_, false))
         ThrowMissing("CPDFDict::Duplicate()");
     newPage_->RemoveObj(&target_, "B");
@@ -328,22 +383,23 @@ void PageMerge::Run(int32_t position)
     if ((!hinted_ || lettingGo_) && !source_.ReleasePage(position))
         ThrowMissing("CPDFDoc::ReleasePage()");
 
-    newPage_ = target_.GetPage(dstCount);
+    // The page inserted above, found again by its number: the output's table holds it
+    // as the page tree's last page.
+    target_.ClearErrorCode();
+    newPage_ = TypedCast<CPDFPage>(target_.GetObj(newPageRef_));
     if (!newPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     NameListedFields();
 }
 
-void PageMerge::InsertNewPage()
+void PageMerge::InsertNewPage(CPDFPages& root, const CPDFObjRef& rootRef)
 {
-    CPDFObjRef rootRef;
-    CPDFPages* root = Catalog(target_).Get_Pages(&rootRef);
     auto page = std::make_unique<CPDFPage>();
     if (!page->Create(CPDFObjRef(), &target_))
         ThrowFailed("CPDFPage::Create()");
     CPDFPage* inserted = page.get();
     CPDFObjRef pageRef;
-    if (!root || !root->InsertPage(-1, std::move(page), rootRef, &pageRef))
+    if (!root.InsertPage(-1, std::move(page), rootRef, &pageRef))
         ThrowFailed("CPDFPages::InsertPage()");
     newPage_ = inserted;
     newPageRef_ = pageRef;
@@ -492,8 +548,36 @@ CPDFObjRef PageMerge::SharedBracket(bool save)
     return reference;
 }
 
-void PageMerge::CopyAttr(const char* key, bool inherited)
+// The nodes above the page as FindAttr walks them, as far and each once (a node met again
+// by its reference, the page's too, ends the walk): a node FindAttr looks at is among them.
+void PageMerge::NoteInheritedAttrs()
 {
+    inheritedNoted_ = true;
+    std::vector<CPDFObjRef> met{srcPageRef_};
+    CPDFObjRef parentRef;
+    auto* node = ObjectCast<CPDFDict>(source_.ResolveEntry(*srcPage_, "Parent", &parentRef), CPDFObject::kDictionary);
+    for (int depth = 0; node && depth < Limits::kParentChain; ++depth) {
+        if (parentRef.IsValid()) {
+            if (std::find(met.begin(), met.end(), parentRef) != met.end())
+                break;
+            met.push_back(parentRef);
+        }
+        inheritedAttrs_ |= HeldAttrs(*node);
+        node = ObjectCast<CPDFDict>(source_.ResolveEntry(*node, "Parent", &parentRef), CPDFObject::kDictionary);
+    }
+}
+
+void PageMerge::CopyAttr(PageAttr attr, bool inherited)
+{
+    // Most attributes are absent from the page and the nodes above it: no look-up then.
+    // The nodes above it are looked at when the page lacks one that it may inherit, as
+    // FindAttr would.
+    const uint32_t bit = AttrBit(attr);
+    if (inherited && !(ownAttrs_ & bit) && !inheritedNoted_)
+        NoteInheritedAttrs();
+    if (!(ownAttrs_ & bit) && !(inherited && (inheritedAttrs_ & bit)))
+        return;
+    const char* key = kPageAttrs[attr].data();
     CPDFObjRef reference;
     CPDFObject* value = srcPage_->FindAttr(key, inherited, &reference);
     if (!value)
@@ -1296,7 +1380,7 @@ void PageMerge::CopySeparationInfo()
     auto* sepInfo = ObjectCast<CPDFDict>(srcPage_->FindAttr("SeparationInfo", false, &sepInfoRef),
                                          CPDFObject::kDictionary);
     if (!sepInfo) {
-        CopyAttr("SeparationInfo", false);
+        CopyAttr(kSeparationInfo, false);
         return;
     }
     // The source's Pages names pages of the template: a placeholder keeps it

@@ -87,7 +87,10 @@ bool CPDFDoc::ReleasePage(int32_t position)
         if (IsFDF())
             throw CPDFException("CPDFDoc", "ReleasePage", kUserError, kNoPageInFDF);
         CPDFPages& root = PageTree(*this, "ReleasePage");
-        int32_t count = GetPageCount();
+        // The count as GetPageCount gives it, without finding the tree again: none when
+        // the root holds no Count.
+        CPDFNumber* total = root.Get_Count();
+        int32_t count = total ? total->GetInt() : -1;
         if (position < 0 || position > static_cast<int64_t>(count) - 1)
             throw CPDFException("CPDFDoc", "ReleasePage", kUserError, "Page position is out of range.");
         CPDFObjRef pageRef;
