@@ -309,6 +309,7 @@ void CPDFDoc::ReleaseInput()
     rebuild_.reset();
     tableRebuilt_ = false;
     dupMap_ = nullptr;
+    mergeNotes_.clear();
     sharedBrackets_[0] = CPDFObjRef();
     sharedBrackets_[1] = CPDFObjRef();
     lib_ = nullptr;

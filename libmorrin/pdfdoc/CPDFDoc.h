@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,19 @@ inline constexpr char kRootNotCatalog[] = "the trailer's Root is not a catalog d
 // The revisions of the file are held newest first; revision 0 is the current
 // one, which receives every registration, update and deletion. Every offset
 // taken from the file's cross-reference data is relative to the header offset.
+// What a copy of a page of a document through its lasting copy map finds on the page's
+// annotations before it copies them, the same for every later copy of that page: the
+// template is read, never changed, while the map lasts (CPDFDocMerge.cpp).
+struct CPDFMergeNotes
+{
+    // The annotations given a number of their own, in the order of Annots, each once.
+    std::vector<CPDFObjRef> reserved;
+    // The page map's annotations (in ascending order), movie titles and field names.
+    std::vector<CPDFObjRef> annotations;
+    std::set<std::string> movieTitles;
+    DottedNames fieldNames;
+};
+
 class CPDFDoc : public CPDFDocHost, public CPDFFileHost
 {
 public:
@@ -299,7 +313,21 @@ public:
     CPDFObjRef GetSharedBracket(bool save) const { return sharedBrackets_[save ? 0 : 1]; }
     void SetSharedBracket(bool save, const CPDFObjRef& reference) { sharedBrackets_[save ? 0 : 1] = reference; }
     CPDFObjRefMap* GetDupMap() const override { return dupMap_; }
-    void SetDupMap(CPDFObjRefMap* map) override { dupMap_ = map; }
+    // The notes of the pages copied through one map go with it.
+    void SetDupMap(CPDFObjRefMap* map) override
+    {
+        if (map != dupMap_)
+            mergeNotes_.clear();
+        dupMap_ = map;
+    }
+    // The notes a copy of the page under reference through the current map made; null
+    // when none did.
+    const CPDFMergeNotes* FindMergeNotes(const CPDFObjRef& page) const
+    {
+        auto found = mergeNotes_.find(page);
+        return found != mergeNotes_.end() ? &found->second : nullptr;
+    }
+    void KeepMergeNotes(const CPDFObjRef& page, CPDFMergeNotes notes) { mergeNotes_[page] = std::move(notes); }
     // While a page of this document is copied: the pages a copy may name.
     // Copies never follow a reference to a page or page-tree node then
     // (see CPDFCopyScope); borrowed.
@@ -398,6 +426,8 @@ private:
     std::vector<std::unique_ptr<CPDFXRef>> xrefs_;
     std::vector<std::unique_ptr<CPDFTrailer>> trailers_;
     CPDFObjRefMap* dupMap_ = nullptr;
+    // By the reference of the template's page, one each however many copies.
+    std::map<CPDFObjRef, CPDFMergeNotes> mergeNotes_;
     CPDFObjRef sharedBrackets_[2];
     CPDFPageRefMap* pageRefMap_ = nullptr;
     CPDFLib* lib_ = nullptr;

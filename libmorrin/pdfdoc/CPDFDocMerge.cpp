@@ -220,6 +220,12 @@ private:
     void CopyAttr(PageAttr attr, bool inherited);
     void CopyAnnots();
     void ReserveAnnots(CPDFArray& annots);
+    // ReserveAnnots as an earlier copy of the page through the caller's lasting map noted
+    // it; false, with nothing done, when none did or the page map now holds one of them.
+    bool ReserveAsNoted();
+    // Keeps what ReserveAnnots found for the next copies of the page; reserved: the
+    // annotations it gave a number, in the order of Annots.
+    void NoteReserved(std::vector<CPDFObjRef> reserved);
     // The names of the field of a widget annot and of the nodes above it join the page map's;
     // walked holds the nodes above widgets noted before, each with its name there.
     void NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames::Id>& walked);
@@ -362,9 +368,6 @@ void PageMerge::Run(int32_t position)
     CopyAttr(kRotate, true);
     CopyAttr(kThumb, false);
     CopyAnnots();
-    // A placeholder, so that the catch-all copy below leaves the beads behind.
-    if (!newPage_->SetObj(&target_, "B", std::make_unique<CPDFNull>()))
-        ThrowMissing("CPDFPage::SetObj()");
     for (PageAttr attr : {kDur, kHid, kTrans})
         CopyAttr(attr, true);
     for (PageAttr attr : {kAA, kPieceInfo, kLastModified, kPlateColor})
@@ -372,9 +375,9 @@ void PageMerge::Run(int32_t position)
     CopySeparationInfo();
     for (PageAttr attr : {kArtBox, kTrimBox, kBleedBox, kID, kPZ})
         CopyAttr(attr, false);
-    if (!srcPage_->DuplicateTo(*newPage_, &target_, &source_, false))
+    // The catch-all copy leaves the beads behind.
+    if (!srcPage_->DuplicateTo(*newPage_, &target_, &source_, false, {"B"}))
         ThrowMissing("CPDFDict::Duplicate()");
-    newPage_->RemoveObj(&target_, "B");
     srcPage_ = nullptr;
     // A template the caller keeps open for many copies keeps its page loaded and typed: the
     // next copy starts from it instead of reading and typing the page and its resources again.
@@ -637,18 +640,28 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
     const size_t count = static_cast<size_t>(annots.GetCount());
     pageMap_.Reserve(pageMap_.GetCount() + count + count / 8);
     annotMap_.Reserve(count);
+    // Mostly a top-level name for each widget the form places.
+    fieldNames_.reserve(count);
+    if (ReserveAsNoted())
+        return;
     pageMap_.annotations.reserve(count);
     // A name for each widget, and mostly none besides: its field's name is its own.
     pageMap_.fieldNames.Reserve(count);
-    // Mostly a top-level name for each widget the form places.
-    fieldNames_.reserve(count);
     std::map<CPDFObjRef, DottedNames::Id> walked;
+    // An annotation the page map held before this walk (an object copied with the page's
+    // contents reaches it) makes the walk one of this copy alone.
+    bool heldBefore = false;
     for (int i = 0; i < annots.GetCount(); ++i) {
         CPDFObjRef srcAnnotRef;
         CPDFObject* element = source_.ResolveElement(annots, i, &srcAnnotRef);
         auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
-        if (!annot || !srcAnnotRef.IsValid() || pageMap_.Has(srcAnnotRef))
+        if (!annot || !srcAnnotRef.IsValid())
             continue;
+        if (pageMap_.Has(srcAnnotRef)) {
+            const std::vector<CPDFObjRef>& reserved = pageMap_.annotations;
+            heldBefore = heldBefore || std::find(reserved.begin(), reserved.end(), srcAnnotRef) == reserved.end();
+            continue;
+        }
         auto* field = TypedCast<CPDFField>(annot);
         if (field && CPDFWidgetFields::IsSigned(*field))
             continue;
@@ -665,7 +678,45 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
             pageMap_.movieTitles.insert(title->ToString());
         NoteFieldNames(*annot, walked);
     }
+    std::vector<CPDFObjRef> reserved;
+    const bool noting = hinted_ && !lettingGo_ && !heldBefore;
+    if (noting)
+        reserved = pageMap_.annotations;
     std::sort(pageMap_.annotations.begin(), pageMap_.annotations.end());
+    if (noting)
+        NoteReserved(std::move(reserved));
+}
+
+// Only for a template kept loaded and typed: one let go of reads its annotations again.
+bool PageMerge::ReserveAsNoted()
+{
+    const CPDFMergeNotes* notes = hinted_ && !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr;
+    if (!notes || !pageMap_.annotations.empty() || !pageMap_.movieTitles.empty() || !pageMap_.fieldNames.Empty())
+        return false;
+    for (const CPDFObjRef& annot : notes->reserved) {
+        if (pageMap_.Has(annot))
+            return false;
+    }
+    for (const CPDFObjRef& annot : notes->reserved) {
+        CPDFObjRef reserved;
+        if (!target_.RegistObj(std::make_unique<CPDFNull>(), &reserved))
+            ThrowFailed("CPDFDoc::RegistObj()");
+        pageMap_.Set(annot, reserved);
+    }
+    pageMap_.annotations = notes->annotations;
+    pageMap_.movieTitles = notes->movieTitles;
+    pageMap_.fieldNames = notes->fieldNames;
+    return true;
+}
+
+void PageMerge::NoteReserved(std::vector<CPDFObjRef> reserved)
+{
+    CPDFMergeNotes notes;
+    notes.reserved = std::move(reserved);
+    notes.annotations = pageMap_.annotations;
+    notes.movieTitles = pageMap_.movieTitles;
+    notes.fieldNames = pageMap_.fieldNames;
+    source_.KeepMergeNotes(srcPageRef_, std::move(notes));
 }
 
 void PageMerge::NoteFieldNames(CPDFDict& annot, std::map<CPDFObjRef, DottedNames::Id>& walked)

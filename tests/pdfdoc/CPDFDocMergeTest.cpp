@@ -376,15 +376,29 @@ TEST(CPDFDocMerge, HideActionsByNameKeepTheNamesOfThePagesFieldsOnly)
                           ") >> >>");
     }
     objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [" + annots + "] >>";
-    Merge merge(WritePdf("hide-by-name.pdf", objects));
-    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
-    CPDFPage* page = merge.target.GetPage(0);
-    ASSERT_NE(page, nullptr);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        CPDFDict* link = merge.Annot(*page, static_cast<int>(4 + i));
-        ASSERT_NE(link, nullptr);
-        EXPECT_EQ(link->HasKey("A"), cases[i].kept);
+    const std::string path = WritePdf("hide-by-name.pdf", objects);
+    // Alone, and three copies through one lasting map: the later copies know the page's
+    // names as the first found them.
+    for (bool hinted : {false, true}) {
+        SCOPED_TRACE(hinted ? "hinted" : "alone");
+        Merge merge(path);
+        CPDFObjRefMap map;
+        const int copies = hinted ? 3 : 1;
+        for (int row = 0; row < copies; ++row) {
+            merge.source.SetDupMap(hinted ? &map : nullptr);
+            ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
+        }
+        merge.source.SetDupMap(nullptr);
+        for (int row = 0; row < copies; ++row) {
+            CPDFPage* page = merge.target.GetPage(row);
+            ASSERT_NE(page, nullptr);
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                SCOPED_TRACE(std::string(cases[i].name) + " on page " + std::to_string(row + 1));
+                CPDFDict* link = merge.Annot(*page, static_cast<int>(4 + i));
+                ASSERT_NE(link, nullptr);
+                EXPECT_EQ(link->HasKey("A"), cases[i].kept);
+            }
+        }
     }
 }
 
