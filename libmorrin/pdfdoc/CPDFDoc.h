@@ -39,9 +39,6 @@ class Store;
 // Why a document without a usable catalog fails.
 inline constexpr char kRootNotCatalog[] = "the trailer's Root is not a catalog dictionary";
 
-// The revisions of the file are held newest first; revision 0 is the current
-// one, which receives every registration, update and deletion. Every offset
-// taken from the file's cross-reference data is relative to the header offset.
 // What a copy of a page of a document through its lasting copy map finds on the page's
 // annotations before it copies them, the same for every later copy of that page: the
 // template is read, never changed, while the map lasts (CPDFDocMerge.cpp).
@@ -55,6 +52,9 @@ struct CPDFMergeNotes
     DottedNames fieldNames;
 };
 
+// The revisions of the file are held newest first; revision 0 is the current
+// one, which receives every registration, update and deletion. Every offset
+// taken from the file's cross-reference data is relative to the header offset.
 class CPDFDoc : public CPDFDocHost, public CPDFFileHost
 {
 public:
