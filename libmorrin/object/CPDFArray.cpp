@@ -838,7 +838,8 @@ bool CPDFArray::Release(CPDFDoc* doc)
 {
     try {
         for (int index = 0; index < GetCount(); ++index) {
-            uint64_t word = ReadWord(index);
+            // Words in memory are read in place, as Serialize reads them.
+            uint64_t word = elements_.spill ? ReadWord(index) : elements_.words[static_cast<size_t>(index)];
             if (IsPackedInteger(word))
                 continue;
             CPDFObjRef target;
