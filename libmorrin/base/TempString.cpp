@@ -1,6 +1,8 @@
 // TempString: growth, assignment, appending, formatting and the byte order.
 #include "TempString.h"
 
+#include "SmallBlocks.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -113,14 +115,14 @@ bool TempString::ReserveOnHeap(long n)
             capacity_ = size;
             return true;
         }
-        buffer_ = new char[static_cast<size_t>(size)];
+        buffer_ = static_cast<char*>(SmallBlocks::Allocate(static_cast<size_t>(size)));
         capacity_ = size;
         return true;
     }
     long size = GrowSize(n);
     if (size < n)
         return false;
-    char* grown = new char[static_cast<size_t>(size)];
+    char* grown = static_cast<char*>(SmallBlocks::Allocate(static_cast<size_t>(size)));
     memcpy(grown, buffer_, static_cast<size_t>(capacity_));
     long keepLength = length_;
     Free();
@@ -132,8 +134,10 @@ bool TempString::ReserveOnHeap(long n)
 
 void TempString::Free()
 {
+    // A heap buffer is a small block of its capacity: the strings of a merge row's
+    // objects come and go by the dozen.
     if (!IsInline())
-        delete[] buffer_;
+        SmallBlocks::Free(buffer_, static_cast<size_t>(capacity_));
     buffer_ = nullptr;
     capacity_ = 0;
 }

@@ -202,6 +202,20 @@ constexpr int kFreeGenShift = 31;
 constexpr uint64_t kNextFreeMask = (uint64_t(1) << kFreeGenShift) - 1;
 static_assert(CPDFXRef::kMaxObjNum <= kNextFreeMask, "a free number fits below the generation");
 
+// The two digits of each number below 100, one after the other.
+struct DigitPairs
+{
+    char text[200];
+    constexpr DigitPairs() : text()
+    {
+        for (int value = 0; value < 100; ++value) {
+            text[2 * value] = static_cast<char>('0' + value / 10);
+            text[2 * value + 1] = static_cast<char>('0' + value % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
 // The lines of a table, each "%010 %05 c\r\n", put together in blocks that
 // are written whole: a finished document has a line for every object.
 class TableLines
@@ -243,11 +257,14 @@ public:
 private:
     static constexpr size_t kLineBytes = 20;
 
-    // Writes value (below 100000) as five digits, zeros in front.
+    // Writes value (below 100000) as five digits, zeros in front: two at a time,
+    // as every line takes three of these.
     static void PutDigits(char* to, uint32_t value)
     {
-        for (int i = 4; i >= 0; --i, value /= 10)
-            to[i] = static_cast<char>('0' + value % 10);
+        memcpy(to + 3, kDigitPairs.text + 2 * (value % 100), 2);
+        value /= 100;
+        memcpy(to + 1, kDigitPairs.text + 2 * (value % 100), 2);
+        to[0] = static_cast<char>('0' + value / 100);
     }
 
     Store& out_;

@@ -592,7 +592,8 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
             index = static_cast<int>(std::min<int64_t>(index + PagedWords::kPageWords, GetCount())) - 1;
             continue;
         }
-        uint64_t word = ReadWord(index);
+        // Words in memory are read in place: most arrays written are a few numbers.
+        uint64_t word = elements_.spill ? ReadWord(index) : elements_.words[static_cast<size_t>(index)];
         if (word == 0)
             continue;
         if (IsPackedRef(word)) {
@@ -641,13 +642,16 @@ void CPDFArray::Layout::Integer(int32_t value)
 
 bool CPDFArray::Layout::Number(const CPDFNumber& number)
 {
-    char text[CPDFNumber::kShortText];
+    // Formatted in place, behind the blank Separate puts there: room for the
+    // longest short text is made first.
+    if (used_ + 1 + CPDFNumber::kShortText + 2 > sizeof pending_)
+        Flush();
+    char* text = pending_ + used_ + (lineBytes_ < 0 ? 0 : 1);
     const char* end = number.FormatShort(text);
     if (!end)
         return false;
     const auto bytes = static_cast<size_t>(end - text);
     Separate(bytes);
-    memcpy(pending_ + used_, text, bytes);
     used_ += bytes;
     Measure(static_cast<int64_t>(bytes));
     return true;
@@ -834,7 +838,8 @@ bool CPDFArray::Release(CPDFDoc* doc)
 {
     try {
         for (int index = 0; index < GetCount(); ++index) {
-            uint64_t word = ReadWord(index);
+            // Words in memory are read in place, as Serialize reads them.
+            uint64_t word = elements_.spill ? ReadWord(index) : elements_.words[static_cast<size_t>(index)];
             if (IsPackedInteger(word))
                 continue;
             CPDFObjRef target;

@@ -207,10 +207,8 @@ CPDFObject* CPDFObject::ResolveAtom(CPDFAtom* atom, CPDFDoc* doc, CPDFObjRef* re
     return doc ? HostOf(doc)->GetObj(target) : nullptr;
 }
 
-bool CPDFObject::ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc)
+bool CPDFObject::ReleaseHeld(CPDFAtom* atom, CPDFDoc* doc)
 {
-    if (!atom)
-        return true;
     if (atom->IsRef())
         return doc && HostOf(doc)->ReleaseObj(*static_cast<CPDFObjRef*>(atom), false);
     // Only containers hold references: a scalar has nothing to hand over.

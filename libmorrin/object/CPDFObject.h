@@ -184,7 +184,15 @@ protected:
     // copied to reference (when given) and resolved through doc (null without one).
     static CPDFObject* ResolveAtom(CPDFAtom* atom, CPDFDoc* doc, CPDFObjRef* reference);
     // Hands a container value to the release: a reference to doc's, a direct object to its own.
-    static bool ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc);
+    // A scalar, which has nothing to hand over, costs no call.
+    static bool ReleaseAtom(CPDFAtom* atom, CPDFDoc* doc)
+    {
+        if (!atom || (atom->IsObject() && !static_cast<CPDFObject*>(atom)->IsA(kArray | kDictionary | kStream)))
+            return true;
+        return ReleaseHeld(atom, doc);
+    }
+    // ReleaseAtom for a reference or a container.
+    static bool ReleaseHeld(CPDFAtom* atom, CPDFDoc* doc);
 
     // Throws code 1 with the store's error text when the store reports an error.
     void CheckStore(Store& out) const;

@@ -1,11 +1,12 @@
 // Escapes and unescapes of PDF names and strings, and ASCII85 groups.
 #include "PDFLexical.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-const char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 int HexValue(int c)
 {
@@ -238,17 +239,30 @@ std::string EncodePDFHexString(const char* bytes, long length)
     return EncodeEnclosed(bytes, length, EncodePDFHexBytes, kHexByteForm, '<', ">");
 }
 
+// The two upper-case hexadecimal digits of each byte, one after the other: a
+// text string's hexadecimal form takes one look-up a byte.
+struct HexPairs
+{
+    char text[512];
+    constexpr HexPairs() : text()
+    {
+        for (int c = 0; c < 256; ++c) {
+            text[2 * c] = kHexDigits[c >> 4];
+            text[2 * c + 1] = kHexDigits[c & 15];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
 char* EncodePDFHexBytes(const char* bytes, size_t length, char* out)
 {
-    for (size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        *out++ = kHexDigits[c >> 4];
-        *out++ = kHexDigits[c & 15];
-    }
+    for (size_t i = 0; i < length; ++i, out += 2)
+        memcpy(out, kHexPairs.text + 2 * static_cast<unsigned char>(bytes[i]), 2);
     return out;
 }
 
-char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
+// The bytes through the literal escape table, one at a time.
+static char* EncodeLiteralRun(const char* bytes, size_t length, char* out)
 {
     for (size_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
@@ -268,6 +282,43 @@ char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
     }
     return out;
 }
+
+// True when one of the eight bytes of word is not written as itself in a literal
+// string: a byte below 32 or from 127 on, "(", ")" or a backslash. Each test is
+// exact for the word as a whole (a borrow only ever follows a byte already found).
+static bool HasLiteralEscape(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const uint64_t below32 = (word - 0x20 * kOnes) & ~word & kHighs;
+    // "(" and ")" differ in their lowest bit only.
+    const uint64_t parenthesis = hasZero((word ^ (0x28 * kOnes)) & ~kOnes);
+    return ((word & kHighs) | below32 | hasZero(word ^ (0x7F * kOnes)) | parenthesis |
+            hasZero(word ^ (0x5C * kOnes))) != 0;
+}
+
+char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
+{
+    // Most strings of a form (appearance strings, field names and values) hold no
+    // byte to escape: eight of their bytes are tested and copied at a time.
+    constexpr size_t kWord = sizeof(uint64_t);
+    for (size_t start = 0; start < length; start += kWord) {
+        const size_t end = std::min(length, start + kWord);
+        if (end - start == kWord) {
+            uint64_t word;
+            memcpy(&word, bytes + start, kWord);
+            if (!HasLiteralEscape(word)) {
+                memcpy(out, &word, kWord);
+                out += kWord;
+                continue;
+            }
+        }
+        out = EncodeLiteralRun(bytes + start, end - start, out);
+    }
+    return out;
+}
+
 
 std::string EncodePDFOctalLiteral(const char* bytes, long length)
 {

@@ -1,6 +1,7 @@
 // Escapes of names and strings and ASCII85 groups.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "object/PDFLexical.h"
@@ -85,6 +86,78 @@ TEST(PDFLexical, EncodesStringForms)
     EXPECT_EQ(EncodePDFHexString("", 0), "<>");
     EXPECT_EQ(EscapePDFLiteral("a(b)\\\x80\t"), "(a\\(b\\)\\\\\x80\\t)");
     EXPECT_EQ(EscapePDFLiteral(""), "()");
+}
+
+// The literal form of one byte as the rules give it: printable bytes stand for
+// themselves but for the parentheses and the backslash, five controls take a
+// letter, every other byte three octal digits.
+static std::string LiteralFormOf(unsigned char c)
+{
+    const std::string letters = "\\b\\t\\n\\f\\r";
+    const char* controls = "\b\t\n\f\r";
+    if (c == '(' || c == ')' || c == '\\')
+        return std::string("\\") + static_cast<char>(c);
+    if (c >= 32 && c <= 126)
+        return std::string(1, static_cast<char>(c));
+    for (int i = 0; controls[i]; ++i)
+        if (static_cast<unsigned char>(controls[i]) == c)
+            return letters.substr(static_cast<size_t>(2 * i), 2);
+    const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                          static_cast<char>('0' + (c & 7)), 0};
+    return octal;
+}
+
+static std::string LiteralBytes(const std::string& bytes)
+{
+    std::string out(bytes.size() * kLiteralByteForm, '\0');
+    char* end = EncodePDFLiteralBytes(bytes.data(), bytes.size(), &out[0]);
+    out.resize(static_cast<size_t>(end - out.data()));
+    return out;
+}
+
+// Plain runs are copied several bytes at a time: any byte to escape, in any place
+// of a run, next to any other, is still found and escaped.
+TEST(PDFLexical, EscapesEveryLiteralByteInAnyPlace)
+{
+    for (const char around : {'a', '~', ' ', '\x7F', '\0'}) {
+        for (int c = 0; c < 256; ++c) {
+            for (size_t at = 0; at < 17; ++at) {
+                std::string bytes(17, around);
+                bytes[at] = static_cast<char>(c);
+                std::string expected;
+                for (char b : bytes)
+                    expected += LiteralFormOf(static_cast<unsigned char>(b));
+                ASSERT_EQ(LiteralBytes(bytes), expected) << "byte " << c << " at " << at << " among " << int(around);
+            }
+        }
+    }
+    // Two bytes side by side in every pair of values, inside one word.
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            std::string bytes = "ab" + std::string(1, static_cast<char>(first)) +
+                                std::string(1, static_cast<char>(second)) + "cdef";
+            std::string expected;
+            for (char b : bytes)
+                expected += LiteralFormOf(static_cast<unsigned char>(b));
+            ASSERT_EQ(LiteralBytes(bytes), expected) << first << " " << second;
+        }
+    }
+    EXPECT_EQ(LiteralBytes(""), "");
+    EXPECT_EQ(LiteralBytes("/Helv 12 Tf 0 g (x)"), "/Helv 12 Tf 0 g \\(x\\)");
+}
+
+TEST(PDFLexical, WritesEveryByteAsTwoUpperCaseHexDigits)
+{
+    std::string bytes;
+    std::string expected = "<";
+    for (int c = 0; c < 256; ++c) {
+        bytes += static_cast<char>(c);
+        char pair[3];
+        snprintf(pair, sizeof pair, "%02X", c);
+        expected += pair;
+    }
+    expected += ">";
+    EXPECT_EQ(EncodePDFHexString(bytes.data(), static_cast<long>(bytes.size())), expected);
 }
 
 TEST(PDFLexical, EncodesAndDecodesASCII85Groups)
