@@ -263,7 +263,8 @@ private:
     // false when storing a script fails.
     bool RenameScriptFields(const std::vector<RenamedField>& renames);
     void DropFieldAppearance(CPDFField& widget);
-    void RemoveFieldValue(CPDFField& widget);
+    // Removes the widget's field value (and a choice's selected indexes) and sets field's.
+    bool ReplaceFieldValue(const CField& field, CPDFField& widget);
     bool RemoveRichText(CPDFField& widget);
     bool SetFieldValue(const CField& field, CPDFField& widget);
     bool ApplyFieldLooks(const CField& field, CPDFField& widget);
