@@ -265,7 +265,8 @@ private:
     void DropFieldAppearance(CPDFField& widget);
     // Removes the widget's field value (and a choice's selected indexes) and sets field's.
     bool ReplaceFieldValue(const CField& field, CPDFField& widget);
-    bool RemoveRichText(CPDFField& widget);
+    // ownName: whether widget holds its name (T) itself.
+    bool RemoveRichText(CPDFField& widget, bool ownName);
     bool SetFieldValue(const CField& field, CPDFField& widget);
     bool ApplyFieldLooks(const CField& field, CPDFField& widget);
 

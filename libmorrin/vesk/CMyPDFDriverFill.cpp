@@ -202,9 +202,11 @@ bool HoldsActions(CPDFObject* value)
 void RemoveRichTextOf(CPDFDoc* doc, CPDFDict& node, bool keptTemplate)
 {
     static const CPDFName kRichText("RV");
-    if (keptTemplate)
+    static const CPDFName::Wanted kRichTextWanted("RV");
+    // Mostly there is none: finding that out costs less than taking it out.
+    if (keptTemplate && node.GetAtom(kRichTextWanted))
         node.TakeAtom(kRichText);
-    else
+    else if (!keptTemplate)
         node.RemoveObj(doc, kRichText);
 }
 
@@ -248,7 +250,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         DropFieldAppearance(*widget);
         // Every widget of a filled field loses the template's rich text: a copy holds a
         // field node's RV on each of its widgets.
-        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget); }))
+        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget, nameHolder == widget); }))
             continue;
         // A field is filled, given its looks and renamed at its first widget.
         if (done)
@@ -333,12 +335,12 @@ bool CMyPDFDriver::ReplaceFieldValue(const CField& field, CPDFField& widget)
     return widget.SetObj(doc, kValue, std::move(value));
 }
 
-bool CMyPDFDriver::RemoveRichText(CPDFField& widget)
+bool CMyPDFDriver::RemoveRichText(CPDFField& widget, bool ownName)
 {
     // A viewer that draws rich text shows RV instead of V: the template's rich text goes
     // with its value, from the widget and every node up to the field's name.
     std::vector<CPDFDict*> nodes;
-    if (!widget.HasKey("T")) {
+    if (!ownName) {
         InteractiveTyping::WalkParents(doc_.get(), widget, [&](CPDFDict& node, const CPDFObjRef&) {
             nodes.push_back(&node);
             return node.HasKey("T");
