@@ -190,12 +190,12 @@ std::string CPDFDAFontNames::Of(CPDFDoc* doc, CPDFObject* da)
     auto* text = ObjectCast<CPDFString>(da, CPDFObject::kString);
     if (!text)
         return std::string();
-    std::string bytes(text->GetText(), static_cast<size_t>(text->GetLength()));
+    const std::string_view bytes(text->GetText(), static_cast<size_t>(text->GetLength()));
     auto found = names_.find(bytes);
     if (found != names_.end())
         return found->second;
     std::string name = CPDFField::DAFontName(doc, da);
     if (names_.size() < kKeptTexts)
-        names_.emplace(std::move(bytes), name);
+        names_.emplace(std::string(bytes), name);
     return name;
 }

@@ -2,6 +2,7 @@
 // (the tree merge lives in CPDFAcroFormFields.cpp).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,7 +34,8 @@ public:
     std::string Of(CPDFDoc* doc, CPDFObject* da);
 
 private:
-    std::map<std::string, std::string> names_;
+    // Searched by a view of the DA bytes: a look-up copies nothing.
+    std::map<std::string, std::string, std::less<>> names_;
 };
 
 // Fields holds references to the top-level field nodes; DR the default

@@ -329,13 +329,21 @@ void CPDFText::SetUnicode(const uint16_t* text, long length)
     else if (length < 0)
         for (length = 0; text[length] != 0; ++length) {
         }
-    std::string bytes("\xFE\xFF", 2);
-    bytes.reserve(static_cast<size_t>(length) * 2 + 2);
+    // Written straight into the buffer, as Assign would copy it there: the mark, then
+    // each unit high byte first.
+    SetLength(0);
+    const long size = 2 + 2 * length;
+    if (!Reserve(size + 1))
+        return;
+    char* bytes = GetBuffer();
+    bytes[0] = '\xFE';
+    bytes[1] = '\xFF';
     for (long i = 0; i < length; ++i) {
-        bytes += static_cast<char>(text[i] >> 8);
-        bytes += static_cast<char>(text[i] & 0xFF);
+        bytes[2 + 2 * i] = static_cast<char>(text[i] >> 8);
+        bytes[3 + 2 * i] = static_cast<char>(text[i] & 0xFF);
     }
-    Assign(bytes.data(), static_cast<long>(bytes.size()));
+    bytes[size] = 0;
+    SetLength(size);
 }
 
 void CPDFText::SetHostString(const char* text)

@@ -263,8 +263,10 @@ private:
     // false when storing a script fails.
     bool RenameScriptFields(const std::vector<RenamedField>& renames);
     void DropFieldAppearance(CPDFField& widget);
-    void RemoveFieldValue(CPDFField& widget);
-    bool RemoveRichText(CPDFField& widget);
+    // Removes the widget's field value (and a choice's selected indexes) and sets field's.
+    bool ReplaceFieldValue(const CField& field, CPDFField& widget);
+    // ownName: whether widget holds its name (T) itself.
+    bool RemoveRichText(CPDFField& widget, bool ownName);
     bool SetFieldValue(const CField& field, CPDFField& widget);
     bool ApplyFieldLooks(const CField& field, CPDFField& widget);
 

@@ -1,14 +1,17 @@
 // CMyPDFDriver: field filling at End PAGE: the values and looks of the field
 // cache written into the page's form fields, and the fields renamed per page.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/CodePage.h"
 #include "base/Load.h"
+#include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "content/CPDFGraphObj.h"
 #include "content/CPDFPageDescOp.h"
@@ -125,21 +128,26 @@ public:
                 text_ = InteractiveTyping::FullFieldNameText(widget.GetOwner(), widget);
             }
             // The caller's titles are host text: a page that fills no field needs none of its names so.
-            field_ = filling_ ? fields_.FindField(HostName(widget)) : nullptr;
+            field_ = filling_ ? FindField(widget) : nullptr;
         }
         *field = field_;
         return text_;
     }
 
 private:
+    // The caller's field of the full name of widget, whose text text_ holds. Printable
+    // ASCII is its own host text.
+    CField* FindField(CPDFField& widget)
+    {
+        if (IsPrintableASCII(text_))
+            return fields_.FindField(std::string_view(text_));
+        return fields_.FindField(HostName(widget));
+    }
+
     // The host text of the full name of widget, whose text text_ holds; empty when a
-    // character of it has none. Printable ASCII is its own host text.
+    // character of it has none.
     const TempString& HostName(CPDFField& widget)
     {
-        if (IsPrintableASCII(text_)) {
-            host_.Assign(text_.data(), static_cast<long>(text_.size()));
-            return host_;
-        }
         std::vector<uint16_t> fullName = InteractiveTyping::FullFieldName(widget.GetOwner(), widget);
         terminated_.assign(fullName.begin(), fullName.end());
         terminated_.push_back(0);
@@ -163,13 +171,29 @@ private:
 };
 
 // Whether value is a dictionary with an action of its own (A) or additional actions (AA):
-// the actions a page's walk over it and its annotations starts from.
+// the actions a page's walk over it and its annotations starts from. The two keys order
+// next to each other, so one search finds either: the first key not before A is A, AA
+// or a key after both.
 bool HoldsActions(CPDFObject* value)
 {
     static const CPDFName::Wanted kAction("A");
     static const CPDFName::Wanted kAdditionalActions("AA");
     auto* holder = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
-    return holder && (holder->GetAtom(kAction) || holder->GetAtom(kAdditionalActions));
+    if (!holder)
+        return false;
+    const CPDFDict::Entries& entries = holder->GetEntries();
+    if (entries.IsEmpty())
+        return false;
+    const CPDFDict::Entries::Entry* end = &entries.At(0) + entries.GetCount();
+    const CPDFDict::Entries::Entry* at =
+        std::lower_bound(&entries.At(0), end, kAction, [](const CPDFDict::Entries::Entry& entry, const CPDFName::Wanted& wanted) {
+            return entry.first < wanted;
+        });
+    for (; at != end && (at->first.IsShort(kAction) || at->first.IsShort(kAdditionalActions)); ++at) {
+        if (at->second)
+            return true;
+    }
+    return false;
 }
 
 // The rich text of node goes. A kept template's rich text stream is a copy that every copy
@@ -178,9 +202,11 @@ bool HoldsActions(CPDFObject* value)
 void RemoveRichTextOf(CPDFDoc* doc, CPDFDict& node, bool keptTemplate)
 {
     static const CPDFName kRichText("RV");
-    if (keptTemplate)
+    static const CPDFName::Wanted kRichTextWanted("RV");
+    // Mostly there is none: finding that out costs less than taking it out.
+    if (keptTemplate && node.GetAtom(kRichTextWanted))
         node.TakeAtom(kRichText);
-    else
+    else if (!keptTemplate)
         node.RemoveObj(doc, kRichText);
 }
 
@@ -190,6 +216,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
 {
     if (!annots)
         return true;
+    static const CPDFName::Wanted kPartialName("T");
     CPDFDoc* doc = doc_.get();
     const std::string suffix = FieldValues::RenameSuffix(doc->GetPageCount());
     // Renamed once every widget is filled: a field's new name would change the full
@@ -209,9 +236,12 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     for (int index = 0; index < count; ++index) {
         CPDFObject* annot = annots->GetObj(doc, index);
         holdsActions = holdsActions || HoldsActions(annot);
-        auto* widget = dynamic_cast<CPDFField*>(annot);
-        CPDFDict* nameHolder = widget ? HolderOf(*widget, "T") : nullptr;
-        auto* partialName = nameHolder ? ObjectCast<CPDFString>(nameHolder->GetObj(doc, "T"), kStringTypes) : nullptr;
+        auto* widget = TypedCast<CPDFField>(annot);
+        // Mostly the widget holds its name: no search above it.
+        CPDFDict* nameHolder = widget && widget->GetAtom(kPartialName) ? widget : nullptr;
+        if (widget && !nameHolder)
+            nameHolder = HolderOf(*widget, "T");
+        auto* partialName = nameHolder ? ObjectCast<CPDFString>(nameHolder->GetObj(doc, kPartialName), kStringTypes) : nullptr;
         if (!partialName)
             continue;
         CField* field = nullptr;
@@ -220,15 +250,12 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         DropFieldAppearance(*widget);
         // Every widget of a filled field loses the template's rich text: a copy holds a
         // field node's RV on each of its widgets.
-        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget); }))
+        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget, nameHolder == widget); }))
             continue;
         // A field is filled, given its looks and renamed at its first widget.
         if (done)
             continue;
-        if (field && !CPDFTyping::Guard([&] {
-                RemoveFieldValue(*widget);
-                return SetFieldValue(*field, *widget);
-            }))
+        if (field && !CPDFTyping::Guard([&] { return ReplaceFieldValue(*field, *widget); }))
             continue;
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
@@ -277,22 +304,43 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
         widget.RemoveAppearance();
 }
 
-void CMyPDFDriver::RemoveFieldValue(CPDFField& widget)
+bool CMyPDFDriver::ReplaceFieldValue(const CField& field, CPDFField& widget)
 {
+    static const CPDFName kValue("V");
+    static const CPDFName::Wanted kValueWanted("V");
+    CPDFDoc* doc = doc_.get();
     if (widget.GetFieldKind() == CPDFField::kChoiceField) {
-        if (CPDFDict* holder = FieldHolderOf(doc_.get(), widget, "I"))
-            holder->RemoveObj(doc_.get(), "I");
+        if (CPDFDict* holder = FieldHolderOf(doc, widget, "I"))
+            holder->RemoveObj(doc, "I");
     }
-    if (CPDFDict* holder = FieldHolderOf(doc_.get(), widget, "V"))
-        holder->RemoveObj(doc_.get(), "V");
+    // Mostly the widget is its own field and holds a direct value: the new value takes the
+    // entry of the old one, which writes the same dictionary as removing the old value and
+    // adding the new, without moving the entries behind it out and back.
+    const CPDFAtom* held = widget.GetAtom(kValueWanted);
+    if (!held || held->IsRef() || !widget.HasKey("T")) {
+        if (CPDFDict* holder = FieldHolderOf(doc, widget, "V"))
+            holder->RemoveObj(doc, kValue);
+        return SetFieldValue(field, widget);
+    }
+    // The old value goes also when the field gives none or making it fails.
+    bool replaced = false;
+    ScopeGuard removeOld([&] {
+        if (!replaced)
+            widget.RemoveObj(doc, kValue);
+    });
+    std::unique_ptr<CPDFObject> value = FieldValues::ValueFor(widget, field);
+    if (!value)
+        return true;
+    replaced = true;
+    return widget.SetObj(doc, kValue, std::move(value));
 }
 
-bool CMyPDFDriver::RemoveRichText(CPDFField& widget)
+bool CMyPDFDriver::RemoveRichText(CPDFField& widget, bool ownName)
 {
     // A viewer that draws rich text shows RV instead of V: the template's rich text goes
     // with its value, from the widget and every node up to the field's name.
     std::vector<CPDFDict*> nodes;
-    if (!widget.HasKey("T")) {
+    if (!ownName) {
         InteractiveTyping::WalkParents(doc_.get(), widget, [&](CPDFDict& node, const CPDFObjRef&) {
             nodes.push_back(&node);
             return node.HasKey("T");

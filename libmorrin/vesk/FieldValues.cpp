@@ -264,10 +264,14 @@ void Rename(CPDFString& partialName, const std::string& suffix, std::string& scr
 {
     const bool unicode = partialName.GetLength() >= 2 && partialName.GetText()[0] == '\xFE' &&
                          partialName.GetText()[1] == '\xFF';
+    // A byte a character: the suffix goes behind the name as it is.
+    if (!unicode) {
+        partialName.Append(suffix.data(), static_cast<long>(suffix.size()));
+        return;
+    }
     scratch.assign(partialName.GetText(), static_cast<size_t>(partialName.GetLength()));
     for (char character : suffix) {
-        if (unicode)
-            scratch += '\0';
+        scratch += '\0';
         scratch += character;
     }
     partialName.Assign(scratch.data(), static_cast<long>(scratch.size()));

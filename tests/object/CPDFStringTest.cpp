@@ -281,3 +281,43 @@ TEST(CPDFText, CopiesKeepBytesButNotScratchBuffers)
     copy.AssignString(string);
     EXPECT_EQ(Write(copy), "(plain)");
 }
+
+TEST(CPDFText, SetsUnicodeOverWhateverItHeldBefore)
+{
+    // One text takes each value in turn: a value longer than the last grows the
+    // buffer, a shorter one leaves no bytes of the last behind.
+    const std::u16string longUnits(40, u'\u3042');
+    std::string longBytes = "\xFE\xFF";
+    for (size_t i = 0; i < longUnits.size(); ++i)
+        longBytes += "\x30\x42";
+    struct Case
+    {
+        const char* what;
+        std::u16string units;
+        bool null;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"ASCII", u"Row 1", false, "\xFE\xFF\0R\0o\0w\0 \0\x31"s},
+        {"longer than any buffer before", longUnits, false, longBytes},
+        {"high and low bytes of every value", u"\u00FF\uFF00\U0001F600", false,
+         "\xFE\xFF\x00\xFF\xFF\x00\xD8\x3D\xDE\x00"s},
+        {"empty", u"", false, "\xFE\xFF"s},
+        {"no text", u"", true, "\xFE\xFF"s},
+        {"after empty", u"A", false, "\xFE\xFF\0A"s},
+    };
+    CPDFText text;
+    for (const Case& c : cases) {
+        std::vector<uint16_t> units(c.units.begin(), c.units.end());
+        units.push_back(0);
+        text.SetUnicode(c.null ? nullptr : units.data(), -1);
+        EXPECT_EQ(text.ToString(), c.bytes) << c.what;
+        EXPECT_EQ(text.GetText()[text.GetLength()], '\0') << c.what;
+        EXPECT_TRUE(text.IsUnicode()) << c.what;
+        // A given length stops before the end of the units.
+        if (!c.null && c.units.size() > 1) {
+            text.SetUnicode(units.data(), 1);
+            EXPECT_EQ(text.ToString(), c.bytes.substr(0, 4)) << c.what;
+        }
+    }
+}

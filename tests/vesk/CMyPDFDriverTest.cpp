@@ -317,6 +317,24 @@ TEST(CMyPDFDriver, SetsButtonValuesAndStates)
     EXPECT_EQ(file.Entry("Opt-1", "AS"), "/1");
 }
 
+TEST(CMyPDFDriver, ReplacesTheOldValueHoweverTheWidgetHoldsIt)
+{
+    // A direct value, a value by reference, a value the row empties, a widget without
+    // one: the old value goes in each, the row's stands alone.
+    FilledPage page("replaced.pdf",
+                    {"<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Own) /V (old) >>",
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Ref) /V %P5 >>",
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (Emptied) /V (old) >>",
+                     "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (None) /MaxLen 3 >>", "(old)"},
+                    {0, 1, 2, 3}, {{"Own", "A", {}}, {"Ref", "B", {}}, {"Emptied", "", {}}, {"None", "C", {}}});
+    FinishedFile file(page.Path());
+    EXPECT_EQ(file.Entry("Own-1", "V"), "<FEFF0041>");
+    EXPECT_EQ(file.Entry("Ref-1", "V"), "<FEFF0042>");
+    EXPECT_EQ(file.Entry("Emptied-1", "V"), "-");
+    EXPECT_EQ(file.Entry("None-1", "V"), "<FEFF0043>");
+    EXPECT_EQ(file.Entry("None-1", "MaxLen"), "3");
+}
+
 TEST(CMyPDFDriver, SetsChoiceValuesByTheirOptions)
 {
     const char* choice = "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Ch /T (%s) /V (Red) /I [0] "
