@@ -319,7 +319,6 @@ char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
     return out;
 }
 
-
 std::string EncodePDFOctalLiteral(const char* bytes, long length)
 {
     return EncodeEnclosed(bytes, length, EncodePDFLiteralBytes, kLiteralByteForm, '(', ")");
