@@ -855,8 +855,9 @@ std::unique_ptr<CPDFObject> PageMerge::CopyField(const CPDFField& field, const C
         prototypes_ && !lent && srcAnnotRef.IsValid() ? &prototypes_->At(srcPageRef_, srcAnnotRef) : nullptr;
     if (!kept || kept->givenUp)
         return DuplicateField(field);
+    // The form first, as the typed copy makes it: its making is no effect of this copy.
+    Form();
     if (kept->settled) {
-        Form();
         if (std::unique_ptr<CPDFField> clone = ClonePrototype(*kept))
             return clone;
     }
