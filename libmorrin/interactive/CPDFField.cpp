@@ -106,6 +106,23 @@ std::unique_ptr<CPDFField> CPDFField::CreateField(CPDFDoc* doc, CPDFDict& parsed
     return nullptr;
 }
 
+std::unique_ptr<CPDFField> CPDFField::CloneWithin(CPDFDoc* doc) const
+{
+    std::unique_ptr<CPDFField> copy;
+    if (fieldKind_ == kButtonField)
+        copy = std::make_unique<CPDFBtnField>();
+    else if (fieldKind_ == kTextField)
+        copy = std::make_unique<CPDFTxField>();
+    else if (fieldKind_ == kChoiceField)
+        copy = std::make_unique<CPDFChField>();
+    else
+        return nullptr;
+    copy->SetOwner(doc);
+    if (!CPDFCopyScope::CloneWithin(*this, *copy, doc))
+        return nullptr;
+    return copy;
+}
+
 bool CPDFField::IsWidget(CPDFDoc* doc, const CPDFDict& dict)
 {
     if (!IsAnnotation(doc, dict))

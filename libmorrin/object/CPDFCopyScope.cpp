@@ -8,6 +8,7 @@
 #include "CPDFName.h"
 #include "CPDFObject.h"
 #include "base/Limits.h"
+#include "base/ScopedValue.h"
 
 namespace {
 // The levels of the copy in progress on this thread.
@@ -16,6 +17,8 @@ thread_local WalkBudget copyWalk({"the copy", Limits::kObjectNesting, SIZE_MAX})
 // page, an annotation, or an object that reaches one): the nearest indirect
 // object around it belongs to that page's copy.
 thread_local bool namedPageCopy = false;
+// Set while a copy within one document runs (CloneWithin): references stay as they are.
+thread_local bool keepingReferences = false;
 
 // Structure ids of the document-level structures that exist once per
 // document and are never copied: the catalog, the outline and its items,
@@ -66,6 +69,8 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
                               CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out)
 {
     out.reset();
+    if (keepingReferences)
+        return CopyKeepingReference(object, sourceRef, targetDoc, out);
     if (!object)
         return CopyUndefined(sourceRef, sourceDoc, out);
     // A direct value other than a dictionary has no number of the source to map and
@@ -164,6 +169,35 @@ bool CPDFCopyScope::HasRoom(int levels)
 void CPDFCopyScope::NotePageCopyNamed()
 {
     namedPageCopy = true;
+}
+
+std::unique_ptr<CPDFObject> CPDFCopyScope::CloneWithin(const CPDFObject& value, CPDFDoc* doc)
+{
+    // No source document: nothing is looked up, nor mapped through a source's map.
+    const ScopedValue<bool> keep(keepingReferences, true);
+    return value.Duplicate(doc, nullptr);
+}
+
+bool CPDFCopyScope::CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* doc)
+{
+    const ScopedValue<bool> keep(keepingReferences, true);
+    return value.DuplicateTo(copy, doc, nullptr, true);
+}
+
+bool CPDFCopyScope::CopyKeepingReference(const CPDFObject* object, const CPDFObjRef& reference, CPDFDoc* doc,
+                                         std::unique_ptr<CPDFAtom>& out)
+{
+    if (reference.IsValid()) {
+        out = std::make_unique<CPDFObjRef>(reference);
+        return true;
+    }
+    if (!object)
+        return false;
+    std::unique_ptr<CPDFObject> copy = object->Duplicate(doc, nullptr);
+    if (!copy)
+        return false;
+    out = std::move(copy);
+    return true;
 }
 
 bool CPDFCopyScope::CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,

@@ -57,7 +57,17 @@ public:
     // typed value that maps a page reference itself).
     static void NotePageCopyNamed();
 
+    // A copy of value, an object of doc, for doc itself: its direct values copied, each of
+    // its own class, its references kept as they stand (they name the same objects of
+    // doc). Null when the copy cannot be made.
+    static std::unique_ptr<CPDFObject> CloneWithin(const CPDFObject& value, CPDFDoc* doc);
+    // The same into copy, empty, of value's class (a typed class makes its own first).
+    static bool CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* doc);
+
 private:
+    // CopyValue inside CloneWithin: a reference as it stands, a direct value's own copy.
+    static bool CopyKeepingReference(const CPDFObject* object, const CPDFObjRef& reference, CPDFDoc* doc,
+                                     std::unique_ptr<CPDFAtom>& out);
     static bool CopyUndefined(const CPDFObjRef& sourceRef, CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out);
     static bool IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object);
     static bool CopyPageRef(const CPDFObjRef& sourceRef, const CPDFPageRefMap& pageMap,

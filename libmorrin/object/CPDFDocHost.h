@@ -22,7 +22,24 @@ class ErrorRecord;
 class TempString;
 
 // Source reference to the reference of its copy in another document.
-using CPDFObjRefMap = Cache<CPDFObjRef, CPDFObjRef>;
+class CPDFObjRefMap : public Cache<CPDFObjRef, CPDFObjRef>
+{
+public:
+    // What a page copy keeps beside a lasting map for the copies after it (the
+    // document's page merge defines it): it names objects of the same target, so it
+    // lives and dies with the map, and is never an object of a document.
+    class Kept
+    {
+    public:
+        virtual ~Kept() = default;
+    };
+
+    Kept* GetKept() const { return kept_.get(); }
+    void SetKept(std::unique_ptr<Kept> kept) { kept_ = std::move(kept); }
+
+private:
+    std::unique_ptr<Kept> kept_;
+};
 // What a page copy names by its own objects: a source page or annotation, or an
 // object that reaches one of them, to its copy for that page in the target.
 struct CPDFPageRefMap : ObjRefTable

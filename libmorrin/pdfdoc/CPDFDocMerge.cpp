@@ -18,6 +18,7 @@
 
 #include "base/CodePage.h"
 #include "base/ScopedValue.h"
+#include "base/Store.h"
 #include "document/CPDFCatalog.h"
 #include "document/CPDFPage.h"
 #include "document/CPDFPages.h"
@@ -181,6 +182,121 @@ CPDFCatalog& Catalog(const CPDFDoc& doc)
     return *catalog;
 }
 
+// The copies of a template's widgets kept beside the caller's lasting hint map, one for
+// each widget of each template page, so that the rows after the first clone a widget's
+// copy instead of copying it anew from the template. A widget is cloned only once its
+// copy has been seen to come out the same, byte for byte, and to change nothing besides
+// (see PageMerge::CopyField). Keyed by the references of the template's page and widget.
+class WidgetPrototypes : public CPDFObjRefMap::Kept
+{
+public:
+    struct Prototype
+    {
+        // The copy the typed copy of the widget made, without P (each row names its own
+        // page), detached: no document's table holds it.
+        std::unique_ptr<CPDFField> field;
+        // field's text, while the next copy is still to be compared with it.
+        std::string text;
+        // The references field holds, each to be still defined when it is cloned.
+        std::vector<CPDFObjRef> references;
+        int tries = 0;
+        // The typed copy made field again, and nothing else: the later rows clone it.
+        bool settled = false;
+        // The copies kept coming out different: always copied anew.
+        bool givenUp = false;
+    };
+
+    // The prototypes kept beside hints, made empty at the first use.
+    static WidgetPrototypes& Of(CPDFObjRefMap& hints)
+    {
+        if (auto* kept = dynamic_cast<WidgetPrototypes*>(hints.GetKept()))
+            return *kept;
+        auto made = std::make_unique<WidgetPrototypes>();
+        WidgetPrototypes& prototypes = *made;
+        hints.SetKept(std::move(made));
+        return prototypes;
+    }
+
+    Prototype& At(const CPDFObjRef& page, const CPDFObjRef& widget) { return kept_[{page, widget}]; }
+    // A page copy that failed may have taken away objects a prototype names: each widget is
+    // judged anew.
+    void Clear() { kept_.clear(); }
+
+private:
+    std::map<std::pair<CPDFObjRef, CPDFObjRef>, Prototype> kept_;
+};
+
+// What a widget's typed copy can change outside the copy it returns, taken before and
+// after it: the objects the output holds, the copies the hint map and the page map name,
+// and the fonts the output form's resources hold.
+struct CopyEffects
+{
+    int32_t objects = 0;
+    int32_t firstFree = 0;
+    int hints = 0;
+    size_t pageObjects = 0;
+    size_t leftOut = 0;
+    int formResources = 0;
+    int formFonts = 0;
+
+    bool operator==(const CopyEffects& other) const
+    {
+        return objects == other.objects && firstFree == other.firstFree && hints == other.hints &&
+               pageObjects == other.pageObjects && leftOut == other.leftOut &&
+               formResources == other.formResources && formFonts == other.formFonts;
+    }
+};
+
+// The references copy holds in its direct values at any depth, walked without recursion.
+std::vector<CPDFObjRef> ReferencesIn(const CPDFDict& copy)
+{
+    std::vector<CPDFObjRef> found;
+    std::vector<const CPDFObject*> pending{&copy};
+    while (!pending.empty()) {
+        const CPDFObject* value = pending.back();
+        pending.pop_back();
+        if (value->IsA(CPDFObject::kDictionary)) {
+            for (const CPDFDict::Entries::Entry& entry : static_cast<const CPDFDict*>(value)->GetEntries()) {
+                if (!entry.second)
+                    continue;
+                if (entry.second->IsRef())
+                    found.push_back(*static_cast<const CPDFObjRef*>(entry.second));
+                else if (entry.second->IsObject())
+                    pending.push_back(static_cast<const CPDFObject*>(entry.second));
+            }
+            continue;
+        }
+        const auto* array = value->IsA(CPDFObject::kArray) ? static_cast<const CPDFArray*>(value) : nullptr;
+        for (int i = 0; array && i < array->GetCount(); ++i) {
+            CPDFObjRef reference;
+            CPDFObject* element = array->GetObj(nullptr, i, &reference);
+            if (reference.IsValid())
+                found.push_back(reference);
+            else if (element && element->IsA(CPDFObject::kArray | CPDFObject::kDictionary))
+                pending.push_back(element);
+        }
+    }
+    return found;
+}
+
+// The text the output would hold for copy; false when it cannot be written.
+bool TextOf(const CPDFDict& copy, std::string& text)
+{
+    StrStore store;
+    if (!store.Open())
+        return false;
+    try {
+        copy.Serialize(store);
+    } catch (const CPDFException&) {
+        return false;
+    }
+    const char* bytes = store.GetBuffer();
+    if (!bytes || store.HasError())
+        return false;
+    text.assign(bytes, static_cast<size_t>(store.GetSize()));
+    return true;
+}
+
 // One call of MergePage: the copy of one page and what it must undo when it fails.
 class PageMerge
 {
@@ -192,6 +308,9 @@ public:
     PageMerge(CPDFDoc& target, CPDFDoc& source, bool hinted, bool lettingGo)
         : target_(target), source_(source), hinted_(hinted), lettingGo_(lettingGo), widgetFields_(source)
     {
+        // Only a template merged through a lasting map, and kept open, is copied again the same way.
+        if (hinted_ && !lettingGo_ && source_.GetDupMap())
+            prototypes_ = &WidgetPrototypes::Of(*source_.GetDupMap());
     }
 
     void Run(int32_t position);
@@ -239,6 +358,16 @@ private:
     // The output's form, made at the first field; the start index of this page's fields.
     CPDFAcroForm& Form();
     std::unique_ptr<CPDFObject> DuplicateField(const CPDFField& field);
+    // The copy of the template's widget field at srcAnnotRef: a clone of its prototype once
+    // the typed copy is known to make the same copy every time, else the typed copy (which
+    // then is judged for a prototype). lent: field is no object of the template's table.
+    std::unique_ptr<CPDFObject> CopyField(const CPDFField& field, const CPDFObjRef& srcAnnotRef, bool lent);
+    // The clone of a settled prototype; null when an object it names is gone.
+    std::unique_ptr<CPDFField> ClonePrototype(WidgetPrototypes::Prototype& kept);
+    // Compares copy, fresh from the typed copy, with the prototype; quiet when the copy
+    // changed nothing besides. Settles the prototype, takes copy as the new one, or gives up.
+    void JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bool quiet);
+    CopyEffects EffectsNow();
     // Places the copy of the template's field in the form's field tree; fails naming the field.
     void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field);
     // The names (UTF-8) of the nodes above field in the template whose Kids hold both
@@ -335,6 +464,9 @@ private:
     std::map<CPDFObjRef, bool> holdsBoth_;
     // Each entry of the page's field nodes where the template's tree holds it.
     FieldNodeEntries fieldEntries_{target_, source_};
+    // The prototypes of the template's widget copies, kept with the hinted map; null when
+    // the merge is not hinted or lets go of the template.
+    WidgetPrototypes* prototypes_ = nullptr;
 };
 
 void PageMerge::Run(int32_t position)
@@ -799,7 +931,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     const bool nameless = field && !named;
     if (nameless)
         field = nullptr;
-    std::unique_ptr<CPDFObject> copy = field ? DuplicateField(*field) : DuplicateAnnot(*annot);
+    std::unique_ptr<CPDFObject> copy =
+        field ? CopyField(*field, srcAnnotRef, lent && lent->Get()) : DuplicateAnnot(*annot);
     auto& copyDict = static_cast<CPDFDict&>(*copy);
     // Source numbers for now; LinkAnnots renumbers them once every copy exists.
     for (const char* key : kAnnotLinks) {
@@ -849,6 +982,100 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
     if (!copy)
         ThrowMissing("CPDFField::Duplicate()");
     return copy;
+}
+
+std::unique_ptr<CPDFObject> PageMerge::CopyField(const CPDFField& field, const CPDFObjRef& srcAnnotRef, bool lent)
+{
+    WidgetPrototypes::Prototype* kept =
+        prototypes_ && !lent && srcAnnotRef.IsValid() ? &prototypes_->At(srcPageRef_, srcAnnotRef) : nullptr;
+    if (!kept || kept->givenUp)
+        return DuplicateField(field);
+    // The form first, as the typed copy makes it: its making is no effect of this copy.
+    Form();
+    if (kept->settled) {
+        if (std::unique_ptr<CPDFField> clone = ClonePrototype(*kept))
+            return clone;
+    }
+    const CopyEffects before = EffectsNow();
+    std::unique_ptr<CPDFObject> copy = DuplicateField(field);
+    auto* typed = TypedCast<CPDFField>(copy.get());
+    if (!typed) {
+        kept->givenUp = true;
+        return copy;
+    }
+    JudgeCopy(*kept, *typed, EffectsNow() == before);
+    return copy;
+}
+
+std::unique_ptr<CPDFField> PageMerge::ClonePrototype(WidgetPrototypes::Prototype& kept)
+{
+    // The typed copy names an object of the hint map only while the output still holds it:
+    // one taken away since (a failed copy's undo) is copied anew, and the widget judged anew.
+    for (const CPDFObjRef& reference : kept.references) {
+        if (!target_.HasObj(reference)) {
+            kept = WidgetPrototypes::Prototype();
+            return nullptr;
+        }
+    }
+    std::unique_ptr<CPDFField> clone = kept.field->CloneWithin(&target_);
+    if (!clone)
+        ThrowMissing("CPDFField::CloneWithin()");
+    return clone;
+}
+
+void PageMerge::JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bool quiet)
+{
+    // CopyAnnot gives every copy this row's page.
+    copy.TakeAtom("P");
+    // A button's looks stay in memory through KeepButtonLooks, and an action copied into the
+    // widget may name what the row makes: both are copied anew on every row.
+    const bool cloneable = !(copy.GetFieldKind() == CPDFField::kButtonField && copy.HasKey("AP")) &&
+                           !(copy.HasKey("A") && copy.GetAtom("A")->IsObject()) &&
+                           !(copy.HasKey("AA") && copy.GetAtom("AA")->IsObject());
+    std::string text;
+    if (!cloneable || !TextOf(copy, text)) {
+        kept = WidgetPrototypes::Prototype();
+        kept.givenUp = true;
+        return;
+    }
+    if (quiet && kept.field && text == kept.text && copy.IsCopyable() == kept.field->IsCopyable() &&
+        copy.IsReleasable() == kept.field->IsReleasable() && copy.IsLinearizable() == kept.field->IsLinearizable()) {
+        kept.settled = true;
+        kept.references = ReferencesIn(*kept.field);
+        std::string().swap(kept.text);
+        return;
+    }
+    constexpr int kTries = 3;
+    if (++kept.tries > kTries) {
+        kept = WidgetPrototypes::Prototype();
+        kept.givenUp = true;
+        return;
+    }
+    // The prototype's own text, so that the comparison judges the clone as well as the copy.
+    kept.field = copy.CloneWithin(&target_);
+    if (!kept.field || !TextOf(*kept.field, kept.text)) {
+        kept = WidgetPrototypes::Prototype();
+        kept.givenUp = true;
+    }
+}
+
+CopyEffects PageMerge::EffectsNow()
+{
+    CopyEffects effects;
+    if (CPDFXRef* xref = target_.GetXRef()) {
+        effects.objects = xref->GetCount();
+        effects.firstFree = xref->GetFirstFree();
+    }
+    effects.hints = source_.GetDupMap() ? source_.GetDupMap()->GetCount() : 0;
+    effects.pageObjects = pageMap_.GetCount();
+    effects.leftOut = pageMap_.leftOut.size();
+    CPDFResDict* resources = form_ ? form_->Get_DR() : nullptr;
+    if (resources) {
+        effects.formResources = resources->GetCount();
+        auto* fonts = ObjectCast<CPDFDict>(resources->GetObj(&target_, "Font"), CPDFObject::kDictionary);
+        effects.formFonts = fonts ? fonts->GetCount() : 0;
+    }
+    return effects;
 }
 
 void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field)
@@ -1451,6 +1678,8 @@ void PageMerge::CopySeparationInfo()
 
 void PageMerge::RemoveNewPage()
 {
+    if (prototypes_)
+        prototypes_->Clear();
     try {
         RemoveNewFields();
         // Numbers ReserveAnnots took whose annotation was not copied yet still hold their

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document/CPDFPage.h"
+#include "file/CPDFFileStruct.h"
 #include "document/CPDFResDict.h"
 #include "TestSupport.h"
 #include "pdfdoc/CPDFDoc.h"
@@ -221,6 +222,84 @@ TEST(CPDFDocMerge, CopiesThroughOneHintMapShareContentAndResourcesAndKeepAddedCo
             EXPECT_EQ(ContentRefs(target, *last).size(), firstContents.size() + 1);
             EXPECT_EQ(ContentRefs(target, *first), firstContents) << "content added to one page stays on it";
         }
+    }
+}
+
+// Merges rows copies of the first page of the template at path into a new document through
+// one lasting hint map, and gives the text of every object the document holds. Without
+// keepPrototypes the copies the map keeps of the template's widgets go before each row, so
+// that every widget is copied anew from the template.
+std::vector<std::string> MergedThroughOneMap(const std::string& path, int rows, bool keepPrototypes)
+{
+    CPDFDoc target;
+    EXPECT_TRUE(target.Create(testsupport::SharedLib(), 1, 7));
+    CPDFObjRefMap map;
+    CPDFDoc source;
+    EXPECT_TRUE(source.Open("", nullptr, path.c_str())) << testsupport::MethodErrorOf(source);
+    for (int row = 0; row < rows; ++row) {
+        if (!keepPrototypes)
+            map.SetKept(nullptr);
+        source.SetDupMap(&map);
+        EXPECT_TRUE(target.MergePage(&source, 0)) << "row " << row << ": " << testsupport::MethodErrorOf(target);
+        source.SetDupMap(nullptr);
+    }
+    std::vector<std::string> texts;
+    const int32_t count = target.GetXRef() ? target.GetXRef()->GetCount() : 0;
+    for (int32_t number = 1; number < count; ++number) {
+        const CPDFObjRef reference(number, 0);
+        CPDFObject* object = target.HasObj(reference) ? target.GetObj(reference) : nullptr;
+        texts.push_back(std::to_string(number) + ": " + (object ? testsupport::Written(*object) : "none"));
+    }
+    return texts;
+}
+
+// The rows after the first clone a widget's copy once it has come out the same twice and
+// made nothing else: a widget that names its page, another annotation of it, or an object
+// each copy makes anew (an indirect MK, looks that name the page) is copied anew on every
+// row, and the document is the one that copying every widget anew writes.
+TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
+{
+    const std::string perCopyValues = WritePdf("clone-per-copy-values.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 14 0 R] "
+        "/DR << /Font << /F1 10 0 R >> >> /DA (/F1 10 Tf 0 g) >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 10 0 R >> >>"
+        " /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 14 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (plain) /Rect [10 10 90 30] /P 3 0 R /F 4"
+        " /DA (/F1 10 Tf 0 g) /MK << /BG [1 1 0.8] /BC [0 0 1] >> /AP << /N 11 0 R >> /BS << /W 2 /S /D >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (page) /Rect [10 40 90 60] /P 3 0 R /MK << /BG [1 1 1] /X 3 0 R >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (other) /Rect [10 70 90 90] /P 3 0 R /MK << /X 4 0 R >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (looks) /Rect [10 100 90 120] /P 3 0 R /AP << /N 12 0 R >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (own) /Rect [10 130 90 150] /P 3 0 R /MK 13 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 131072 /T (choice) /Rect [10 160 90 180] /P 3 0 R"
+        " /Opt [(a) (b) [(c) (C)]] /V (b) /DV (a) /TU (Pick one) /DR << /Font << /F1 10 0 R >> >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length 5 /Subtype /Form /BBox [0 0 80 20] /Resources << /Font << /F1 10 0 R >> >> >>\nstream\n0 0 m\nendstream",
+        "<< /Length 5 /Subtype /Form /BBox [0 0 80 20] /Resources << /Page 3 0 R >> >>\nstream\n0 0 m\nendstream",
+        "<< /BG [0.9 0.9 1] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (action) /Rect [10 190 90 210] /P 3 0 R"
+        " /A << /S /URI /URI (https://example.com/) >> >>",
+    });
+    const std::string cases[] = {perCopyValues,
+                                 Fixture("prepared-own-objects.pdf"),
+                                 Fixture("ostrel-text-form.pdf"),
+                                 Fixture("ostrel-choices.pdf"),
+                                 Fixture("form-tree.pdf"),
+                                 Fixture("form-appearance-font.pdf"),
+                                 Fixture("checkbox-shared-looks.pdf"),
+                                 Fixture("radio-own-dr.pdf"),
+                                 Fixture("field-loop-mk.pdf"),
+                                 Fixture("annots-repeated.pdf"),
+                                 Fixture("merge-annot-actions.pdf"),
+                                 Fixture("real/lo-form.pdf")};
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        const int rows = 6;
+        const std::vector<std::string> cloned = MergedThroughOneMap(path, rows, true);
+        const std::vector<std::string> copied = MergedThroughOneMap(path, rows, false);
+        ASSERT_EQ(cloned.size(), copied.size());
+        for (size_t i = 0; i < cloned.size(); ++i)
+            EXPECT_EQ(cloned[i], copied[i]);
     }
 }
 
