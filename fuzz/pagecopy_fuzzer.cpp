@@ -209,9 +209,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RequireMessage(source);
         return 0;
     }
-    for (int copy = 0; copy < 2; ++copy) {
+    for (int copy = 0; copy < 4; ++copy) {
         // The first copy lets go of what it copied, as the first row's does; the second
-        // reads it again from the input.
+        // reads it again from the input. The later ones keep the template loaded as the
+        // rows after it do: the second keeps each widget's copy as its prototype, the
+        // third is judged against it, the fourth clones what came out the same.
         source.SetDupMap(&copies);
         bool merged = output.MergePage(&source, 0, copy == 0);
         // The copy lends the source its maps only for the length of the call.
