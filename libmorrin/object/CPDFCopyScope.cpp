@@ -184,6 +184,13 @@ bool CPDFCopyScope::CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* 
     return value.DuplicateTo(copy, doc, nullptr, true);
 }
 
+bool CPDFCopyScope::KeepsReferences()
+{
+    return keepingReferences;
+}
+
+CPDFCopyScope::PlainLevel::PlainLevel() : level_(copyWalk) {}
+
 bool CPDFCopyScope::CopyKeepingReference(const CPDFObject* object, const CPDFObjRef& reference, CPDFDoc* doc,
                                          std::unique_ptr<CPDFAtom>& out)
 {

@@ -63,6 +63,20 @@ public:
     static std::unique_ptr<CPDFObject> CloneWithin(const CPDFObject& value, CPDFDoc* doc);
     // The same into copy, empty, of value's class (a typed class makes its own first).
     static bool CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* doc);
+    // True while CloneWithin runs on this thread: nothing is looked up or mapped.
+    static bool KeepsReferences();
+
+    // One level of the copy walk for a copy that maps nothing (inside CloneWithin),
+    // so that such a copy stays within Limits::kObjectNesting too; throws when
+    // the levels would nest deeper.
+    class PlainLevel
+    {
+    public:
+        PlainLevel();
+
+    private:
+        WalkBudget::Level level_;
+    };
 
 private:
     // CopyValue inside CloneWithin: a reference as it stands, a direct value's own copy.

@@ -397,11 +397,55 @@ bool CPDFDict::ClonePlainTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourc
     });
 }
 
+// The copies of from's entries appended to to, empty, in key order, for a copy within
+// doc: a reference as it stands, a direct value its own Duplicate, a null copy left
+// out, as the copy walk gives them inside CloneWithin. False when a copy fails (what was
+// copied before it is stored).
+static bool CloneKeepingReferences(const CPDFDict::Entries& from, CPDFDict::Entries& to, CPDFDoc* doc)
+{
+    to.Reserve(from.GetCount());
+    bool leftOut = false;
+    for (const CPDFDict::Entries::Entry& entry : from) {
+        if (!entry.second)
+            continue;
+        std::unique_ptr<CPDFAtom> copy;
+        if (entry.second->IsObject()) {
+            std::unique_ptr<CPDFObject> value = static_cast<const CPDFObject*>(entry.second)->Duplicate(doc, nullptr);
+            if (!value)
+                return false;
+            if (value->IsA(CPDFObject::kNull)) {
+                leftOut = true;
+                continue;
+            }
+            copy = std::move(value);
+        } else if (entry.second->IsRef() && static_cast<const CPDFObjRef*>(entry.second)->IsValid()) {
+            copy = std::make_unique<CPDFObjRef>(*static_cast<const CPDFObjRef*>(entry.second));
+        } else {
+            return false;
+        }
+        // In key order: each key goes behind the last, into the room reserved above.
+        CPDFAtom*& slot = to.Slot(entry.first);
+        slot = copy.release();
+    }
+    if (leftOut)
+        to.ShrinkToFit();
+    return true;
+}
+
 bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys,
                            std::initializer_list<const char*> leftOut) const
 {
     if (&target == this)
         return false;
+    // A copy within one document (a kept prototype's clone) maps nothing: an empty target
+    // takes the entries straight in key order instead of gathering and merging them.
+    if (CPDFCopyScope::KeepsReferences() && target.IsEmpty() && leftOut.size() == 0) {
+        return FailSoft([&] {
+            const CPDFCopyScope::PlainLevel level;
+            target.CopyFlagsFrom(*this);
+            return CloneKeepingReferences(entries_, target.entries_, targetDoc);
+        });
+    }
     // Numbers, names, strings and arrays of them (a border style, the colours of a widget):
     // nothing to map, so no level of the copy walk of their own, and the entries go into
     // one block of their number. Room for two levels: one of its arrays would take one.

@@ -260,11 +260,11 @@ std::vector<std::string> MergedThroughOneMap(const std::string& path, int rows, 
 TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
 {
     const std::string perCopyValues = WritePdf("clone-per-copy-values.pdf", {
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 14 0 R] "
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 14 0 R 15 0 R] "
         "/DR << /Font << /F1 10 0 R >> >> /DA (/F1 10 Tf 0 g) >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 10 0 R >> >>"
-        " /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 14 0 R] >>",
+        " /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 14 0 R 15 0 R] >>",
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (plain) /Rect [10 10 90 30] /P 3 0 R /F 4"
         " /DA (/F1 10 Tf 0 g) /MK << /BG [1 1 0.8] /BC [0 0 1] >> /AP << /N 11 0 R >> /BS << /W 2 /S /D >> >>",
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (page) /Rect [10 40 90 60] /P 3 0 R /MK << /BG [1 1 1] /X 3 0 R >> >>",
@@ -279,6 +279,11 @@ TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
         "<< /BG [0.9 0.9 1] >>",
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (action) /Rect [10 190 90 210] /P 3 0 R"
         " /A << /S /URI /URI (https://example.com/) >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /T (check) /Rect [10 220 30 240] /P 3 0 R /F 4 /V /Off /AS /Off"
+        " /AP << /N << /Yes 16 0 R /Off 17 0 R >> /D << /Off 17 0 R >> >> /MK << /CA (4) /BG [1 1 1] >>"
+        " /DA (/F1 0 Tf 0 g) >>",
+        "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /F1 10 0 R >> >> >>\nstream\n0 0 m\nendstream",
+        "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n1 1 m\nendstream",
     });
     const std::string cases[] = {perCopyValues,
                                  Fixture("prepared-own-objects.pdf"),
