@@ -780,20 +780,21 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
     // A name for each widget, and mostly none besides: its field's name is its own.
     pageMap_.fieldNames.Reserve(count);
     std::map<CPDFObjRef, DottedNames::Id> walked;
-    // An annotation the page map held before this walk (an object copied with the page's
-    // contents reaches it) makes the walk one of this copy alone.
+    // An annotation the page map holds before this walk (an object copied with the page's
+    // contents reaches it) makes the walk one of this copy alone: looked for before the
+    // walk adds its own, one look-up an element.
+    const bool keeping = hinted_ && !lettingGo_;
     bool heldBefore = false;
+    for (int i = 0; keeping && !heldBefore && i < annots.GetCount(); ++i) {
+        CPDFObjRef reference;
+        heldBefore = annots.GetRef(i, &reference) && pageMap_.Has(reference);
+    }
     for (int i = 0; i < annots.GetCount(); ++i) {
         CPDFObjRef srcAnnotRef;
         CPDFObject* element = source_.ResolveElement(annots, i, &srcAnnotRef);
         auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
-        if (!annot || !srcAnnotRef.IsValid())
+        if (!annot || !srcAnnotRef.IsValid() || pageMap_.Has(srcAnnotRef))
             continue;
-        if (pageMap_.Has(srcAnnotRef)) {
-            const std::vector<CPDFObjRef>& reserved = pageMap_.annotations;
-            heldBefore = heldBefore || std::find(reserved.begin(), reserved.end(), srcAnnotRef) == reserved.end();
-            continue;
-        }
         auto* field = TypedCast<CPDFField>(annot);
         if (field && CPDFWidgetFields::IsSigned(*field))
             continue;
@@ -811,7 +812,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
         NoteFieldNames(*annot, walked);
     }
     std::vector<CPDFObjRef> reserved;
-    const bool noting = hinted_ && !lettingGo_ && !heldBefore;
+    const bool noting = keeping && !heldBefore;
     if (noting)
         reserved = pageMap_.annotations;
     std::sort(pageMap_.annotations.begin(), pageMap_.annotations.end());
