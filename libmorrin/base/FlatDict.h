@@ -4,11 +4,24 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "base/SmallBlocks.h"
+
+// Whether an object of T may change its address by a copy of its bytes, its old place
+// then being raw memory that no destructor runs on: true where the compiler copies T so.
+// A key type that holds no pointer into itself and that nothing knows by its address
+// may say so too, so that a dictionary moves the entries after a key it gains or loses
+// as one block of bytes instead of one by one.
+template <class T>
+struct FlatDictRelocates : std::is_trivially_copyable<T>
+{
+};
 
 // One block holds every entry, so a dictionary of a few keys costs one
 // allocation instead of a node per key. Inserting or erasing a key moves the
@@ -161,7 +174,10 @@ public:
         if (it == entries_.end() || key < it->first)
             return false;
         taken = std::move(it->second);
-        entries_.erase(it);
+        if constexpr (kRelocates)
+            EraseRelocating(static_cast<size_t>(it - entries_.begin()));
+        else
+            entries_.erase(it);
         return true;
     }
 
@@ -198,7 +214,43 @@ private:
             entries_.reserve(entries_.size() + std::max(kLeastGrowth, entries_.size() / 2));
             it = entries_.begin() + at;
         }
+        if constexpr (kRelocates) {
+            if (it != entries_.end())
+                return InsertRelocating(static_cast<size_t>(it - entries_.begin()), std::forward<Key>(key));
+        }
         return entries_.emplace(it, std::forward<Key>(key), V())->second;
+    }
+
+    // Inserts key before the entry at index, room for one more entry being reserved: the
+    // entries from index on move up as one block. The new entry is made first, so a key
+    // whose copy fails leaves the dictionary as it was.
+    template <class Key>
+    V& InsertRelocating(size_t index, Key&& key)
+    {
+        Entry made(std::forward<Key>(key), V());
+        // An empty entry at the end makes the count one more; its place is then taken
+        // by the last entry's bytes, and the new entry is made in the place left at index.
+        entries_.emplace_back();
+        Entry* slots = entries_.data();
+        const size_t last = entries_.size() - 1;
+        slots[last].~Entry();
+        std::memmove(static_cast<void*>(slots + index + 1), static_cast<const void*>(slots + index),
+                     (last - index) * sizeof(Entry));
+        Entry* placed = ::new (static_cast<void*>(slots + index)) Entry(std::move(made));
+        return placed->second;
+    }
+
+    // Erases the entry at index: the entries after it move down as one block, and an
+    // empty entry made in the last place leaves with the count.
+    void EraseRelocating(size_t index)
+    {
+        Entry* slots = entries_.data();
+        const size_t last = entries_.size() - 1;
+        slots[index].~Entry();
+        std::memmove(static_cast<void*>(slots + index), static_cast<const void*>(slots + index + 1),
+                     (last - index) * sizeof(Entry));
+        ::new (static_cast<void*>(slots + last)) Entry();
+        entries_.pop_back();
     }
 
     typename Storage::iterator LowerBound(const K& key)
@@ -214,6 +266,11 @@ private:
     // FindAs with an equality test compares this many entries one by one rather than
     // halving the range further.
     static constexpr size_t kScanLength = 8;
+    // Entries move as bytes: the key type relocates, and the value type, which the
+    // dictionary owns nothing through, is copied so anyway. Making an empty entry
+    // must not fail, as it is made in the middle of such a move.
+    static constexpr bool kRelocates = FlatDictRelocates<K>::value && std::is_trivially_copyable<V>::value &&
+                                       std::is_nothrow_default_constructible<K>::value;
 
     Storage entries_;
     // Entries were appended out of key order and await Settle.

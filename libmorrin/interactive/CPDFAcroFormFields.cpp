@@ -131,6 +131,25 @@ std::string NameOfNode(CPDFDoc* doc, const CPDFDict& node)
     return name;
 }
 
+const CPDFName::Wanted kNameKey("T");
+const CPDFName::Wanted kTypeKey("FT");
+
+// The direct value that field holds under key, else what inherited() finds: a copied
+// widget mostly holds its own name and type, found without a walk up its parents.
+template <class Inherited>
+const CPDFObject* OwnOr(const CPDFField& field, const CPDFName::Wanted& key, Inherited inherited)
+{
+    const CPDFAtom* own = field.GetAtom(key);
+    if (own && own->IsObject())
+        return static_cast<const CPDFObject*>(own);
+    return inherited();
+}
+
+bool IsName(const CPDFObject* value)
+{
+    return value && value->IsA(CPDFObject::kName);
+}
+
 // Why a name cannot be placed, as the cause its caller's failure names; null.
 std::nullptr_t Refuse(const std::string& why)
 {
@@ -278,8 +297,8 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         return false;
     if (fieldsRef.IsValid() && !HostOf(doc)->UpdateObj(fieldsRef))
         return false;
-    const auto t = InteractiveTyping::TextOf(widget->Get_T());
-    if (!widget->Get_FT() || !t || t->GetLength() == 0)
+    const auto t = InteractiveTyping::TextOf(OwnOr(*widget, kNameKey, [&] { return widget->Get_T(); }));
+    if (!IsName(OwnOr(*widget, kTypeKey, [&] { return widget->Get_FT(); })) || !t || t->GetLength() == 0)
         return false;
     const std::vector<NamePart> parts = SplitName(t->ToString(), fileText);
     if (parts.empty())

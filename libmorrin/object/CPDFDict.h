@@ -12,6 +12,14 @@
 
 class CPDFCopyScope;
 
+// A name holds its bytes, or the address of its own heap block, inside itself, nothing
+// keeps the address of a dictionary's key, and its vtable pointer is the same wherever it
+// lies: a dictionary moves its keys as bytes.
+template <>
+struct FlatDictRelocates<CPDFName> : std::true_type
+{
+};
+
 // Values are owned atoms: a direct object or a reference to an object of a
 // document. Getters return borrowed pointers.
 class CPDFDict : public CPDFObject

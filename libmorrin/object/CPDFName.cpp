@@ -15,15 +15,6 @@
 static_assert(sizeof(CPDFName) == 24, "a dictionary entry stays 32 bytes");
 static_assert(CPDFName::kInlineLength <= 0xFF, "an inline length fits its byte and differs from kOnHeap");
 
-CPDFName::CPDFName(const CPDFName& other) : CPDFName()
-{
-    CopyFlagsFrom(other);
-    if (other.IsInline())
-        packed_ = other.packed_;
-    else
-        Assign(other.GetText(), other.GetLength());
-}
-
 CPDFName& CPDFName::operator=(const CPDFName& other)
 {
     if (this == &other)

@@ -73,7 +73,7 @@ public:
         std::string_view text_;
     };
 
-    CPDFName() : CPDFObject(kName), packed_{} {}
+    CPDFName() noexcept : CPDFObject(kName), packed_{} {}
     // A null text gives the empty name.
     explicit CPDFName(const char* text) : CPDFName(text, text ? static_cast<long>(strlen(text)) : 0) {}
     CPDFName(const char* bytes, long length) : CPDFName()
@@ -85,8 +85,16 @@ public:
         else
             Assign(bytes, length);
     }
-    // Copies the bytes and the four flags.
-    CPDFName(const CPDFName& other);
+    // Copies the bytes and the four flags. Inline for a short name: a dictionary copies
+    // the key of every entry it gains.
+    CPDFName(const CPDFName& other) : CPDFName()
+    {
+        CopyFlagsFrom(other);
+        if (other.IsInline())
+            packed_ = other.packed_;
+        else
+            Assign(other.GetText(), other.GetLength());
+    }
     // Copies the bytes and the four flags.
     CPDFName& operator=(const CPDFName& other);
     // Take the bytes and the four flags; never allocate (a short name is

@@ -430,6 +430,10 @@ TEST(CPDFDict, EntriesKeepKeyOrderAndTheirValuesThroughStoresAndRemovals)
         {"store after removals", {{"B", "1"}, {"D", "2"}, {"B", nullptr}, {"C", "3"}, {"A", "4"}}, "/A 4/C 3/D 2"},
         {"prefixes and long keys", {{"AnnotationsOfThePage", "1"}, {"Annot", "2"}, {"A", "3"}, {"Annots", "4"}},
          "/A 3/Annot 2/AnnotationsOfThePage 1/Annots 4"},
+        {"long keys moved by the stores and removals before them",
+         {{"AnnotationsOfThePage", "1"}, {"ZLongKeyAtTheEnd", "2"}, {"B", "3"}, {"AnnotationsOfThePage", nullptr},
+          {"A", "4"}, {"AnAnnotationKey", "5"}, {"A", nullptr}},
+         "/AnAnnotationKey 5/B 3/ZLongKeyAtTheEnd 2"},
     };
     for (const auto& c : cases) {
         CPDFDict dict;
