@@ -1,13 +1,61 @@
 // Locale-independent scanning of number tokens, as the C runtime's "%d" and
-// text-to-double conversions read them.
+// text-to-double conversions read them, and the writing of whole numbers.
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
 namespace NumberText {
+
+// The most bytes FormatDecimal writes: a sign and nineteen digits.
+constexpr int kDecimalSize = 20;
+
+// "00" to "99", two digits for each number below a hundred.
+struct DigitPairs
+{
+    char text[200];
+    constexpr DigitPairs() : text()
+    {
+        for (int n = 0; n < 100; ++n) {
+            text[2 * n] = static_cast<char>('0' + n / 10);
+            text[2 * n + 1] = static_cast<char>('0' + n % 10);
+        }
+    }
+};
+inline constexpr DigitPairs kDigitPairs;
+
+// Writes the decimal digits of value at text, which has room for kDecimalSize
+// bytes, a minus sign first for a negative value, as std::to_chars writes them;
+// returns the end. The numbers below ten thousand that most of a file's are (object
+// numbers, generations, flags, coordinates) are written two digits at a time
+// without a call.
+inline char* FormatDecimal(int64_t value, char* text)
+{
+    if (value < 0 || value >= 10000)
+        return std::to_chars(text, text + kDecimalSize, value).ptr;
+    const auto number = static_cast<unsigned>(value);
+    if (number < 10) {
+        *text = static_cast<char>('0' + number);
+        return text + 1;
+    }
+    if (number < 100) {
+        memcpy(text, kDigitPairs.text + 2 * number, 2);
+        return text + 2;
+    }
+    const unsigned high = number / 100;
+    const unsigned low = number % 100;
+    if (high < 10) {
+        *text = static_cast<char>('0' + high);
+        memcpy(text + 1, kDigitPairs.text + 2 * low, 2);
+        return text + 3;
+    }
+    memcpy(text, kDigitPairs.text + 2 * high, 2);
+    memcpy(text + 2, kDigitPairs.text + 2 * low, 2);
+    return text + 4;
+}
 
 // Splits an optional sign off a number; false when a second sign follows.
 inline bool SplitSign(const char*& text, bool& negative)

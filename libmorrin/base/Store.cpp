@@ -65,6 +65,13 @@ char* FormatWhole(double value, char* text)
 // number's own digits; a real below 2^31 that some text of k decimals reads
 // back to is n / 10^k for the n nearest to value * 10^k, and the least such
 // k gives the shortest text.
+//
+// One scaling finds that k: below 2^31 the rounding errors of value * 10^k stay far
+// under a half, so when n / 10^k reads back to value, the n' nearest value * 10^4 is
+// n * 10^(4-k) and n' / 10^4 (the same quotient) reads back too; and when n' / 10^4
+// reads back, n' without its trailing zeros over 10^k does. The least k is then the
+// four decimals less n''s trailing zeros (at least one decimal: a whole value was
+// taken above).
 char* FormatShortDecimal(double value, char* text)
 {
     static_assert(kShortestRealSize >= kShortDecimalSize, "a short decimal fits any real's buffer");
@@ -72,24 +79,71 @@ char* FormatShortDecimal(double value, char* text)
         return end;
     if (!(std::fabs(value) < kShortDecimalLimit) || value == 0.0)
         return nullptr;
-    for (int decimals = 1; decimals <= kShortDecimals; ++decimals) {
-        const auto scale = static_cast<double>(kDecimalScales[decimals]);
-        const double scaled = std::nearbyint(value * scale);
-        if (scaled / scale != value)
-            continue;
-        const auto units = static_cast<int64_t>(std::fabs(scaled));
-        char* end = text;
-        if (value < 0)
-            *end++ = '-';
-        end = std::to_chars(end, text + kShortDecimalSize, units / kDecimalScales[decimals]).ptr;
-        *end++ = '.';
-        int64_t fraction = units % kDecimalScales[decimals];
-        for (int digit = decimals - 1; digit >= 0; --digit, fraction /= 10)
-            end[digit] = static_cast<char>('0' + fraction % 10);
-        return end + decimals;
+    const auto scale = static_cast<double>(kDecimalScales[kShortDecimals]);
+    const double scaled = std::nearbyint(value * scale);
+    if (scaled / scale != value)
+        return nullptr;
+    auto units = static_cast<int64_t>(std::fabs(scaled));
+    int decimals = kShortDecimals;
+    while (decimals > 0 && units % 10 == 0) {
+        units /= 10;
+        --decimals;
     }
-    return nullptr;
+    if (decimals == 0)
+        return nullptr;
+    char* end = text;
+    if (value < 0)
+        *end++ = '-';
+    end = std::to_chars(end, text + kShortDecimalSize, units / kDecimalScales[decimals]).ptr;
+    *end++ = '.';
+    int64_t fraction = units % kDecimalScales[decimals];
+    for (int digit = decimals - 1; digit >= 0; --digit, fraction /= 10)
+        end[digit] = static_cast<char>('0' + fraction % 10);
+    return end + decimals;
 }
+
+// The short decimals formatted last on this thread, by the bits of their value: a merge
+// writes the same coordinates and colours on every row, so most reals are texts made
+// before. A slot holds one value's text; another value of the same slot replaces it.
+class RecentDecimals
+{
+public:
+    // The text of value at text when a slot holds it; null otherwise.
+    char* Find(double value, char* text) const
+    {
+        const Slot& slot = slots_[SlotOf(value)];
+        if (slot.length == 0 || memcmp(&slot.value, &value, sizeof value) != 0)
+            return nullptr;
+        memcpy(text, slot.text, sizeof slot.text);
+        return text + slot.length;
+    }
+    void Keep(double value, const char* text, const char* end)
+    {
+        Slot& slot = slots_[SlotOf(value)];
+        memcpy(&slot.value, &value, sizeof value);
+        memcpy(slot.text, text, static_cast<size_t>(end - text));
+        slot.length = static_cast<uint8_t>(end - text);
+    }
+
+private:
+    static constexpr int kSlotBits = 6;
+    struct Slot
+    {
+        double value = 0.0;
+        uint8_t length = 0;
+        char text[kShortDecimalSize];
+    };
+    static size_t SlotOf(double value)
+    {
+        uint64_t bits;
+        memcpy(&bits, &value, sizeof bits);
+        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
+    }
+
+    Slot slots_[size_t{1} << kSlotBits];
+};
+
+thread_local RecentDecimals tRecentDecimals;
 
 template <typename T>
 void InsertInteger(Store& store, T value)
@@ -140,15 +194,26 @@ std::string FormatShortestReal(double value)
     return std::string(text, FormatShortestReal(value, text));
 }
 
+// FormatShortestReal of a finite value no recent slot holds; kept out of line, so that
+// the look-up of a recent one costs no more than it must.
+__attribute__((noinline)) static char* FormatNewReal(double value, char* text)
+{
+    if (char* end = FormatShortDecimal(value, text)) {
+        tRecentDecimals.Keep(value, text, end);
+        return end;
+    }
+    // One byte short of a token buffer: what is written can be read back.
+    auto [end, ec] = std::to_chars(text, text + kShortestRealSize, value, std::chars_format::fixed);
+    return ec == std::errc() ? end : text;
+}
+
 char* FormatShortestReal(double value, char* text)
 {
     if (!std::isfinite(value))
         return text;
-    if (char* end = FormatShortDecimal(value, text))
+    if (char* end = tRecentDecimals.Find(value, text))
         return end;
-    // One byte short of a token buffer: what is written can be read back.
-    auto [end, ec] = std::to_chars(text, text + kShortestRealSize, value, std::chars_format::fixed);
-    return ec == std::errc() ? end : text;
+    return FormatNewReal(value, text);
 }
 
 // ---------------------------------------------------------------------------

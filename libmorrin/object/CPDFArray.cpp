@@ -11,6 +11,7 @@
 #include "CPDFException.h"
 #include "base/Exception.h"
 #include "base/Load.h"
+#include "base/NumberText.h"
 #include "base/PagedWords.h"
 #include "base/ScopeGuard.h"
 #include "base/Store.h"
@@ -583,8 +584,71 @@ void CPDFArray::SwapElements(CPDFArray& other)
 
 // ---- writing
 
+// The most elements an array written in one piece may have: its room in the store's
+// buffer is made for the longest text of each.
+constexpr int kPlacedCount = 12;
+
+// Writes an array of up to kPlacedCount references and numbers straight into the
+// store's buffer, laid out as Layout lays it out; false, with nothing written, for
+// any other array (another kind of element, a number without a short text) or when
+// the buffer cannot make the room.
+static bool PlaceArray(Store& out, const uint64_t* words, int count)
+{
+    if (count > kPlacedCount)
+        return false;
+    constexpr int64_t kElementRoom = 1 + std::max(CPDFObjRef::kMaxText, CPDFNumber::kShortText) + 2;
+    char* text = out.Reserve(2 + count * kElementRoom);
+    if (!text)
+        return false;
+    *text++ = '[';
+    // The bytes of the current line from its first element; -1 before one.
+    int64_t lineBytes = -1;
+    for (int index = 0; index < count; ++index) {
+        const uint64_t word = words[index];
+        if (word == 0)
+            continue;
+        char* at = lineBytes < 0 ? text : text + 1;
+        char* end;
+        if (IsPackedRef(word)) {
+            end = Unpack(word).Format(at);
+        } else if (IsPackedInteger(word)) {
+            end = NumberText::FormatDecimal(PackedValue(word), at);
+        } else {
+            const CPDFAtom& atom = *AtomOf(word);
+            if (!atom.IsObject() || !static_cast<const CPDFObject&>(atom).IsA(CPDFObject::kNumber | CPDFObject::kInteger |
+                                                                               CPDFObject::kReal))
+                return false;
+            end = static_cast<const CPDFNumber&>(atom).FormatShort(at);
+            if (!end)
+                return false;
+        }
+        if (lineBytes < 0) {
+            lineBytes = 0;
+        } else {
+            *text = ' ';
+            ++lineBytes;
+        }
+        lineBytes += end - at;
+        text = end;
+        if (lineBytes >= CPDFArray::kLineLength) {
+            *text++ = '\r';
+            *text++ = '\n';
+            lineBytes = -1;
+        }
+    }
+    *text++ = ']';
+    out.Commit(text);
+    return true;
+}
+
 void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
 {
+    // Most arrays written are a few numbers or references (a rectangle, a colour, a
+    // page's annotations).
+    if (!elements_.spill && PlaceArray(out, elements_.words.get(), GetCount())) {
+        CheckStore(out);
+        return;
+    }
     Layout layout(out, this);
     for (int index = 0; index < GetCount(); ++index) {
         // A page of a spilled array that was never written holds only empty slots.

@@ -180,7 +180,7 @@ static size_t PlacedValueRoom(const CPDFAtom& value)
         return 0;
     const auto& object = static_cast<const CPDFObject&>(value);
     if (object.IsA(CPDFObject::kName))
-        return 1 + kNameByteForm * static_cast<size_t>(static_cast<const CPDFName&>(object).GetLength());
+        return static_cast<const CPDFName&>(object).GetFormRoom();
     if (object.IsA(CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal))
         return CPDFNumber::kShortText;
     return 0;
@@ -195,11 +195,8 @@ static char* PlaceValue(const CPDFAtom& value, char* text)
     if (!value.IsObject())
         return nullptr;
     const auto& object = static_cast<const CPDFObject&>(value);
-    if (object.IsA(CPDFObject::kName)) {
-        const auto& name = static_cast<const CPDFName&>(object);
-        *text++ = '/';
-        return EncodePDFNameBytes(name.GetText(), static_cast<size_t>(name.GetLength()), text);
-    }
+    if (object.IsA(CPDFObject::kName))
+        return static_cast<const CPDFName&>(object).PlaceForm(text);
     if (object.IsA(CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal))
         return static_cast<const CPDFNumber&>(object).FormatShort(text);
     return nullptr;
@@ -207,10 +204,12 @@ static char* PlaceValue(const CPDFAtom& value, char* text)
 
 void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
 {
-    // Keys, references, names and numbers are formatted in the store's buffer;
-    // only the other values are written by themselves.
-    CheckStore(out);
-    Put(out, "<<\r\n", 4);
+    // Keys, references, names and numbers are formatted in the store's buffer, the
+    // opening with the first key; only the other values are written by themselves.
+    // The closing write tells a failed store.
+    static constexpr char kOpen[] = "<<\r\n";
+    constexpr size_t kOpenLength = sizeof kOpen - 1;
+    bool opening = true;
     // A value was written by itself: its line end comes before the next key.
     bool lineOpen = false;
     for (const Entries::Entry& entry : entries_) {
@@ -218,25 +217,30 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
         if (!value)
             continue;
         const CPDFName& name = entry.first;
-        const auto keyLength = static_cast<size_t>(name.GetLength());
         const size_t valueRoom = std::max<size_t>(PlacedValueRoom(*value), CPDFObjRef::kMaxText);
-        char* text = out.Reserve(static_cast<int64_t>(2 + 1 + kNameByteForm * keyLength + 1 + valueRoom + 2));
+        char* text = out.Reserve(static_cast<int64_t>(kOpenLength + name.GetFormRoom() + 1 + valueRoom + 2));
         if (!text) {
             // A key or value longer than the buffer holds, or a write that failed and is told here.
-            if (lineOpen)
+            if (opening)
+                Put(out, kOpen, kOpenLength);
+            else if (lineOpen)
                 Put(out, "\r\n", 2);
+            opening = false;
             name.Serialize(out);
             Put(out, " ", 1);
             SerializeAtom(out, *value, key);
             lineOpen = true;
             continue;
         }
-        if (lineOpen) {
+        if (opening) {
+            memcpy(text, kOpen, kOpenLength);
+            text += kOpenLength;
+            opening = false;
+        } else if (lineOpen) {
             *text++ = '\r';
             *text++ = '\n';
         }
-        *text++ = '/';
-        text = EncodePDFNameBytes(name.GetText(), keyLength, text);
+        text = name.PlaceForm(text);
         *text++ = ' ';
         char* placed = PlaceValue(*value, text);
         lineOpen = placed == nullptr;
@@ -249,7 +253,9 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
         if (lineOpen)
             SerializeAtom(out, *value, key);
     }
-    if (lineOpen)
+    if (opening)
+        Put(out, "<<\r\n>>", 6);
+    else if (lineOpen)
         Put(out, "\r\n>>", 4);
     else
         Put(out, ">>", 2);

@@ -23,6 +23,7 @@ CPDFName& CPDFName::operator=(const CPDFName& other)
     if (other.IsInline()) {
         Free();
         packed_ = other.packed_;
+        SetOwnBit(other.IsPlain());
         return *this;
     }
     Assign(other.GetText(), other.GetLength());
@@ -56,6 +57,7 @@ void CPDFName::Assign(const char* bytes, long length)
     Free();
     memcpy(packed_.bytes + kBlockAt, &block, sizeof block);
     packed_.size = kOnHeap;
+    SetOwnBit(IsPlainPDFName(block + kBlockHeader, static_cast<size_t>(length)));
 }
 
 std::unique_ptr<CPDFName> CPDFName::CreateFromText(const char* text)
@@ -70,16 +72,15 @@ std::unique_ptr<CPDFName> CPDFName::CreateFromName(const CPDFName& name)
 
 void CPDFName::Serialize(Store& out, const CPDFObjKey&) const
 {
+    // Most names are encoded straight into the store's buffer.
+    CheckStore(out);
+    if (char* text = out.Reserve(static_cast<int64_t>(GetFormRoom()))) {
+        out.Commit(PlaceForm(text));
+        return;
+    }
     const char* bytes;
     uint32_t length;
     View(bytes, length);
-    // Most names are encoded straight into the store's buffer.
-    CheckStore(out);
-    if (char* text = out.Reserve(1 + static_cast<int64_t>(kNameByteForm) * length)) {
-        *text++ = '/';
-        out.Commit(EncodePDFNameBytes(bytes, length, text));
-        return;
-    }
     std::string text = EncodePDFName(bytes, static_cast<long>(length));
     Put(out, text.data(), static_cast<long>(text.size()));
 }

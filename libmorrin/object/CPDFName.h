@@ -1,6 +1,7 @@
 // CPDFName: a PDF name, also the key of every dictionary.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "object/CPDFObject.h"
+#include "object/PDFLexical.h"
 
 // The bytes are the decoded name without its slash ("Type", not "/Type").
 // Names order and compare by their full bytes as unsigned values, the
@@ -90,10 +92,12 @@ public:
     CPDFName(const CPDFName& other) : CPDFName()
     {
         CopyFlagsFrom(other);
-        if (other.IsInline())
-            packed_ = other.packed_;
-        else
+        if (!other.IsInline()) {
             Assign(other.GetText(), other.GetLength());
+            return;
+        }
+        packed_ = other.packed_;
+        SetOwnBit(other.IsPlain());
     }
     // Copies the bytes and the four flags.
     CPDFName& operator=(const CPDFName& other);
@@ -128,6 +132,10 @@ public:
     const char* GetText() const { return IsInline() ? packed_.bytes : Block() + kBlockHeader; }
     long GetLength() const { return static_cast<long>(IsInline() ? packed_.size : BlockLength()); }
     bool IsEmpty() const { return packed_.size == 0; }
+    // True when every byte stands for itself in the file form, so that writing the
+    // name is one copy. Known from the moment the bytes are set: a name is written
+    // far more often than it is made, and a copy takes it with the bytes.
+    bool IsPlain() const { return GetOwnBit(); }
     std::string ToString() const { return std::string(GetText(), static_cast<size_t>(GetLength())); }
 
     // Replaces the bytes, the flags stay; null bytes give the empty name.
@@ -148,6 +156,31 @@ public:
     }
     // The same for a wanted text that IsShort.
     bool IsShort(const Wanted& wanted) const { return memcmp(&packed_, &wanted.packed_, sizeof packed_) == 0; }
+
+    // The most bytes PlaceForm writes.
+    size_t GetFormRoom() const
+    {
+        const auto length = static_cast<size_t>(GetLength());
+        return 1 + (IsPlain() ? std::max(length, sizeof packed_.bytes) : kNameByteForm * length);
+    }
+    // Writes "/" and the name's file form at text, which has room for GetFormRoom()
+    // bytes; returns the end. A plain short name is one copy of its inline bytes
+    // (the zero padding past its end lands in the room and is not counted).
+    char* PlaceForm(char* text) const
+    {
+        *text++ = '/';
+        if (IsPlain() && IsInline()) {
+            memcpy(text, packed_.bytes, sizeof packed_.bytes);
+            return text + packed_.size;
+        }
+        const char* bytes;
+        uint32_t length;
+        View(bytes, length);
+        if (!IsPlain())
+            return EncodePDFNameBytes(bytes, length, text);
+        memcpy(text, bytes, length);
+        return text + length;
+    }
 
     // Final: a dictionary writes a name value in place, as this does.
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const final;
@@ -282,6 +315,7 @@ private:
         if (!IsInline())
             FreeBlock();
         packed_ = Packed{};
+        SetOwnBit(false);
     }
     void FreeBlock();
     // Makes this name, which holds no block, the length bytes (fewer than kInlineLength).
@@ -289,14 +323,18 @@ private:
     {
         memcpy(packed_.bytes, bytes, length);
         packed_.size = static_cast<uint8_t>(length);
+        SetOwnBit(IsPlainPDFName(packed_.bytes, length));
     }
     // Takes other's bytes and leaves other empty; this name holds none.
     void Steal(CPDFName& other) noexcept
     {
         // The inline bytes or the block's address: either way all of them.
         packed_ = other.packed_;
-        if (!other.IsInline())
+        SetOwnBit(other.IsPlain());
+        if (!other.IsInline()) {
             other.packed_ = Packed{};
+            other.SetOwnBit(false);
+        }
     }
 
     // Packed right behind the object's flag and type bytes: the length of an

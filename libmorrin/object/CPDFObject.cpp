@@ -28,7 +28,14 @@ char* CPDFObjRef::Format(char* text) const
     // Each number takes at most kIntDigits bytes (sign included).
     constexpr int kIntDigits = 11;
     static_assert(2 * kIntDigits + 3 <= kMaxText, "two numbers, two blanks and R");
-    char* end = std::to_chars(text, text + kIntDigits, objNum).ptr;
+    static constexpr char kFirstGeneration[] = " 0 R";
+    static_assert(NumberText::kDecimalSize <= kMaxText, "the object number is written with the room of any number");
+    char* end = NumberText::FormatDecimal(objNum, text);
+    // Nearly every object of a document is of the first generation.
+    if (genNum == 0) {
+        memcpy(end, kFirstGeneration, sizeof kFirstGeneration - 1);
+        return end + sizeof kFirstGeneration - 1;
+    }
     *end++ = ' ';
     end = std::to_chars(end, end + kIntDigits, genNum).ptr;
     *end++ = ' ';
@@ -373,10 +380,11 @@ void CPDFNumber::WriteReal(Store& out) const
 
 char* CPDFNumber::FormatShort(char* text) const
 {
-    static_assert(kShortText >= kShortestRealSize, "the shortest text of a real fits");
+    static_assert(kShortText >= kShortestRealSize && kShortText >= NumberText::kDecimalSize,
+                  "the shortest text of a real and any whole number fit");
     switch (GetType()) {
     case kInteger:
-        return std::to_chars(text, text + kShortText, IsAsRead() ? GetInt64() : integer_).ptr;
+        return NumberText::FormatDecimal(IsAsRead() ? GetInt64() : integer_, text);
     case kReal:
         break;
     default:
@@ -384,11 +392,15 @@ char* CPDFNumber::FormatShort(char* text) const
         // numbers beyond 32 bits that the integer reading cuts. A value that is
         // not finite goes there too, to be refused.
         if (!IsSmall() && !IsAsRead() && std::isfinite(real_))
-            return std::to_chars(text, text + kShortText, integer_).ptr;
+            return NumberText::FormatDecimal(integer_, text);
         break;
     }
     if (!IsAsRead() || !std::isfinite(real_))
         return nullptr;
+    // A whole number within 32 bits (most numbers of a file) is its own digits, as
+    // the shortest text of its real reading is; negative zero keeps its sign there.
+    if (real_ == static_cast<double>(integer_) && (integer_ != 0 || !std::signbit(real_)))
+        return NumberText::FormatDecimal(integer_, text);
     char* end = FormatShortestReal(real_, text);
     return end != text ? end : nullptr;
 }

@@ -195,6 +195,15 @@ char* EncodePDFNameBytes(const char* bytes, size_t length, char* out)
     return out;
 }
 
+bool IsPlainPDFName(const char* bytes, size_t length)
+{
+    // Every byte is looked at, without a branch per byte: names are short.
+    bool plain = true;
+    for (size_t i = 0; i < length; ++i)
+        plain &= IsNameRegular(static_cast<unsigned char>(bytes[i]));
+    return plain;
+}
+
 std::string EncodePDFName(const char* text, long length)
 {
     return EncodeEnclosed(text, length, EncodePDFNameBytes, kNameByteForm, '/', "");

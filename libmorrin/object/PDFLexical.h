@@ -21,6 +21,9 @@ std::string EncodePDFName(const char* text, long length);
 // which has room for kNameByteForm bytes per byte; returns the end.
 constexpr size_t kNameByteForm = 3;
 char* EncodePDFNameBytes(const char* bytes, size_t length, char* out);
+// True when every one of the bytes stands for itself in a name's file form: the
+// encoding above copies them unchanged.
+bool IsPlainPDFName(const char* bytes, size_t length);
 // A name in file form ("/" first, at least two bytes) to its bytes: "#" and
 // two hexadecimal digits become a byte; any other "#" stands for itself, so
 // "/Im#1" is the name Im#1. Anything else gives the empty name.

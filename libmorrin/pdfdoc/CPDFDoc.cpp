@@ -896,12 +896,16 @@ int64_t CPDFDoc::StoreObj(const CPDFObjRef& reference, const CPDFObject& object)
         PutObjectHeader(*out, reference);
         if (out->HasError())
             ThrowOutputError(*out);
-        std::vector<uint8_t> material = ObjectKey(encryptKey_, encryptKeyBits_, reference);
+        static constexpr char kEnd[] = "\r\nendobj\r\n";
+        std::vector<uint8_t> material;
         CPDFObjKey key;
-        if (!material.empty())
-            key = CPDFObjKey{material.data(), encryptKeyBits_};
+        if (!encryptKey_.empty()) {
+            material = ObjectKey(encryptKey_, encryptKeyBits_, reference);
+            if (!material.empty())
+                key = CPDFObjKey{material.data(), encryptKeyBits_};
+        }
         object.Serialize(*out, key);
-        out->InsertString("\r\nendobj\r\n");
+        out->Write(kEnd, sizeof kEnd - 1);
         if (out->HasError())
             ThrowOutputError(*out);
         return position;

@@ -18,6 +18,7 @@
 
 #include "base/FileUtil.h"
 #include "base/Load.h"
+#include "base/NumberText.h"
 #include "base/ScopeGuard.h"
 #include "base/Store.h"
 #include "document/CPDFDate.h"
@@ -371,8 +372,17 @@ void CPDFDoc::KeepWrittenOffset(const CPDFObjRef& reference, int64_t offset, con
 {
     const int32_t objNum = reference.objNum;
     const CPDFXRefEntry written(CPDFXRefEntry::kClassic, objNum, reference.genNum, offset, true);
-    if (!writtenObjs_ || (objNum > writtenObjs_->GetCount() && !writtenObjs_->SetCount(objNum)) ||
-        !writtenObjs_->SetEntry(objNum, written))
+    if (!writtenObjs_)
+        ThrowInternal("CPDFDoc", method, "CPDFXRef::SetEntry()");
+    // Each row writes objects of new numbers: the table grows by half its count at a
+    // time, not by one number per object.
+    const int32_t count = writtenObjs_->GetCount();
+    if (objNum > count) {
+        const int64_t grown = std::min<int64_t>(CPDFXRef::kMaxObjNum, std::max<int64_t>(objNum, count + count / 2));
+        if (!writtenObjs_->SetCount(grown))
+            ThrowInternal("CPDFDoc", method, "CPDFXRef::SetEntry()");
+    }
+    if (!writtenObjs_->SetEntry(objNum, written))
         ThrowInternal("CPDFDoc", method, "CPDFXRef::SetEntry()");
 }
 
@@ -402,10 +412,18 @@ void CPDFDoc::PutObjectHeader(Store& out, const CPDFObjRef& reference)
 {
     // Written for every object of a document: no format parsing.
     static constexpr char kKeyword[] = " obj\r\n";
+    static constexpr char kFirstGeneration[] = " 0 obj\r\n";
     // Each number takes at most kIntDigits bytes (sign included).
     constexpr int kIntDigits = 11;
     char text[2 * kIntDigits + sizeof kKeyword];
-    char* end = std::to_chars(text, text + kIntDigits, reference.objNum).ptr;
+    static_assert(NumberText::kDecimalSize <= sizeof text, "the object number is written with the room of any number");
+    char* end = NumberText::FormatDecimal(reference.objNum, text);
+    // Nearly every object of a document is of the first generation.
+    if (reference.genNum == 0) {
+        end = std::copy(kFirstGeneration, kFirstGeneration + sizeof kFirstGeneration - 1, end);
+        out.Write(text, static_cast<int64_t>(end - text));
+        return;
+    }
     *end++ = ' ';
     end = std::to_chars(end, end + kIntDigits, reference.genNum).ptr;
     end = std::copy(kKeyword, kKeyword + sizeof kKeyword - 1, end);

@@ -107,7 +107,10 @@ TEST(FormatShortestReal, ShortFormsGiveTheTextOfTheGeneralConversion)
                                   1e-4, 1e-5, 123.4567, 123.45678, 99.99995, 9.99999, 0.99999, 2147483647.0,
                                   2147483647.5, 2147483648.5, -2147483648.25, 4294967296.125, 9007199254740991.0,
                                   -9007199254740991.0, 9007199254740992.0, 9007199254740993.0, 1e22, 1e300, 3e-300,
-                                  5e-324, 0.1f, 0.3f, 841.89f, 1.00005f};
+                                  5e-324, 0.1f, 0.3f, 841.89f, 1.00005f,
+                                  // One to four decimals at the short form's bound and with zeros among them.
+                                  2147483647.9999, -2147483647.0001, 2147483647.001, -2147483647.5, 0.0005, 0.9999,
+                                  10.001, 100.01, 1000.1, -0.0101, 1e6 + 0.0001, 0.00015, 0.00025};
     // Every count of ten-thousandths over a range, of both signs and at a large magnitude.
     for (int units = 0; units < 200000; units += 7) {
         values.push_back(units / 10000.0);

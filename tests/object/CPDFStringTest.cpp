@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ObjectTestUtil.h"
+#include "object/PDFLexical.h"
 
 using namespace objtest;
 using namespace std::string_literals;
@@ -91,6 +92,9 @@ std::vector<std::string> NamesAroundTheInlineLength()
 TEST(CPDFName, OrderEqualityAndMovesHoldAroundTheInlineLength)
 {
     const std::vector<std::string> names = NamesAroundTheInlineLength();
+    // Whether a name takes escapes is known with its bytes: each name written after a
+    // move, copy or assignment gives the file form of the bytes it holds then.
+    auto form = [](const std::string& bytes) { return EncodePDFName(bytes.data(), static_cast<long>(bytes.size())); };
     for (const std::string& a : names) {
         for (const std::string& b : names) {
             const CPDFName x(a.data(), static_cast<long>(a.size()));
@@ -108,19 +112,28 @@ TEST(CPDFName, OrderEqualityAndMovesHoldAroundTheInlineLength)
             EXPECT_TRUE(target.Is(CPDFName::Wanted(b)));
             EXPECT_FALSE(target.IsCopyable());
             EXPECT_EQ(target.GetText()[target.GetLength()], '\0');
+            EXPECT_EQ(Write(target), form(b));
+            EXPECT_EQ(Write(source), form(source.ToString()));
             CPDFName moved(std::move(target));
             EXPECT_EQ(moved.ToString(), b);
             EXPECT_FALSE(moved.IsCopyable());
+            EXPECT_EQ(Write(moved), form(b));
+            EXPECT_EQ(Write(target), form(target.ToString()));
             CPDFName copied(a.data(), static_cast<long>(a.size()));
+            EXPECT_EQ(Write(copied), form(a));
             copied = moved;
             EXPECT_EQ(copied.ToString(), b);
             EXPECT_TRUE(copied.Is(CPDFName::Wanted(b)));
+            EXPECT_EQ(Write(copied), form(b));
             copied.Assign(a.data(), static_cast<long>(a.size()));
             EXPECT_TRUE(copied.Is(CPDFName::Wanted(a)));
+            EXPECT_EQ(Write(copied), form(a));
             copied = moved;
             EXPECT_EQ(moved.ToString(), b);
             copied = copied;
             EXPECT_EQ(copied.ToString(), b);
+            EXPECT_EQ(Write(copied), form(b));
+            EXPECT_EQ(Write(CPDFName(copied)), form(b));
         }
     }
 }
@@ -170,6 +183,12 @@ TEST(CPDFName, CodesAcrossTheInlineLength)
         ASSERT_TRUE(read) << plain.size();
         EXPECT_EQ(read->ToString(), plain);
         EXPECT_EQ(strlen(read->GetText()), plain.find('\0') == std::string::npos ? plain.size() : plain.find('\0'));
+        // A dictionary writes its keys and name values in its own buffer: the same forms.
+        const std::string form = EncodePDFName(plain.data(), static_cast<long>(plain.size()));
+        EXPECT_EQ(Write(*read), form);
+        CPDFDict dict;
+        dict.SetObj(nullptr, *read, std::make_unique<CPDFName>(*read));
+        EXPECT_EQ(Write(dict), "<<\r\n" + form + " " + form + "\r\n>>");
     }
 }
 
