@@ -24,16 +24,107 @@
 // When a thread ends, its lists go back to the heap.
 namespace SmallBlocks {
 
-// The largest size kept; larger blocks come from the heap and go back to it.
-constexpr size_t kLargest = 504;
+// The largest size kept; larger blocks come from the heap and go back to it. A
+// filled widget's dictionary (twenty entries of 32 bytes) stays below it.
+constexpr size_t kLargest = 1016;
 // The most bytes one thread keeps on its lists.
 constexpr size_t kKeptBytes = size_t{1} << 21;
 
+// The lists themselves, for the inline Take and Give below: every object a row
+// makes and frees passes here, and a call costs as much as the taking.
+namespace Lists {
+
+// The smallest class: the heap's smallest block holds 24 bytes.
+constexpr size_t kSmallest = 24;
+constexpr size_t kClassStep = 16;
+constexpr size_t kClassCount = (kLargest - kSmallest) / kClassStep + 1;
+static_assert(kSmallest + (kClassCount - 1) * kClassStep == kLargest, "the largest size is a class of its own");
+
+constexpr size_t ClassOf(size_t size)
+{
+    return size <= kSmallest ? 0 : (size - kSmallest + kClassStep - 1) / kClassStep;
+}
+constexpr size_t ClassSize(size_t sizeClass)
+{
+    return kSmallest + sizeClass * kClassStep;
+}
+
+// A kept block holds the next kept block of its class.
+struct Block
+{
+    Block* next;
+};
+
+enum class State : unsigned char {
+    // Nothing kept yet: the thread's end does not know of the lists.
+    kFresh,
+    // The thread's end gives the lists back.
+    kKeeping,
+    // The thread is ending and its lists went back: nothing is kept any more.
+    kRetired,
+};
+
+// room is what the thread may still keep: zero until its first kept block and
+// after its end, so that the one test of a block's size against it sends both
+// cases, and the full lists, to GiveBeyond.
+struct Thread
+{
+    Block* heads[kClassCount];
+    size_t room;
+    State state;
+};
+
+// Zero-initialised and with nothing to construct or destroy (a plain thread-local,
+// which other files reach directly, with no call to run an initialiser first), so
+// that it stays usable while the thread ends: an object freed by a later thread-end
+// step goes straight back to the heap then.
+extern __thread Thread tThread;
+
+// Take when the class's list is empty: a new heap block of the class's size.
+void* TakeFromHeap(size_t sizeClass);
+// Give when the thread has no room: the first block the thread keeps, or one beyond
+// the bound or after the thread's end, which goes back to the heap.
+void GiveBeyond(void* block, size_t sizeClass) noexcept;
+
+}  // namespace Lists
+
 // A block of at least size bytes (of its class's size when size <= kLargest),
 // aligned for any object the heap serves; throws std::bad_alloc.
-void* Take(size_t size);
+inline void* Take(size_t size)
+{
+    if (size > kLargest)
+        return ::operator new(size);
+    const size_t sizeClass = Lists::ClassOf(size);
+    Lists::Thread& lists = Lists::tThread;
+    Lists::Block* block = lists.heads[sizeClass];
+    if (!block)
+        return Lists::TakeFromHeap(sizeClass);
+    lists.heads[sizeClass] = block->next;
+    lists.room += Lists::ClassSize(sizeClass);
+    return block;
+}
+
 // Gives back a block of Take(size), with the same size (null does nothing).
-void Give(void* block, size_t size) noexcept;
+inline void Give(void* block, size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (size > kLargest) {
+        ::operator delete(block);
+        return;
+    }
+    const size_t sizeClass = Lists::ClassOf(size);
+    Lists::Thread& lists = Lists::tThread;
+    if (Lists::ClassSize(sizeClass) > lists.room) {
+        Lists::GiveBeyond(block, sizeClass);
+        return;
+    }
+    auto* kept = static_cast<Lists::Block*>(block);
+    kept->next = lists.heads[sizeClass];
+    lists.heads[sizeClass] = kept;
+    lists.room -= Lists::ClassSize(sizeClass);
+}
+
 // The bytes the calling thread keeps for reuse.
 size_t KeptBytes() noexcept;
 // Gives every block the calling thread keeps back to the heap.

@@ -8,6 +8,7 @@
 
 #include "base/Limits.h"
 #include "base/PagedWords.h"
+#include "base/SmallBlocks.h"
 #include "file/ObjNumTable.h"
 #include "file/XRefEntryTable.h"
 #include "object/CPDFDict.h"
@@ -90,6 +91,11 @@ public:
     // One slot: the reference the object is held under, and the object.
     struct Node
     {
+        // A writer that frees its objects as it goes makes and frees a node per
+        // object: nodes come from the small-block lists, as the objects do.
+        static void* operator new(size_t size) { return SmallBlocks::Allocate(size); }
+        static void operator delete(void* block, size_t size) noexcept { SmallBlocks::Free(block, size); }
+
         CPDFObjRef key;
         std::unique_ptr<CPDFObject> object;
     };

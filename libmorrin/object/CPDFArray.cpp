@@ -163,7 +163,7 @@ CPDFArray::CPDFArray() : CPDFObject(kArray) {}
 
 CPDFArray::~CPDFArray()
 {
-    DestroyAll();
+    DeleteAtoms();
 }
 
 // ---- element words
@@ -398,15 +398,23 @@ bool CPDFArray::StoreOwn(int index, bool insert, std::unique_ptr<CPDFAtom> value
 
 void CPDFArray::DestroyAll()
 {
-    Elements& elements = elements_;
+    DeleteAtoms();
+    elements_ = Elements();
+}
+
+void CPDFArray::DeleteAtoms() noexcept
+{
+    const Elements& elements = elements_;
     if (elements.spill) {
         for (CPDFAtom* atom : elements.spill->atoms)
             delete atom;
-    } else {
-        for (int index = 0; index < elements.count; ++index)
-            delete AtomOf(elements.words[static_cast<size_t>(index)]);
+        return;
     }
-    elements = Elements();
+    for (int index = 0; index < elements.count; ++index) {
+        const uint64_t word = elements.words[static_cast<size_t>(index)];
+        if (!IsPacked(word))
+            delete AtomOf(word);
+    }
 }
 
 // ---- accessors
@@ -904,12 +912,14 @@ bool CPDFArray::Release(CPDFDoc* doc)
         for (int index = 0; index < GetCount(); ++index) {
             // Words in memory are read in place, as Serialize reads them.
             uint64_t word = elements_.spill ? ReadWord(index) : elements_.words[static_cast<size_t>(index)];
-            if (IsPackedInteger(word))
+            // Only a reference is made an atom to hand over; an integer has nothing to.
+            if (IsPackedRef(word)) {
+                CPDFObjRef target = Unpack(word);
+                if (!ReleaseHeld(&target, doc))
+                    return false;
                 continue;
-            CPDFObjRef target;
-            if (IsPackedRef(word))
-                target = Unpack(word);
-            if (!ReleaseAtom(IsPackedRef(word) ? &target : AtomOf(word), doc))
+            }
+            if (!ReleaseAtom(AtomOf(word), doc))
                 return false;
         }
         return true;

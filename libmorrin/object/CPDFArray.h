@@ -192,6 +192,9 @@ private:
     bool TakeGathered(std::vector<uint64_t>& gathered, size_t base);
     bool StoreOwn(int index, bool insert, std::unique_ptr<CPDFAtom> value);
     void DestroyAll();
+    // Deletes the elements' atoms and leaves the words as they are (the destructor's part
+    // of DestroyAll: the members free the words).
+    void DeleteAtoms() noexcept;
 
     mutable Elements elements_;
 };

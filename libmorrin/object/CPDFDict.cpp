@@ -30,7 +30,10 @@ CPDFDict::CPDFDict(uint32_t typeMask) : CPDFObject(typeMask) {}
 
 CPDFDict::~CPDFDict()
 {
-    RemoveAll();
+    // One pass in ascending key order, as RemoveAll; the keys and their block go with
+    // the member.
+    for (const Entries::Entry& entry : entries_)
+        delete entry.second;
 }
 
 // ---- accessors

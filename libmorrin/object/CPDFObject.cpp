@@ -18,8 +18,6 @@
 #include "base/Store.h"
 #include "object/CPDFDocHost.h"
 
-CPDFAtom::~CPDFAtom() = default;
-
 // ---- references
 
 char* CPDFObjRef::Format(char* text) const

@@ -53,6 +53,9 @@ private:
     uint8_t kind_;
 };
 
+// Inline: every object freed passes through it, and it does nothing.
+inline CPDFAtom::~CPDFAtom() = default;
+
 // An indirect reference "n g R"; (-1, -1) when unset.
 class CPDFObjRef : public CPDFAtom
 {

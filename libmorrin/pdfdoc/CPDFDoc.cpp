@@ -271,7 +271,7 @@ void CPDFDoc::Park(std::unique_ptr<CPDFAtom> value)
 void CPDFDoc::KeepRoomToPark()
 {
     if (parked_.size() == parked_.capacity())
-        parked_.reserve(parked_.size() < 16 ? 16 : parked_.size() * 2);
+        parked_.reserve(parked_.size() < kFirstParkingRoom ? kFirstParkingRoom : parked_.size() * 2);
 }
 
 void CPDFDoc::Unhold()
@@ -279,8 +279,10 @@ void CPDFDoc::Unhold()
     if (holds_ == 0 || --holds_ > 0)
         return;
     FreeParked();
-    // The room goes too: a page of many objects parks many at once.
-    std::vector<std::unique_ptr<CPDFAtom>>().swap(parked_);
+    // The room goes too once a page of many objects parked many at once; the first
+    // room, for a row's few, stays for the next hold.
+    if (parked_.capacity() > kFirstParkingRoom)
+        std::vector<std::unique_ptr<CPDFAtom>>().swap(parked_);
 }
 
 void CPDFDoc::FreeParkedBetweenAnnots()

@@ -625,6 +625,8 @@ private:
     // The holds open, and what left the table or was replaced under them (see the registry).
     int holds_ = 0;
     std::vector<std::unique_ptr<CPDFAtom>> parked_;
+    // The room parked_ takes first, and keeps between holds.
+    static constexpr size_t kFirstParkingRoom = 16;
     void FreeParked();
     // Keeps room for one more parked object, so that parking itself never fails.
     void KeepRoomToPark();

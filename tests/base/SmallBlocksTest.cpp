@@ -63,6 +63,7 @@ TEST(SmallBlocks, TakesAFreedBlockAgainForEverySizeOfItsClassOnly)
     const Case cases[] = {
         {1, 24, true},   {24, 1, true},    {25, 40, true},   {40, 33, true},  {24, 25, false},
         {40, 41, false}, {504, 489, true}, {488, 489, false}, {100, 24, false},
+        {1016, 1001, true}, {1000, 1001, false},
     };
     for (const Case& c : cases) {
         void* given = SmallBlocks::Take(c.given);
