@@ -120,6 +120,9 @@ public:
             unsorted_ = true;
         entries_.emplace_back(std::move(key), std::move(value));
     }
+    // Adds an entry at the end for a caller that adds keys in ascending order, each once
+    // and after every key held (a copy of a dictionary's entries): no comparison is made.
+    void AppendInOrder(const K& key, V value) { entries_.emplace_back(key, std::move(value)); }
     // Puts appended entries into key order (one sort, where inserting each in its place
     // would move the entries after it every time); of equal keys the last appended
     // stays, and drop(value) is called for each earlier one.

@@ -106,7 +106,7 @@ std::unique_ptr<CPDFField> CPDFField::CreateField(CPDFDoc* doc, CPDFDict& parsed
     return nullptr;
 }
 
-std::unique_ptr<CPDFField> CPDFField::CloneWithin(CPDFDoc* doc) const
+std::unique_ptr<CPDFField> CPDFField::CloneWithin(CPDFDoc* doc, const CPDFObjRef& page) const
 {
     std::unique_ptr<CPDFField> copy;
     if (fieldKind_ == kButtonField)
@@ -118,7 +118,7 @@ std::unique_ptr<CPDFField> CPDFField::CloneWithin(CPDFDoc* doc) const
     else
         return nullptr;
     copy->SetOwner(doc);
-    if (!CPDFCopyScope::CloneWithin(*this, *copy, doc))
+    if (!CPDFCopyScope::CloneWithin(*this, *copy, doc, "P", page.IsValid() ? &page : nullptr))
         return nullptr;
     return copy;
 }

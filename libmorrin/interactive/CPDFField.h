@@ -92,8 +92,9 @@ public:
     virtual const char* GetTypeName() const = 0;
     // A copy of this field, a field of doc, for doc itself: of the same class and owned by
     // doc, its direct values copied each of its own class, its references kept as they
-    // stand. Null for a signature field or when the copy cannot be made.
-    std::unique_ptr<CPDFField> CloneWithin(CPDFDoc* doc) const;
+    // stand. With a valid page, the copy's P names it (in place of any P of this field).
+    // Null for a signature field or when the copy cannot be made.
+    std::unique_ptr<CPDFField> CloneWithin(CPDFDoc* doc, const CPDFObjRef& page = CPDFObjRef()) const;
 
     // The first component of name, cut off name with the full stop behind it.
     static std::string PopNameComponent(std::string& name);

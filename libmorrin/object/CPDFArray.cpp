@@ -883,11 +883,16 @@ bool CPDFArray::ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sou
             if (sourceDoc && !errorCleared)
                 HostOf(sourceDoc)->ClearErrorCode();
             errorCleared = true;
-            std::unique_ptr<CPDFObject> copy = static_cast<const CPDFObject*>(AtomOf(word))->Duplicate(targetDoc, sourceDoc);
-            if (!copy)
-                return false;
-            if (!PackAtom(*copy, word))
+            // A plain integer held as an object (one handed out by GetObj) is packed
+            // straight from its value and marks: its copy would pack to the same word.
+            const CPDFAtom& atom = *AtomOf(word);
+            if (!PackAtom(atom, word)) {
+                std::unique_ptr<CPDFObject> copy = static_cast<const CPDFObject&>(atom).Duplicate(targetDoc, sourceDoc);
+                if (!copy)
+                    return false;
+                // Of the same class, value and flags as atom: it does not pack either.
                 word = WordOf(copy.release());
+            }
         }
         // Counted as it is stored: the target owns every copy made so far.
         words.words[static_cast<size_t>(words.count++)] = word;

@@ -178,9 +178,12 @@ std::unique_ptr<CPDFObject> CPDFCopyScope::CloneWithin(const CPDFObject& value, 
     return value.Duplicate(doc, nullptr);
 }
 
-bool CPDFCopyScope::CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* doc)
+bool CPDFCopyScope::CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* doc, const char* addedKey,
+                                const CPDFObjRef* added)
 {
     const ScopedValue<bool> keep(keepingReferences, true);
+    if (added)
+        return value.CloneAdding(copy, doc, addedKey, added);
     return value.DuplicateTo(copy, doc, nullptr, true);
 }
 

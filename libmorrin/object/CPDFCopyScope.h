@@ -61,8 +61,10 @@ public:
     // its own class, its references kept as they stand (they name the same objects of
     // doc). Null when the copy cannot be made.
     static std::unique_ptr<CPDFObject> CloneWithin(const CPDFObject& value, CPDFDoc* doc);
-    // The same into copy, empty, of value's class (a typed class makes its own first).
-    static bool CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* doc);
+    // The same into copy, empty, of value's class (a typed class makes its own first);
+    // with added, the reference added is stored under addedKey as the entries are copied.
+    static bool CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* doc, const char* addedKey = nullptr,
+                            const CPDFObjRef* added = nullptr);
     // True while CloneWithin runs on this thread: nothing is looked up or mapped.
     static bool KeepsReferences();
 

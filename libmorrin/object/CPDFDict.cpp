@@ -408,13 +408,31 @@ bool CPDFDict::ClonePlainTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourc
 
 // The copies of from's entries appended to to, empty, in key order, for a copy within
 // doc: a reference as it stands, a direct value its own Duplicate, a null copy left
-// out, as the copy walk gives them inside CloneWithin. False when a copy fails (what was
-// copied before it is stored).
-static bool CloneKeepingReferences(const CPDFDict::Entries& from, CPDFDict::Entries& to, CPDFDoc* doc)
+// out, as the copy walk gives them inside CloneWithin. With added, the reference under
+// addedKey goes in its key-ordered place as the copies pass it, in place of an entry
+// from holds under that key. False when a copy fails (what was copied before it is
+// stored).
+static bool CloneKeepingReferences(const CPDFDict::Entries& from, CPDFDict::Entries& to, CPDFDoc* doc,
+                                   const char* addedKey = nullptr, const CPDFObjRef* added = nullptr)
 {
-    to.Reserve(from.GetCount());
+    // The room for every entry at once, the added one included.
+    to.Reserve(from.GetCount() + (added ? 1 : 0));
+    const CPDFName::Wanted wanted(addedKey ? addedKey : "");
+    bool pending = added != nullptr;
+    auto place = [&] {
+        auto reference = std::make_unique<CPDFObjRef>(*added);
+        to.AppendInOrder(CPDFName(addedKey), reference.get());
+        (void)reference.release();
+        pending = false;
+    };
     bool leftOut = false;
     for (const CPDFDict::Entries::Entry& entry : from) {
+        if (pending && !(entry.first < wanted)) {
+            const bool same = !(wanted < entry.first);
+            place();
+            if (same)
+                continue;
+        }
         if (!entry.second)
             continue;
         std::unique_ptr<CPDFAtom> copy;
@@ -433,12 +451,25 @@ static bool CloneKeepingReferences(const CPDFDict::Entries& from, CPDFDict::Entr
             return false;
         }
         // In key order: each key goes behind the last, into the room reserved above.
-        CPDFAtom*& slot = to.Slot(entry.first);
-        slot = copy.release();
+        to.AppendInOrder(entry.first, copy.get());
+        (void)copy.release();
     }
+    if (pending)
+        place();
     if (leftOut)
         to.ShrinkToFit();
     return true;
+}
+
+bool CPDFDict::CloneAdding(CPDFDict& target, CPDFDoc* doc, const char* key, const CPDFObjRef* added) const
+{
+    if (&target == this || !target.IsEmpty() || (added && !key))
+        return false;
+    return FailSoft([&] {
+        const CPDFCopyScope::PlainLevel level;
+        target.CopyFlagsFrom(*this);
+        return CloneKeepingReferences(entries_, target.entries_, doc, key, added);
+    });
 }
 
 bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys,
@@ -448,13 +479,8 @@ bool CPDFDict::DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* source
         return false;
     // A copy within one document (a kept prototype's clone) maps nothing: an empty target
     // takes the entries straight in key order instead of gathering and merging them.
-    if (CPDFCopyScope::KeepsReferences() && target.IsEmpty() && leftOut.size() == 0) {
-        return FailSoft([&] {
-            const CPDFCopyScope::PlainLevel level;
-            target.CopyFlagsFrom(*this);
-            return CloneKeepingReferences(entries_, target.entries_, targetDoc);
-        });
-    }
+    if (CPDFCopyScope::KeepsReferences() && target.IsEmpty() && leftOut.size() == 0)
+        return CloneAdding(target, targetDoc, nullptr, nullptr);
     // Numbers, names, strings and arrays of them (a border style, the colours of a widget):
     // nothing to map, so no level of the copy walk of their own, and the entries go into
     // one block of their number. Room for two levels: one of its arrays would take one.

@@ -107,6 +107,12 @@ public:
     bool DuplicateTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allKeys,
                      std::initializer_list<const char*> leftOut = {}) const;
 
+    // The copy within doc into target, empty, that DuplicateTo makes inside
+    // CPDFCopyScope::CloneWithin, with the reference added (when given) under key in its
+    // key-ordered place, in place of any value this dictionary holds there: a widget's
+    // clone takes its page as it copies its entries. False when a copy fails.
+    bool CloneAdding(CPDFDict& target, CPDFDoc* doc, const char* key, const CPDFObjRef* added) const;
+
     // Reads "<<...>>" (and a stream behind it), or a hexadecimal string after a
     // single "<". depth counts the enclosing containers.
     static std::unique_ptr<CPDFObject> SerializeObject(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(),

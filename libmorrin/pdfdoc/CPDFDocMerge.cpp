@@ -269,10 +269,18 @@ std::vector<CPDFObjRef> ReferencesIn(const CPDFDict& copy)
         const auto* array = value->IsA(CPDFObject::kArray) ? static_cast<const CPDFArray*>(value) : nullptr;
         for (int i = 0; array && i < array->GetCount(); ++i) {
             CPDFObjRef reference;
-            CPDFObject* element = array->GetObj(nullptr, i, &reference);
-            if (reference.IsValid())
-                found.push_back(reference);
-            else if (element && element->IsA(CPDFObject::kArray | CPDFObject::kDictionary))
+            if (array->GetRef(i, &reference)) {
+                if (reference.IsValid())
+                    found.push_back(reference);
+                continue;
+            }
+            // A number names nothing; asked for as an object, an integer the array holds
+            // in its word would become an object of its own, and every clone would copy it so.
+            CPDFNumber unpacked;
+            if (array->GetNumber(i, unpacked))
+                continue;
+            CPDFObject* element = array->GetObj(nullptr, i);
+            if (element && element->IsA(CPDFObject::kArray | CPDFObject::kDictionary))
                 pending.push_back(element);
         }
     }
@@ -361,7 +369,9 @@ private:
     // The copy of the template's widget field at srcAnnotRef: a clone of its prototype once
     // the typed copy is known to make the same copy every time, else the typed copy (which
     // then is judged for a prototype). lent: field is no object of the template's table.
-    std::unique_ptr<CPDFObject> CopyField(const CPDFField& field, const CPDFObjRef& srcAnnotRef, bool lent);
+    // pagePlaced is set when the copy names this row's page as its P already (a clone).
+    std::unique_ptr<CPDFObject> CopyField(const CPDFField& field, const CPDFObjRef& srcAnnotRef, bool lent,
+                                          bool& pagePlaced);
     // The clone of a settled prototype; null when an object it names is gone.
     std::unique_ptr<CPDFField> ClonePrototype(WidgetPrototypes::Prototype& kept);
     // Compares copy, fresh from the typed copy, with the prototype; quiet when the copy
@@ -932,8 +942,9 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     const bool nameless = field && !named;
     if (nameless)
         field = nullptr;
+    bool pagePlaced = false;
     std::unique_ptr<CPDFObject> copy =
-        field ? CopyField(*field, srcAnnotRef, lent && lent->Get()) : DuplicateAnnot(*annot);
+        field ? CopyField(*field, srcAnnotRef, lent && lent->Get(), pagePlaced) : DuplicateAnnot(*annot);
     auto& copyDict = static_cast<CPDFDict&>(*copy);
     // Source numbers for now; LinkAnnots renumbers them once every copy exists.
     for (const char* key : kAnnotLinks) {
@@ -945,7 +956,8 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
             ThrowMissing(SetterName(key));
     }
     // A popup is given the new page as well: its source P would name the template's page.
-    if (!copyDict.SetRef("P", newPageRef_))
+    // A widget's clone took it as it was made.
+    if (!pagePlaced && !copyDict.SetRef("P", newPageRef_))
         ThrowMissing("CPDFAnnotation::Set_P()");
     // The number ReserveAnnots gave it.
     CPDFObjRef copyRef;
@@ -985,7 +997,8 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
     return copy;
 }
 
-std::unique_ptr<CPDFObject> PageMerge::CopyField(const CPDFField& field, const CPDFObjRef& srcAnnotRef, bool lent)
+std::unique_ptr<CPDFObject> PageMerge::CopyField(const CPDFField& field, const CPDFObjRef& srcAnnotRef, bool lent,
+                                                 bool& pagePlaced)
 {
     WidgetPrototypes::Prototype* kept =
         prototypes_ && !lent && srcAnnotRef.IsValid() ? &prototypes_->At(srcPageRef_, srcAnnotRef) : nullptr;
@@ -994,8 +1007,10 @@ std::unique_ptr<CPDFObject> PageMerge::CopyField(const CPDFField& field, const C
     // The form first, as the typed copy makes it: its making is no effect of this copy.
     Form();
     if (kept->settled) {
-        if (std::unique_ptr<CPDFField> clone = ClonePrototype(*kept))
+        if (std::unique_ptr<CPDFField> clone = ClonePrototype(*kept)) {
+            pagePlaced = newPageRef_.IsValid();
             return clone;
+        }
     }
     const CopyEffects before = EffectsNow();
     std::unique_ptr<CPDFObject> copy = DuplicateField(field);
@@ -1018,7 +1033,9 @@ std::unique_ptr<CPDFField> PageMerge::ClonePrototype(WidgetPrototypes::Prototype
             return nullptr;
         }
     }
-    std::unique_ptr<CPDFField> clone = kept.field->CloneWithin(&target_);
+    // The row's page goes in as the entries are copied: P inserted afterwards would move
+    // the entries behind it.
+    std::unique_ptr<CPDFField> clone = kept.field->CloneWithin(&target_, newPageRef_);
     if (!clone)
         ThrowMissing("CPDFField::CloneWithin()");
     return clone;

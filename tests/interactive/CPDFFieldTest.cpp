@@ -457,6 +457,55 @@ TEST(CPDFField, DuplicateMakesAFlatWidgetOfTheEffectiveValues)
     EXPECT_EQ(*static_cast<CPDFObjRef*>(resources), formResources) << "both indirect: the form's DR is shared";
 }
 
+// A clone given a page names it under P as it copies the entries: it is the clone that is
+// given P afterwards, in text, class and flags, whether P goes before every key, between
+// them, after them, in place of the P the field holds, or into a field of no other key.
+TEST(CPDFField, CloneWithinAPageIsTheCloneGivenThePageAfterwards)
+{
+    struct Case
+    {
+        const char* widget;
+        std::vector<const char*> dropped; // keys taken out of the typed widget before its clone
+    };
+    const Case cases[] = {
+        {"<< /Subtype /Widget /FT /Tx /T (a) /Rect [0 0 1.5 1] /F 4 /DA (/F1 9 Tf 0 g) /MK << /BG [1 0.5 0]"
+         " /BC [0 0 1] >> /BS << /W 2 /S /D >> /AP << /N 5 0 R >> /DV () /MaxLen 9 >>",
+         {}},
+        {"<< /Subtype /Widget /FT /Tx /T (b) /Rect [0 0 1 1] /P 3 0 R /Ff 4096 /Parent 6 0 R >>", {}},
+        {"<< /Subtype /Widget /FT /Tx /T (c) /Rect [0 0 1 1] /DA (x) /MaxLen 5 >>", {"Rect", "Subtype", "T"}},
+        {"<< /Subtype /Widget /FT /Tx /T (d) /Rect [0 0 1 1] /Q 1 >>", {"FT"}},
+        {"<< /Subtype /Widget /FT /Tx /T (e) /Rect [0 0 1 1] >>", {"FT", "Rect", "Subtype", "T"}},
+    };
+    const CPDFObjRef page(41, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget);
+        Template t("clone-page.pdf", OnePage("4 0 R", {c.widget,
+                                                       "<< /Length 0 /Subtype /Form /BBox [0 0 1 1] >>\nstream\n\nendstream",
+                                                       "<< /FT /Tx /T (parent) /Kids [4 0 R] >>"}));
+        auto* widget = t.Annot<CPDFTxField>(0);
+        ASSERT_NE(widget, nullptr);
+        for (const char* key : c.dropped)
+            ASSERT_NE(widget->TakeAtom(key), nullptr) << key;
+        std::unique_ptr<CPDFField> given = widget->CloneWithin(&t.doc, page);
+        std::unique_ptr<CPDFField> after = widget->CloneWithin(&t.doc);
+        ASSERT_TRUE(given && after);
+        ASSERT_TRUE(after->SetRef("P", page));
+        EXPECT_EQ(testsupport::Written(*given), testsupport::Written(*after));
+        EXPECT_NE(dynamic_cast<CPDFTxField*>(given.get()), nullptr);
+        EXPECT_EQ(given->GetOwner(), &t.doc);
+        EXPECT_EQ(given->GetCount(), after->GetCount());
+        EXPECT_EQ(given->IsCopyable(), after->IsCopyable());
+        EXPECT_EQ(given->IsReleasable(), after->IsReleasable());
+        EXPECT_EQ(given->IsLinearizable(), after->IsLinearizable());
+        CPDFAtom* named = given->GetAtom("P");
+        ASSERT_TRUE(named && named->IsRef());
+        EXPECT_EQ(*static_cast<CPDFObjRef*>(named), page);
+        EXPECT_EQ(testsupport::Written(*widget->CloneWithin(&t.doc, CPDFObjRef())),
+                  testsupport::Written(*widget->CloneWithin(&t.doc)))
+            << "no page, no P added";
+    }
+}
+
 TEST(CPDFField, ThePageCopyAddsTheTemplatesDefaultResourcesToTheForms)
 {
     std::vector<std::string> objects = OnePage("4 0 R", {
