@@ -824,7 +824,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
 bool PageMerge::ReserveAsNoted()
 {
     const CPDFMergeNotes* notes = hinted_ && !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr;
-    if (!notes || !pageMap_.annotations.empty() || !pageMap_.movieTitles.empty() || !pageMap_.fieldNames.Empty())
+    if (!notes || !pageMap_.annotations.empty() || !pageMap_.movieTitles.empty() || !pageMap_.FieldNames().Empty())
         return false;
     for (const CPDFObjRef& annot : notes->reserved) {
         if (pageMap_.Has(annot))
@@ -838,7 +838,9 @@ bool PageMerge::ReserveAsNoted()
     }
     pageMap_.annotations = notes->annotations;
     pageMap_.movieTitles = notes->movieTitles;
-    pageMap_.fieldNames = notes->fieldNames;
+    // Read only while this copy runs, and the notes stay as they are meanwhile: only a copy
+    // that found none keeps notes.
+    pageMap_.notedFieldNames = &notes->fieldNames;
     return true;
 }
 
@@ -937,10 +939,10 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     auto& copyDict = static_cast<CPDFDict&>(*copy);
     // Source numbers for now; LinkAnnots renumbers them once every copy exists.
     for (const char* key : kAnnotLinks) {
-        CPDFObjRef reference = RefUnder(*annot, key);
         // A field's Parent is its node in the source's field tree: AddField gives it a new one.
         if (field && std::string_view(key) == "Parent")
             continue;
+        CPDFObjRef reference = RefUnder(*annot, key);
         if (reference.IsValid() && !copyDict.SetRef(key, reference))
             ThrowMissing(SetterName(key));
     }
