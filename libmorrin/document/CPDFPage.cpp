@@ -152,10 +152,29 @@ CPDFObject* CPDFPage::GetOwnOrInherited(const char* key, CPDFObjRef* reference) 
 
 bool CPDFPage::GetEffectiveBox(CPDFRect& box) const
 {
+    float coords[4];
+    if (!EffectiveCorners(coords))
+        return false;
+    box.SetCoordsFromArray(coords);
+    return true;
+}
+
+bool CPDFPage::GetEffectiveCoords(float coords[4]) const
+{
+    float corners[4];
+    if (!EffectiveCorners(corners))
+        return false;
+    // A rectangle's element keeps a large value as its integer reading: read back the same way.
+    for (int i = 0; i < 4; ++i)
+        coords[i] = CPDFNumber(static_cast<double>(corners[i])).GetReal();
+    return true;
+}
+
+bool CPDFPage::EffectiveCorners(float coords[4]) const
+{
     CPDFRect* media = Get_MediaBox();
     if (!media)
         return false;
-    float coords[4];
     media->GetCoords(coords);
     Normalize(coords);
     if (CPDFRect* crop = Get_CropBox()) {
@@ -167,7 +186,6 @@ bool CPDFPage::GetEffectiveBox(CPDFRect& box) const
         coords[2] = std::min(coords[2], cut[2]);
         coords[3] = std::min(coords[3], cut[3]);
     }
-    box.SetCoordsFromArray(coords);
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     // The visible rectangle: MediaBox, normalised, cut by CropBox when there
     // is one; false (box unchanged) without MediaBox.
     bool GetEffectiveBox(CPDFRect& box) const;
+    // The corners GetEffectiveBox gives, as the rectangle would read them back, without
+    // a rectangle made for them; false (coords unchanged) without MediaBox.
+    bool GetEffectiveCoords(float coords[4]) const;
     // ArtBox, else CropBox, else MediaBox; null without any.
     CPDFRect* GetPlacementBox() const;
     // Rotate reduced to 0, 90, 180 or 270; 0 for no multiple of 90.
@@ -149,6 +152,8 @@ public:
 private:
     // The page's own value under key, else the inherited one.
     CPDFObject* GetOwnOrInherited(const char* key, CPDFObjRef* reference) const;
+    // MediaBox's corners, normalised and cut by CropBox; false without MediaBox.
+    bool EffectiveCorners(float coords[4]) const;
     bool SetEntry(const char* key, std::unique_ptr<CPDFObject> value, bool indirect);
     // Defined in interactive/CPDFPageAnnots.cpp, the layer that knows annotations:
     // the make step of Annots (the annotation factory) and whether an

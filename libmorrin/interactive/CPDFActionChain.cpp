@@ -136,9 +136,16 @@ void AddNext(CPDFDoc* doc, CPDFDict& action, PageActionWalk::Children& chain)
 // The first actions holder runs: its A and the entries of its AA.
 std::vector<ChainLink> FirstActions(CPDFDoc* doc, CPDFDict& holder)
 {
-    std::vector<ChainLink> values(1);
-    values[0].value = holder.GetObj(doc, "A", &values[0].reference);
-    if (auto* additional = ObjectCast<CPDFDict>(holder.GetObj(doc, "AA"), CPDFObject::kDictionary)) {
+    // Most annotations run no action: two look-ups, and nothing made for them.
+    static const CPDFName::Wanted actionKey("A");
+    static const CPDFName::Wanted additionalKey("AA");
+    const bool acts = holder.GetAtom(actionKey) != nullptr;
+    if (!acts && !holder.GetAtom(additionalKey))
+        return {};
+    std::vector<ChainLink> values(1, ChainLink{nullptr, CPDFObjRef()});
+    if (acts)
+        values[0].value = holder.GetObj(doc, actionKey, &values[0].reference);
+    if (auto* additional = ObjectCast<CPDFDict>(holder.GetObj(doc, additionalKey), CPDFObject::kDictionary)) {
         for (const auto& entry : additional->GetEntries()) {
             ChainLink link{nullptr, CPDFObjRef()};
             link.value = additional->GetObj(doc, entry.first, &link.reference);

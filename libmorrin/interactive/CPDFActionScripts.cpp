@@ -27,7 +27,7 @@ std::unique_ptr<CPDFStream> Decoded(const CPDFStream& stream)
 bool NamesPageField(CPDFDoc* source, const CPDFDict& action, const CPDFPageRefMap& pageMap)
 {
     std::string script;
-    if (pageMap.fieldNames.Empty() || !CPDFJavaScriptAct::ScriptOf(source, action, script))
+    if (pageMap.FieldNames().Empty() || !CPDFJavaScriptAct::ScriptOf(source, action, script))
         return false;
     return JavaScriptNames::NamesAny(script,
                                      [&](const std::string& name) { return pageMap.HasFieldName(name); });

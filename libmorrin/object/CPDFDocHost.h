@@ -51,8 +51,12 @@ struct CPDFPageRefMap : ObjRefTable
     // the field nodes above them, which a hide action may name them by (a page may name
     // 100,000, and a tree of them costs a node each, however deep).
     DottedNames fieldNames;
+    // The names an earlier copy of the same page noted, in place of fieldNames: borrowed
+    // from the template's notes, which no copy changes while it runs on them.
+    const DottedNames* notedFieldNames = nullptr;
 
-    bool HasFieldName(const std::string& name) const { return fieldNames.Has(name); }
+    const DottedNames& FieldNames() const { return notedFieldNames ? *notedFieldNames : fieldNames; }
+    bool HasFieldName(const std::string& name) const { return FieldNames().Has(name); }
     // The page's annotations, in ascending order: a field value that names one is no value,
     // whether the annotation is typed or was let go of and read again as it stands.
     std::vector<CPDFObjRef> annotations;

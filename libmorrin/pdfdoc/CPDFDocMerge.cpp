@@ -56,6 +56,11 @@ CPDFObjRef RefUnder(const CPDFDict& dict, const char* key)
     return RefOf(dict.GetAtom(key));
 }
 
+CPDFObjRef RefUnder(const CPDFDict& dict, const CPDFName::Wanted& key)
+{
+    return RefOf(dict.GetAtom(key));
+}
+
 // A copy of dict into target without the entries under skipped: each is
 // held by a placeholder while the entries are copied, so that the source is
 // never changed, then the placeholders go again. copy is empty, of dict's class.
@@ -155,6 +160,15 @@ uint32_t HeldAttrs(const CPDFDict& dict)
 // Entries of an annotation that name another annotation of the same page
 // (a widget's Parent names a field node instead, never copied: it is dropped).
 const char* const kAnnotLinks[] = {"Popup", "Parent", "IRT"};
+
+// kAnnotLinks made ready for the look-ups of every annotation copied.
+const std::array<CPDFName::Wanted, std::size(kAnnotLinks)>& AnnotLinkKeys()
+{
+    static_assert(std::size(kAnnotLinks) == 3, "a key made ready for each link");
+    static const std::array<CPDFName::Wanted, std::size(kAnnotLinks)> keys{
+        CPDFName::Wanted(kAnnotLinks[0]), CPDFName::Wanted(kAnnotLinks[1]), CPDFName::Wanted(kAnnotLinks[2])};
+    return keys;
+}
 
 const char* SetterName(const char* key)
 {
@@ -389,7 +403,7 @@ private:
     void LinkAnnots(CPDFArray& copies);
     // A reference under key of copy renumbered through annotMap_, or removed.
     void MapAnnotRef(CPDFDict& copy, const char* key);
-    void MergeDefaultResources();
+    void MergeDefaultResources(CPDFAcroForm* sourceForm);
     void MergeDefaultCategories(CPDFDict& sourceDR, CPDFResDict& targetDR);
     // The template's font under name in sourceFonts joins the output form's fonts under that
     // name; a name that the output's form holds for another font gives it a name of its own
@@ -415,7 +429,7 @@ private:
     void KeepButtonLooks(CPDFDict& copy);
     // The template form's calculation order, for the fields of this page: their copies
     // join the output form's CO in the template's order.
-    void CarryCalculationOrder();
+    void CarryCalculationOrder(CPDFAcroForm* sourceForm);
     // The field node that holds the name of the copy of the template's field at
     // sourceRef (a widget, or a field whose widgets are its kids); unset when the page
     // holds none.
@@ -459,6 +473,8 @@ private:
     CPDFAcroForm* form_ = nullptr;
     int fieldStart_ = -1;
     std::vector<CPDFObjRef> namelessWidgets_;
+    // A copy holds a reference LinkAnnots renumbers: most pages' widgets hold none.
+    bool linksToMap_ = false;
     // The field each of the template's widgets fills; its field tree is walked once per
     // copy, at the first widget that needs it.
     CPDFWidgetFields widgetFields_;
@@ -763,13 +779,16 @@ void PageMerge::CopyAnnots()
         if (!fields || !fields->PushRef(widget))
             ThrowMissing("CPDFArray::PushObj()");
     }
-    LinkAnnots(*copies);
+    if (linksToMap_)
+        LinkAnnots(*copies);
     if (!CPDFTyping::Guard([&] { return fieldEntries_.Finish(), true; }))
         ThrowFailed("FieldNodeEntries::Finish()");
     if (!form_)
         return;
-    MergeDefaultResources();
-    CarryCalculationOrder();
+    // The template's form, when it has one: read once for both steps.
+    CPDFAcroForm* sourceForm = Catalog(source_).Get_AcroForm();
+    MergeDefaultResources(sourceForm);
+    CarryCalculationOrder(sourceForm);
 }
 
 // Each annotation the copy keeps gets its number before any is copied, so that an action
@@ -834,7 +853,7 @@ void PageMerge::ReserveAnnots(CPDFArray& annots)
 bool PageMerge::ReserveAsNoted()
 {
     const CPDFMergeNotes* notes = hinted_ && !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr;
-    if (!notes || !pageMap_.annotations.empty() || !pageMap_.movieTitles.empty() || !pageMap_.fieldNames.Empty())
+    if (!notes || !pageMap_.annotations.empty() || !pageMap_.movieTitles.empty() || !pageMap_.FieldNames().Empty())
         return false;
     for (const CPDFObjRef& annot : notes->reserved) {
         if (pageMap_.Has(annot))
@@ -848,7 +867,9 @@ bool PageMerge::ReserveAsNoted()
     }
     pageMap_.annotations = notes->annotations;
     pageMap_.movieTitles = notes->movieTitles;
-    pageMap_.fieldNames = notes->fieldNames;
+    // Read only while this copy runs, and the notes stay as they are meanwhile: only a copy
+    // that found none keeps notes.
+    pageMap_.notedFieldNames = &notes->fieldNames;
     return true;
 }
 
@@ -947,13 +968,19 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         field ? CopyField(*field, srcAnnotRef, lent && lent->Get(), pagePlaced) : DuplicateAnnot(*annot);
     auto& copyDict = static_cast<CPDFDict&>(*copy);
     // Source numbers for now; LinkAnnots renumbers them once every copy exists.
-    for (const char* key : kAnnotLinks) {
-        CPDFObjRef reference = RefUnder(*annot, key);
+    for (size_t link = 0; link < std::size(kAnnotLinks); ++link) {
+        const char* key = kAnnotLinks[link];
+        const CPDFName::Wanted& wanted = AnnotLinkKeys()[link];
         // A field's Parent is its node in the source's field tree: AddField gives it a new one.
-        if (field && std::string_view(key) == "Parent")
+        // LinkAnnots renumbers it only in a copy that is no field.
+        if (field && std::string_view(key) == "Parent") {
+            linksToMap_ = linksToMap_ || (!TypedCast<CPDFField>(&copyDict) && RefUnder(copyDict, wanted).IsValid());
             continue;
+        }
+        CPDFObjRef reference = RefUnder(*annot, wanted);
         if (reference.IsValid() && !copyDict.SetRef(key, reference))
             ThrowMissing(SetterName(key));
+        linksToMap_ = linksToMap_ || reference.IsValid() || RefUnder(copyDict, wanted).IsValid();
     }
     // A popup is given the new page as well: its source P would name the template's page.
     // A widget's clone took it as it was made.
@@ -1247,9 +1274,8 @@ void PageMerge::MapAnnotRef(CPDFDict& copy, const char* key)
 
 // The source form's default resources join the output form's: categories
 // it lacks are copied, missing entries of the ones both have are added.
-void PageMerge::MergeDefaultResources()
+void PageMerge::MergeDefaultResources(CPDFAcroForm* sourceForm)
 {
-    CPDFAcroForm* sourceForm = Catalog(source_).Get_AcroForm();
     auto* sourceDR = sourceForm ? ObjectCast<CPDFDict>(sourceForm->GetObj(&source_, "DR"), CPDFObject::kDictionary)
                                 : nullptr;
     CPDFResDict* targetDR = form_->Get_DR();
@@ -1477,9 +1503,8 @@ void PageMerge::KeepButtonLooks(CPDFDict& copy)
         normal->SetReleasable(false);
 }
 
-void PageMerge::CarryCalculationOrder()
+void PageMerge::CarryCalculationOrder(CPDFAcroForm* sourceForm)
 {
-    CPDFAcroForm* sourceForm = Catalog(source_).Get_AcroForm();
     CPDFArray* order = sourceForm ? sourceForm->Get_CO() : nullptr;
     if (!order)
         return;

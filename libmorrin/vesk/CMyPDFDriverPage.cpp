@@ -324,12 +324,10 @@ bool CMyPDFDriver::GetMediaBox()
         std::copy(pendingPrepared_->box, pendingPrepared_->box + 4, pageBox_);
         pageRotation_ = pendingPrepared_->rotation;
     } else {
-        CPDFRect box;
-        if (!page_ || !page_->GetEffectiveBox(box)) {
+        if (!page_ || !page_->GetEffectiveCoords(pageBox_)) {
             FailWithDocRecord("cannot get PDF MediaBox");
             return false;
         }
-        box.GetCoords(pageBox_);
         pageRotation_ = page_->GetNormalizedRotate();
     }
     float width = pageBox_[2] - pageBox_[0];

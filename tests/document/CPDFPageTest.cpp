@@ -198,6 +198,8 @@ TEST(CPDFPage, EffectiveBoxIsTheNormalisedMediaBoxCutByCropBox)
         {"/MediaBox [0 0 612 792]", {0, 0, 612, 792}},
         {"/MediaBox [0 0 100 100] /CropBox [300 300 200 200]", {200, 200, 100, 100}},
         {"/MediaBox [0 0 100 100] /CropBox [50 -20 150 50]", {50, 0, 100, 50}},
+        // A rectangle reads a value beyond its small range by its integer reading.
+        {"/MediaBox [0 0 40000.5 100.25]", {0, 0, 40000, 100.25f}},
     };
     for (const Case& c : cases) {
         auto parsed = ParseAs<CPDFDict>(std::string("<< /Type /Page ") + c.entries + " >>", CPDFObject::kDictionary,
@@ -207,12 +209,18 @@ TEST(CPDFPage, EffectiveBoxIsTheNormalisedMediaBoxCutByCropBox)
         CPDFRect box;
         ASSERT_TRUE(page.GetEffectiveBox(box)) << c.entries;
         EXPECT_EQ(Coords(&box), c.expected) << c.entries;
+        float coords[4] = {};
+        ASSERT_TRUE(page.GetEffectiveCoords(coords)) << c.entries;
+        EXPECT_EQ(std::vector<float>(coords, coords + 4), c.expected) << c.entries;
     }
     CPDFPage bare;
     ASSERT_TRUE(bare.Create(CPDFObjRef(), &doc));
     auto untouched = CPDFRect::CreateFromFloats(1, 2, 3, 4);
     EXPECT_FALSE(bare.GetEffectiveBox(*untouched));
     EXPECT_EQ(Coords(untouched.get()), (std::vector<float>{1, 2, 3, 4}));
+    float coords[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(bare.GetEffectiveCoords(coords));
+    EXPECT_EQ(std::vector<float>(coords, coords + 4), (std::vector<float>{1, 2, 3, 4}));
     EXPECT_EQ(bare.GetPlacementBox(), nullptr);
 }
 

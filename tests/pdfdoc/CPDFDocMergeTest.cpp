@@ -403,6 +403,36 @@ TEST(CPDFDocMerge, AnnotationsNamedAgainAndEntriesNamingThemNameTheCopiesOfThePa
     }
 }
 
+// A widget whose Popup is the only entry of the page naming another annotation: the copy
+// names the popup's copy, and the popup's Parent the widget's copy.
+TEST(CPDFDocMerge, AWidgetsPopupNamesThePopupsCopyWhenNoOtherAnnotationLinks)
+{
+    std::string path = WritePdf("widget-popup.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Annots [4 0 R 5 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [10 10 90 30] /P 3 0 R /Popup 5 0 R >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [100 40 190 90] /Parent 4 0 R >>",
+    });
+    Merge merge(path);
+    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
+    CPDFPage* page = merge.target.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    auto* annots = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
+    ASSERT_NE(annots, nullptr);
+    ASSERT_EQ(annots->GetCount(), 2);
+    CPDFObjRef widgetRef;
+    CPDFObjRef popupRef;
+    ASSERT_TRUE(annots->GetRef(0, &widgetRef));
+    ASSERT_TRUE(annots->GetRef(1, &popupRef));
+    CPDFDict* widget = merge.Annot(*page, 0);
+    CPDFDict* popup = merge.Annot(*page, 1);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(RefUnder(*widget, "Popup"), popupRef);
+    EXPECT_EQ(RefUnder(*popup, "Parent"), widgetRef);
+}
+
 TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
 {
     std::string path = WritePdf("field-tree.pdf", {
