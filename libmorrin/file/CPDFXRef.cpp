@@ -202,19 +202,7 @@ constexpr int kFreeGenShift = 31;
 constexpr uint64_t kNextFreeMask = (uint64_t(1) << kFreeGenShift) - 1;
 static_assert(CPDFXRef::kMaxObjNum <= kNextFreeMask, "a free number fits below the generation");
 
-// The two digits of each number below 100, one after the other.
-struct DigitPairs
-{
-    char text[200];
-    constexpr DigitPairs() : text()
-    {
-        for (int value = 0; value < 100; ++value) {
-            text[2 * value] = static_cast<char>('0' + value / 10);
-            text[2 * value + 1] = static_cast<char>('0' + value % 10);
-        }
-    }
-};
-constexpr DigitPairs kDigitPairs;
+using NumberText::kDigitPairs;
 
 // The lines of a table, each "%010 %05 c\r\n", put together in blocks that
 // are written whole: a finished document has a line for every object.
