@@ -362,75 +362,74 @@ TEST(CPDFDocMerge, DropsBeadsAndSignedSignaturesKeepsUnsignedOnes)
 // An annotation that Annots names again is its one copy named again (viewers draw it each
 // time), and an entry that names an annotation of the page names that annotation's copy: a
 // widget's MK that is the widget itself, a note's Popup and the popup's Parent, also when
-// the note is named twice.
+// the note is named twice, and a widget's Popup when it is the page's only such link.
 TEST(CPDFDocMerge, AnnotationsNamedAgainAndEntriesNamingThemNameTheCopiesOfThePage)
 {
-    std::string path = WritePdf("annots-named-again.pdf", {
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >>"
-        " /Annots [4 0 R 5 0 R 4 0 R 6 0 R 5 0 R] >>",
-        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [10 10 90 30] /P 3 0 R /MK 4 0 R >>",
-        "<< /Type /Annot /Subtype /Text /Rect [100 10 120 30] /Contents (note) /Popup 6 0 R >>",
-        "<< /Type /Annot /Subtype /Popup /Rect [100 40 190 90] /Parent 5 0 R >>",
-    });
-    Merge merge(path);
-    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
-    CPDFPage* page = merge.target.GetPage(0);
-    ASSERT_NE(page, nullptr);
-    auto* annots = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
-    ASSERT_NE(annots, nullptr);
-    ASSERT_EQ(annots->GetCount(), 5);
-    std::vector<CPDFObjRef> copies(5);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_NE(annots->GetObj(&merge.target, i, &copies[static_cast<size_t>(i)]), nullptr) << i;
-    // The places of Annots that name one template annotation, and the places each name differs.
-    EXPECT_EQ(copies[2], copies[0]);
-    EXPECT_EQ(copies[4], copies[1]);
-    EXPECT_EQ((std::set<CPDFObjRef>(copies.begin(), copies.end()).size()), 3u);
     struct Link
     {
         int holder;
         const char* key;
         int named;
     };
-    const Link links[] = {{0, "MK", 0}, {1, "Popup", 3}, {3, "Parent", 1}};
-    for (const Link& link : links) {
-        SCOPED_TRACE(link.key);
-        CPDFDict* holder = merge.Annot(*page, link.holder);
-        ASSERT_NE(holder, nullptr);
-        EXPECT_EQ(RefUnder(*holder, link.key), copies[static_cast<size_t>(link.named)]);
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> objects;
+        // For each place of the copy's Annots, the first place naming the same annotation.
+        std::vector<int> firstNaming;
+        std::vector<Link> links;
+    };
+    const Case cases[] = {
+        {"annots-named-again.pdf",
+         {
+             "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >>"
+             " /Annots [4 0 R 5 0 R 4 0 R 6 0 R 5 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [10 10 90 30] /P 3 0 R /MK 4 0 R >>",
+             "<< /Type /Annot /Subtype /Text /Rect [100 10 120 30] /Contents (note) /Popup 6 0 R >>",
+             "<< /Type /Annot /Subtype /Popup /Rect [100 40 190 90] /Parent 5 0 R >>",
+         },
+         {0, 1, 0, 3, 1},
+         {{0, "MK", 0}, {1, "Popup", 3}, {3, "Parent", 1}}},
+        {"widget-popup.pdf",
+         {
+             "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Annots [4 0 R 5 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [10 10 90 30] /P 3 0 R /Popup 5 0 R >>",
+             "<< /Type /Annot /Subtype /Popup /Rect [100 40 190 90] /Parent 4 0 R >>",
+         },
+         {0, 1},
+         {{0, "Popup", 1}, {1, "Parent", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Merge merge(WritePdf(c.file, c.objects));
+        ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
+        CPDFPage* page = merge.target.GetPage(0);
+        ASSERT_NE(page, nullptr);
+        auto* annots = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
+        ASSERT_NE(annots, nullptr);
+        const size_t count = c.firstNaming.size();
+        ASSERT_EQ(static_cast<size_t>(annots->GetCount()), count);
+        std::vector<CPDFObjRef> copies(count);
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_NE(annots->GetObj(&merge.target, static_cast<int>(i), &copies[i]), nullptr) << i;
+        // The places of Annots that name one template annotation, and the places each name differs.
+        size_t distinct = 0;
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(copies[i], copies[static_cast<size_t>(c.firstNaming[i])]) << i;
+            distinct += c.firstNaming[i] == static_cast<int>(i) ? 1 : 0;
+        }
+        EXPECT_EQ((std::set<CPDFObjRef>(copies.begin(), copies.end()).size()), distinct);
+        for (const Link& link : c.links) {
+            SCOPED_TRACE(link.key);
+            CPDFDict* holder = merge.Annot(*page, link.holder);
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(RefUnder(*holder, link.key), copies[static_cast<size_t>(link.named)]);
+        }
     }
-}
-
-// A widget whose Popup is the only entry of the page naming another annotation: the copy
-// names the popup's copy, and the popup's Parent the widget's copy.
-TEST(CPDFDocMerge, AWidgetsPopupNamesThePopupsCopyWhenNoOtherAnnotationLinks)
-{
-    std::string path = WritePdf("widget-popup.pdf", {
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Annots [4 0 R 5 0 R] >>",
-        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [10 10 90 30] /P 3 0 R /Popup 5 0 R >>",
-        "<< /Type /Annot /Subtype /Popup /Rect [100 40 190 90] /Parent 4 0 R >>",
-    });
-    Merge merge(path);
-    ASSERT_TRUE(merge.target.MergePage(&merge.source, 0)) << testsupport::MethodErrorOf(merge.target);
-    CPDFPage* page = merge.target.GetPage(0);
-    ASSERT_NE(page, nullptr);
-    auto* annots = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
-    ASSERT_NE(annots, nullptr);
-    ASSERT_EQ(annots->GetCount(), 2);
-    CPDFObjRef widgetRef;
-    CPDFObjRef popupRef;
-    ASSERT_TRUE(annots->GetRef(0, &widgetRef));
-    ASSERT_TRUE(annots->GetRef(1, &popupRef));
-    CPDFDict* widget = merge.Annot(*page, 0);
-    CPDFDict* popup = merge.Annot(*page, 1);
-    ASSERT_NE(widget, nullptr);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(RefUnder(*widget, "Popup"), popupRef);
-    EXPECT_EQ(RefUnder(*popup, "Parent"), widgetRef);
 }
 
 TEST(CPDFDocMerge, WidgetOfAFieldTreeKeepsItsFullNameInTheOutputsForm)
