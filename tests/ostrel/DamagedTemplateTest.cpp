@@ -85,7 +85,11 @@ TEST(DamagedTemplate, FailsNamingAnObjectThatCannotBeRead)
         const auto run = MergeOneRow(folder, c.pdf);
         EXPECT_EQ(run.status, 7) << run.errors;
         EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find("r1"), std::string::npos) << run.errors;
+        // The field is not named; the scratch folder's random name may hold any letters.
+        std::string told = run.errors;
+        for (size_t at; !folder.Path().empty() && (at = told.find(folder.Path())) != std::string::npos;)
+            told.erase(at, folder.Path().size());
+        EXPECT_EQ(told.find("r1"), std::string::npos) << run.errors;
         EXPECT_NE(access((folder / "out.pdf").c_str(), F_OK), 0) << "an output was left";
     }
 }
