@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 
 #include "CPDFCopyScope.h"
@@ -31,18 +33,30 @@ struct CPDFArray::Spill
 namespace {
 
 // The low two bits of a word: 00 for an atom (0 itself is an empty slot), 01 for
-// a packed reference, 11 for a packed integer.
-constexpr uint64_t kPackedTag = 1;
-constexpr uint64_t kIntegerTag = 2;
-constexpr uint64_t kTagBits = kPackedTag | kIntegerTag;
+// a packed reference, 11 for a packed integer, 10 for a packed real.
+constexpr uint64_t kRefTag = 1;
+constexpr uint64_t kRealTag = 2;
+constexpr uint64_t kIntegerTag = kRefTag | kRealTag;
+constexpr uint64_t kTagBits = kRefTag | kRealTag;
 constexpr int kObjNumShift = 2;
 constexpr int kGenNumShift = 33;
 constexpr uint64_t kObjNumMask = 0x7FFFFFFF;
 constexpr uint64_t kGenNumMask = 0xFFFF;
-// A packed integer: its two marks, and its value in the upper half.
+// A packed number: its two marks; an integer's value in the upper half.
 constexpr uint64_t kAsReadBit = 4;
 constexpr uint64_t kRawBit = 8;
 constexpr int kValueShift = 32;
+// A packed real is the quotient of a signed whole mantissa, in the bits from
+// kMantissaShift up, by the power of ten of the exponent in the four bits below.
+// Both are exact doubles, so the one rounding of that division gives the real
+// reading back bit for bit (the mantissa is kept below 2^53 for that).
+constexpr int kExponentShift = 4;
+constexpr uint64_t kExponentMask = 0xF;
+constexpr int kMantissaShift = 8;
+constexpr double kMantissaBound = 9007199254740992.0; // 2^53
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+static_assert(std::size(kPowersOfTen) == kExponentMask + 1, "one power of ten per exponent");
 // The plain buffer grows in steps of kGrowthStep words, and by half its size
 // from kGeometricFrom on, so that appending to a long array costs the same for
 // the last element as for the first.
@@ -51,20 +65,31 @@ constexpr int kGeometricFrom = 100;
 
 static_assert(alignof(CPDFAtom) > 3, "an atom's address leaves the two low bits of a word free");
 
-// True for a word that holds its element itself, a reference or an integer.
+// True for a word that holds its element itself, a reference or a number.
 bool IsPacked(uint64_t word)
 {
-    return (word & kPackedTag) != 0;
+    return (word & kTagBits) != 0;
 }
 
 bool IsPackedRef(uint64_t word)
 {
-    return (word & kTagBits) == kPackedTag;
+    return (word & kTagBits) == kRefTag;
 }
 
 bool IsPackedInteger(uint64_t word)
 {
-    return (word & kTagBits) == kTagBits;
+    return (word & kTagBits) == kIntegerTag;
+}
+
+bool IsPackedReal(uint64_t word)
+{
+    return (word & kTagBits) == kRealTag;
+}
+
+// True for a packed integer or real: its own copy, naming no other object.
+bool IsPackedNumber(uint64_t word)
+{
+    return (word & kRealTag) != 0;
 }
 
 // The packed word of reference; false when its numbers do not fit.
@@ -72,7 +97,7 @@ bool Pack(const CPDFObjRef& reference, uint64_t& word)
 {
     if (reference.objNum < 0 || reference.genNum < 0 || static_cast<uint64_t>(reference.genNum) > kGenNumMask)
         return false;
-    word = kPackedTag | static_cast<uint64_t>(reference.objNum) << kObjNumShift |
+    word = kRefTag | static_cast<uint64_t>(reference.objNum) << kObjNumShift |
            static_cast<uint64_t>(reference.genNum) << kGenNumShift;
     return true;
 }
@@ -83,13 +108,42 @@ CPDFObjRef Unpack(uint64_t word)
                       static_cast<int32_t>(word >> kGenNumShift & kGenNumMask));
 }
 
-// The packed word of number; false when it is no plain integer.
-bool PackInteger(const CPDFNumber& number, uint64_t& word)
+uint64_t MarksOf(const CPDFNumber& number)
+{
+    return (number.IsAsRead() ? kAsReadBit : 0) | (number.IsRaw() ? kRawBit : 0);
+}
+
+// The packed word of a plain real whose reading is some whole mantissa over a power
+// of ten the word holds (0.843, 150.5); false for any other.
+bool PackReal(const CPDFNumber& number, uint64_t& word)
+{
+    if (!number.IsPlainReal())
+        return false;
+    const double real = number.GetRealReading();
+    for (uint64_t exponent = 0; exponent <= kExponentMask; ++exponent) {
+        const double scaled = real * kPowersOfTen[exponent];
+        if (!(std::fabs(scaled) < kMantissaBound))
+            return false;
+        // The nearest whole number (scaled less its truncation is exact below 2^53);
+        // the division below judges it.
+        auto mantissa = static_cast<int64_t>(scaled);
+        const double rest = scaled - static_cast<double>(mantissa);
+        mantissa += rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0;
+        if (static_cast<double>(mantissa) / kPowersOfTen[exponent] != real)
+            continue;
+        word = kRealTag | MarksOf(number) | exponent << kExponentShift |
+               static_cast<uint64_t>(mantissa) << kMantissaShift;
+        return true;
+    }
+    return false;
+}
+
+// The packed word of number; false when it is neither a plain integer nor a plain real that fits.
+bool PackNumber(const CPDFNumber& number, uint64_t& word)
 {
     if (!number.IsPlainInteger())
-        return false;
-    word = kTagBits | (number.IsAsRead() ? kAsReadBit : 0) | (number.IsRaw() ? kRawBit : 0) |
-           static_cast<uint64_t>(static_cast<uint32_t>(number.GetInt())) << kValueShift;
+        return PackReal(number, word);
+    word = kIntegerTag | MarksOf(number) | static_cast<uint64_t>(static_cast<uint32_t>(number.GetInt())) << kValueShift;
     return true;
 }
 
@@ -98,26 +152,33 @@ int32_t PackedValue(uint64_t word)
     return static_cast<int32_t>(static_cast<uint32_t>(word >> kValueShift));
 }
 
-CPDFNumber UnpackInteger(uint64_t word)
+// The number of a packed integer or real.
+CPDFNumber UnpackNumber(uint64_t word)
 {
-    return CPDFNumber::PlainInteger(PackedValue(word), (word & kAsReadBit) != 0, (word & kRawBit) != 0);
+    const bool asRead = (word & kAsReadBit) != 0;
+    const bool raw = (word & kRawBit) != 0;
+    if (IsPackedInteger(word))
+        return CPDFNumber::PlainInteger(PackedValue(word), asRead, raw);
+    const auto mantissa = static_cast<int64_t>(word) >> kMantissaShift;
+    const double power = kPowersOfTen[word >> kExponentShift & kExponentMask];
+    return CPDFNumber::PlainReal(static_cast<double>(mantissa) / power, asRead, raw);
 }
 
-// The packed word of atom when it is a reference or a plain integer that fits one; false otherwise.
+// The packed word of atom when it is a reference or a plain number that fits one; false otherwise.
 bool PackAtom(const CPDFAtom& atom, uint64_t& word)
 {
     if (atom.IsRef())
         return Pack(static_cast<const CPDFObjRef&>(atom), word);
     if (!atom.IsObject() || static_cast<const CPDFObject&>(atom).GetType() != CPDFObject::kNumber)
         return false;
-    return PackInteger(static_cast<const CPDFNumber&>(atom), word);
+    return PackNumber(static_cast<const CPDFNumber&>(atom), word);
 }
 
 // The atom a packed word stands for.
 std::unique_ptr<CPDFAtom> Unfold(uint64_t word)
 {
-    if (IsPackedInteger(word))
-        return std::make_unique<CPDFNumber>(UnpackInteger(word));
+    if (IsPackedNumber(word))
+        return std::make_unique<CPDFNumber>(UnpackNumber(word));
     return std::make_unique<CPDFObjRef>(Unpack(word));
 }
 
@@ -448,8 +509,8 @@ const CPDFNumber* CPDFArray::GetNumber(int index, CPDFNumber& unpacked) const
     uint64_t word = 0;
     if (!FetchWord(index, word))
         return nullptr;
-    if (IsPackedInteger(word)) {
-        unpacked = UnpackInteger(word);
+    if (IsPackedNumber(word)) {
+        unpacked = UnpackNumber(word);
         return &unpacked;
     }
     return ObjectCast<CPDFNumber>(AtomOf(word), kNumber | kInteger | kReal);
@@ -467,7 +528,7 @@ CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) co
     if (!IsPacked(word))
         return ResolveAtom(AtomOf(word), doc, reference);
     // A number is handed out as an object, which the array keeps from then on.
-    if (IsPackedInteger(word))
+    if (IsPackedNumber(word))
         return ResolveAtom(GetAtom(index), doc, reference);
     CPDFObjRef target = Unpack(word);
     return ResolveAtom(&target, doc, reference);
@@ -504,7 +565,7 @@ bool CPDFArray::PushNumber(const CPDFNumber& number, bool atEnd)
 {
     const int index = atEnd ? GetCount() : 0;
     uint64_t word = 0;
-    if (PackInteger(number, word))
+    if (PackNumber(number, word))
         return StorePacked(index, true, word);
     std::unique_ptr<CPDFObject> copy = number.Duplicate(nullptr, nullptr);
     return copy && InsertAtom(index, std::move(copy));
@@ -621,6 +682,10 @@ static bool PlaceArray(Store& out, const uint64_t* words, int count)
             end = Unpack(word).Format(at);
         } else if (IsPackedInteger(word)) {
             end = NumberText::FormatDecimal(PackedValue(word), at);
+        } else if (IsPackedReal(word)) {
+            end = UnpackNumber(word).FormatShort(at);
+            if (!end)
+                return false;
         } else {
             const CPDFAtom& atom = *AtomOf(word);
             if (!atom.IsObject() || !static_cast<const CPDFObject&>(atom).IsA(CPDFObject::kNumber | CPDFObject::kInteger |
@@ -675,6 +740,16 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
         if (IsPackedInteger(word)) {
             // A plain integer is written as its digits, as read or not.
             layout.Integer(PackedValue(word));
+            continue;
+        }
+        if (IsPackedReal(word)) {
+            // Written by the number's own writer, as the object it stands for would be.
+            const CPDFNumber number = UnpackNumber(word);
+            if (layout.Number(number))
+                continue;
+            layout.BeginElement();
+            number.Serialize(out, key);
+            layout.EndElement();
             continue;
         }
         const CPDFAtom& atom = *AtomOf(word);
@@ -812,8 +887,8 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
             words.words = std::move(block);
             words.capacity = GetCount();
         }
-        // An empty target takes plain integers in one block.
-        if (words.count == 0 && !words.spill && words.capacity >= GetCount() && HoldsPlainIntegers()) {
+        // An empty target takes packed numbers in one block.
+        if (words.count == 0 && !words.spill && words.capacity >= GetCount() && HoldsPlainNumbers()) {
             if (GetCount() > 0)
                 std::memcpy(words.words.get(), elements_.words.get(), static_cast<size_t>(GetCount()) * sizeof(uint64_t));
             words.count = GetCount();
@@ -826,8 +901,8 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
                 return false;
             if (word == 0 || (!allPositions && present))
                 continue;
-            // A packed integer is its own copy; nothing in it names another object.
-            if (IsPackedInteger(word)) {
+            // A packed number is its own copy; nothing in it names another object.
+            if (IsPackedNumber(word)) {
                 if (!target.StorePacked(present ? index : target.GetCount(), !present, word))
                     return false;
                 continue;
@@ -852,7 +927,7 @@ bool CPDFArray::HoldsPlainValues() const
         return false;
     for (int index = 0; index < elements_.count; ++index) {
         const uint64_t word = elements_.words[static_cast<size_t>(index)];
-        if (IsPackedInteger(word))
+        if (IsPackedNumber(word))
             continue;
         const CPDFAtom* atom = AtomOf(word);
         if (!atom || !atom->IsObject())
@@ -878,12 +953,12 @@ bool CPDFArray::ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sou
     bool errorCleared = false;
     for (int index = 0; index < count; ++index) {
         uint64_t word = elements_.words[static_cast<size_t>(index)];
-        if (!IsPackedInteger(word)) {
+        if (!IsPackedNumber(word)) {
             // As a look-up of the element would: the source's last error is no longer this copy's.
             if (sourceDoc && !errorCleared)
                 HostOf(sourceDoc)->ClearErrorCode();
             errorCleared = true;
-            // A plain integer held as an object (one handed out by GetObj) is packed
+            // A plain number held as an object (one handed out by GetObj) is packed
             // straight from its value and marks: its copy would pack to the same word.
             const CPDFAtom& atom = *AtomOf(word);
             if (!PackAtom(atom, word)) {
@@ -900,12 +975,12 @@ bool CPDFArray::ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sou
     return true;
 }
 
-bool CPDFArray::HoldsPlainIntegers() const
+bool CPDFArray::HoldsPlainNumbers() const
 {
     if (elements_.spill)
         return false;
     for (int index = 0; index < elements_.count; ++index) {
-        if (!IsPackedInteger(elements_.words[static_cast<size_t>(index)]))
+        if (!IsPackedNumber(elements_.words[static_cast<size_t>(index)]))
             return false;
     }
     return true;
@@ -917,7 +992,7 @@ bool CPDFArray::Release(CPDFDoc* doc)
         for (int index = 0; index < GetCount(); ++index) {
             // Words in memory are read in place, as Serialize reads them.
             uint64_t word = elements_.spill ? ReadWord(index) : elements_.words[static_cast<size_t>(index)];
-            // Only a reference is made an atom to hand over; an integer has nothing to.
+            // Only a reference is made an atom to hand over; a number has nothing to.
             if (IsPackedRef(word)) {
                 CPDFObjRef target = Unpack(word);
                 if (!ReleaseHeld(&target, doc))
@@ -1015,7 +1090,7 @@ void CPDFArray::Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key, int depth)
                 element = CPDFObject::SerializeObject(doc, in, key, depth + 1);
             if (!element)
                 ThrowNextToken(in, "CPDFArray");
-            // A reference or an integer that fits a word is kept packed; the gathered word owns an atom.
+            // A reference or a number that fits a word is kept packed; the gathered word owns an atom.
             uint64_t word = 0;
             if (!PackAtom(*element, word))
                 word = WordOf(element.get());

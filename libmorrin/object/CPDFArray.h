@@ -10,11 +10,12 @@
 
 // Elements are owned atoms: direct objects or references to objects of a
 // document. Getters return borrowed pointers. Each element is one 64-bit
-// word: an owned atom, or a reference or plain integer (see
-// CPDFNumber::IsPlainInteger) packed into the word itself, so that a long
-// array of references (a form's Fields, the Kids of a page-tree node
-// receiving every page) costs 8 bytes per element, and so do the numbers of
-// rectangles, borders and destinations. The array packs what it reads and
+// word: an owned atom, or a reference, a plain integer (see
+// CPDFNumber::IsPlainInteger) or a plain real of few enough decimal digits
+// (CPDFNumber::IsPlainReal: 0.843, 150.5) packed into the word itself, so
+// that a long array of references (a form's Fields, the Kids of a page-tree
+// node receiving every page) costs 8 bytes per element, and so do the
+// numbers of rectangles, colours, borders and destinations. The array packs what it reads and
 // what it copies; an atom stored through SetAtom or PushAtom stays the atom
 // its caller may still point to. An array longer than
 // kSpillCount keeps its words in paged storage backed by a temporary file;
@@ -84,14 +85,14 @@ public:
     // the array.
     CPDFObject* GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference = nullptr) const;
     // The stored atom itself; null outside the array. A packed reference or
-    // integer becomes an atom of its own here (and in GetObj), which the array
+    // number becomes an atom of its own here (and in GetObj), which the array
     // keeps from then on.
     CPDFAtom* GetAtom(int index) const;
     // True when the element at index is a reference, which is copied to
     // reference (when given); allocates nothing.
     bool GetRef(int index, CPDFObjRef* reference) const;
     // The number at index (of any number class) for reading, made of nothing:
-    // the stored number, or a packed integer unpacked into unpacked. Null for
+    // the stored number, or a packed number unpacked into unpacked. Null for
     // any other element and outside the array.
     const CPDFNumber* GetNumber(int index, CPDFNumber& unpacked) const;
 
@@ -109,7 +110,7 @@ public:
     // Puts reference in place of the element at index, packed when its numbers fit.
     bool SetRef(int index, const CPDFObjRef& reference);
     bool PushRef(const CPDFObjRef& reference, bool atEnd = true);
-    // Appends (atEnd) or prepends a copy of number, packed when it is a plain integer.
+    // Appends (atEnd) or prepends a copy of number, packed when it is a plain number that fits.
     bool PushNumber(const CPDFNumber& number, bool atEnd = true);
     // Deletes the element at index (a referenced object is deleted from doc
     // too); the following elements move down.
@@ -127,7 +128,7 @@ public:
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     bool Release(CPDFDoc* doc) override;
 
-    // Every element is a plain integer or a direct copyable value that holds no other
+    // Every element is a packed number or a direct copyable value that holds no other
     // object (a number, a name, a string): its copy is its Duplicate, with nothing to map.
     bool HoldsPlainValues() const;
 
@@ -141,9 +142,9 @@ public:
     void Parse(CPDFDoc* doc, Load& in, const CPDFObjKey& key = CPDFObjKey(), int depth = 0);
 
 protected:
-    // Every element is an integer held in its word, with no object of its own (the usual
-    // rectangle): each is its own copy.
-    bool HoldsPlainIntegers() const;
+    // Every element is a number held in its word, with no object of its own (the usual
+    // rectangle, a colour): each is its own copy.
+    bool HoldsPlainNumbers() const;
     // Copies such elements into target, empty and not spilled, in one block of their number;
     // false when a copy fails (what was copied before it is stored).
     bool ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc) const;

@@ -315,13 +315,7 @@ std::unique_ptr<CPDFNull> CPDFNull::SerializeObject(Load& in)
 
 CPDFNumber::CPDFNumber(double real) : CPDFNumber(kNumber)
 {
-    // Truncation toward zero, saturated to the 32-bit range.
-    if (real >= static_cast<double>(INT32_MAX))
-        integer_ = INT32_MAX;
-    else if (real <= static_cast<double>(INT32_MIN))
-        integer_ = INT32_MIN;
-    else if (real == real)
-        integer_ = static_cast<int32_t>(real);
+    integer_ = IntegerReading(real);
     real_ = real;
 }
 
@@ -355,6 +349,12 @@ CPDFNumber CPDFNumber::PlainInteger(int32_t value, bool asRead, bool raw)
     number.SetOwnBit(asRead);
     number.SetRaw(raw);
     return number;
+}
+
+bool CPDFNumber::IsPlainReal() const
+{
+    return GetType() == kNumber && std::isfinite(real_) && integer_ == IntegerReading(real_) &&
+           !(real_ == 0.0 && std::signbit(real_)) && IsCopyable() && IsReleasable() && IsLinearizable();
 }
 
 float CPDFNumber::GetReal() const

@@ -296,6 +296,23 @@ public:
     bool IsPlainInteger() const;
     // The plain integer of that value and those two marks.
     static CPDFNumber PlainInteger(int32_t value, bool asRead, bool raw);
+    // True for a finite number that holds nothing but its real reading and the
+    // two marks: of this class, with the policy flags of a new object, and an
+    // integer reading that a number made of that real reading gets (negative
+    // zero, whose sign only the real reading keeps, is none). An array keeps
+    // such a number in its word when its decimal digits fit there.
+    bool IsPlainReal() const;
+    // The plain number of that real reading and those two marks, made in place:
+    // an array unpacks one for each real it writes.
+    static CPDFNumber PlainReal(double value, bool asRead, bool raw)
+    {
+        CPDFNumber number;
+        number.integer_ = IntegerReading(value);
+        number.real_ = value;
+        number.SetOwnBit(asRead);
+        number.SetRaw(raw);
+        return number;
+    }
 
     // The most bytes FormatShort writes.
     static constexpr int kShortText = Limits::kTokenSize - 1;
@@ -311,6 +328,16 @@ public:
 
 protected:
     explicit CPDFNumber(uint32_t typeMask) : CPDFObject(typeMask) {}
+    // The integer reading a number made of real gets: truncated toward zero,
+    // saturated to the 32-bit range, 0 for NaN.
+    static int32_t IntegerReading(double real)
+    {
+        if (real >= static_cast<double>(INT32_MAX))
+            return INT32_MAX;
+        if (real <= static_cast<double>(INT32_MIN))
+            return INT32_MIN;
+        return real == real ? static_cast<int32_t>(real) : 0;
+    }
     // Writes text and checks the count the store took.
     void WriteText(Store& out, const char* text) const;
     // Writes the real reading with four decimals, what FormatShort leaves to it.

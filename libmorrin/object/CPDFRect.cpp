@@ -150,8 +150,8 @@ std::unique_ptr<CPDFObject> CPDFRect::Duplicate(CPDFDoc* target, CPDFDoc* source
     // copied into a rectangle without elements; anything else replaces the
     // numbers 0 of a new rectangle position by position.
     bool numbers = GetCount() >= 4;
-    // Integers held in their words need no look each.
-    const bool plain = numbers && HoldsPlainIntegers();
+    // Numbers held in their words need no look each.
+    const bool plain = numbers && HoldsPlainNumbers();
     CPDFNumber unpacked;
     for (int index = 0; numbers && !plain && index < GetCount(); ++index) {
         const CPDFNumber* number = GetNumber(index, unpacked);

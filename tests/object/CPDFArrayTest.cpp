@@ -1,7 +1,9 @@
 // Arrays: line layout, reader errors, accessors and copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -471,7 +473,8 @@ TEST(CPDFArray, AnArrayOrDictionaryReadInPartFailsAndTheNextReadIsWhole)
 namespace {
 
 // A number read as the only element of an array: its text, the text written
-// for it, and whether the array keeps it in its word (a plain integer).
+// for it, and whether the array keeps it in its word (a plain integer, or a
+// plain real whose decimal digits fit the word).
 struct ReadNumber
 {
     const char* read;
@@ -479,7 +482,7 @@ struct ReadNumber
     bool packed;
 };
 
-// True when the element at index is a packed integer: GetNumber unpacks it
+// True when the element at index is a packed number: GetNumber unpacks it
 // into the caller's number instead of handing out one the array holds.
 bool HoldsPacked(const CPDFArray& array, int index)
 {
@@ -494,7 +497,7 @@ std::string Bracketed(const std::string& text)
 
 } // namespace
 
-TEST(CPDFArray, PlainIntegersArePackedAndEveryNumberWritesAsItWasRead)
+TEST(CPDFArray, PlainNumbersArePackedAndEveryNumberWritesAsItWasRead)
 {
     const ReadNumber cases[] = {
         {"0", "0", true},
@@ -508,14 +511,28 @@ TEST(CPDFArray, PlainIntegersArePackedAndEveryNumberWritesAsItWasRead)
         {"-12.000", "-12", true},
         {"2147483647", "2147483647", true},
         {"-2147483648", "-2147483648", true},
-        // Beyond 32 bits the integer reading saturates and differs from the real one.
-        {"2147483648", "2147483648", false},
-        {"-2147483649", "-2147483649", false},
-        {"99999999999", "99999999999", false},
-        {"2.5", "2.5", false},
-        {"-0.25", "-0.25", false},
-        {".5", "0.5", false},
-        {"0.00048828125", "0.00048828125", false},
+        // Beyond 32 bits the integer reading saturates, as it does for a number made
+        // of the real reading: a real held in the word.
+        {"2147483648", "2147483648", true},
+        {"-2147483649", "-2147483649", true},
+        {"99999999999", "99999999999", true},
+        {"2.5", "2.5", true},
+        {"-0.25", "-0.25", true},
+        {".5", "0.5", true},
+        {"0.1", "0.1", true},
+        {"0.843", "0.843", true},
+        {"-150.05", "-150.05", true},
+        {"0.00048828125", "0.00048828125", true},
+        {"123456789.123456", "123456789.123456", true},
+        {"0.000000000000001", "0.000000000000001", true},
+        {"9007199254740991", "9007199254740991", true},
+        // Too many decimals, or a mantissa of 2^53 and more: an object of its own.
+        {"0.0000000000000001", "0.0000000000000001", false},
+        {"0.12345678901234567", "0.12345678901234566", false},
+        {"9007199254740992", "9007199254740992", false},
+        {"-12345678901234567", "-12345678901234568", false},
+        {"100000000000000000000000000000000000000000", "340282346638528859811704183484516925440", false},
+        // Negative zero keeps its sign only in an object.
         {"-0", "-0", false},
         {"-0.0", "-0", false},
     };
@@ -525,6 +542,16 @@ TEST(CPDFArray, PlainIntegersArePackedAndEveryNumberWritesAsItWasRead)
         ASSERT_TRUE(read) << c.read;
         EXPECT_EQ(HoldsPacked(*read, 0), c.packed) << c.read;
         EXPECT_EQ(Write(*read), written) << c.read;
+        // Its readings are those of the object read alone, bit for bit.
+        auto alone = ParseAs<CPDFNumber>(c.read, CPDFObject::kNumber);
+        ASSERT_TRUE(alone) << c.read;
+        CPDFNumber unpacked;
+        const CPDFNumber* held = read->GetNumber(0, unpacked);
+        ASSERT_TRUE(held) << c.read;
+        const double heldReal = held->GetRealReading(), aloneReal = alone->GetRealReading();
+        EXPECT_EQ(std::memcmp(&heldReal, &aloneReal, sizeof(double)), 0) << c.read;
+        EXPECT_EQ(held->GetInt(), alone->GetInt()) << c.read;
+        EXPECT_TRUE(held->IsRaw() && held->IsAsRead() && held->GetType() == CPDFObject::kNumber) << c.read;
 
         // A copy keeps the word and the text.
         std::unique_ptr<CPDFObject> copy = read->Duplicate(nullptr, nullptr);
@@ -632,7 +659,7 @@ TEST(CPDFArray, PackedReferencesPackedIntegersAndObjectsMixAndWriteAsRead)
     const std::vector<std::string> mixed = {"1 0 R", "5", "/N", "2.5", "2 0 R", "-4", "(s)", "[6 7 1.0]", "1.0",
                                             "<< /K 8 >>", "2147483648", "true", "null", "0"};
     const std::string written = "[1 0 R 5 /N 2.5 2 0 R -4 (s) [6 7 1] 1 <<\r\n/K 8\r\n>> 2147483648 true\r\nnull 0]";
-    const bool packed[] = {false, true, false, false, false, true, false, false, true, false, false, false, false, true};
+    const bool packed[] = {false, true, false, true, false, true, false, false, true, false, true, false, false, true};
     // Twenty integers wrap where twenty number objects do.
     const std::vector<std::string> thousands(20, "1000");
     std::string wrapped;
@@ -700,4 +727,180 @@ TEST(CPDFArray, PackedReferencesPackedIntegersAndObjectsMixAndWriteAsRead)
     EXPECT_TRUE(pushed.GetRef(1, &reference) && reference == CPDFObjRef(9, 0));
     EXPECT_TRUE(pushed.GetRef(2, &reference) && reference == CPDFObjRef(7, 2));
     EXPECT_EQ(Write(pushed), "[3 9 0 R 7 2 R]");
+}
+
+namespace {
+
+// The two readings and the two marks of a number, compared bit for bit.
+std::string Readings(const CPDFNumber& number)
+{
+    const double real = number.GetRealReading();
+    uint64_t bits = 0;
+    std::memcpy(&bits, &real, sizeof bits);
+    return std::to_string(bits) + " " + std::to_string(number.GetInt()) + (number.IsAsRead() ? " read" : "") +
+           (number.IsRaw() ? " raw" : "") + " " + number.GetClassName();
+}
+
+// Every number of packed has the readings and marks of the same element of heap,
+// which holds each as an object of its own; other elements are no numbers in either.
+void ExpectSameNumbers(const CPDFArray& packed, const CPDFArray& heap, const std::string& what)
+{
+    ASSERT_EQ(packed.GetCount(), heap.GetCount()) << what;
+    CPDFNumber unpacked, heapUnpacked;
+    for (int i = 0; i < packed.GetCount(); ++i) {
+        const CPDFNumber* number = packed.GetNumber(i, unpacked);
+        const CPDFNumber* heapNumber = heap.GetNumber(i, heapUnpacked);
+        ASSERT_EQ(number != nullptr, heapNumber != nullptr) << what << " " << i;
+        if (number)
+            ASSERT_EQ(Readings(*number), Readings(*heapNumber)) << what << " " << i;
+    }
+}
+
+} // namespace
+
+TEST(CPDFArray, PlainRealsHeldInTheirWordsCopyChangeAndWriteAsNumberObjects)
+{
+    // Reals read from a file and reals the library computed (written with four
+    // decimals unless whole), with whether a copy holds each in its word.
+    const struct
+    {
+        std::unique_ptr<CPDFNumber> (*make)();
+        bool packed;
+        const char* what;
+    } cases[] = {
+        {[] { return ParseAs<CPDFNumber>("0.843", CPDFObject::kNumber); }, true, "read 0.843"},
+        {[] { return ParseAs<CPDFNumber>("-1234.5", CPDFObject::kNumber); }, true, "read -1234.5"},
+        {[] { return std::make_unique<CPDFNumber>(0.25); }, true, "computed 0.25"},
+        {[] { return std::make_unique<CPDFNumber>(1.23456); }, true, "computed 1.23456"},
+        {[] { return std::make_unique<CPDFNumber>(-40000.5); }, true, "computed -40000.5"},
+        {[] { return std::make_unique<CPDFNumber>(5e9); }, true, "computed 5e9"},
+        // A float's value has too many decimals.
+        {[] { return std::make_unique<CPDFNumber>(static_cast<double>(0.1f)); }, false, "computed 0.1f"},
+        {[] { return std::make_unique<CPDFNumber>(1e-20); }, false, "computed 1e-20"},
+        // Readings that a number made of its real reading would not have.
+        {[] {
+             auto number = std::make_unique<CPDFNumber>(0.5);
+             number->SetReadings(7, 0.5);
+             return number;
+         },
+         false, "integer reading 7 of 0.5"},
+        {[] { return std::make_unique<CPDFNumber>(-0.0); }, false, "computed -0"},
+        // Typed numbers and numbers with a policy flag of their own keep their objects.
+        {[] { return std::unique_ptr<CPDFNumber>(new CPDFReal(0.5)); }, false, "CPDFReal 0.5"},
+        {[] { return std::unique_ptr<CPDFNumber>(new CPDFInt(CPDFNumber(2.5))); }, false, "CPDFInt of 2.5"},
+        {[] {
+             auto number = std::make_unique<CPDFNumber>(0.5);
+             number->SetLinearizable(false);
+             return number;
+         },
+         false, "not linearizable 0.5"},
+    };
+    for (const auto& c : cases) {
+        // The heap array holds the number as an object; a copy of it, and the pushed
+        // array, hold it packed when it fits.
+        CPDFArray heap, pushed;
+        ASSERT_TRUE(heap.PushAtom(c.make())) << c.what;
+        ASSERT_TRUE(heap.PushAtom(std::make_unique<CPDFNumber>(int32_t(3)))) << c.what;
+        ASSERT_TRUE(pushed.PushNumber(*c.make())) << c.what;
+        ASSERT_TRUE(pushed.PushNumber(CPDFNumber(int32_t(3)))) << c.what;
+        EXPECT_FALSE(HoldsPacked(heap, 0)) << c.what;
+        EXPECT_EQ(HoldsPacked(pushed, 0), c.packed) << c.what;
+        ExpectSameNumbers(pushed, heap, c.what);
+        const std::string written = Write(heap);
+        EXPECT_EQ(Write(pushed), written) << c.what;
+        std::unique_ptr<CPDFObject> copy = heap.Duplicate(nullptr, nullptr);
+        ASSERT_TRUE(copy) << c.what;
+        auto& copied = static_cast<CPDFArray&>(*copy);
+        EXPECT_EQ(HoldsPacked(copied, 0), c.packed) << c.what;
+        ExpectSameNumbers(copied, heap, c.what);
+        EXPECT_EQ(Write(copied), written) << c.what;
+        CPDFArray into;
+        ASSERT_TRUE(copied.DuplicateTo(into, nullptr, nullptr, true)) << c.what;
+        EXPECT_EQ(HoldsPacked(into, 0), c.packed) << c.what;
+        EXPECT_EQ(Write(into), written) << c.what;
+
+        // Written at the end of a line and among other elements, as the object is.
+        for (int i = 0; i < 14; ++i) {
+            ASSERT_TRUE(heap.PushAtom(c.make(), i % 2 == 0)) << c.what;
+            ASSERT_TRUE(copied.PushNumber(*c.make(), i % 2 == 0)) << c.what;
+        }
+        ASSERT_TRUE(heap.PushAtom(std::make_unique<CPDFName>("N")));
+        ASSERT_TRUE(copied.PushAtom(std::make_unique<CPDFName>("N")));
+        EXPECT_EQ(Write(copied), Write(heap)) << c.what;
+        ExpectSameNumbers(copied, heap, c.what);
+
+        // Asked for as an object, the element becomes the number it stands for, kept
+        // by the array; the copy of that object is packed again.
+        auto* object = ObjectCast<CPDFNumber>(copied.GetObj(nullptr, 1), CPDFObject::kNumber | CPDFObject::kInteger |
+                                                                                CPDFObject::kReal);
+        ASSERT_TRUE(object) << c.what;
+        EXPECT_EQ(copied.GetAtom(1), object) << c.what;
+        EXPECT_FALSE(HoldsPacked(copied, 1)) << c.what;
+        EXPECT_EQ(HoldsPacked(*OwnerAs<CPDFArray>(copied.Duplicate(nullptr, nullptr)), 1), c.packed) << c.what;
+        // Changed through that object, it writes its new value.
+        auto* heapObject = ObjectCast<CPDFNumber>(heap.GetObj(nullptr, 1), CPDFObject::kNumber |
+                                                                                CPDFObject::kInteger | CPDFObject::kReal);
+        ASSERT_TRUE(heapObject) << c.what;
+        object->SetReadings(2, 2.5);
+        heapObject->SetReadings(2, 2.5);
+        EXPECT_EQ(Write(copied), Write(heap)) << c.what;
+
+        // Taken out, removed or replaced, a packed element leaves the others as they were.
+        std::unique_ptr<CPDFAtom> taken = copied.TakeAtom(0);
+        std::unique_ptr<CPDFAtom> heapTaken = heap.TakeAtom(0);
+        auto* takenNumber = ObjectCast<CPDFNumber>(taken.get(), CPDFObject::kNumber | CPDFObject::kInteger |
+                                                                    CPDFObject::kReal);
+        ASSERT_TRUE(takenNumber) << c.what;
+        EXPECT_EQ(Readings(*takenNumber), Readings(static_cast<CPDFNumber&>(*heapTaken))) << c.what;
+        copied.RemoveObj(nullptr, 3);
+        heap.RemoveObj(nullptr, 3);
+        ASSERT_TRUE(copied.SetObj(nullptr, 4, std::make_unique<CPDFName>("S")));
+        ASSERT_TRUE(heap.SetObj(nullptr, 4, std::make_unique<CPDFName>("S")));
+        EXPECT_EQ(Write(copied), Write(heap)) << c.what;
+        EXPECT_TRUE(copied.Release(nullptr)) << c.what;
+    }
+
+    // A value that is not finite is never packed, and its writing is refused as before.
+    for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        CPDFArray array;
+        ASSERT_TRUE(array.PushNumber(CPDFNumber(value)));
+        EXPECT_FALSE(HoldsPacked(array, 0)) << value;
+        EXPECT_EQ(Thrown([&] { Write(array); }).code, 4) << value;
+        EXPECT_EQ(Thrown([&] { Write(*array.Duplicate(nullptr, nullptr)); }).code, 4) << value;
+    }
+}
+
+TEST(CPDFArray, PackedRealsReadAndWriteAcrossTheSpill)
+{
+    // Reals read as a long array, and the same numbers each an object of its own.
+    const int size = CPDFArray::kSpillCount + 100;
+    std::string text = "[";
+    CPDFArray heap;
+    for (int i = 0; i < size; ++i) {
+        const std::string number = std::to_string(i / 4) + "." + std::to_string(i % 4 * 25 + 1);
+        text += number + " ";
+        ASSERT_TRUE(heap.PushAtom(ParseAs<CPDFNumber>(number, CPDFObject::kNumber)));
+    }
+    text += "]";
+    auto read = ParseAs<CPDFArray>(text, CPDFObject::kArray);
+    ASSERT_TRUE(read);
+    for (int i : {0, 1, CPDFArray::kSpillCount - 1, CPDFArray::kSpillCount, size - 1})
+        EXPECT_TRUE(HoldsPacked(*read, i)) << i;
+    ExpectSameNumbers(*read, heap, "read");
+    const std::string written = Write(heap);
+    EXPECT_EQ(Write(*read), written);
+    std::unique_ptr<CPDFObject> copy = read->Duplicate(nullptr, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(HoldsPacked(static_cast<CPDFArray&>(*copy), size - 1));
+    EXPECT_EQ(Write(*copy), written);
+
+    // Prepended, taken and asked for as objects past the spill, as the heap array is.
+    for (CPDFArray* array : {read.get(), &heap}) {
+        ASSERT_TRUE(array->PushNumber(CPDFNumber(0.125), false));
+        ASSERT_TRUE(array->TakeAtom(CPDFArray::kSpillCount + 7));
+        ASSERT_TRUE(array->GetObj(nullptr, size - 2));
+    }
+    EXPECT_TRUE(HoldsPacked(*read, 0));
+    ExpectSameNumbers(*read, heap, "changed");
+    EXPECT_EQ(Write(*read), Write(heap));
 }
