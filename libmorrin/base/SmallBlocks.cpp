@@ -8,6 +8,16 @@ __thread Thread tThread;
 
 namespace {
 
+// The lists of a thread that keeps nothing: every list empty and no room, so that
+// Take and Give never write them.
+Thread noLists;
+
+}  // namespace
+
+__thread Thread* tLists __attribute__((tls_model("initial-exec"))) = &noLists;
+
+namespace {
+
 void ReleaseAll(Thread& lists) noexcept
 {
     for (Block*& head : lists.heads) {
@@ -25,6 +35,7 @@ struct ThreadEnd
     ~ThreadEnd()
     {
         tThread.state = State::kRetired;
+        tLists = &noLists;
         ReleaseAll(tThread);
     }
 };
@@ -42,6 +53,7 @@ bool MayKeep(Thread& lists)
     (void)threadEnd;
     lists.state = State::kKeeping;
     lists.room = kKeptBytes;
+    tLists = &lists;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -417,36 +418,40 @@ static bool CloneKeepingReferences(const CPDFDict::Entries& from, CPDFDict::Entr
 {
     // The room for every entry at once, the added one included.
     to.Reserve(from.GetCount() + (added ? 1 : 0));
-    const CPDFName::Wanted wanted(addedKey ? addedKey : "");
-    bool pending = added != nullptr;
+    // The added key is made ready for comparing only when there is one: most dictionaries
+    // a clone copies (a border style, the colours) add nothing.
+    std::optional<CPDFName::Wanted> wanted;
+    if (added)
+        wanted.emplace(addedKey);
     auto place = [&] {
         auto reference = std::make_unique<CPDFObjRef>(*added);
         to.AppendInOrder(CPDFName(addedKey), reference.get());
         (void)reference.release();
-        pending = false;
+        wanted.reset();
     };
     bool leftOut = false;
     for (const CPDFDict::Entries::Entry& entry : from) {
-        if (pending && !(entry.first < wanted)) {
-            const bool same = !(wanted < entry.first);
+        if (wanted && !(entry.first < *wanted)) {
+            const bool same = !(*wanted < entry.first);
             place();
             if (same)
                 continue;
         }
-        if (!entry.second)
+        const CPDFAtom* value = entry.second;
+        if (!value)
             continue;
         std::unique_ptr<CPDFAtom> copy;
-        if (entry.second->IsObject()) {
-            std::unique_ptr<CPDFObject> value = static_cast<const CPDFObject*>(entry.second)->Duplicate(doc, nullptr);
-            if (!value)
+        if (value->IsObject()) {
+            std::unique_ptr<CPDFObject> made = static_cast<const CPDFObject*>(value)->Duplicate(doc, nullptr);
+            if (!made)
                 return false;
-            if (value->IsA(CPDFObject::kNull)) {
+            if (made->IsA(CPDFObject::kNull)) {
                 leftOut = true;
                 continue;
             }
-            copy = std::move(value);
-        } else if (entry.second->IsRef() && static_cast<const CPDFObjRef*>(entry.second)->IsValid()) {
-            copy = std::make_unique<CPDFObjRef>(*static_cast<const CPDFObjRef*>(entry.second));
+            copy = std::move(made);
+        } else if (value->IsRef() && static_cast<const CPDFObjRef*>(value)->IsValid()) {
+            copy = std::make_unique<CPDFObjRef>(*static_cast<const CPDFObjRef*>(value));
         } else {
             return false;
         }
@@ -454,7 +459,7 @@ static bool CloneKeepingReferences(const CPDFDict::Entries& from, CPDFDict::Entr
         to.AppendInOrder(entry.first, copy.get());
         (void)copy.release();
     }
-    if (pending)
+    if (wanted)
         place();
     if (leftOut)
         to.ShrinkToFit();
@@ -510,7 +515,15 @@ bool CPDFDict::Release(CPDFDoc* doc)
 {
     try {
         for (const Entries::Entry& entry : entries_) {
-            if (!ReleaseAtom(entry.second, doc))
+            CPDFAtom* value = entry.second;
+            // A held container releases its own values: called straight, as ReleaseHeld would.
+            if (value && value->IsObject()) {
+                auto* object = static_cast<CPDFObject*>(value);
+                if (object->IsA(kArray | kDictionary | kStream) && !object->Release(doc))
+                    return false;
+                continue;
+            }
+            if (!ReleaseAtom(value, doc))
                 return false;
         }
         return true;
