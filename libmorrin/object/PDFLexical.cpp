@@ -312,20 +312,29 @@ char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
     // Most strings of a form (appearance strings, field names and values) hold no
     // byte to escape: eight of their bytes are tested and copied at a time.
     constexpr size_t kWord = sizeof(uint64_t);
-    for (size_t start = 0; start < length; start += kWord) {
-        const size_t end = std::min(length, start + kWord);
-        if (end - start == kWord) {
-            uint64_t word;
-            memcpy(&word, bytes + start, kWord);
-            if (!HasLiteralEscape(word)) {
-                memcpy(out, &word, kWord);
-                out += kWord;
-                continue;
-            }
+    size_t start = 0;
+    for (; start + kWord <= length; start += kWord) {
+        uint64_t word;
+        memcpy(&word, bytes + start, kWord);
+        if (HasLiteralEscape(word)) {
+            out = EncodeLiteralRun(bytes + start, kWord, out);
+            continue;
         }
-        out = EncodeLiteralRun(bytes + start, end - start, out);
+        memcpy(out, &word, kWord);
+        out += kWord;
     }
-    return out;
+    const size_t rest = length - start;
+    if (rest == 0 || length < kWord)
+        return EncodeLiteralRun(bytes + start, rest, out);
+    // The rest is tested as the last eight bytes. When none of them is escaped, those
+    // before the rest were written as themselves and end the output: the eight are
+    // copied over them.
+    uint64_t last;
+    memcpy(&last, bytes + length - kWord, kWord);
+    if (HasLiteralEscape(last))
+        return EncodeLiteralRun(bytes + start, rest, out);
+    memcpy(out - (kWord - rest), &last, kWord);
+    return out + rest;
 }
 
 std::string EncodePDFOctalLiteral(const char* bytes, long length)
