@@ -288,8 +288,9 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
             *text++ = '\n';
         }
         out.Commit(text);
-        if (lineOpen)
-            SerializeAtom(out, *value, key);
+        // Only a direct object is left to write itself: a reference was placed.
+        if (lineOpen && value->IsObject())
+            static_cast<const CPDFObject*>(value)->Serialize(out, key);
     }
     // Put without its call and count, for the common case of room in the buffer.
     auto close = [&](const char* closing, size_t length) {
@@ -300,7 +301,8 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
         }
         memcpy(room, closing, length);
         out.Commit(room + length);
-        CheckStore(out);
+        if (out.HasError())
+            CheckStore(out);
     };
     if (opening)
         close("<<\r\n>>", 6);
