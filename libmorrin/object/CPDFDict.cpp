@@ -174,45 +174,80 @@ void CPDFDict::Swap(CPDFDict& other)
 
 // ---- writing
 
-// The bytes a value written in place with its key may take: a reference, a
-// name or a number; 0 for any other value, which is written by itself.
-static size_t PlacedValueRoom(const CPDFAtom& value)
+namespace {
+
+// How a dictionary writes a value: formatted in the store's buffer behind its key
+// (kind other than kSelf), taking at most room bytes there, or by itself.
+struct ValuePlacing
+{
+    enum Kind : uint8_t { kSelf, kReference, kName, kNumber, kString };
+    Kind kind;
+    // The form of a string.
+    bool literal;
+    size_t room;
+};
+
+// References, names, numbers and, without key material, strings are placed; any
+// other value (a container, a boolean, null, a string to encrypt) writes itself.
+// One test of the type decides both the room and the writer.
+ValuePlacing PlacingOf(const CPDFAtom& value, bool encrypting)
 {
     if (value.IsRef())
-        return CPDFObjRef::kMaxText;
+        return {ValuePlacing::kReference, false, CPDFObjRef::kMaxText};
     if (!value.IsObject())
-        return 0;
+        return {ValuePlacing::kSelf, false, 0};
     const auto& object = static_cast<const CPDFObject&>(value);
-    if (object.IsA(CPDFObject::kName))
-        return static_cast<const CPDFName&>(object).GetFormRoom();
-    if (object.IsA(CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal))
-        return CPDFNumber::kShortText;
-    return 0;
+    switch (object.GetType()) {
+    case CPDFObject::kName:
+        return {ValuePlacing::kName, false, static_cast<const CPDFName&>(object).GetFormRoom()};
+    case CPDFObject::kNumber:
+    case CPDFObject::kInteger:
+    case CPDFObject::kReal:
+        return {ValuePlacing::kNumber, false, CPDFNumber::kShortText};
+    case CPDFObject::kString:
+    case CPDFObject::kText:
+        if (!encrypting) {
+            const auto& string = static_cast<const CPDFString&>(object);
+            const bool literal = string.WritesLiteral();
+            return {ValuePlacing::kString, literal, string.GetFormRoom(literal)};
+        }
+        break;
+    default:
+        break;
+    }
+    return {ValuePlacing::kSelf, false, 0};
 }
 
-// Writes value at text as its own Serialize does, when it is a reference, a
-// name or a number of short text; returns the end, or null for any other value.
-static char* PlaceValue(const CPDFAtom& value, char* text)
+// Writes value at text as its own Serialize does, the way placing says; returns the
+// end, or null when the value writes itself (a number of long text among them).
+char* PlaceValue(const CPDFAtom& value, const ValuePlacing& placing, char* text)
 {
-    if (value.IsRef())
+    switch (placing.kind) {
+    case ValuePlacing::kReference:
         return static_cast<const CPDFObjRef&>(value).Format(text);
-    if (!value.IsObject())
-        return nullptr;
-    const auto& object = static_cast<const CPDFObject&>(value);
-    if (object.IsA(CPDFObject::kName))
-        return static_cast<const CPDFName&>(object).PlaceForm(text);
-    if (object.IsA(CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal))
-        return static_cast<const CPDFNumber&>(object).FormatShort(text);
+    case ValuePlacing::kName:
+        return static_cast<const CPDFName&>(value).PlaceForm(text);
+    case ValuePlacing::kNumber:
+        return static_cast<const CPDFNumber&>(value).FormatShort(text);
+    case ValuePlacing::kString:
+        return static_cast<const CPDFString&>(value).PlaceForm(text, placing.literal);
+    case ValuePlacing::kSelf:
+        break;
+    }
     return nullptr;
 }
 
+} // namespace
+
 void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
 {
-    // Keys, references, names and numbers are formatted in the store's buffer, the
-    // opening with the first key; only the other values are written by themselves.
-    // The closing write tells a failed store.
+    // Each entry takes one room check: its key and most values are formatted in the
+    // store's buffer, with the line end before them (the opening before the first
+    // key). Only containers and what the buffer cannot hold in one piece are written
+    // by themselves. The closing tells a failed store.
     static constexpr char kOpen[] = "<<\r\n";
     constexpr size_t kOpenLength = sizeof kOpen - 1;
+    const bool encrypting = key.IsSet();
     bool opening = true;
     // A value was written by itself: its line end comes before the next key.
     bool lineOpen = false;
@@ -221,8 +256,8 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
         if (!value)
             continue;
         const CPDFName& name = entry.first;
-        const size_t valueRoom = std::max<size_t>(PlacedValueRoom(*value), CPDFObjRef::kMaxText);
-        char* text = out.Reserve(static_cast<int64_t>(kOpenLength + name.GetFormRoom() + 1 + valueRoom + 2));
+        const ValuePlacing placing = PlacingOf(*value, encrypting);
+        char* text = out.Reserve(static_cast<int64_t>(kOpenLength + name.GetFormRoom() + 1 + placing.room + 2));
         if (!text) {
             // A key or value longer than the buffer holds, or a write that failed and is told here.
             if (opening)
@@ -246,7 +281,7 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
         }
         text = name.PlaceForm(text);
         *text++ = ' ';
-        char* placed = PlaceValue(*value, text);
+        char* placed = PlaceValue(*value, placing, text);
         lineOpen = placed == nullptr;
         if (placed) {
             text = placed;
@@ -254,15 +289,28 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
             *text++ = '\n';
         }
         out.Commit(text);
-        if (lineOpen)
-            SerializeAtom(out, *value, key);
+        // Only a direct object is left to write itself: a reference was placed.
+        if (lineOpen && value->IsObject())
+            static_cast<const CPDFObject*>(value)->Serialize(out, key);
     }
+    // Put without its call and count, for the common case of room in the buffer.
+    auto close = [&](const char* closing, size_t length) {
+        char* room = out.Reserve(static_cast<int64_t>(length));
+        if (!room) {
+            Put(out, closing, static_cast<long>(length));
+            return;
+        }
+        memcpy(room, closing, length);
+        out.Commit(room + length);
+        if (out.HasError())
+            CheckStore(out);
+    };
     if (opening)
-        Put(out, "<<\r\n>>", 6);
+        close("<<\r\n>>", 6);
     else if (lineOpen)
-        Put(out, "\r\n>>", 4);
+        close("\r\n>>", 4);
     else
-        Put(out, ">>", 2);
+        close(">>", 2);
 }
 
 // ---- copying and releasing

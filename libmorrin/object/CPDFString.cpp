@@ -92,6 +92,16 @@ std::unique_ptr<CPDFString> CPDFString::CreateFromText(const char* text)
     return CreateFromTempString(text, -1);
 }
 
+// Writes count bytes in literal "(...)" or hexadecimal "<...>" form at text, which
+// has room for them; returns the end.
+static char* PlaceBytes(const char* bytes, size_t count, bool literal, char* text)
+{
+    *text++ = literal ? '(' : '<';
+    text = literal ? EncodePDFLiteralBytes(bytes, count, text) : EncodePDFHexBytes(bytes, count, text);
+    *text++ = literal ? ')' : '>';
+    return text;
+}
+
 void CPDFString::WriteForm(Store& out, const CPDFObjKey& key, bool literal) const
 {
     // Encrypted strings are written from an encrypted copy, the others from their own bytes.
@@ -107,12 +117,8 @@ void CPDFString::WriteForm(Store& out, const CPDFObjKey& key, bool literal) cons
         bytes = encrypted.data();
     }
     // Most strings are encoded straight into the store's buffer.
-    const auto count = static_cast<size_t>(length);
-    if (char* text = out.Reserve(static_cast<int64_t>(2 + (literal ? kLiteralByteForm : kHexByteForm) * count))) {
-        *text++ = literal ? '(' : '<';
-        text = literal ? EncodePDFLiteralBytes(bytes, count, text) : EncodePDFHexBytes(bytes, count, text);
-        *text++ = literal ? ')' : '>';
-        out.Commit(text);
+    if (char* text = out.Reserve(static_cast<int64_t>(GetFormRoom(literal)))) {
+        out.Commit(PlaceBytes(bytes, static_cast<size_t>(length), literal, text));
         return;
     }
     if (!literal) {
@@ -136,6 +142,11 @@ void CPDFString::WriteForm(Store& out, const CPDFObjKey& key, bool literal) cons
     }
     *end++ = ')';
     Put(out, text, static_cast<long>(end - text));
+}
+
+char* CPDFString::PlaceForm(char* text, bool literal) const
+{
+    return PlaceBytes(GetText(), static_cast<size_t>(GetLength()), literal, text);
 }
 
 void CPDFString::Serialize(Store& out, const CPDFObjKey& key) const
@@ -307,8 +318,7 @@ bool CPDFText::AssignString(const CPDFString& source)
 
 bool CPDFText::IsUnicode() const
 {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(GetText());
-    return GetLength() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    return BeginsWithByteOrderMark();
 }
 
 void CPDFText::Serialize(Store& out, const CPDFObjKey& key) const

@@ -8,6 +8,7 @@
 
 #include "base/TempString.h"
 #include "object/CPDFObject.h"
+#include "object/PDFLexical.h"
 
 // The bytes are the decoded (and decrypted) value; the output form remembers
 // whether the string was read in literal or hexadecimal form.
@@ -28,6 +29,18 @@ public:
 
     bool IsLiteral() const { return literal_; }
     void SetLiteral(bool literal) { literal_ = literal; }
+    // The form Serialize writes: hexadecimal for a text string of UTF-16BE, the
+    // string's own form for any other.
+    bool WritesLiteral() const { return IsA(kText) ? !BeginsWithByteOrderMark() : literal_; }
+    // The most bytes PlaceForm writes in the form literal.
+    size_t GetFormRoom(bool literal) const
+    {
+        return 2 + (literal ? kLiteralByteForm : kHexByteForm) * static_cast<size_t>(GetLength());
+    }
+    // Writes the plain bytes in the form literal (WritesLiteral's, for what Serialize
+    // writes without key material) at text, which has room for GetFormRoom(literal)
+    // bytes; returns the end. A dictionary writes its strings in place this way.
+    char* PlaceForm(char* text, bool literal) const;
 
     // Writes an encrypted copy when key material is given; the own bytes stay plain.
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
@@ -53,6 +66,12 @@ protected:
 
     // Writes bytes in one form, encrypted first when key material is given.
     void WriteForm(Store& out, const CPDFObjKey& key, bool literal) const;
+    // True when the bytes begin with FE FF.
+    bool BeginsWithByteOrderMark() const
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(GetText());
+        return GetLength() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    }
 
 private:
     bool literal_ = true;

@@ -265,8 +265,16 @@ constexpr HexPairs kHexPairs;
 
 char* EncodePDFHexBytes(const char* bytes, size_t length, char* out)
 {
-    for (size_t i = 0; i < length; ++i, out += 2)
+    // Two bytes a step: a text string's value is UTF-16, an even count.
+    size_t i = 0;
+    for (; i + 2 <= length; i += 2, out += 4) {
         memcpy(out, kHexPairs.text + 2 * static_cast<unsigned char>(bytes[i]), 2);
+        memcpy(out + 2, kHexPairs.text + 2 * static_cast<unsigned char>(bytes[i + 1]), 2);
+    }
+    if (i < length) {
+        memcpy(out, kHexPairs.text + 2 * static_cast<unsigned char>(bytes[i]), 2);
+        out += 2;
+    }
     return out;
 }
 
@@ -294,17 +302,21 @@ static char* EncodeLiteralRun(const char* bytes, size_t length, char* out)
 
 // True when one of the eight bytes of word is not written as itself in a literal
 // string: a byte below 32 or from 127 on, "(", ")" or a backslash. Each test is
-// exact for the word as a whole (a borrow only ever follows a byte already found).
-static bool HasLiteralEscape(uint64_t word)
+// exact for the word as a whole (a borrow or carry only ever follows a byte already
+// found), so their high bits are gathered before one mask. Inline: it is the whole
+// cost of a plain word.
+__attribute__((always_inline)) static inline bool HasLiteralEscape(uint64_t word)
 {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    const uint64_t below32 = (word - 0x20 * kOnes) & ~word & kHighs;
+    // The high bit of a byte from 127 on, once one is added: only FF carries, and it is found itself.
+    const uint64_t from127 = word | (word + kOnes);
+    const uint64_t below32 = (word - 0x20 * kOnes) & ~word;
     // "(" and ")" differ in their lowest bit only.
-    const uint64_t parenthesis = hasZero((word ^ (0x28 * kOnes)) & ~kOnes);
-    return ((word & kHighs) | below32 | hasZero(word ^ (0x7F * kOnes)) | parenthesis |
-            hasZero(word ^ (0x5C * kOnes))) != 0;
+    const uint64_t parenthesis = (word ^ (0x28 * kOnes)) & ~kOnes;
+    const uint64_t backslash = word ^ (0x5C * kOnes);
+    return ((from127 | below32 | ((parenthesis - kOnes) & ~parenthesis) | ((backslash - kOnes) & ~backslash)) &
+            kHighs) != 0;
 }
 
 char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
@@ -312,20 +324,29 @@ char* EncodePDFLiteralBytes(const char* bytes, size_t length, char* out)
     // Most strings of a form (appearance strings, field names and values) hold no
     // byte to escape: eight of their bytes are tested and copied at a time.
     constexpr size_t kWord = sizeof(uint64_t);
-    for (size_t start = 0; start < length; start += kWord) {
-        const size_t end = std::min(length, start + kWord);
-        if (end - start == kWord) {
-            uint64_t word;
-            memcpy(&word, bytes + start, kWord);
-            if (!HasLiteralEscape(word)) {
-                memcpy(out, &word, kWord);
-                out += kWord;
-                continue;
-            }
+    size_t start = 0;
+    for (; start + kWord <= length; start += kWord) {
+        uint64_t word;
+        memcpy(&word, bytes + start, kWord);
+        if (HasLiteralEscape(word)) {
+            out = EncodeLiteralRun(bytes + start, kWord, out);
+            continue;
         }
-        out = EncodeLiteralRun(bytes + start, end - start, out);
+        memcpy(out, &word, kWord);
+        out += kWord;
     }
-    return out;
+    const size_t rest = length - start;
+    if (rest == 0 || length < kWord)
+        return EncodeLiteralRun(bytes + start, rest, out);
+    // The rest is tested as the last eight bytes. When none of them is escaped, those
+    // before the rest were written as themselves and end the output: the eight are
+    // copied over them.
+    uint64_t last;
+    memcpy(&last, bytes + length - kWord, kWord);
+    if (HasLiteralEscape(last))
+        return EncodeLiteralRun(bytes + start, rest, out);
+    memcpy(out - (kWord - rest), &last, kWord);
+    return out + rest;
 }
 
 std::string EncodePDFOctalLiteral(const char* bytes, long length)

@@ -410,24 +410,30 @@ bool CPDFDoc::ReserveObjs(int32_t count, CPDFObjRef* first)
 
 void CPDFDoc::PutObjectHeader(Store& out, const CPDFObjRef& reference)
 {
-    // Written for every object of a document: no format parsing.
+    // Written for every object of a document: no format parsing, and formatted in
+    // the store's buffer where it has room.
     static constexpr char kKeyword[] = " obj\r\n";
     static constexpr char kFirstGeneration[] = " 0 obj\r\n";
     // Each number takes at most kIntDigits bytes (sign included).
     constexpr int kIntDigits = 11;
-    char text[2 * kIntDigits + sizeof kKeyword];
-    static_assert(NumberText::kDecimalSize <= sizeof text, "the object number is written with the room of any number");
+    constexpr int kHeaderSize = 2 * kIntDigits + sizeof kKeyword;
+    static_assert(NumberText::kDecimalSize <= kHeaderSize, "the object number is written with the room of any number");
+    char local[kHeaderSize];
+    char* room = out.Reserve(kHeaderSize);
+    char* text = room ? room : local;
     char* end = NumberText::FormatDecimal(reference.objNum, text);
     // Nearly every object of a document is of the first generation.
     if (reference.genNum == 0) {
         end = std::copy(kFirstGeneration, kFirstGeneration + sizeof kFirstGeneration - 1, end);
-        out.Write(text, static_cast<int64_t>(end - text));
-        return;
+    } else {
+        *end++ = ' ';
+        end = std::to_chars(end, end + kIntDigits, reference.genNum).ptr;
+        end = std::copy(kKeyword, kKeyword + sizeof kKeyword - 1, end);
     }
-    *end++ = ' ';
-    end = std::to_chars(end, end + kIntDigits, reference.genNum).ptr;
-    end = std::copy(kKeyword, kKeyword + sizeof kKeyword - 1, end);
-    out.Write(text, static_cast<int64_t>(end - text));
+    if (room)
+        out.Commit(end);
+    else
+        out.Write(text, static_cast<int64_t>(end - text));
 }
 
 void CPDFDoc::EndEarlyObject(Store& out, const CPDFObjRef& reference, int64_t position)

@@ -64,6 +64,43 @@ TEST(CPDFDict, WritesLongAndEscapedKeysAndManyReferencesWhole)
     EXPECT_EQ(Write(dict), expected + ">>");
 }
 
+// A dictionary writes its strings in the store's buffer behind their keys: each
+// value in the form the string writes by itself, and with key material each
+// encrypted as the string encrypts itself.
+TEST(CPDFDict, WritesStringValuesInTheFormOfTheString)
+{
+    auto hex = CPDFString::CreateFromText("Hex\x01");
+    hex->SetLiteral(false);
+    const uint16_t unicode[] = {'A', 0x3042, 0};
+    struct Case
+    {
+        std::unique_ptr<CPDFObject> value;
+        const char* form;
+    };
+    Case cases[] = {
+        {CPDFString::CreateFromText("plain words"), "(plain words)"},
+        {CPDFString::CreateFromText(""), "()"},
+        {CPDFString::CreateFromText("a(b)\\\n\x80 tail of words"), "(a\\(b\\)\\\\\\n\\200 tail of words)"},
+        {std::move(hex), "<48657801>"},
+        {CPDFText::CreateFromText("host (text)"), "(host \\(text\\))"},
+        {CPDFText::CreateFromUnicode(unicode), "<FEFF00413042>"},
+    };
+    const uint8_t material[] = {1, 2, 3, 4, 5, 7, 0, 0, 0, 0};
+    CPDFObjKey key;
+    key.material = material;
+    key.bits = 40;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(Write(*c.value), c.form);
+        const std::string encrypted = Write(*c.value, key);
+        CPDFDict dict;
+        dict.SetObj(nullptr, "V", std::move(c.value));
+        dict.SetObj(nullptr, "W", std::make_unique<CPDFNumber>(int32_t(1)));
+        EXPECT_EQ(Write(dict), "<<\r\n/V "s + c.form + "\r\n/W 1\r\n>>");
+        EXPECT_EQ(Write(dict, key), "<<\r\n/V " + encrypted + "\r\n/W 1\r\n>>");
+    }
+}
+
 TEST(CPDFDict, ReadsKeysValuesAndReferences)
 {
     auto dict = ParseAs<CPDFDict>("<</A/B/K 1 0 R/S(x)%c\r/Z<414243>>>", CPDFObject::kDictionary);

@@ -119,15 +119,19 @@ static std::string LiteralBytes(const std::string& bytes)
 // of a run, next to any other, is still found and escaped.
 TEST(PDFLexical, EscapesEveryLiteralByteInAnyPlace)
 {
-    for (const char around : {'a', '~', ' ', '\x7F', '\0'}) {
-        for (int c = 0; c < 256; ++c) {
-            for (size_t at = 0; at < 17; ++at) {
-                std::string bytes(17, around);
-                bytes[at] = static_cast<char>(c);
-                std::string expected;
-                for (char b : bytes)
-                    expected += LiteralFormOf(static_cast<unsigned char>(b));
-                ASSERT_EQ(LiteralBytes(bytes), expected) << "byte " << c << " at " << at << " among " << int(around);
+    // Lengths of whole words, of a short rest behind them and below one word.
+    for (const size_t length : {5u, 8u, 9u, 15u, 17u}) {
+        for (const char around : {'a', '~', ' ', '\x7F', '\0'}) {
+            for (int c = 0; c < 256; ++c) {
+                for (size_t at = 0; at < length; ++at) {
+                    std::string bytes(length, around);
+                    bytes[at] = static_cast<char>(c);
+                    std::string expected;
+                    for (char b : bytes)
+                        expected += LiteralFormOf(static_cast<unsigned char>(b));
+                    ASSERT_EQ(LiteralBytes(bytes), expected)
+                        << "byte " << c << " at " << at << " among " << int(around) << " of " << length;
+                }
             }
         }
     }
