@@ -185,12 +185,12 @@ const char* SetterName(const char* key)
     ThrowInternal("CPDFDoc", kMethod, failedCall);
 }
 
-CPDFCatalog& Catalog(const CPDFDoc& doc)
+CPDFCatalog& Catalog(const CPDFDoc& doc, CPDFObjRef* reference = nullptr)
 {
     CPDFTrailer* trailer = doc.GetTrailer();
     if (!trailer)
         ThrowMissing("CPDFDoc::GetTrailer()");
-    auto* catalog = TypedCast<CPDFCatalog>(trailer->Get_Root());
+    auto* catalog = TypedCast<CPDFCatalog>(trailer->Get_Root(reference));
     if (!catalog)
         ThrowInternalBecause("CPDFDoc", kMethod, "CPDFTrailer::Get_Root()", kRootNotCatalog);
     return *catalog;
@@ -463,6 +463,9 @@ private:
     CPDFObjRef srcPageRef_;
     CPDFPage* newPage_ = nullptr;
     CPDFObjRef newPageRef_;
+    // The catalogs of both documents, found when Run starts.
+    CPDFCatalog* sourceCatalog_ = nullptr;
+    CPDFCatalog* targetCatalog_ = nullptr;
     CPDFPageRefMap pageMap_;
     // The attributes (bits of kPageAttrs) the template page holds an entry for, and those
     // the nodes above it hold: CopyAttr looks for no other.
@@ -499,9 +502,14 @@ void PageMerge::Run(int32_t position)
 {
     if (target_.IsFDF())
         throw CPDFException("CPDFDoc", kMethod, kUserError, "There is no CPDFPage in FDF file.");
-    Catalog(source_);
+    // Both catalogs stay in their tables while the copy runs (the copy holds both tables):
+    // looked up once, for every step.
+    CPDFObjRef sourceCatalogRef;
+    CPDFObjRef targetCatalogRef;
+    sourceCatalog_ = &Catalog(source_, &sourceCatalogRef);
+    targetCatalog_ = &Catalog(target_, &targetCatalogRef);
     CPDFObjRef rootRef;
-    CPDFPages* root = Catalog(target_).Get_Pages(&rootRef);
+    CPDFPages* root = targetCatalog_->Get_Pages(&rootRef);
     if (!root || !rootRef.IsValid())
         ThrowMissing("CPDFCatalog::Get_Pages()");
     int32_t srcCount = source_.GetPageCount();
@@ -516,8 +524,8 @@ void PageMerge::Run(int32_t position)
     // From here on whatever the copy reaches names this page by its copy, and the
     // template's catalog by the output's.
     pageMap_.Set(srcPageRef_, newPageRef_);
-    source_.GetTrailer()->Get_Root(&pageMap_.catalog);
-    target_.GetTrailer()->Get_Root(&pageMap_.catalogCopy);
+    pageMap_.catalog = sourceCatalogRef;
+    pageMap_.catalogCopy = targetCatalogRef;
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr(kMediaBox, true);
@@ -786,7 +794,7 @@ void PageMerge::CopyAnnots()
     if (!form_)
         return;
     // The template's form, when it has one: read once for both steps.
-    CPDFAcroForm* sourceForm = Catalog(source_).Get_AcroForm();
+    CPDFAcroForm* sourceForm = sourceCatalog_->Get_AcroForm();
     MergeDefaultResources(sourceForm);
     CarryCalculationOrder(sourceForm);
 }
@@ -1174,7 +1182,7 @@ CPDFAcroForm& PageMerge::Form()
 {
     if (form_)
         return *form_;
-    CPDFCatalog& catalog = Catalog(target_);
+    CPDFCatalog& catalog = *targetCatalog_;
     bool existed = catalog.Get_AcroForm() != nullptr;
     CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&target_, catalog);
     if (!form)
@@ -1365,13 +1373,24 @@ void PageMerge::JoinAppearanceFonts(CPDFAcroForm* sourceForm, CPDFDict* sourceFo
     // Each name once: its font is the one the first appearance that holds it names (by the
     // template's widgets in the order of their numbers); failing all, the page's.
     std::map<std::string, CPDFDict*> holders;
+    // The widgets mostly share a few DA texts: a text that names no font, or one the
+    // template's DR holds, is judged once. Views of the copies' texts, which nothing
+    // changes while this runs.
+    std::vector<std::string_view> settledTexts;
     annotMap_.ForEachByKey([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
         // The copy's DA is the template's, from the field, a field above it or the form.
         auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
-        CPDFObject* da = copy ? copy->Get_DA() : nullptr;
-        const std::string name = da ? fontNames.Of(&target_, da) : std::string();
-        if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str())))
+        auto* da = copy ? ObjectCast<CPDFString>(copy->Get_DA(), CPDFObject::kString) : nullptr;
+        if (!da)
             return;
+        const std::string_view text(da->GetText(), static_cast<size_t>(std::max(da->GetLength(), 0L)));
+        if (std::find(settledTexts.begin(), settledTexts.end(), text) != settledTexts.end())
+            return;
+        const std::string name = fontNames.Of(&target_, da);
+        if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str()))) {
+            settledTexts.push_back(text);
+            return;
+        }
         auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
         if (!widget || FieldDeclares(*widget, name))
             return;
