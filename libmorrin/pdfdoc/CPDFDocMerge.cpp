@@ -339,12 +339,16 @@ public:
     // The source's objects that the copy names by copies of its own: the page being
     // copied, once inserted, each of its annotations, and what the copy made that names them.
     CPDFPageRefMap& GetPageMap() { return pageMap_; }
+    // The page Run inserted.
+    const CPDFObjRef& GetNewPageRef() const { return newPageRef_; }
     // Takes the half-built page out of the page tree again and its fields out
     // of the form; reports nothing.
     void RemoveNewPage();
 
 private:
     void InsertNewPage(CPDFPages& root, const CPDFObjRef& rootRef);
+    // The attributes the template page holds, for CopyAttr, and those above it when known.
+    void NoteOwnAttrs();
     // The attributes the nodes above the template page hold, for CopyAttr.
     void NoteInheritedAttrs();
     // The page's content and resources: shared when hinted and the template's are indirect,
@@ -520,7 +524,7 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage(*root, rootRef);
-    ownAttrs_ = HeldAttrs(*srcPage_);
+    NoteOwnAttrs();
     // From here on whatever the copy reaches names this page by its copy, and the
     // template's catalog by the output's.
     pageMap_.Set(srcPageRef_, newPageRef_);
@@ -717,6 +721,19 @@ CPDFObjRef PageMerge::SharedBracket(bool save)
     return reference;
 }
 
+void PageMerge::NoteOwnAttrs()
+{
+    // An earlier copy of the page through the caller's lasting map found them: the
+    // template is never changed while the map lasts.
+    if (const CPDFMergeNotes* notes = hinted_ && !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr) {
+        ownAttrs_ = notes->ownAttrs;
+        inheritedAttrs_ = notes->inheritedAttrs;
+        inheritedNoted_ = notes->inheritedNoted;
+        return;
+    }
+    ownAttrs_ = HeldAttrs(*srcPage_);
+}
+
 // The nodes above the page as FindAttr walks them, as far and each once (a node met again
 // by its reference, the page's too, ends the walk): a node FindAttr looks at is among them.
 void PageMerge::NoteInheritedAttrs()
@@ -888,6 +905,9 @@ void PageMerge::NoteReserved(std::vector<CPDFObjRef> reserved)
     notes.annotations = pageMap_.annotations;
     notes.movieTitles = pageMap_.movieTitles;
     notes.fieldNames = pageMap_.fieldNames;
+    notes.ownAttrs = ownAttrs_;
+    notes.inheritedAttrs = inheritedAttrs_;
+    notes.inheritedNoted = inheritedNoted_;
     source_.KeepMergeNotes(srcPageRef_, std::move(notes));
 }
 
@@ -1798,7 +1818,7 @@ void PageMerge::RemoveNewPage()
 
 } // namespace
 
-bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position, bool lettingGo)
+bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position, bool lettingGo, CPDFObjRef* copyRef)
 {
     ClearErrorCode();
     if (!source) {
@@ -1822,6 +1842,8 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position, bool lettingGo)
             merge.Run(position);
             MergeOptionalContent(*source);
             MergeJavaScript(*source);
+            if (copyRef)
+                *copyRef = merge.GetNewPageRef();
             return true;
         },
         [&] {
