@@ -4,6 +4,7 @@
 // action a page runs.
 #include "CPDFAction.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -133,15 +134,28 @@ void AddNext(CPDFDoc* doc, CPDFDict& action, PageActionWalk::Children& chain)
     }
 }
 
+// True when holder has an A or an AA entry, whatever their values: both are looked for
+// in one pass, where two look-ups would pass twice over a dictionary holding neither.
+bool HoldsActions(const CPDFDict& holder)
+{
+    static const CPDFName::Wanted actionKey("A");
+    static const CPDFName::Wanted additionalKey("AA");
+    for (const CPDFDict::Entries::Entry& entry : holder.GetEntries()) {
+        if (entry.second && (entry.first.IsShort(actionKey) || entry.first.IsShort(additionalKey)))
+            return true;
+    }
+    return false;
+}
+
 // The first actions holder runs: its A and the entries of its AA.
 std::vector<ChainLink> FirstActions(CPDFDoc* doc, CPDFDict& holder)
 {
-    // Most annotations run no action: two look-ups, and nothing made for them.
+    // Most annotations run no action: one pass over the entries, and nothing made for them.
     static const CPDFName::Wanted actionKey("A");
     static const CPDFName::Wanted additionalKey("AA");
-    const bool acts = holder.GetAtom(actionKey) != nullptr;
-    if (!acts && !holder.GetAtom(additionalKey))
+    if (!HoldsActions(holder))
         return {};
+    const bool acts = holder.GetAtom(actionKey) != nullptr;
     std::vector<ChainLink> values(1, ChainLink{nullptr, CPDFObjRef()});
     if (acts)
         values[0].value = holder.GetObj(doc, actionKey, &values[0].reference);
@@ -273,14 +287,17 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
 bool CPDFAction::ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict&)>& visit)
 {
     TableHold hold(doc);
-    const int budget = Limits::ActionChainActions();
-    PageActionWalk walk({"the action chain of the page", budget, static_cast<size_t>(budget), "actions"});
     auto* annots = ObjectCast<CPDFArray>(page.GetObj(doc, "Annots"), kArray);
     std::vector<CPDFDict*> holders;
     holders.reserve(1 + static_cast<size_t>(annots ? annots->GetCount() : 0));
     holders.push_back(&page);
     for (int i = 0; annots && i < annots->GetCount(); ++i)
         holders.push_back(ObjectCast<CPDFDict>(annots->GetObj(doc, i), kDictionary));
+    // Most pages run no action: no walk is set up for them.
+    if (std::none_of(holders.begin(), holders.end(), [](CPDFDict* holder) { return holder && HoldsActions(*holder); }))
+        return true;
+    const int budget = Limits::ActionChainActions();
+    PageActionWalk walk({"the action chain of the page", budget, static_cast<size_t>(budget), "actions"});
     auto step = [&](const ChainLink& link, int, PageActionWalk::Children& chain) {
         auto* action = ObjectCast<CPDFDict>(link.value, CPDFObject::kDictionary);
         if (!action)

@@ -50,6 +50,11 @@ struct CPDFMergeNotes
     std::vector<CPDFObjRef> annotations;
     std::set<std::string> movieTitles;
     DottedNames fieldNames;
+    // The attributes the page copy looks for that the page holds an entry for, and, once
+    // inheritedNoted, those the nodes above it hold (bits the page copy defines).
+    uint32_t ownAttrs = 0;
+    uint32_t inheritedAttrs = 0;
+    bool inheritedNoted = false;
 };
 
 // The revisions of the file are held newest first; revision 0 is the current
@@ -224,7 +229,8 @@ public:
     // lettingGo: the caller lets go of source after this copy. Each annotation of the
     // page is freed as it is copied, and the page after, all read again from the file
     // if source is read after all; a page of many widgets is then never held twice.
-    bool MergePage(CPDFDoc* source, int32_t position, bool lettingGo = false);
+    // copyRef, when given, receives the new page's reference (the page tree's last page).
+    bool MergePage(CPDFDoc* source, int32_t position, bool lettingGo = false, CPDFObjRef* copyRef = nullptr);
     // The explicit destination array of annotation (Dest, else D of a GoTo
     // action A); null for a named destination or none.
     CPDFArray* GetLinkDestArray(CPDFDict* annotation);

@@ -184,12 +184,15 @@ void CPDFDoc::MergeJavaScript(CPDFDoc& source)
     CPDFObjRef sourceRootRef;
     auto* sourceCatalog = sourceTrailer ? TypedCast<CPDFCatalog>(sourceTrailer->Get_Root(&sourceRootRef)) : nullptr;
     CPDFObjRefMap* copies = source.GetDupMap();
+    // The template's catalog is never copied, so its number in the copy map marks a
+    // template whose scripts were carried already: later copies look no further, not
+    // even at the output's catalog.
+    CPDFObjRef carried;
+    if (!sourceCatalog || !copies || !sourceRootRef.IsValid() || copies->Find(sourceRootRef, &carried))
+        return;
     CPDFObjRef rootRef;
     auto* catalog = GetTrailer() ? TypedCast<CPDFCatalog>(GetTrailer()->Get_Root(&rootRef)) : nullptr;
-    // The template's catalog is never copied, so its number in the copy map marks a
-    // template whose scripts were carried already: later copies look no further.
-    CPDFObjRef carried;
-    if (!sourceCatalog || !copies || !catalog || !sourceRootRef.IsValid() || copies->Find(sourceRootRef, &carried))
+    if (!catalog)
         return;
     if (!copies->Insert(sourceRootRef, rootRef))
         ThrowFailed("CPDFObjRefMap::Insert()");

@@ -185,12 +185,12 @@ const char* SetterName(const char* key)
     ThrowInternal("CPDFDoc", kMethod, failedCall);
 }
 
-CPDFCatalog& Catalog(const CPDFDoc& doc)
+CPDFCatalog& Catalog(const CPDFDoc& doc, CPDFObjRef* reference = nullptr)
 {
     CPDFTrailer* trailer = doc.GetTrailer();
     if (!trailer)
         ThrowMissing("CPDFDoc::GetTrailer()");
-    auto* catalog = TypedCast<CPDFCatalog>(trailer->Get_Root());
+    auto* catalog = TypedCast<CPDFCatalog>(trailer->Get_Root(reference));
     if (!catalog)
         ThrowInternalBecause("CPDFDoc", kMethod, "CPDFTrailer::Get_Root()", kRootNotCatalog);
     return *catalog;
@@ -339,12 +339,16 @@ public:
     // The source's objects that the copy names by copies of its own: the page being
     // copied, once inserted, each of its annotations, and what the copy made that names them.
     CPDFPageRefMap& GetPageMap() { return pageMap_; }
+    // The page Run inserted.
+    const CPDFObjRef& GetNewPageRef() const { return newPageRef_; }
     // Takes the half-built page out of the page tree again and its fields out
     // of the form; reports nothing.
     void RemoveNewPage();
 
 private:
     void InsertNewPage(CPDFPages& root, const CPDFObjRef& rootRef);
+    // The attributes the template page holds, for CopyAttr, and those above it when known.
+    void NoteOwnAttrs();
     // The attributes the nodes above the template page hold, for CopyAttr.
     void NoteInheritedAttrs();
     // The page's content and resources: shared when hinted and the template's are indirect,
@@ -463,6 +467,9 @@ private:
     CPDFObjRef srcPageRef_;
     CPDFPage* newPage_ = nullptr;
     CPDFObjRef newPageRef_;
+    // The catalogs of both documents, found when Run starts.
+    CPDFCatalog* sourceCatalog_ = nullptr;
+    CPDFCatalog* targetCatalog_ = nullptr;
     CPDFPageRefMap pageMap_;
     // The attributes (bits of kPageAttrs) the template page holds an entry for, and those
     // the nodes above it hold: CopyAttr looks for no other.
@@ -499,9 +506,14 @@ void PageMerge::Run(int32_t position)
 {
     if (target_.IsFDF())
         throw CPDFException("CPDFDoc", kMethod, kUserError, "There is no CPDFPage in FDF file.");
-    Catalog(source_);
+    // Both catalogs stay in their tables while the copy runs (the copy holds both tables):
+    // looked up once, for every step.
+    CPDFObjRef sourceCatalogRef;
+    CPDFObjRef targetCatalogRef;
+    sourceCatalog_ = &Catalog(source_, &sourceCatalogRef);
+    targetCatalog_ = &Catalog(target_, &targetCatalogRef);
     CPDFObjRef rootRef;
-    CPDFPages* root = Catalog(target_).Get_Pages(&rootRef);
+    CPDFPages* root = targetCatalog_->Get_Pages(&rootRef);
     if (!root || !rootRef.IsValid())
         ThrowMissing("CPDFCatalog::Get_Pages()");
     int32_t srcCount = source_.GetPageCount();
@@ -512,12 +524,12 @@ void PageMerge::Run(int32_t position)
     if (!srcPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     InsertNewPage(*root, rootRef);
-    ownAttrs_ = HeldAttrs(*srcPage_);
+    NoteOwnAttrs();
     // From here on whatever the copy reaches names this page by its copy, and the
     // template's catalog by the output's.
     pageMap_.Set(srcPageRef_, newPageRef_);
-    source_.GetTrailer()->Get_Root(&pageMap_.catalog);
-    target_.GetTrailer()->Get_Root(&pageMap_.catalogCopy);
+    pageMap_.catalog = sourceCatalogRef;
+    pageMap_.catalogCopy = targetCatalogRef;
     if (!srcPage_->FindAttr("MediaBox", true))
         throw CPDFException("CPDFDoc", kMethod, kInternalError, "The source page has no MediaBox.");
     CopyAttr(kMediaBox, true);
@@ -709,6 +721,19 @@ CPDFObjRef PageMerge::SharedBracket(bool save)
     return reference;
 }
 
+void PageMerge::NoteOwnAttrs()
+{
+    // An earlier copy of the page through the caller's lasting map found them: the
+    // template is never changed while the map lasts.
+    if (const CPDFMergeNotes* notes = hinted_ && !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr) {
+        ownAttrs_ = notes->ownAttrs;
+        inheritedAttrs_ = notes->inheritedAttrs;
+        inheritedNoted_ = notes->inheritedNoted;
+        return;
+    }
+    ownAttrs_ = HeldAttrs(*srcPage_);
+}
+
 // The nodes above the page as FindAttr walks them, as far and each once (a node met again
 // by its reference, the page's too, ends the walk): a node FindAttr looks at is among them.
 void PageMerge::NoteInheritedAttrs()
@@ -786,7 +811,7 @@ void PageMerge::CopyAnnots()
     if (!form_)
         return;
     // The template's form, when it has one: read once for both steps.
-    CPDFAcroForm* sourceForm = Catalog(source_).Get_AcroForm();
+    CPDFAcroForm* sourceForm = sourceCatalog_->Get_AcroForm();
     MergeDefaultResources(sourceForm);
     CarryCalculationOrder(sourceForm);
 }
@@ -880,6 +905,9 @@ void PageMerge::NoteReserved(std::vector<CPDFObjRef> reserved)
     notes.annotations = pageMap_.annotations;
     notes.movieTitles = pageMap_.movieTitles;
     notes.fieldNames = pageMap_.fieldNames;
+    notes.ownAttrs = ownAttrs_;
+    notes.inheritedAttrs = inheritedAttrs_;
+    notes.inheritedNoted = inheritedNoted_;
     source_.KeepMergeNotes(srcPageRef_, std::move(notes));
 }
 
@@ -1174,7 +1202,7 @@ CPDFAcroForm& PageMerge::Form()
 {
     if (form_)
         return *form_;
-    CPDFCatalog& catalog = Catalog(target_);
+    CPDFCatalog& catalog = *targetCatalog_;
     bool existed = catalog.Get_AcroForm() != nullptr;
     CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&target_, catalog);
     if (!form)
@@ -1365,13 +1393,24 @@ void PageMerge::JoinAppearanceFonts(CPDFAcroForm* sourceForm, CPDFDict* sourceFo
     // Each name once: its font is the one the first appearance that holds it names (by the
     // template's widgets in the order of their numbers); failing all, the page's.
     std::map<std::string, CPDFDict*> holders;
+    // The widgets mostly share a few DA texts: a text that names no font, or one the
+    // template's DR holds, is judged once. Views of the copies' texts, which nothing
+    // changes while this runs.
+    std::vector<std::string_view> settledTexts;
     annotMap_.ForEachByKey([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
         // The copy's DA is the template's, from the field, a field above it or the form.
         auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
-        CPDFObject* da = copy ? copy->Get_DA() : nullptr;
-        const std::string name = da ? fontNames.Of(&target_, da) : std::string();
-        if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str())))
+        auto* da = copy ? ObjectCast<CPDFString>(copy->Get_DA(), CPDFObject::kString) : nullptr;
+        if (!da)
             return;
+        const std::string_view text(da->GetText(), static_cast<size_t>(std::max(da->GetLength(), 0L)));
+        if (std::find(settledTexts.begin(), settledTexts.end(), text) != settledTexts.end())
+            return;
+        const std::string name = fontNames.Of(&target_, da);
+        if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str()))) {
+            settledTexts.push_back(text);
+            return;
+        }
         auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
         if (!widget || FieldDeclares(*widget, name))
             return;
@@ -1779,7 +1818,7 @@ void PageMerge::RemoveNewPage()
 
 } // namespace
 
-bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position, bool lettingGo)
+bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position, bool lettingGo, CPDFObjRef* copyRef)
 {
     ClearErrorCode();
     if (!source) {
@@ -1803,6 +1842,8 @@ bool CPDFDoc::MergePage(CPDFDoc* source, int32_t position, bool lettingGo)
             merge.Run(position);
             MergeOptionalContent(*source);
             MergeJavaScript(*source);
+            if (copyRef)
+                *copyRef = merge.GetNewPageRef();
             return true;
         },
         [&] {

@@ -126,8 +126,11 @@ void CPDFDoc::MergeOptionalContent(CPDFDoc& source)
     CPDFDict* sourceProperties = sourceRoot ? DictOf(sourceRoot->GetObj(&source, "OCProperties")) : nullptr;
     CPDFArray* sourceGroups = sourceProperties ? ArrayOf(sourceProperties->GetObj(&source, "OCGs")) : nullptr;
     CPDFObjRefMap* copies = source.GetDupMap();
+    // Most templates hold no groups: the output's catalog is looked up only for one that does.
+    if (!sourceGroups || !copies)
+        return;
     CPDFDict* root = GetTrailer() ? GetTrailer()->Get_Root() : nullptr;
-    if (!sourceGroups || !copies || !root)
+    if (!root)
         return;
     // The groups listed already: those of other templates, and this one's from earlier copies.
     auto* properties = DictOf(root->GetObj(this, "OCProperties"));

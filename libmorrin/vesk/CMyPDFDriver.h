@@ -241,6 +241,8 @@ private:
     bool CreateBlankPage(float width, float height);
     bool GetMediaBox();
     bool TakeLastPage(const char* format);
+    // TakeLastPage for the page a merge just appended, found by its reference.
+    bool TakeMergedPage(const CPDFObjRef& copyRef, const char* format);
     bool WritePage();
     void ResetPage();
 

@@ -158,13 +158,14 @@ bool CMyPDFDriver::MergeTemplatePage(const char* src, int32_t pos, const CPDFDup
         // Read before the merge, which lets go of each annotation it copied.
         mergeTemplate_ = CPreparedPage::ReadTemplate(*templateDoc, position);
     }
-    if (!doc_->MergePage(templateDoc, position, preparable_)) {
+    CPDFObjRef copyRef;
+    if (!doc_->MergePage(templateDoc, position, preparable_, &copyRef)) {
         FailWithRecord(doc_->GetError(), "cannot merge PDF Document: %s", NameWithCause(src, doc_->GetError()).c_str());
         return false;
     }
     if (templateDoc->WasTableRebuilt() && rebuiltTold_.insert(src).second)
         LogLine("\tSRC=%s is damaged: it was read by rebuilding its cross-reference table from its objects", src);
-    if (!TakeLastPage("cannot get PDF Page: %ld"))
+    if (!TakeMergedPage(copyRef, "cannot get PDF Page: %ld"))
         return false;
     pageFromKeptTemplate_ = !unkept;
     if (!pageResources_) {
@@ -314,6 +315,19 @@ bool CMyPDFDriver::TakeLastPage(const char* format)
         FailWithDocRecord(format, static_cast<long>(count));
         return false;
     }
+    pageResources_ = page_->Get_Resources();
+    return true;
+}
+
+bool CMyPDFDriver::TakeMergedPage(const CPDFObjRef& copyRef, const char* format)
+{
+    // The merge appended the page as the page tree's last: no walk of the tree finds it again.
+    auto* page = copyRef.IsValid() ? TypedCast<CPDFPage>(doc_->GetObj(copyRef)) : nullptr;
+    if (!page)
+        return TakeLastPage(format);
+    doc_->ClearErrorCode();
+    page_ = page;
+    pageRef_ = copyRef;
     pageResources_ = page_->Get_Resources();
     return true;
 }

@@ -116,6 +116,49 @@ TEST(CPDFDocMerge, InheritedAttributesBecomeThePagesOwn)
     EXPECT_TRUE(fontDict->HasKey("F1"));
 }
 
+// Copies through one lasting map take what an earlier copy of the same page found on it
+// and above it: each page of a template keeps its own attributes, copy after copy.
+TEST(CPDFDocMerge, PagesOfOneTemplateCopiedInTurnKeepTheirOwnAndInheritedAttributes)
+{
+    const std::string path = WritePdf("attributes-in-turn.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 /MediaBox [0 0 200 300] >>",
+        "<< /Type /Page /Parent 2 0 R /Annots [5 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /Rotate 180 /MediaBox [0 0 400 500] /CropBox [10 20 100 120] "
+        "/Annots [6 0 R] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] >>",
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 20 20] >>",
+    });
+    struct Expected
+    {
+        int rotate;
+        bool cropped;
+        float box[4];
+    };
+    const Expected pages[] = {{90, false, {0, 0, 200, 300}}, {180, true, {10, 20, 100, 120}}};
+    Merge merge(path);
+    CPDFObjRefMap map;
+    merge.source.SetDupMap(&map);
+    for (int copy = 0; copy < 6; ++copy) {
+        const int position = copy % 2;
+        CPDFObjRef copyRef;
+        ASSERT_TRUE(merge.target.MergePage(&merge.source, position, false, &copyRef))
+            << testsupport::MethodErrorOf(merge.target);
+        CPDFObjRef lastRef;
+        CPDFPage* page = merge.target.GetPage(copy, &lastRef);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(copyRef, lastRef) << "the merge names the page it appended, copy " << copy;
+        const Expected& expected = pages[position];
+        EXPECT_EQ(page->GetNormalizedRotate(), expected.rotate) << copy;
+        EXPECT_EQ(page->HasKey("CropBox"), expected.cropped) << copy;
+        float box[4] = {};
+        ASSERT_TRUE(page->GetEffectiveCoords(box));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(box[i], expected.box[i]) << copy << " " << i;
+    }
+    merge.source.SetDupMap(nullptr);
+}
+
 TEST(CPDFDocMerge, LinksAndAnnotationReferencesNameOnlyCopiedObjects)
 {
     Merge merge(Fixture("merge-links.pdf"));
