@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "object/CPDFDocStruct.h"
 #include "object/CPDFDict.h"
@@ -18,7 +19,24 @@ class CPDFBool;
 class CPDFCatalog;
 class CPDFField;
 class CPDFResDict;
-struct CPDFFieldNamePart;
+
+// One component of a dotted field name: its text in UTF-8 and the bytes of the T that holds it.
+struct CPDFFieldNamePart
+{
+    std::string text;
+    std::string bytes;
+};
+
+// A widget's dotted name split into its components (CPDFAcroForm::SplitFieldName), kept by
+// a caller that places many widgets of one name: the copies of one widget of a template.
+struct CPDFFieldName
+{
+    std::vector<CPDFFieldNamePart> parts;
+    // The parts' texts joined by full stops.
+    std::string text;
+    // The widget's own T is a text string of the last part's bytes already, which stays.
+    bool leafHeld = false;
+};
 
 // The top-level fields placed while one page is copied, by the text in UTF-8 of
 // the first component of their names: a name is looked up, not searched for.
@@ -92,8 +110,15 @@ public:
     // The widget is registered under reference when it is set, else under a new number.
     // mixed: the names (UTF-8) of the nodes on the widget's path whose template field holds
     // widgets and named kids both; such a field takes both here too, so neither clashes.
+    // split, when given, is what SplitFieldName gave for a widget whose own T and FT are the
+    // same as widget's: the name is not read and split again.
     bool AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start, CPDFFieldNameSet* names,
-                  bool fileText = false, const std::set<std::string>* mixed = nullptr);
+                  bool fileText = false, const std::set<std::string>* mixed = nullptr,
+                  const CPDFFieldName* split = nullptr);
+    // The name AddField places widget by (fileText as there), split; false when widget does
+    // not hold its own T and FT (a name it inherits depends on more than widget) or AddField
+    // would refuse them.
+    static bool SplitFieldName(const CPDFField& widget, bool fileText, CPDFFieldName& split);
     // Below the top-level node: the terminal field named name (host text), or
     // the deepest node on its path; node's Parent (the form when it has none)
     // when node's T is not name's first component; null when the search fails.
@@ -118,14 +143,14 @@ private:
                          std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef, const CPDFFieldNamePart& leaf);
     bool PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, std::unique_ptr<CPDFField>& owned,
                         CPDFObjRef& widgetRef, const std::vector<CPDFFieldNamePart>& parts);
+    // top receives what Fields got: the top of the new chain, or the widget.
     bool PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef,
-                  const std::vector<CPDFFieldNamePart>& parts);
-    // The top-level field or node that holds the name from its first component: names'
-    // entry when names is given, else the first from index start on; this when none does,
-    // null when the search fails.
-    CPDFDict* FindTopNamed(const std::string& name, const std::string& first, int start,
-                           const CPDFFieldNameSet* names, CPDFObjRef& reference,
-                           const std::set<std::string>* mixed);
+                  const CPDFFieldName& name, CPDFObjRef& top);
+    // The top-level field or node that holds the name from its first component: the one at
+    // known (what the name set holds for it) when byNames, else the first from index start
+    // on; this when none does, null when the search fails.
+    CPDFDict* FindTopNamed(const std::string& name, int start, bool byNames, const CPDFObjRef* known,
+                           CPDFObjRef& reference, const std::set<std::string>* mixed);
 
     CPDFDAFontNames daFontNames_;
 };

@@ -15,13 +15,6 @@
 #include "object/CPDFName.h"
 #include "object/CPDFString.h"
 
-// One component of a dotted field name: its text in UTF-8 and the bytes of the T that holds it.
-struct CPDFFieldNamePart
-{
-    std::string text;
-    std::string bytes;
-};
-
 namespace {
 
 using NamePart = CPDFFieldNamePart;
@@ -150,6 +143,20 @@ bool IsName(const CPDFObject* value)
     return value && value->IsA(CPDFObject::kName);
 }
 
+// The name under t, split into split, of a field of the type under type; false when
+// AddField refuses them: no type, or no name.
+bool SplitNameOf(const CPDFObject* t, const CPDFObject* type, bool fileText, CPDFFieldName& split)
+{
+    const auto bytes = InteractiveTyping::TextOf(t);
+    if (!IsName(type) || !bytes || bytes->GetLength() == 0)
+        return false;
+    split.parts = SplitName(bytes->ToString(), fileText);
+    if (split.parts.empty())
+        return false;
+    split.text = JoinedText(split.parts);
+    return true;
+}
+
 // Why a name cannot be placed, as the cause its caller's failure names; null.
 std::nullptr_t Refuse(const std::string& why)
 {
@@ -203,6 +210,46 @@ bool Link(CPDFDict& parent, const CPDFObjRef& parentRef, CPDFDict& child, const 
     CPDFArray* kids = KidsOf(doc, parent);
     return kids && kids->PushRef(childRef) && child.SetRef("Parent", parentRef);
 }
+
+// The entry of a name set for the first component of a name, made when the set lacks one, so
+// that a widget's name is looked up once; an entry made is taken out again unless Keep is
+// called: a widget not placed leaves the set as it was.
+class NameEntry
+{
+public:
+    NameEntry(CPDFFieldNameSet* names, const std::string& first) : names_(names)
+    {
+        if (!names_)
+            return;
+        auto [entry, added] = names_->try_emplace(first);
+        entry_ = entry;
+        added_ = added;
+    }
+    ~NameEntry()
+    {
+        // Nothing joins the set between: the entry is where it was made.
+        if (added_ && !kept_)
+            names_->erase(entry_);
+    }
+    NameEntry(const NameEntry&) = delete;
+    NameEntry& operator=(const NameEntry&) = delete;
+
+    // The top the set held for the component; null when it held none (or no set is kept).
+    const CPDFObjRef* Known() const { return names_ && !added_ ? &entry_->second : nullptr; }
+    void Keep(const CPDFObjRef& top)
+    {
+        if (!names_)
+            return;
+        entry_->second = top;
+        kept_ = true;
+    }
+
+private:
+    CPDFFieldNameSet* names_;
+    CPDFFieldNameSet::iterator entry_;
+    bool added_ = false;
+    bool kept_ = false;
+};
 
 } // namespace
 
@@ -288,7 +335,8 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
 }
 
 bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* reference, int start,
-                            CPDFFieldNameSet* names, bool fileText, const std::set<std::string>* mixed)
+                            CPDFFieldNameSet* names, bool fileText, const std::set<std::string>* mixed,
+                            const CPDFFieldName* split)
 {
     CPDFDoc* doc = GetOwner();
     CPDFObjRef fieldsRef;
@@ -297,16 +345,19 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         return false;
     if (fieldsRef.IsValid() && !HostOf(doc)->UpdateObj(fieldsRef))
         return false;
-    const auto t = InteractiveTyping::TextOf(OwnOr(*widget, kNameKey, [&] { return widget->Get_T(); }));
-    if (!IsName(OwnOr(*widget, kTypeKey, [&] { return widget->Get_FT(); })) || !t || t->GetLength() == 0)
-        return false;
-    const std::vector<NamePart> parts = SplitName(t->ToString(), fileText);
-    if (parts.empty())
-        return false;
-    const std::string name = JoinedText(parts);
+    CPDFFieldName own;
+    if (!split) {
+        if (!SplitNameOf(OwnOr(*widget, kNameKey, [&] { return widget->Get_T(); }),
+                         OwnOr(*widget, kTypeKey, [&] { return widget->Get_FT(); }), fileText, own))
+            return false;
+        split = &own;
+    }
+    const std::vector<NamePart>& parts = split->parts;
+    const std::string& name = split->text;
+    NameEntry entry(names, parts.front().text);
     return CPDFTyping::Guard([&] {
         CPDFObjRef foundRef;
-        CPDFDict* found = FindTopNamed(name, parts.front().text, start, names, foundRef, mixed);
+        CPDFDict* found = FindTopNamed(name, start, names != nullptr, entry.Known(), foundRef, mixed);
         if (!found)
             return false;
         if (found == this)
@@ -316,46 +367,61 @@ bool CPDFAcroForm::AddField(std::unique_ptr<CPDFField> widget, CPDFObjRef* refer
         CPDFObjRef widgetRef = reference ? *reference : CPDFObjRef();
         CPDFField* placing = widget.get();
         bool placed = false;
+        CPDFObjRef newTop;
         if (found && NamedDepth(doc, *found) == parts.size())
             placed = PlaceAtName(*found, foundRef, widget, widgetRef, parts.back());
         else if (found)
             placed = PlaceBelowName(*found, foundRef, widget, widgetRef, parts);
         else
-            placed = PlaceNew(*fields, widget, widgetRef, parts);
+            placed = PlaceNew(*fields, widget, widgetRef, *split, newTop);
         if (!placed)
             return false;
         if (reference)
             *reference = widgetRef;
         // The top of the widget's new branch, which a lone widget joined by another of its
         // name no longer is: a later name of that first component is placed below it.
-        // A new branch is the last entry of Fields: no walk up to its top.
+        // A new branch is what PlaceNew put in Fields: no walk up to its top.
         if (names) {
             CPDFObjRef topRef = widgetRef;
             if (!found)
-                fields->GetRef(fields->GetCount() - 1, &topRef);
+                topRef = newTop;
             else
                 InteractiveTyping::WalkParents(doc, *placing, [&](CPDFDict&, const CPDFObjRef& above) {
                     topRef = above;
                     return false;
                 });
-            (*names)[parts.front().text] = topRef;
+            entry.Keep(topRef);
         }
         return true;
     });
 }
 
-CPDFDict* CPDFAcroForm::FindTopNamed(const std::string& name, const std::string& first, int start,
-                                     const CPDFFieldNameSet* names, CPDFObjRef& reference,
-                                     const std::set<std::string>* mixed)
+bool CPDFAcroForm::SplitFieldName(const CPDFField& widget, bool fileText, CPDFFieldName& split)
+{
+    const CPDFAtom* t = widget.GetAtom(kNameKey);
+    const CPDFAtom* type = widget.GetAtom(kTypeKey);
+    if (!t || !t->IsObject() || !type || !type->IsObject() ||
+        !SplitNameOf(static_cast<const CPDFObject*>(t), static_cast<const CPDFObject*>(type), fileText, split))
+        return false;
+    // As SetName finds it: a direct text string of the leaf's bytes.
+    const auto* held = static_cast<const CPDFObject*>(t);
+    const std::string& leaf = split.parts.back().bytes;
+    split.leafHeld = held->IsA(CPDFObject::kText) &&
+                     static_cast<size_t>(static_cast<const CPDFText*>(held)->GetLength()) == leaf.size() &&
+                     std::equal(leaf.begin(), leaf.end(), static_cast<const CPDFText*>(held)->GetText());
+    return true;
+}
+
+CPDFDict* CPDFAcroForm::FindTopNamed(const std::string& name, int start, bool byNames, const CPDFObjRef* known,
+                                     CPDFObjRef& reference, const std::set<std::string>* mixed)
 {
     CPDFDoc* doc = GetOwner();
     if (start == -1)
         return this;
-    if (names) {
-        auto known = names->find(first);
-        if (known == names->end())
+    if (byNames) {
+        if (!known)
             return this;
-        reference = known->second;
+        reference = *known;
         auto* top = ObjectCast<CPDFDict>(HostOf(doc)->GetObj(reference), kDictionary);
         return top ? FindNamed(*top, name, &reference, mixed) : nullptr;
     }
@@ -487,8 +553,9 @@ bool CPDFAcroForm::PlaceUnderNode(CPDFDict& found, const CPDFObjRef& foundRef, s
 
 // Nothing of the name exists yet: a chain of nodes from the top, the widget last.
 bool CPDFAcroForm::PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned, CPDFObjRef& widgetRef,
-                            const std::vector<NamePart>& components)
+                            const CPDFFieldName& name, CPDFObjRef& top)
 {
+    const std::vector<NamePart>& components = name.parts;
     CPDFDoc* doc = GetOwner();
     CPDFField* widget = owned.get();
     CPDFDict* parent = nullptr;
@@ -506,5 +573,6 @@ bool CPDFAcroForm::PlaceNew(CPDFArray& fields, std::unique_ptr<CPDFField>& owned
     }
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || (parent && !Link(*parent, parentRef, *widget, widgetRef, doc)))
         return false;
-    return SetName(*widget, components.back().bytes) && fields.PushRef(parent ? topRef : widgetRef);
+    top = parent ? topRef : widgetRef;
+    return (name.leafHeld || SetName(*widget, components.back().bytes)) && fields.PushRef(top);
 }

@@ -218,6 +218,21 @@ public:
         bool settled = false;
         // The copies kept coming out different: always copied anew.
         bool givenUp = false;
+        // What placing a clone needs of the template's widget and of the clone, the same for
+        // every clone while the prototype stands: worked out at the first clone placed.
+        struct Placing
+        {
+            bool known = false;
+            // The template's widget names a Parent: its field has nodes above it.
+            bool namesParent = false;
+            // The template widget's references under each of kAnnotLinks that the copy takes.
+            std::array<CPDFObjRef, std::size(kAnnotLinks)> links;
+            // The clone holds a reference that LinkAnnots renumbers.
+            bool linksToMap = false;
+            // The clone's name, split; unset when AddField reads it itself.
+            bool split = false;
+            CPDFFieldName name;
+        } placing;
     };
 
     // The prototypes kept beside hints, made empty at the first use.
@@ -232,6 +247,12 @@ public:
     }
 
     Prototype& At(const CPDFObjRef& page, const CPDFObjRef& widget) { return kept_[{page, widget}]; }
+    // The prototype kept for the widget; null when none is.
+    Prototype* Find(const CPDFObjRef& page, const CPDFObjRef& widget)
+    {
+        const auto found = kept_.find({page, widget});
+        return found != kept_.end() ? &found->second : nullptr;
+    }
     // A page copy that failed may have taken away objects a prototype names: each widget is
     // judged anew.
     void Clear() { kept_.clear(); }
@@ -388,8 +409,15 @@ private:
     // the typed copy is known to make the same copy every time, else the typed copy (which
     // then is judged for a prototype). lent: field is no object of the template's table.
     // pagePlaced is set when the copy names this row's page as its P already (a clone).
+    // kept: the widget's prototype, looked up here when null; cloneOf is set when the copy
+    // is a clone of it.
     std::unique_ptr<CPDFObject> CopyField(const CPDFField& field, const CPDFObjRef& srcAnnotRef, bool lent,
-                                          bool& pagePlaced);
+                                          bool& pagePlaced, WidgetPrototypes::Prototype* kept,
+                                          WidgetPrototypes::Prototype*& cloneOf);
+    // The references under kAnnotLinks of the template's annot go into its copy.
+    void CopyLinks(const CPDFDict& annot, CPDFDict& copy, bool field);
+    // Works out placing for the first clone of a prototype: copy, of the template's field.
+    void NotePlacing(WidgetPrototypes::Prototype::Placing& placing, const CPDFField& field, CPDFDict& copy);
     // The clone of a settled prototype; null when an object it names is gone.
     std::unique_ptr<CPDFField> ClonePrototype(WidgetPrototypes::Prototype& kept);
     // Compares copy, fresh from the typed copy, with the prototype; quiet when the copy
@@ -397,7 +425,9 @@ private:
     void JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bool quiet);
     CopyEffects EffectsNow();
     // Places the copy of the template's field in the form's field tree; fails naming the field.
-    void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field);
+    // placing: what is known of the copy, a clone; null for another copy.
+    void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field,
+                  const WidgetPrototypes::Prototype::Placing* placing);
     // The names (UTF-8) of the nodes above field in the template whose Kids hold both
     // widgets (kids without a name) and named kids: fields of their own below a field.
     std::set<std::string> NodesHoldingBoth(const CPDFField& field);
@@ -976,15 +1006,24 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     auto* annot = ObjectCast<CPDFDict>(element, CPDFObject::kDictionary);
     if (!annot)
         return;
-    // A widget that names no Parent nor a name of its own but is a kid of a field is a
-    // widget of that field.
+    WidgetPrototypes::Prototype* kept =
+        prototypes_ && srcAnnotRef.IsValid() ? prototypes_->Find(srcPageRef_, srcAnnotRef) : nullptr;
     std::unique_ptr<CPDFWidgetFields::Lent> lent;
     bool named = false;
-    CPDFField* field = widgetFields_.FieldOf(*annot, srcAnnotRef, &lent, &named);
-    if (lent && lent->Get())
-        annot = field;
-    if (field && CPDFWidgetFields::IsSigned(*field))
-        return;
+    // A widget whose prototype is settled was found a named field of its own, neither lent nor
+    // signed, in the template the prototype stands for as long as it stays as it was.
+    CPDFField* field = kept && kept->settled ? TypedCast<CPDFField>(annot) : nullptr;
+    if (field) {
+        named = true;
+    } else {
+        // A widget that names no Parent nor a name of its own but is a kid of a field is a
+        // widget of that field.
+        field = widgetFields_.FieldOf(*annot, srcAnnotRef, &lent, &named);
+        if (lent && lent->Get())
+            annot = field;
+        if (field && CPDFWidgetFields::IsSigned(*field))
+            return;
+    }
     // A widget with no name of its own nor above it (a rewriting tool dropped its parent
     // field) cannot be placed by name: it is copied as it stands and becomes a field of its
     // own after the page's named fields, keeping its look and state.
@@ -992,23 +1031,22 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (nameless)
         field = nullptr;
     bool pagePlaced = false;
+    WidgetPrototypes::Prototype* cloneOf = nullptr;
     std::unique_ptr<CPDFObject> copy =
-        field ? CopyField(*field, srcAnnotRef, lent && lent->Get(), pagePlaced) : DuplicateAnnot(*annot);
+        field ? CopyField(*field, srcAnnotRef, lent && lent->Get(), pagePlaced, kept, cloneOf) : DuplicateAnnot(*annot);
     auto& copyDict = static_cast<CPDFDict&>(*copy);
-    // Source numbers for now; LinkAnnots renumbers them once every copy exists.
-    for (size_t link = 0; link < std::size(kAnnotLinks); ++link) {
-        const char* key = kAnnotLinks[link];
-        const CPDFName::Wanted& wanted = AnnotLinkKeys()[link];
-        // A field's Parent is its node in the source's field tree: AddField gives it a new one.
-        // LinkAnnots renumbers it only in a copy that is no field.
-        if (field && std::string_view(key) == "Parent") {
-            linksToMap_ = linksToMap_ || (!TypedCast<CPDFField>(&copyDict) && RefUnder(copyDict, wanted).IsValid());
-            continue;
+    // Every clone of a prototype is placed as its first one was.
+    WidgetPrototypes::Prototype::Placing* placing = cloneOf ? &cloneOf->placing : nullptr;
+    if (placing && !placing->known)
+        NotePlacing(*placing, *field, copyDict);
+    if (placing) {
+        for (size_t link = 0; link < placing->links.size(); ++link) {
+            if (placing->links[link].IsValid() && !copyDict.SetRef(kAnnotLinks[link], placing->links[link]))
+                ThrowMissing(SetterName(kAnnotLinks[link]));
         }
-        CPDFObjRef reference = RefUnder(*annot, wanted);
-        if (reference.IsValid() && !copyDict.SetRef(key, reference))
-            ThrowMissing(SetterName(key));
-        linksToMap_ = linksToMap_ || reference.IsValid() || RefUnder(copyDict, wanted).IsValid();
+        linksToMap_ = linksToMap_ || placing->linksToMap;
+    } else {
+        CopyLinks(*annot, copyDict, field != nullptr);
     }
     // A popup is given the new page as well: its source P would name the template's page.
     // A widget's clone took it as it was made.
@@ -1020,8 +1058,10 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (field && field->GetFieldKind() == CPDFField::kButtonField)
         KeepButtonLooks(copyDict);
     if (field) {
-        AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef, *field);
-        if (!CPDFTyping::Guard([&] { return fieldEntries_.Note(*field, copyRef), true; }))
+        AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef, *field, placing);
+        // Note leaves a widget that names no Parent as copied: it is its field alone.
+        const bool alone = placing && !placing->namesParent;
+        if (!alone && !CPDFTyping::Guard([&] { return fieldEntries_.Note(*field, copyRef), true; }))
             ThrowFailed("FieldNodeEntries::Note()");
     }
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
@@ -1030,6 +1070,44 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (nameless)
         namelessWidgets_.push_back(copyRef);
     annotMap_.Set(srcAnnotRef, copyRef);
+}
+
+void PageMerge::CopyLinks(const CPDFDict& annot, CPDFDict& copy, bool field)
+{
+    // Source numbers for now; LinkAnnots renumbers them once every copy exists.
+    for (size_t link = 0; link < std::size(kAnnotLinks); ++link) {
+        const char* key = kAnnotLinks[link];
+        const CPDFName::Wanted& wanted = AnnotLinkKeys()[link];
+        // A field's Parent is its node in the source's field tree: AddField gives it a new one.
+        // LinkAnnots renumbers it only in a copy that is no field.
+        if (field && std::string_view(key) == "Parent") {
+            linksToMap_ = linksToMap_ || (!TypedCast<CPDFField>(&copy) && RefUnder(copy, wanted).IsValid());
+            continue;
+        }
+        CPDFObjRef reference = RefUnder(annot, wanted);
+        if (reference.IsValid() && !copy.SetRef(key, reference))
+            ThrowMissing(SetterName(key));
+        linksToMap_ = linksToMap_ || reference.IsValid() || RefUnder(copy, wanted).IsValid();
+    }
+}
+
+void PageMerge::NotePlacing(WidgetPrototypes::Prototype::Placing& placing, const CPDFField& field, CPDFDict& copy)
+{
+    // As CopyLinks finds them, before it sets any: a reference it sets counts for the map.
+    for (size_t link = 0; link < std::size(kAnnotLinks); ++link) {
+        const CPDFName::Wanted& wanted = AnnotLinkKeys()[link];
+        const bool inCopy = RefUnder(copy, wanted).IsValid();
+        if (std::string_view(kAnnotLinks[link]) == "Parent") {
+            placing.linksToMap = placing.linksToMap || (!TypedCast<CPDFField>(&copy) && inCopy);
+            continue;
+        }
+        placing.links[link] = RefUnder(field, wanted);
+        placing.linksToMap = placing.linksToMap || placing.links[link].IsValid() || inCopy;
+    }
+    placing.namesParent = InteractiveTyping::NamesParent(field);
+    const auto* typed = TypedCast<CPDFField>(&copy);
+    placing.split = typed && CPDFAcroForm::SplitFieldName(*typed, true, placing.name);
+    placing.known = true;
 }
 
 void PageMerge::LetGoOfAnnot(CPDFArray& annots, int index, const CPDFObjRef& annotsRef)
@@ -1053,10 +1131,13 @@ std::unique_ptr<CPDFObject> PageMerge::DuplicateField(const CPDFField& field)
 }
 
 std::unique_ptr<CPDFObject> PageMerge::CopyField(const CPDFField& field, const CPDFObjRef& srcAnnotRef, bool lent,
-                                                 bool& pagePlaced)
+                                                 bool& pagePlaced, WidgetPrototypes::Prototype* kept,
+                                                 WidgetPrototypes::Prototype*& cloneOf)
 {
-    WidgetPrototypes::Prototype* kept =
-        prototypes_ && !lent && srcAnnotRef.IsValid() ? &prototypes_->At(srcPageRef_, srcAnnotRef) : nullptr;
+    if (lent)
+        kept = nullptr;
+    else if (!kept && prototypes_ && srcAnnotRef.IsValid())
+        kept = &prototypes_->At(srcPageRef_, srcAnnotRef);
     if (!kept || kept->givenUp)
         return DuplicateField(field);
     // The form first, as the typed copy makes it: its making is no effect of this copy.
@@ -1064,6 +1145,7 @@ std::unique_ptr<CPDFObject> PageMerge::CopyField(const CPDFField& field, const C
     if (kept->settled) {
         if (std::unique_ptr<CPDFField> clone = ClonePrototype(*kept)) {
             pagePlaced = newPageRef_.IsValid();
+            cloneOf = kept;
             return clone;
         }
     }
@@ -1151,12 +1233,16 @@ CopyEffects PageMerge::EffectsNow()
     return effects;
 }
 
-void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field)
+void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field,
+                         const WidgetPrototypes::Prototype::Placing* placing)
 {
-    const std::set<std::string> mixed = NodesHoldingBoth(field);
+    // No node above a widget that names no Parent.
+    const std::set<std::string> mixed =
+        placing && !placing->namesParent ? std::set<std::string>() : NodesHoldingBoth(field);
     CPDFField* placed = copy.get();
     // The copy's T is the template's name as the file holds it.
-    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true, &mixed)) {
+    const CPDFFieldName* split = placing && placing->split ? &placing->name : nullptr;
+    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true, &mixed, split)) {
         // In UTF-8, as the cause and the paths of the same text: the copy's name is the template's.
         std::string message = "CPDFAcroForm::AddField(): " + field.GetFullText();
         throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());

@@ -2,6 +2,7 @@
 // form's typing, and the field tree that AddField builds from copied widgets.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,83 @@ TEST(CPDFAcroForm, AddFieldKeepsTheBytesOfNamesAsAFileHoldsThem)
         EXPECT_EQ(DescribeFields(doc, *form), c.fields);
         EXPECT_EQ(first->GetFullName(), c.fullName);
         EXPECT_EQ(first->GetFullText(), c.fullText);
+    }
+}
+
+// A page copy places every clone of a template's widget by the name split at its first clone:
+// the tree, the names learnt and each widget's T are those of reading the name anew.
+TEST(CPDFAcroForm, AddFieldGivenTheSplitNamePlacesAsReadingTheName)
+{
+    const std::string utf16 = std::string("\xFE\xFF\0a\0.\0\xE9", 8);
+    const std::vector<std::vector<std::string>> cases = {
+        {"x", "x", "x"},
+        {"x", "y", "x"},
+        {"a.b", "a.c", "a.b"},
+        {"a.b.c", "a.d.e"},
+        {utf16, "a.\xE9"},
+        // Names that cannot be placed change nothing, the names learnt neither.
+        {"a", "a.b", "a"},
+        {"a.b", "a", "c", "a.b"},
+    };
+    struct Placed
+    {
+        std::string fields;
+        std::vector<bool> added;
+        std::vector<std::string> leaves;
+        std::map<std::string, CPDFObjRef> names;
+    };
+    auto place = [](const std::vector<std::string>& names, bool split) {
+        Placed placed;
+        CPDFDoc doc;
+        EXPECT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
+        CPDFAcroForm* form = CPDFAcroForm::GetOrCreate(&doc, CatalogOf(doc));
+        CPDFFieldNameSet set;
+        for (const std::string& name : names) {
+            std::unique_ptr<CPDFField> widget = Widget<CPDFTxField>(doc, name, "Tx");
+            CPDFField* pointer = widget.get();
+            CPDFFieldName known;
+            EXPECT_TRUE(CPDFAcroForm::SplitFieldName(*widget, true, known));
+            const CPDFFieldName* given = split ? &known : nullptr;
+            const bool added = form->AddField(std::move(widget), nullptr, 0, &set, true, nullptr, given);
+            placed.added.push_back(added);
+            const uint32_t texts = CPDFObject::kString | CPDFObject::kText;
+            auto* t = added ? ObjectCast<CPDFString>(pointer->GetObj(&doc, "T"), texts) : nullptr;
+            placed.leaves.push_back(t ? t->ToString() : "");
+        }
+        placed.fields = DescribeFields(doc, *form);
+        placed.names.insert(set.begin(), set.end());
+        return placed;
+    };
+    for (const std::vector<std::string>& names : cases) {
+        SCOPED_TRACE(names.back());
+        const Placed read = place(names, false);
+        const Placed split = place(names, true);
+        EXPECT_EQ(split.fields, read.fields);
+        EXPECT_EQ(split.added, read.added);
+        EXPECT_EQ(split.leaves, read.leaves);
+        EXPECT_EQ(split.names, read.names);
+    }
+}
+
+TEST(CPDFAcroForm, SplitFieldNameTakesOnlyANameAndTypeTheWidgetHolds)
+{
+    CPDFDoc doc;
+    ASSERT_TRUE(doc.Create(testsupport::SharedLib(), 1, 7));
+    CPDFFieldName split;
+    std::unique_ptr<CPDFField> widget = Widget<CPDFTxField>(doc, "a.b", "Tx");
+    ASSERT_TRUE(CPDFAcroForm::SplitFieldName(*widget, true, split));
+    ASSERT_EQ(split.parts.size(), 2u);
+    EXPECT_EQ(split.text, "a.b");
+    // The leaf's bytes are not the whole T: placing the widget gives it its leaf.
+    EXPECT_FALSE(split.leafHeld);
+    widget = Widget<CPDFTxField>(doc, "x", "Tx");
+    ASSERT_TRUE(CPDFAcroForm::SplitFieldName(*widget, true, split));
+    EXPECT_TRUE(split.leafHeld);
+    for (const char* key : {"T", "FT"}) {
+        SCOPED_TRACE(key);
+        widget = Widget<CPDFTxField>(doc, "x", "Tx");
+        widget->TakeAtom(key);
+        EXPECT_FALSE(CPDFAcroForm::SplitFieldName(*widget, true, split));
     }
 }
 
