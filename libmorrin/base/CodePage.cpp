@@ -430,6 +430,15 @@ bool IsPrintableASCII(std::string_view bytes)
            std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+size_t PrintableASCIIPrefix(const char* text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t length = 0;
+    while (IsPrintableAscii(bytes[length]))
+        ++length;
+    return length;
+}
+
 std::string UnicodeToUTF8(const uint16_t* codes, size_t count)
 {
     std::string bytes;

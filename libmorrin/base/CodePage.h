@@ -88,6 +88,11 @@ int PDFDocToUnicode(uint16_t* out, const char* bytes, int length);
 // False for empty text.
 bool IsPrintableASCII(std::string_view bytes);
 
+// The number of bytes of a zero-terminated text before its first byte that is not
+// printable ASCII (its length when all are): each is a character of its own in every
+// code page the library reads.
+size_t PrintableASCIIPrefix(const char* text);
+
 // The UTF-8 bytes of count UTF-16 codes; a surrogate without its pair becomes U+FFFD.
 std::string UnicodeToUTF8(const uint16_t* codes, size_t count);
 

@@ -128,7 +128,12 @@ bool CMyPDFDriver::RefuseNonShiftJIS(const char* element, std::initializer_list<
     for (const HostTextArgument& argument : arguments) {
         if (!argument.value)
             continue;
-        const int length = static_cast<int>(std::min<size_t>(std::strlen(argument.value), INT_MAX));
+        // Mostly every byte is printable ASCII, a character each: the text is read once.
+        const size_t printable = PrintableASCIIPrefix(argument.value);
+        if (argument.value[printable] == '\0')
+            continue;
+        const int length =
+            static_cast<int>(std::min<size_t>(printable + std::strlen(argument.value + printable), INT_MAX));
         const int at = ShiftJISDroppedAt(argument.value, length);
         if (at < 0 || at >= length)
             continue;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/XMLFile.h"
@@ -44,6 +45,8 @@ class CPDFField;
 class CPDFFont;
 class CPDFGraphObjs;
 class CPDFName;
+class CPDFAtom;
+class CPDFString;
 class CBarcode;
 class CImage;
 class CPlace;
@@ -261,14 +264,47 @@ private:
         CPDFField* widget;
         const std::string* before;
     };
+    // What the fill of every page reuses: the buffers of a page's walk, and per place of a
+    // widget in the page's annotations the caller's field last found for its name there
+    // (a page of the same template has the same names in the same places).
+    struct FieldFill
+    {
+        static constexpr size_t kLeastSlots = 16;
+        static constexpr int32_t kFreeSlot = -1;
+
+        // Starts a page of widgets annotations: no name done, room for every one.
+        void Start(size_t widgets);
+        // The slot of name in the table: where it is when done, else the free slot it takes.
+        size_t SlotOf(std::string_view name) const;
+        bool IsDone(size_t slot) const { return slots[slot] != kFreeSlot; }
+        // Notes name, whose SlotOf is slot, as done; returns the copy kept until the next page.
+        const std::string* Done(size_t slot, std::string_view name);
+
+        // The full names of the fields done on the page (UTF-8), the first count of them
+        // in use, and an open hash table of their indexes.
+        std::vector<std::string> names;
+        size_t count = 0;
+        std::vector<int32_t> slots;
+        std::vector<CPDFString*> partialNames;
+        std::vector<RenamedField> renames;
+        std::string renamedBytes;
+        struct Lookup
+        {
+            std::string title;
+            FieldCache::Hint hint;
+        };
+        std::vector<Lookup> lookups;
+    };
     // The scripts of the page's copy name the fields renamed by their full names now;
     // false when storing a script fails.
     bool RenameScriptFields(const std::vector<RenamedField>& renames);
-    void DropFieldAppearance(CPDFField& widget);
+    // present: whether widget holds AP.
+    void DropFieldAppearance(CPDFField& widget, bool present = true);
     // Removes the widget's field value (and a choice's selected indexes) and sets field's.
-    bool ReplaceFieldValue(const CField& field, CPDFField& widget);
-    // ownName: whether widget holds its name (T) itself.
-    bool RemoveRichText(CPDFField& widget, bool ownName);
+    // held: the widget's own V as it holds it (null: none); ownName: whether it holds T.
+    bool ReplaceFieldValue(const CField& field, CPDFField& widget, CPDFAtom* held, bool ownName);
+    // ownName: whether widget holds its name (T) itself; ownRichText: whether it holds RV.
+    bool RemoveRichText(CPDFField& widget, bool ownName, bool ownRichText = true);
     bool SetFieldValue(const CField& field, CPDFField& widget);
     bool ApplyFieldLooks(const CField& field, CPDFField& widget);
 
@@ -419,5 +455,6 @@ private:
     bool embedAP_ = false;
     bool embedField_ = false;
     CField* currentField_ = nullptr;
+    FieldFill fieldFill_;
     TempString characters_;
 };

@@ -63,7 +63,9 @@ bool CMyPDFDriver::BeginFieldCommon(const char* title, SetValue setValue)
 bool CMyPDFDriver::EndField()
 {
     LogEnd("End FIELD", false);
-    return RunEnd("FIELD", [&] {
+    // Letting go of the field cannot fail: one attempt checks the element and does it.
+    return Attempt([&] {
+        CheckEndTag("FIELD");
         currentField_ = nullptr;
         return true;
     });

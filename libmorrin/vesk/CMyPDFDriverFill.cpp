@@ -1,11 +1,11 @@
 // CMyPDFDriver: field filling at End PAGE: the values and looks of the field
 // cache written into the page's form fields, and the fields renamed per page.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,6 +44,15 @@ namespace {
 
 constexpr int kLeftQuadding = 0;
 constexpr uint32_t kStringTypes = CPDFObject::kString | CPDFObject::kText;
+// The keys the fill looks for, made once: a page reads them for every widget.
+const CPDFName::Wanted kAction("A");
+const CPDFName::Wanted kAdditionalActions("AA");
+const CPDFName::Wanted kAppearance("AP");
+const CPDFName::Wanted kParent("Parent");
+const CPDFName::Wanted kRichText("RV");
+const CPDFName::Wanted kPartialName("T");
+const CPDFName::Wanted kValue("V");
+
 
 template <class T>
 T* As(CPDFObject* object)
@@ -111,40 +120,60 @@ public:
     WidgetNames(CPDFDoc* doc, const FieldCache& fields) : doc_(doc), fields_(fields), filling_(fields.GetCount() > 0) {}
 
     // Reads the names of widget, whose name (or its field's) is partialName (ownName:
-    // whether widget holds T itself): field gets the caller's field of that name (null:
-    // none); returns the name's text, valid until the next read.
-    const std::string& Read(CPDFField& widget, const CPDFString& partialName, bool ownName, CField** field)
+    // whether widget holds T itself; namesParent: whether it holds Parent): field gets
+    // the caller's field of that name (null: none), found through the title and hint kept
+    // for the widget's place on the page; returns the name's text, valid until the next read
+    // and while the bytes of partialName stay.
+    std::string_view Read(CPDFField& widget, const CPDFString& partialName, bool ownName, bool namesParent,
+                            std::string& title, FieldCache::Hint& hint, CField** field)
     {
         CPDFObjRef parent;
         if (!ownName)
             InteractiveTyping::ParentOf(doc_, widget, &parent);
         if (!parent.IsValid() || parent != parent_) {
             parent_ = parent;
-            // Most widgets are a field alone: their own name is their full name, without a walk up.
-            if (ownName && !InteractiveTyping::NamesParent(widget)) {
-                text_.clear();
-                InteractiveTyping::TextBytes{partialName.GetText(), partialName.GetLength()}.AppendUTF8(text_);
-            } else {
-                text_ = InteractiveTyping::FullFieldNameText(widget.GetOwner(), widget);
+            // Most widgets are a field alone: their own name is their full name, without a walk
+            // up; mostly printable ASCII, which is its own UTF-8.
+            name_ = std::string_view(partialName.GetText(), static_cast<size_t>(partialName.GetLength()));
+            bool ascii = ownName && !namesParent && IsPrintableASCII(name_);
+            if (!ascii) {
+                if (ownName && !namesParent) {
+                    text_.clear();
+                    InteractiveTyping::TextBytes{partialName.GetText(), partialName.GetLength()}.AppendUTF8(text_);
+                } else {
+                    text_ = InteractiveTyping::FullFieldNameText(widget.GetOwner(), widget);
+                }
+                name_ = text_;
+                ascii = IsPrintableASCII(name_);
             }
             // The caller's titles are host text: a page that fills no field needs none of its names so.
-            field_ = filling_ ? FindField(widget) : nullptr;
+            field_ = filling_ ? FindField(widget, ascii, title, hint) : nullptr;
         }
         *field = field_;
-        return text_;
+        return name_;
     }
 
 private:
-    // The caller's field of the full name of widget, whose text text_ holds. Printable
-    // ASCII is its own host text.
-    CField* FindField(CPDFField& widget)
+    // The caller's field of the full name of widget, whose text name_ views (ascii: all
+    // printable ASCII, which is its own host text). title and hint: where the field of
+    // title was found before; a page of the same template asks for the same title there.
+    CField* FindField(CPDFField& widget, bool ascii, std::string& title, FieldCache::Hint& hint)
     {
-        if (IsPrintableASCII(text_))
-            return fields_.FindField(std::string_view(text_));
-        return fields_.FindField(HostName(widget));
+        const std::string_view host = ascii ? name_ : HostView(widget);
+        if (host != title) {
+            title.assign(host);
+            hint = FieldCache::Hint();
+        }
+        return fields_.FindField(host, &hint);
     }
 
-    // The host text of the full name of widget, whose text text_ holds; empty when a
+    std::string_view HostView(CPDFField& widget)
+    {
+        const TempString& host = HostName(widget);
+        return std::string_view(host.GetText(), static_cast<size_t>(host.GetLength()));
+    }
+
+    // The host text of the full name of widget, whose text name_ views; empty when a
     // character of it has none.
     const TempString& HostName(CPDFField& widget)
     {
@@ -164,6 +193,8 @@ private:
     // The names last read, and the parent of their widget when it has no name of its own.
     CPDFObjRef parent_;
     CField* field_ = nullptr;
+    // The names' text: the bytes of a partial name or text_.
+    std::string_view name_;
     std::string text_;
     // Buffers the names of a page share.
     std::vector<uint16_t> terminated_;
@@ -176,8 +207,6 @@ private:
 // or a key after both.
 bool HoldsActions(CPDFObject* value)
 {
-    static const CPDFName::Wanted kAction("A");
-    static const CPDFName::Wanted kAdditionalActions("AA");
     auto* holder = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
     if (!holder)
         return false;
@@ -194,6 +223,65 @@ bool HoldsActions(CPDFObject* value)
             return true;
     }
     return false;
+}
+
+// What the fill reads of a widget's own entries, found in one pass over them instead of
+// a search for each key.
+struct OwnEntries
+{
+    // A or AA with a value: see HoldsActions.
+    bool holdsActions = false;
+    // Whether the widget holds AP, RV (with a value or not) and Parent (with a value).
+    bool appearance = false;
+    bool richText = false;
+    bool namesParent = false;
+    // T and V as the widget holds them; null for none.
+    CPDFAtom* partialName = nullptr;
+    CPDFAtom* value = nullptr;
+};
+
+OwnEntries ReadOwnEntries(const CPDFDict& widget)
+{
+    OwnEntries own;
+    for (const CPDFDict::Entries::Entry& entry : widget.GetEntries()) {
+        const CPDFName& key = entry.first;
+        CPDFAtom* atom = entry.second;
+        switch (key.GetText()[0]) {
+        case 'A':
+            if (key.IsShort(kAction) || key.IsShort(kAdditionalActions))
+                own.holdsActions = own.holdsActions || atom;
+            else if (key.IsShort(kAppearance))
+                own.appearance = true;
+            break;
+        case 'P':
+            if (key.IsShort(kParent))
+                own.namesParent = atom;
+            break;
+        case 'R':
+            if (key.IsShort(kRichText))
+                own.richText = true;
+            break;
+        case 'T':
+            if (key.IsShort(kPartialName))
+                own.partialName = atom;
+            break;
+        case 'V':
+            if (key.IsShort(kValue))
+                own.value = atom;
+            break;
+        default:
+            break;
+        }
+    }
+    return own;
+}
+
+// The partial name a widget holds itself (own.partialName), read as GetObj reads it.
+CPDFString* OwnPartialName(CPDFDoc* doc, const CPDFDict& widget, const OwnEntries& own)
+{
+    CPDFAtom* held = own.partialName;
+    CPDFObject* name = held->IsObject() ? static_cast<CPDFObject*>(held) : widget.GetObj(doc, kPartialName);
+    return ObjectCast<CPDFString>(name, kStringTypes);
 }
 
 // The rich text of node goes. A kept template's rich text stream is a copy that every copy
@@ -216,55 +304,99 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
 {
     if (!annots)
         return true;
-    static const CPDFName::Wanted kPartialName("T");
     CPDFDoc* doc = doc_.get();
     const std::string suffix = FieldValues::RenameSuffix(doc->GetPageCount());
     // Renamed once every widget is filled: a field's new name would change the full
     // names of the fields below it, which are found by the names they had. The names
     // renamed are the fields done.
-    std::vector<CPDFString*> partialNames;
-    std::unordered_set<std::string> renamed;
-    std::vector<RenamedField> renames;
-    int count = annots->GetCount();
-    partialNames.reserve(static_cast<size_t>(count));
-    renamed.reserve(static_cast<size_t>(count));
-    renames.reserve(static_cast<size_t>(count));
+    const int count = annots->GetCount();
+    FieldFill& fill = fieldFill_;
+    fill.Start(static_cast<size_t>(count));
+    // The page's objects are written and gone once it ends: nothing keeps them.
+    ScopeGuard forgetObjects([&] {
+        fill.partialNames.clear();
+        fill.renames.clear();
+    });
     WidgetNames names(doc, fieldCache_);
-    std::string renamedBytes;
     // A page whose page object and annotations hold no action runs no script to rename.
     bool holdsActions = page_ && HoldsActions(page_);
     for (int index = 0; index < count; ++index) {
         CPDFObject* annot = annots->GetObj(doc, index);
-        holdsActions = holdsActions || HoldsActions(annot);
         auto* widget = TypedCast<CPDFField>(annot);
+        if (!widget) {
+            holdsActions = holdsActions || HoldsActions(annot);
+            continue;
+        }
+        const OwnEntries own = ReadOwnEntries(*widget);
+        holdsActions = holdsActions || own.holdsActions;
         // Mostly the widget holds its name: no search above it.
-        CPDFDict* nameHolder = widget && widget->GetAtom(kPartialName) ? widget : nullptr;
-        if (widget && !nameHolder)
-            nameHolder = HolderOf(*widget, "T");
-        auto* partialName = nameHolder ? ObjectCast<CPDFString>(nameHolder->GetObj(doc, kPartialName), kStringTypes) : nullptr;
+        const bool ownName = own.partialName != nullptr;
+        CPDFString* partialName = nullptr;
+        if (ownName) {
+            partialName = OwnPartialName(doc, *widget, own);
+        } else if (CPDFDict* nameHolder = HolderOf(*widget, "T")) {
+            partialName = ObjectCast<CPDFString>(nameHolder->GetObj(doc, kPartialName), kStringTypes);
+        }
         if (!partialName)
             continue;
         CField* field = nullptr;
-        const std::string& fullText = names.Read(*widget, *partialName, nameHolder == widget, &field);
-        const bool done = renamed.count(fullText) != 0;
-        DropFieldAppearance(*widget);
+        FieldFill::Lookup& lookup = fill.lookups[static_cast<size_t>(index)];
+        const std::string_view fullText =
+            names.Read(*widget, *partialName, ownName, own.namesParent, lookup.title, lookup.hint, &field);
+        const size_t slot = fill.SlotOf(fullText);
+        const bool done = fill.IsDone(slot);
+        DropFieldAppearance(*widget, own.appearance);
         // Every widget of a filled field loses the template's rich text: a copy holds a
         // field node's RV on each of its widgets.
-        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget, nameHolder == widget); }))
+        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget, ownName, own.richText); }))
             continue;
         // A field is filled, given its looks and renamed at its first widget.
         if (done)
             continue;
-        if (field && !CPDFTyping::Guard([&] { return ReplaceFieldValue(*field, *widget); }))
+        if (field && !CPDFTyping::Guard([&] { return ReplaceFieldValue(*field, *widget, own.value, ownName); }))
             continue;
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
-        partialNames.push_back(partialName);
-        renames.push_back({widget, &*renamed.insert(fullText).first});
+        fill.partialNames.push_back(partialName);
+        fill.renames.push_back({widget, fill.Done(slot, fullText)});
     }
-    for (CPDFString* partialName : partialNames)
-        FieldValues::Rename(*partialName, suffix, renamedBytes);
-    return !holdsActions || RenameScriptFields(renames);
+    for (CPDFString* partialName : fill.partialNames)
+        FieldValues::Rename(*partialName, suffix, fill.renamedBytes);
+    return !holdsActions || RenameScriptFields(fill.renames);
+}
+
+void CMyPDFDriver::FieldFill::Start(size_t widgets)
+{
+    partialNames.reserve(widgets);
+    renames.reserve(widgets);
+    // Sized now, so that the names kept stay where renames point until the next page.
+    if (names.size() < widgets)
+        names.resize(widgets);
+    count = 0;
+    if (lookups.size() < widgets)
+        lookups.resize(widgets);
+    // At most half full: a search ends at a free slot soon.
+    size_t size = kLeastSlots;
+    while (size < 2 * widgets)
+        size *= 2;
+    slots.assign(size, kFreeSlot);
+}
+
+size_t CMyPDFDriver::FieldFill::SlotOf(std::string_view name) const
+{
+    const size_t mask = slots.size() - 1;
+    size_t slot = std::hash<std::string_view>()(name) & mask;
+    while (slots[slot] != kFreeSlot && names[static_cast<size_t>(slots[slot])] != name)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+const std::string* CMyPDFDriver::FieldFill::Done(size_t slot, std::string_view name)
+{
+    std::string& kept = names[count];
+    kept.assign(name);
+    slots[slot] = static_cast<int32_t>(count++);
+    return &kept;
 }
 
 bool CMyPDFDriver::RenameScriptFields(const std::vector<RenamedField>& renames)
@@ -289,7 +421,7 @@ bool CMyPDFDriver::RenameScriptFields(const std::vector<RenamedField>& renames)
     });
 }
 
-void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
+void CMyPDFDriver::DropFieldAppearance(CPDFField& widget, bool present)
 {
     uint32_t kind = widget.GetFieldKind();
     if (kind != CPDFField::kTextField && kind != CPDFField::kChoiceField && kind != CPDFField::kSignatureField)
@@ -298,30 +430,36 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget)
     // through the hint map: the widget lets go of it, and the next page names it again
     // instead of copying it anew. Deleting it would make every page copy it again.
     static const CPDFName kAppearance("AP");
-    if (pageFromKeptTemplate_)
-        widget.TakeAtom(kAppearance);
-    else
+    if (pageFromKeptTemplate_) {
+        if (present)
+            widget.TakeAtom(kAppearance);
+    } else {
         widget.RemoveAppearance();
+    }
 }
 
-bool CMyPDFDriver::ReplaceFieldValue(const CField& field, CPDFField& widget)
+bool CMyPDFDriver::ReplaceFieldValue(const CField& field, CPDFField& widget, CPDFAtom* held, bool ownName)
 {
     static const CPDFName kValue("V");
-    static const CPDFName::Wanted kValueWanted("V");
     CPDFDoc* doc = doc_.get();
-    if (widget.GetFieldKind() == CPDFField::kChoiceField) {
+    const uint32_t kind = widget.GetFieldKind();
+    if (kind == CPDFField::kChoiceField) {
         if (CPDFDict* holder = FieldHolderOf(doc, widget, "I"))
             holder->RemoveObj(doc, "I");
     }
     // Mostly the widget is its own field and holds a direct value: the new value takes the
     // entry of the old one, which writes the same dictionary as removing the old value and
     // adding the new, without moving the entries behind it out and back.
-    const CPDFAtom* held = widget.GetAtom(kValueWanted);
-    if (!held || held->IsRef() || !widget.HasKey("T")) {
+    if (!held || held->IsRef() || !ownName) {
         if (CPDFDict* holder = FieldHolderOf(doc, widget, "V"))
             holder->RemoveObj(doc, kValue);
         return SetFieldValue(field, widget);
     }
+    // A text's value a text, mostly: the new bytes go into it, which writes what a new
+    // object would.
+    auto* text = kind == CPDFField::kTextField ? ObjectCast<CPDFText>(held, CPDFObject::kText) : nullptr;
+    if (text && FieldValues::AssignTextValue(*text, field))
+        return true;
     // The old value goes also when the field gives none or making it fails.
     bool replaced = false;
     ScopeGuard removeOld([&] {
@@ -335,7 +473,7 @@ bool CMyPDFDriver::ReplaceFieldValue(const CField& field, CPDFField& widget)
     return widget.SetObj(doc, kValue, std::move(value));
 }
 
-bool CMyPDFDriver::RemoveRichText(CPDFField& widget, bool ownName)
+bool CMyPDFDriver::RemoveRichText(CPDFField& widget, bool ownName, bool ownRichText)
 {
     // A viewer that draws rich text shows RV instead of V: the template's rich text goes
     // with its value, from the widget and every node up to the field's name.
@@ -346,7 +484,8 @@ bool CMyPDFDriver::RemoveRichText(CPDFField& widget, bool ownName)
             return node.HasKey("T");
         });
     }
-    RemoveRichTextOf(doc_.get(), widget, pageFromKeptTemplate_);
+    if (ownRichText)
+        RemoveRichTextOf(doc_.get(), widget, pageFromKeptTemplate_);
     for (CPDFDict* node : nodes)
         RemoveRichTextOf(doc_.get(), *node, pageFromKeptTemplate_);
     return true;
@@ -364,7 +503,8 @@ bool CMyPDFDriver::SetFieldValue(const CField& field, CPDFField& widget)
 bool CMyPDFDriver::ApplyFieldLooks(const CField& field, CPDFField& widget)
 {
     CPDFDoc* doc = doc_.get();
-    if (!FieldLooks::Apply(doc, widget, field))
+    // Mostly a FIELD gives no looks: none to apply.
+    if (FieldLooks::Given(field) && !FieldLooks::Apply(doc, widget, field))
         return false;
     if (auto* button = FieldValues::OfKind<CPDFBtnField>(widget, CPDFField::kButtonField))
         return ApplyButtonStates(doc, *button);

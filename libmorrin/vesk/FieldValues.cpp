@@ -83,10 +83,17 @@ std::unique_ptr<CPDFObject> ButtonValue(CPDFBtnField& button, const CField& fiel
     return std::make_unique<CPDFName>(utf8.data(), static_cast<long>(utf8.size()));
 }
 
+// The bytes of a text field's value: UTF-16BE, a backslash written as a yen sign.
+void SetTextBytes(CPDFText& text, const CField& field)
+{
+    text.SetUnicode(field.GetUnicodeValue(), -1);
+    CPDFTxField::ConvertYen(text);
+}
+
 std::unique_ptr<CPDFObject> TextValue(const CField& field)
 {
-    auto text = CPDFText::CreateFromUnicode(field.GetUnicodeValue());
-    CPDFTxField::ConvertYen(*text);
+    auto text = std::make_unique<CPDFText>();
+    SetTextBytes(*text, field);
     return text;
 }
 
@@ -121,6 +128,20 @@ std::unique_ptr<CPDFObject> ValueFor(CPDFField& widget, const CField& field)
     default:
         return nullptr;
     }
+}
+
+bool AssignTextValue(CPDFText& text, const CField& field)
+{
+    if (field.GetUnicodeLength() == 0)
+        return false;
+    SetTextBytes(text, field);
+    // As a new object has them, so that nothing tells the two apart.
+    text.SetLiteral(true);
+    text.SetRaw(false);
+    text.SetCopyable(true);
+    text.SetReleasable(true);
+    text.SetLinearizable(true);
+    return true;
 }
 
 const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value)

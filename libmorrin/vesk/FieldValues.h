@@ -24,6 +24,7 @@ class CPDFField;
 class CPDFName;
 class CPDFObject;
 class CPDFString;
+class CPDFText;
 
 namespace FieldValues {
 
@@ -33,6 +34,10 @@ constexpr const char* kOffState = "Off";
 // The new value V of widget for field, by the widget's kind; null when it gets none (an
 // empty value, a push button, a signature or a field of another kind).
 std::unique_ptr<CPDFObject> ValueFor(CPDFField& widget, const CField& field);
+// The value ValueFor gives a text widget of field, made in text (a value the widget holds
+// directly) instead of a new object: its bytes and flags replaced. False, text unchanged,
+// when field gives none.
+bool AssignTextValue(CPDFText& text, const CField& field);
 // The appearance state AS of a button widget whose value is value (null: none): value when
 // the widget's normal appearance has that state, else Off.
 const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value);
