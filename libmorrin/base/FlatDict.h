@@ -84,26 +84,23 @@ public:
     template <class Other, class Same>
     const V* FindAs(const Other& key, Same same) const
     {
-        const Entry* first = entries_.data();
-        size_t count = entries_.size();
-        // Entries before first order before key; from first + count on, none does.
-        while (count > kScanLength) {
-            const size_t half = count / 2;
-            if (first[half].first < key) {
-                first += half + 1;
-                count -= half + 1;
-            } else {
-                count = half;
-            }
-        }
-        // The key, when present, is the first entry that does not order before it.
-        const Entry* end = entries_.data() + entries_.size();
-        const Entry* last = first + count < end ? first + count + 1 : end;
-        for (const Entry* at = first; at != last; ++at) {
-            if (same(key, at->first))
-                return &at->second;
-        }
-        return nullptr;
+        const Entry* entry = EntryAs(key, same);
+        return entry ? &entry->second : nullptr;
+    }
+    // Take for a key found as FindAs(key, same) finds it.
+    template <class Other, class Same>
+    bool TakeAs(const Other& key, Same same, V& taken)
+    {
+        const Entry* entry = EntryAs(key, same);
+        if (!entry)
+            return false;
+        const auto index = static_cast<size_t>(entry - entries_.data());
+        taken = std::move(entries_[index].second);
+        if constexpr (kRelocates)
+            EraseRelocating(index);
+        else
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+        return true;
     }
 
     // The value slot of key: the stored one when the key is present (its
@@ -254,6 +251,32 @@ private:
                      (last - index) * sizeof(Entry));
         ::new (static_cast<void*>(slots + last)) Entry();
         entries_.pop_back();
+    }
+
+    // The entry FindAs finds; null when absent.
+    template <class Other, class Same>
+    const Entry* EntryAs(const Other& key, Same same) const
+    {
+        const Entry* first = entries_.data();
+        size_t count = entries_.size();
+        // Entries before first order before key; from first + count on, none does.
+        while (count > kScanLength) {
+            const size_t half = count / 2;
+            if (first[half].first < key) {
+                first += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        // The key, when present, is the first entry that does not order before it.
+        const Entry* end = entries_.data() + entries_.size();
+        const Entry* last = first + count < end ? first + count + 1 : end;
+        for (const Entry* at = first; at != last; ++at) {
+            if (same(key, at->first))
+                return at;
+        }
+        return nullptr;
     }
 
     typename Storage::iterator LowerBound(const K& key)

@@ -153,6 +153,17 @@ std::unique_ptr<CPDFAtom> CPDFDict::TakeAtom(const CPDFName& key)
     return std::unique_ptr<CPDFAtom>(value);
 }
 
+std::unique_ptr<CPDFAtom> CPDFDict::TakeAtom(const CPDFName::Wanted& key)
+{
+    // Found as GetAtom finds it.
+    CPDFAtom* value = nullptr;
+    const bool taken =
+        key.IsShort()
+            ? entries_.TakeAs(key, [](const CPDFName::Wanted& wanted, const CPDFName& name) { return name.IsShort(wanted); }, value)
+            : entries_.TakeAs(key, [](const CPDFName::Wanted& wanted, const CPDFName& name) { return name.Is(wanted); }, value);
+    return taken ? std::unique_ptr<CPDFAtom>(value) : nullptr;
+}
+
 std::unique_ptr<CPDFAtom> CPDFDict::TakeAtom(const char* key)
 {
     return key ? TakeAtom(CPDFName(key)) : nullptr;

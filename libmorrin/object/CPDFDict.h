@@ -75,6 +75,7 @@ public:
     void RemoveObj(CPDFDoc* doc, const CPDFName& key);
     // Takes the value out of the dictionary without destroying it.
     std::unique_ptr<CPDFAtom> TakeAtom(const CPDFName& key);
+    std::unique_ptr<CPDFAtom> TakeAtom(const CPDFName::Wanted& key);
     std::unique_ptr<CPDFAtom> TakeAtom(const char* key);
     void RemoveAll();
     // Gives back the room for entries the dictionary holds no longer, such as a copy's

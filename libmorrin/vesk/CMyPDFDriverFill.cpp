@@ -289,13 +289,12 @@ CPDFString* OwnPartialName(CPDFDoc* doc, const CPDFDict& widget, const OwnEntrie
 // go of, not deleted.
 void RemoveRichTextOf(CPDFDoc* doc, CPDFDict& node, bool keptTemplate)
 {
-    static const CPDFName kRichText("RV");
-    static const CPDFName::Wanted kRichTextWanted("RV");
+    static const CPDFName kRichTextName("RV");
     // Mostly there is none: finding that out costs less than taking it out.
-    if (keptTemplate && node.GetAtom(kRichTextWanted))
+    if (keptTemplate && node.GetAtom(kRichText))
         node.TakeAtom(kRichText);
     else if (!keptTemplate)
-        node.RemoveObj(doc, kRichText);
+        node.RemoveObj(doc, kRichTextName);
 }
 
 }  // namespace
@@ -429,7 +428,6 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget, bool present)
     // The appearance of a kept template's widget is a copy every copy of the page names
     // through the hint map: the widget lets go of it, and the next page names it again
     // instead of copying it anew. Deleting it would make every page copy it again.
-    static const CPDFName kAppearance("AP");
     if (pageFromKeptTemplate_) {
         if (present)
             widget.TakeAtom(kAppearance);

@@ -471,28 +471,37 @@ TEST(CPDFDict, EntriesKeepKeyOrderAndTheirValuesThroughStoresAndRemovals)
          {{"AnnotationsOfThePage", "1"}, {"ZLongKeyAtTheEnd", "2"}, {"B", "3"}, {"AnnotationsOfThePage", nullptr},
           {"A", "4"}, {"AnAnnotationKey", "5"}, {"A", nullptr}},
          "/AnAnnotationKey 5/B 3/ZLongKeyAtTheEnd 2"},
+        {"removals from more keys than one scan reads",
+         {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}, {"F", "6"}, {"G", "7"}, {"H", "8"}, {"I", "9"},
+          {"J", "10"}, {"K", "11"}, {"L", "12"}, {"B", nullptr}, {"K", nullptr}, {"G", nullptr}, {"Z", nullptr}},
+         "/A 1/C 3/D 4/E 5/F 6/H 8/I 9/J 10/L 12"},
     };
-    for (const auto& c : cases) {
-        CPDFDict dict;
-        std::map<std::string, const CPDFAtom*> stored;
-        for (const EntryStep& step : c.steps) {
-            if (step.value) {
-                auto value = std::make_unique<CPDFInt>(std::stoi(step.value));
-                stored[step.key] = value.get();
-                ASSERT_TRUE(dict.SetObj(nullptr, step.key, std::move(value))) << c.name;
-            } else {
-                std::unique_ptr<CPDFAtom> taken = dict.TakeAtom(step.key);
-                EXPECT_EQ(taken.get(), stored.count(step.key) ? stored[step.key] : nullptr) << c.name;
-                stored.erase(step.key);
+    // A key is taken out by its name, or by its bytes made ready for comparing (Wanted).
+    for (const bool byBytes : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(byBytes ? "taken by bytes" : "taken by name");
+            CPDFDict dict;
+            std::map<std::string, const CPDFAtom*> stored;
+            for (const EntryStep& step : c.steps) {
+                if (step.value) {
+                    auto value = std::make_unique<CPDFInt>(std::stoi(step.value));
+                    stored[step.key] = value.get();
+                    ASSERT_TRUE(dict.SetObj(nullptr, step.key, std::move(value))) << c.name;
+                } else {
+                    std::unique_ptr<CPDFAtom> taken =
+                        byBytes ? dict.TakeAtom(CPDFName::Wanted(step.key)) : dict.TakeAtom(step.key);
+                    EXPECT_EQ(taken.get(), stored.count(step.key) ? stored[step.key] : nullptr) << c.name;
+                    stored.erase(step.key);
+                }
+                for (const auto& entry : stored)
+                    EXPECT_EQ(dict.GetAtom(entry.first.c_str()), entry.second) << c.name << " " << entry.first;
             }
-            for (const auto& entry : stored)
-                EXPECT_EQ(dict.GetAtom(entry.first.c_str()), entry.second) << c.name << " " << entry.first;
+            std::string written;
+            for (const CPDFDict::Entries::Entry& entry : dict.GetEntries())
+                written += "/" + entry.first.ToString() + " " + Write(*static_cast<CPDFObject*>(entry.second));
+            EXPECT_EQ(written, c.written) << c.name;
+            EXPECT_EQ(dict.GetCount(), static_cast<int>(stored.size())) << c.name;
         }
-        std::string written;
-        for (const CPDFDict::Entries::Entry& entry : dict.GetEntries())
-            written += "/" + entry.first.ToString() + " " + Write(*static_cast<CPDFObject*>(entry.second));
-        EXPECT_EQ(written, c.written) << c.name;
-        EXPECT_EQ(dict.GetCount(), static_cast<int>(stored.size())) << c.name;
     }
 }
 
