@@ -8,16 +8,6 @@ __thread Thread tThread;
 
 namespace {
 
-// The lists of a thread that keeps nothing: every list empty and no room, so that
-// Take and Give never write them.
-Thread noLists;
-
-}  // namespace
-
-__thread Thread* tLists __attribute__((tls_model("initial-exec"))) = &noLists;
-
-namespace {
-
 void ReleaseAll(Thread& lists) noexcept
 {
     for (Block*& head : lists.heads) {
@@ -35,7 +25,6 @@ struct ThreadEnd
     ~ThreadEnd()
     {
         tThread.state = State::kRetired;
-        tLists = &noLists;
         ReleaseAll(tThread);
     }
 };
@@ -53,7 +42,6 @@ bool MayKeep(Thread& lists)
     (void)threadEnd;
     lists.state = State::kKeeping;
     lists.room = kKeptBytes;
-    tLists = &lists;
     return true;
 }
 

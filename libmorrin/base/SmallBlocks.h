@@ -77,22 +77,8 @@ struct Thread
 // Zero-initialised and with nothing to construct or destroy (a plain thread-local,
 // which other files reach directly, with no call to run an initialiser first), so
 // that it stays usable while the thread ends: an object freed by a later thread-end
-// step goes straight back to the heap then. Reached through a descriptor call: only
-// the slow paths below use it.
+// step goes straight back to the heap then.
 extern __thread Thread tThread;
-
-// The lists Take and Give use: tThread while the thread keeps blocks, else one shared
-// set of lists that is never written (every list empty, no room), so that the one test
-// of the room sends a fresh or ended thread's block to the slow paths.
-//
-// Inline Take and Give run for every object a row makes and frees: in libvesk.so a
-// descriptor call per block is a measurable share of the row. A pointer of fixed offset
-// from the thread pointer (initial-exec) costs two loads and no call. It takes eight
-// bytes of the static thread-local room: when the library is linked with the program,
-// that room is laid out at start; when it is opened late by dlopen, the C library keeps
-// spare static room for such variables (the lists themselves, 520 bytes, would ask
-// too much of it, and stay where descriptors reach them).
-extern __thread Thread* tLists __attribute__((tls_model("initial-exec")));
 
 // Take when the class's list is empty: a new heap block of the class's size.
 void* TakeFromHeap(size_t sizeClass);
@@ -109,7 +95,7 @@ inline void* Take(size_t size)
     if (size > kLargest)
         return ::operator new(size);
     const size_t sizeClass = Lists::ClassOf(size);
-    Lists::Thread& lists = *Lists::tLists;
+    Lists::Thread& lists = Lists::tThread;
     Lists::Block* block = lists.heads[sizeClass];
     if (!block)
         return Lists::TakeFromHeap(sizeClass);
@@ -128,7 +114,7 @@ inline void Give(void* block, size_t size) noexcept
         return;
     }
     const size_t sizeClass = Lists::ClassOf(size);
-    Lists::Thread& lists = *Lists::tLists;
+    Lists::Thread& lists = Lists::tThread;
     if (Lists::ClassSize(sizeClass) > lists.room) {
         Lists::GiveBeyond(block, sizeClass);
         return;

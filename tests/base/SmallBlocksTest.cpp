@@ -125,3 +125,32 @@ TEST(SmallBlocks, AThreadThatFreesAnotherThreadsBlocksGivesThemBackWhenItEnds)
     EXPECT_GE(taken - before, 2 * kHandedBytes);
     EXPECT_LT(HeapInUse(), before + kHandedBytes / 8);
 }
+
+TEST(SmallBlocks, ThreadsThatTakeBeforeTheyGiveKeepOnlyTheirOwnBlocks)
+{
+    // Fresh threads side by side, each taking before it gives: a thread keeps nothing until
+    // it gives a block back, and then takes back only the blocks it gave.
+    SmallBlocks::ReleaseKept();
+    constexpr int kThreads = 4;
+    constexpr size_t kCount = 64;
+    std::vector<std::vector<void*>> given(kThreads);
+    std::vector<std::thread> workers;
+    for (int index = 0; index < kThreads; ++index) {
+        workers.emplace_back([&given, index] {
+            std::vector<void*>& blocks = given[static_cast<size_t>(index)];
+            TakeInto(blocks, 56, kCount);
+            EXPECT_EQ(SmallBlocks::KeptBytes(), 0u);
+            GiveAll(blocks, 56);
+            EXPECT_EQ(SmallBlocks::KeptBytes(), kCount * 56);
+            // Taken again from this thread's own list, newest first.
+            for (size_t at = kCount; at-- > 0;)
+                EXPECT_EQ(SmallBlocks::Take(56), blocks[at]);
+            EXPECT_EQ(SmallBlocks::KeptBytes(), 0u);
+            GiveAll(blocks, 56);
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    // The joining thread kept none of the workers' blocks.
+    EXPECT_EQ(SmallBlocks::KeptBytes(), 0u);
+}
