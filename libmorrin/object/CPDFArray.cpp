@@ -152,6 +152,13 @@ int32_t PackedValue(uint64_t word)
     return static_cast<int32_t>(static_cast<uint32_t>(word >> kValueShift));
 }
 
+// The real reading of a packed real.
+double PackedReal(uint64_t word)
+{
+    const auto mantissa = static_cast<int64_t>(word) >> kMantissaShift;
+    return static_cast<double>(mantissa) / kPowersOfTen[word >> kExponentShift & kExponentMask];
+}
+
 // The number of a packed integer or real.
 CPDFNumber UnpackNumber(uint64_t word)
 {
@@ -159,9 +166,7 @@ CPDFNumber UnpackNumber(uint64_t word)
     const bool raw = (word & kRawBit) != 0;
     if (IsPackedInteger(word))
         return CPDFNumber::PlainInteger(PackedValue(word), asRead, raw);
-    const auto mantissa = static_cast<int64_t>(word) >> kMantissaShift;
-    const double power = kPowersOfTen[word >> kExponentShift & kExponentMask];
-    return CPDFNumber::PlainReal(static_cast<double>(mantissa) / power, asRead, raw);
+    return CPDFNumber::PlainReal(PackedReal(word), asRead, raw);
 }
 
 // The packed word of atom when it is a reference or a plain number that fits one; false otherwise.
@@ -683,7 +688,9 @@ static bool PlaceArray(Store& out, const uint64_t* words, int count)
         } else if (IsPackedInteger(word)) {
             end = NumberText::FormatDecimal(PackedValue(word), at);
         } else if (IsPackedReal(word)) {
-            end = UnpackNumber(word).FormatShort(at);
+            // The text of the number the word stands for, without making that number.
+            const double real = PackedReal(word);
+            end = CPDFNumber::FormatShortOf(CPDFNumber::IntegerReading(real), real, (word & kAsReadBit) != 0, at);
             if (!end)
                 return false;
         } else {

@@ -376,6 +376,19 @@ void CPDFNumber::WriteReal(Store& out) const
     WriteText(out, FormatReal(real_).c_str());
 }
 
+// The short text of a number written as its real reading: only one as read has one.
+static char* FormatRealReading(int32_t integer, double real, bool asRead, char* text)
+{
+    if (!asRead || !std::isfinite(real))
+        return nullptr;
+    // A whole number within 32 bits (most numbers of a file) is its own digits, as
+    // the shortest text of its real reading is; negative zero keeps its sign there.
+    if (real == static_cast<double>(integer) && (integer != 0 || !std::signbit(real)))
+        return NumberText::FormatDecimal(integer, text);
+    char* end = FormatShortestReal(real, text);
+    return end != text ? end : nullptr;
+}
+
 char* CPDFNumber::FormatShort(char* text) const
 {
     static_assert(kShortText >= kShortestRealSize && kShortText >= NumberText::kDecimalSize,
@@ -384,23 +397,21 @@ char* CPDFNumber::FormatShort(char* text) const
     case kInteger:
         return NumberText::FormatDecimal(IsAsRead() ? GetInt64() : integer_, text);
     case kReal:
-        break;
+        return FormatRealReading(integer_, real_, IsAsRead(), text);
     default:
-        // A number as read keeps its real reading, which also holds the whole
-        // numbers beyond 32 bits that the integer reading cuts. A value that is
-        // not finite goes there too, to be refused.
-        if (!IsSmall() && !IsAsRead() && std::isfinite(real_))
-            return NumberText::FormatDecimal(integer_, text);
-        break;
+        return FormatShortOf(integer_, real_, IsAsRead(), text);
     }
-    if (!IsAsRead() || !std::isfinite(real_))
-        return nullptr;
-    // A whole number within 32 bits (most numbers of a file) is its own digits, as
-    // the shortest text of its real reading is; negative zero keeps its sign there.
-    if (real_ == static_cast<double>(integer_) && (integer_ != 0 || !std::signbit(real_)))
-        return NumberText::FormatDecimal(integer_, text);
-    char* end = FormatShortestReal(real_, text);
-    return end != text ? end : nullptr;
+}
+
+char* CPDFNumber::FormatShortOf(int32_t integer, double real, bool asRead, char* text)
+{
+    // A number as read keeps its real reading, which also holds the whole
+    // numbers beyond 32 bits that the integer reading cuts. A value that is
+    // not finite goes there too, to be refused.
+    const bool small = integer >= -kSmallLimit && integer <= kSmallLimit;
+    if (!small && !asRead && std::isfinite(real))
+        return NumberText::FormatDecimal(integer, text);
+    return FormatRealReading(integer, real, asRead, text);
 }
 
 void CPDFNumber::Serialize(Store& out, const CPDFObjKey&) const

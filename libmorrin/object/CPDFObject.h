@@ -302,6 +302,16 @@ public:
     // zero, whose sign only the real reading keeps, is none). An array keeps
     // such a number in its word when its decimal digits fit there.
     bool IsPlainReal() const;
+    // The integer reading a number made of real gets: truncated toward zero,
+    // saturated to the 32-bit range, 0 for NaN.
+    static int32_t IntegerReading(double real)
+    {
+        if (real >= static_cast<double>(INT32_MAX))
+            return INT32_MAX;
+        if (real <= static_cast<double>(INT32_MIN))
+            return INT32_MIN;
+        return real == real ? static_cast<int32_t>(real) : 0;
+    }
     // The plain number of that real reading and those two marks, made in place:
     // an array unpacks one for each real it writes.
     static CPDFNumber PlainReal(double value, bool asRead, bool raw)
@@ -320,6 +330,10 @@ public:
     // bytes, and returns its end; null for a computed real that is not whole
     // and for a value that is not finite, which only Serialize writes or refuses.
     char* FormatShort(char* text) const;
+    // What FormatShort writes for a number of this class (no typed subclass) with
+    // these readings, made of nothing: an array writes the reals it holds in its
+    // words so.
+    static char* FormatShortOf(int32_t integer, double real, bool asRead, char* text);
     // One writer for the three number classes, told apart by their type bit.
     void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const final;
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
@@ -328,16 +342,6 @@ public:
 
 protected:
     explicit CPDFNumber(uint32_t typeMask) : CPDFObject(typeMask) {}
-    // The integer reading a number made of real gets: truncated toward zero,
-    // saturated to the 32-bit range, 0 for NaN.
-    static int32_t IntegerReading(double real)
-    {
-        if (real >= static_cast<double>(INT32_MAX))
-            return INT32_MAX;
-        if (real <= static_cast<double>(INT32_MIN))
-            return INT32_MIN;
-        return real == real ? static_cast<int32_t>(real) : 0;
-    }
     // Writes text and checks the count the store took.
     void WriteText(Store& out, const char* text) const;
     // Writes the real reading with four decimals, what FormatShort leaves to it.
