@@ -751,8 +751,9 @@ void ExpectSameNumbers(const CPDFArray& packed, const CPDFArray& heap, const std
         const CPDFNumber* number = packed.GetNumber(i, unpacked);
         const CPDFNumber* heapNumber = heap.GetNumber(i, heapUnpacked);
         ASSERT_EQ(number != nullptr, heapNumber != nullptr) << what << " " << i;
-        if (number)
+        if (number) {
             ASSERT_EQ(Readings(*number), Readings(*heapNumber)) << what << " " << i;
+        }
     }
 }
 
