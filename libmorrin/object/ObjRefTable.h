@@ -33,6 +33,17 @@ public:
             visit(Unpack(sorted[i].key), Unpack(sorted[i].value));
     }
 
+    // Calls visit(key, value) for every entry in no set order: for a walk whose outcome
+    // does not hang on the order, without the sorted table ForEachByKey makes.
+    template <class Visit>
+    void ForEach(Visit&& visit) const
+    {
+        for (size_t i = 0; i < capacity_; ++i) {
+            if (slots_[i].key != kFree)
+                visit(Unpack(slots_[i].key), Unpack(slots_[i].value));
+        }
+    }
+
 private:
     struct Slot
     {

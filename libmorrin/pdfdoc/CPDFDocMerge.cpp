@@ -255,10 +255,23 @@ public:
     }
     // A page copy that failed may have taken away objects a prototype names: each widget is
     // judged anew.
-    void Clear() { kept_.clear(); }
+    void Clear()
+    {
+        kept_.clear();
+        sameFonts_.clear();
+    }
+
+    // The template's font at source was found to draw as the output's font at held does
+    // (both the same standard font): later rows take it so without comparing again.
+    bool FoundSameFont(const CPDFObjRef& source, const CPDFObjRef& held) const
+    {
+        return sameFonts_.count({source, held}) != 0;
+    }
+    void NoteSameFont(const CPDFObjRef& source, const CPDFObjRef& held) { sameFonts_.insert({source, held}); }
 
 private:
     std::map<std::pair<CPDFObjRef, CPDFObjRef>, Prototype> kept_;
+    std::set<std::pair<CPDFObjRef, CPDFObjRef>> sameFonts_;
 };
 
 // What a widget's typed copy can change outside the copy it returns, taken before and
@@ -1483,27 +1496,42 @@ void PageMerge::JoinAppearanceFonts(CPDFAcroForm* sourceForm, CPDFDict* sourceFo
     // template's DR holds, is judged once. Views of the copies' texts, which nothing
     // changes while this runs.
     std::vector<std::string_view> settledTexts;
-    annotMap_.ForEachByKey([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
-        // The copy's DA is the template's, from the field, a field above it or the form.
+    // The widgets whose DA names a font no DR of the template's form holds, with that name:
+    // only these are looked at in the order of their numbers.
+    std::vector<std::pair<CPDFObjRef, std::string>> unsettled;
+    annotMap_.ForEach([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
+        // The copy's DA is the template's, from the field, a field above it or the form;
+        // mostly a text of the copy's own, read without the look-up for an inherited one.
         auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
-        auto* da = copy ? ObjectCast<CPDFString>(copy->Get_DA(), CPDFObject::kString) : nullptr;
+        if (!copy)
+            return;
+        CPDFAtom* own = copy->GetAtom("DA");
+        auto* da = own && own->IsObject() ? ObjectCast<CPDFString>(static_cast<CPDFObject*>(own), CPDFObject::kString)
+                                          : nullptr;
+        if (!da)
+            da = ObjectCast<CPDFString>(copy->Get_DA(), CPDFObject::kString);
         if (!da)
             return;
         const std::string_view text(da->GetText(), static_cast<size_t>(std::max(da->GetLength(), 0L)));
         if (std::find(settledTexts.begin(), settledTexts.end(), text) != settledTexts.end())
             return;
-        const std::string name = fontNames.Of(&target_, da);
+        std::string name = fontNames.Of(&target_, da);
         if (name.empty() || (sourceFonts && sourceFonts->HasKey(name.c_str()))) {
             settledTexts.push_back(text);
             return;
         }
+        unsettled.emplace_back(sourceRef, std::move(name));
+    });
+    std::sort(unsettled.begin(), unsettled.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [sourceRef, name] : unsettled) {
         auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
         if (!widget || FieldDeclares(*widget, name))
-            return;
+            continue;
         CPDFDict*& holder = holders[name];
         if (!holder)
             holder = InteractiveTyping::AppearanceFontsHolding(&source_, *widget, name.c_str());
-    });
+    }
     if (holders.empty())
         return;
     CPDFObject* pageResources = srcPage_->FindAttr("Resources", true);
@@ -1559,10 +1587,19 @@ bool PageMerge::SameFont(CPDFAtom& held, CPDFDict& sourceFonts, const CPDFName& 
         return true;
     // A standard font that neither embeds draws alike under either copy (a new form's Helv
     // and a template's); one that cannot be read any more is taken for another.
+    // Both by reference and found alike by an earlier copy of a template through the same
+    // lasting map: alike still (the template's objects stay as they were read).
+    const bool remembered = prototypes_ && held.IsRef() && sourceRef.IsValid();
+    if (remembered && prototypes_->FoundSameFont(sourceRef, *static_cast<CPDFObjRef*>(&held)))
+        return true;
     CPDFObject* holding = held.IsRef() ? target_.GetObj(*static_cast<CPDFObjRef*>(&held))
                                        : (held.IsObject() ? static_cast<CPDFObject*>(&held) : nullptr);
     auto* heldFont = ObjectCast<CPDFDict>(holding, CPDFObject::kDictionary);
-    return heldFont && InteractiveTyping::SameStandardFont(&target_, *heldFont, &source_, *font);
+    if (!heldFont || !InteractiveTyping::SameStandardFont(&target_, *heldFont, &source_, *font))
+        return false;
+    if (remembered)
+        prototypes_->NoteSameFont(sourceRef, *static_cast<CPDFObjRef*>(&held));
+    return true;
 }
 
 void PageMerge::RenameFieldFonts()
