@@ -337,6 +337,14 @@ void CPDFXRef::Serialize_Store(Store& out, const FinishedLines& finished) const
 bool CPDFXRef::AddEntries(int32_t count, int32_t* first)
 {
     const int32_t added = table_.GetCount() + 1;
+    // One new object at a time is the common case: its slot is appended.
+    if (count == 1) {
+        if (!table_.Append(CPDFXRefEntry(CPDFXRefEntry::kClassic, added, 0, 0, true)))
+            return false;
+        if (first)
+            *first = added;
+        return true;
+    }
     if (count < 1 || !table_.SetCount(static_cast<int64_t>(added) + count - 1))
         return false;
     for (int32_t objNum = added; objNum < added + count; ++objNum)

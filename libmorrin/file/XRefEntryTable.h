@@ -82,6 +82,24 @@ public:
         return true;
     }
 
+    // Adds a slot after the last one, holding entry; false (nothing changed)
+    // when the table is full. A new object's entry takes this way: the slot is
+    // known to be empty, so nothing of the shrinking or replacing work is done.
+    bool Append(const Entry& entry)
+    {
+        if (count_ >= kMaxCount)
+            return false;
+        const int32_t number = count_ + 1;
+        words_.Resize(number);
+        count_ = number;
+        const uint64_t word = Pack(number, entry);
+        if (word == kAside)
+            aside_[number] = entry;
+        words_.Set(number - 1, word);
+        ++present_;
+        return true;
+    }
+
     // Calls visit(objNum, entry) for every entry, in ascending object numbers.
     template <class Visit>
     void ForEach(Visit visit) const

@@ -667,7 +667,15 @@ bool CPDFDoc::RegistNew(std::unique_ptr<CPDFObject> object, CPDFObjRef* referenc
     }
     CPDFTrailer* trailer = GetTrailer();
     CPDFObjRef sizeReference;
-    CPDFNumber* size = trailer->Get_Size(&sizeReference);
+    // Size is almost always the trailer's own integer: it is taken from the
+    // dictionary straight, without the general look-up that resolves a
+    // reference and clears the error state (already clear here).
+    CPDFNumber* size = nullptr;
+    CPDFAtom* sizeAtom = trailer->GetDict().GetAtom("Size");
+    if (sizeAtom && sizeAtom->IsObject() && static_cast<CPDFObject*>(sizeAtom)->GetType() == CPDFObject::kInteger)
+        size = static_cast<CPDFNumber*>(static_cast<CPDFObject*>(sizeAtom));
+    else
+        size = trailer->Get_Size(&sizeReference);
     if (!size)
         ThrowInternal("CPDFDoc", "RegistObj", "CPDFTrailer::Get_Size()");
     // Body and section give the same new number only when their counts agree.

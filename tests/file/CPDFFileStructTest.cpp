@@ -289,6 +289,21 @@ TEST(CPDFXRef, TheHighestNumberASectionMayCoverIsAccepted)
     EXPECT_FALSE(xref->SetCount(int64_t(CPDFXRef::kMaxObjNum) + 1));
 }
 
+TEST(CPDFXRef, ANewEntryTakesTheNextNumberUntilTheHighest)
+{
+    auto xref = ReadSection("xref\n8388606 1\n0000000009 00000 n\r\ntrailer\n<<>>");
+    ASSERT_TRUE(xref);
+    int32_t objNum = 0;
+    EXPECT_TRUE(xref->AddEntry(&objNum));
+    EXPECT_EQ(objNum, CPDFXRef::kMaxObjNum);
+    EXPECT_EQ(Entries(*xref), "8388606:0@9n 8388607:0@0n ");
+    objNum = 0;
+    EXPECT_FALSE(xref->AddEntry(&objNum));
+    EXPECT_EQ(objNum, 0);
+    EXPECT_EQ(xref->GetCount(), CPDFXRef::kMaxObjNum);
+    EXPECT_EQ(Entries(*xref), "8388606:0@9n 8388607:0@0n ");
+}
+
 TEST(CPDFXRef, WithoutCrossReferenceDataTheTableIsRebuiltFromTheObjects)
 {
     FileBuilder file("", "%FDF-1.2");
