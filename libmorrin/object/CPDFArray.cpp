@@ -289,12 +289,18 @@ void CPDFArray::MakeRoom()
 
 CPDFArray::Words CPDFArray::MakeWords(size_t count)
 {
+    Words words = MakeUnfilledWords(count);
+    std::memset(words.get(), 0, count * sizeof(uint64_t));
+    return words;
+}
+
+CPDFArray::Words CPDFArray::MakeUnfilledWords(size_t count)
+{
     if (count > SIZE_MAX / sizeof(uint64_t) - 1)
         throw std::bad_array_new_length();
     const size_t bytes = (count + 1) * sizeof(uint64_t);
     auto* block = static_cast<uint64_t*>(SmallBlocks::Allocate(bytes));
     block[0] = bytes;
-    std::memset(block + 1, 0, bytes - sizeof(uint64_t));
     return Words(block + 1);
 }
 
@@ -880,8 +886,26 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
         return false;
     // Numbers, names and strings only (a colour, a dash pattern): nothing to map, so no
     // level of the copy walk of its own, and the words go into one block of their number.
-    if (target.GetCount() == 0 && !target.elements_.spill && HoldsPlainValues() && CPDFCopyScope::HasRoom())
-        return ClonePlainTo(target, targetDoc, sourceDoc);
+    if (target.GetCount() == 0 && !target.elements_.spill) {
+        // Every word a packed number (a rectangle, a colour): the words are their own
+        // copies, taken as one block with nothing to test one by one.
+        if (HoldsPlainNumbers() && CPDFCopyScope::HasRoom()) {
+            target.CopyFlagsFrom(*this);
+            const int count = GetCount();
+            if (count == 0)
+                return true;
+            Elements& words = target.elements_;
+            if (words.capacity < count) {
+                words.words = MakeUnfilledWords(static_cast<size_t>(count));
+                words.capacity = count;
+            }
+            std::memcpy(words.words.get(), elements_.words.get(), static_cast<size_t>(count) * sizeof(uint64_t));
+            words.count = count;
+            return true;
+        }
+        if (HoldsPlainValues() && CPDFCopyScope::HasRoom())
+            return ClonePlainTo(target, targetDoc, sourceDoc);
+    }
     return CPDFCopyScope::Run(sourceDoc, [&](CPDFCopyScope& scope) {
         target.CopyFlagsFrom(*this);
         // The copy ends as long as the source: it takes one block of that size instead
@@ -954,7 +978,8 @@ bool CPDFArray::ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sou
         return true;
     Elements& words = target.elements_;
     if (words.capacity < count) {
-        words.words = MakeWords(static_cast<size_t>(count));
+        // Filled below up to the count stored; nothing reads a word beyond it.
+        words.words = MakeUnfilledWords(static_cast<size_t>(count));
         words.capacity = count;
     }
     bool errorCleared = false;
@@ -1049,7 +1074,7 @@ bool CPDFArray::TakeGathered(std::vector<uint64_t>& gathered, size_t base)
         return true;
     if (elements_.count == 0 && !elements_.spill && count <= static_cast<size_t>(kSpillCount)) {
         return FailSoft([&] {
-            elements_.words = MakeWords(count);
+            elements_.words = MakeUnfilledWords(count);
             std::memcpy(elements_.words.get(), gathered.data() + base, count * sizeof(uint64_t));
             elements_.count = elements_.capacity = static_cast<int>(count);
             at = gathered.size();

@@ -162,6 +162,8 @@ private:
     using Words = std::unique_ptr<uint64_t[], WordsFree>;
     // count zeroed words.
     static Words MakeWords(size_t count);
+    // count words left as they come, for a caller that fills them all at once.
+    static Words MakeUnfilledWords(size_t count);
     // The words: a plain buffer, or the paged storage of a spilled array.
     struct Elements
     {
