@@ -312,6 +312,7 @@ void CPDFDoc::ReleaseInput()
     tableRebuilt_ = false;
     dupMap_ = nullptr;
     mergeNotes_.clear();
+    notedPages_.clear();
     sharedBrackets_[0] = CPDFObjRef();
     sharedBrackets_[1] = CPDFObjRef();
     lib_ = nullptr;

@@ -55,6 +55,9 @@ struct CPDFMergeNotes
     uint32_t ownAttrs = 0;
     uint32_t inheritedAttrs = 0;
     bool inheritedNoted = false;
+    // A copy's page and annotations were walked for the actions they run and ran none: every
+    // copy takes the same entries from the template, so later ones are not walked.
+    bool actionless = false;
 };
 
 // The revisions of the file are held newest first; revision 0 is the current
@@ -184,6 +187,10 @@ public:
     // Releases the page at position by force: written and freed while the
     // output is open, freed otherwise.
     bool ReleasePage(int32_t position);
+    // ReleasePage of the last page, which the caller knows by its reference (the page it
+    // appended last): the tree is not walked to find it. count: the Count of the tree's
+    // root, as GetPageCount gives it, for the caller's message.
+    bool ReleaseLastPage(const CPDFObjRef& pageRef, int32_t& count);
 
     // ---- objects serialized by the caller (CPDFDocSave.cpp)
 
@@ -322,8 +329,10 @@ public:
     // The notes of the pages copied through one map go with it.
     void SetDupMap(CPDFObjRefMap* map) override
     {
-        if (map != dupMap_)
+        if (map != dupMap_) {
             mergeNotes_.clear();
+            notedPages_.clear();
+        }
         dupMap_ = map;
     }
     // The notes a copy of the page under reference through the current map made; null
@@ -333,7 +342,21 @@ public:
         auto found = mergeNotes_.find(page);
         return found != mergeNotes_.end() ? &found->second : nullptr;
     }
+    CPDFMergeNotes* FindMergeNotes(const CPDFObjRef& page)
+    {
+        auto found = mergeNotes_.find(page);
+        return found != mergeNotes_.end() ? &found->second : nullptr;
+    }
     void KeepMergeNotes(const CPDFObjRef& page, CPDFMergeNotes notes) { mergeNotes_[page] = std::move(notes); }
+    // The reference of the page at position that a copy through the current map found;
+    // unset when none did. Kept as the notes are: the template is never changed while the
+    // map lasts, so its page tree names the same page there.
+    CPDFObjRef FindNotedPage(int32_t position) const
+    {
+        auto found = notedPages_.find(position);
+        return found != notedPages_.end() ? found->second : CPDFObjRef();
+    }
+    void NotePage(int32_t position, const CPDFObjRef& page) { notedPages_[position] = page; }
     // While a page of this document is copied: the pages a copy may name.
     // Copies never follow a reference to a page or page-tree node then
     // (see CPDFCopyScope); borrowed.
@@ -434,6 +457,8 @@ private:
     CPDFObjRefMap* dupMap_ = nullptr;
     // By the reference of the template's page, one each however many copies.
     std::map<CPDFObjRef, CPDFMergeNotes> mergeNotes_;
+    // By position, the references of the pages copied through dupMap_ (see FindNotedPage).
+    std::map<int32_t, CPDFObjRef> notedPages_;
     CPDFObjRef sharedBrackets_[2];
     CPDFPageRefMap* pageRefMap_ = nullptr;
     CPDFLib* lib_ = nullptr;

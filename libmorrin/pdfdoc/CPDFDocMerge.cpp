@@ -380,6 +380,8 @@ public:
     void RemoveNewPage();
 
 private:
+    // The template's page at position into srcPage_ and srcPageRef_; fails when it has none.
+    void FindSourcePage(int32_t position);
     void InsertNewPage(CPDFPages& root, const CPDFObjRef& rootRef);
     // The attributes the template page holds, for CopyAttr, and those above it when known.
     void NoteOwnAttrs();
@@ -559,13 +561,7 @@ void PageMerge::Run(int32_t position)
     CPDFPages* root = targetCatalog_->Get_Pages(&rootRef);
     if (!root || !rootRef.IsValid())
         ThrowMissing("CPDFCatalog::Get_Pages()");
-    int32_t srcCount = source_.GetPageCount();
-    if (position < 0 || position > static_cast<int64_t>(srcCount) - 1)
-        throw CPDFException("CPDFDoc", kMethod, kUserError, "Source page position is out of range.");
-
-    srcPage_ = source_.GetPage(position, &srcPageRef_);
-    if (!srcPage_)
-        ThrowMissing("CPDFDoc::GetPage()");
+    FindSourcePage(position);
     InsertNewPage(*root, rootRef);
     NoteOwnAttrs();
     // From here on whatever the copy reaches names this page by its copy, and the
@@ -606,6 +602,33 @@ void PageMerge::Run(int32_t position)
     if (!newPage_)
         ThrowMissing("CPDFDoc::GetPage()");
     NameListedFields();
+}
+
+void PageMerge::FindSourcePage(int32_t position)
+{
+    // A template kept loaded for many copies keeps its page typed in its table: found again
+    // by the reference an earlier copy noted, without counting and walking its page tree.
+    // The page is taken from the table by that reference each time, never held between copies.
+    const bool keeping = hinted_ && !lettingGo_;
+    const CPDFObjRef noted = keeping ? source_.FindNotedPage(position) : CPDFObjRef();
+    if (noted.IsValid()) {
+        // As GetPage does: a failure of this copy reports nothing an earlier one recorded.
+        source_.ClearErrorCode();
+        srcPage_ = TypedCast<CPDFPage>(source_.GetObj(noted));
+        if (srcPage_) {
+            srcPageRef_ = noted;
+            return;
+        }
+    }
+    int32_t srcCount = source_.GetPageCount();
+    if (position < 0 || position > static_cast<int64_t>(srcCount) - 1)
+        throw CPDFException("CPDFDoc", kMethod, kUserError, "Source page position is out of range.");
+
+    srcPage_ = source_.GetPage(position, &srcPageRef_);
+    if (!srcPage_)
+        ThrowMissing("CPDFDoc::GetPage()");
+    if (keeping && srcPageRef_.IsValid())
+        source_.NotePage(position, srcPageRef_);
 }
 
 void PageMerge::InsertNewPage(CPDFPages& root, const CPDFObjRef& rootRef)
@@ -1727,10 +1750,17 @@ CPDFObjRef PageMerge::FieldOfCopy(const CPDFObjRef& copyRef)
 
 void PageMerge::NameListedFields()
 {
-    CPDFAction::ForEachActionOnPage(&target_, *newPage_, [&](CPDFDict& action) {
+    CPDFMergeNotes* notes = hinted_ && !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr;
+    if (notes && notes->actionless)
+        return;
+    bool acted = false;
+    const bool walked = CPDFAction::ForEachActionOnPage(&target_, *newPage_, [&](CPDFDict& action) {
+        acted = true;
         NameFieldsOfAction(action);
         return true;
     });
+    if (notes && walked && !acted)
+        notes->actionless = true;
 }
 
 void PageMerge::NameFieldsOfAction(CPDFDict& action)

@@ -101,3 +101,21 @@ bool CPDFDoc::ReleasePage(int32_t position)
         return true;
     });
 }
+
+bool CPDFDoc::ReleaseLastPage(const CPDFObjRef& pageRef, int32_t& count)
+{
+    ClearErrorCode();
+    count = -1;
+    return RunOperation("ReleasePage", false, [&]() -> bool {
+        if (IsFDF())
+            throw CPDFException("CPDFDoc", "ReleasePage", kUserError, kNoPageInFDF);
+        // As ReleasePage checks the last position: only the count is read, never the Kids.
+        CPDFNumber* total = PageTree(*this, "ReleasePage").Get_Count();
+        count = total ? total->GetInt() : -1;
+        if (count < 1 || !pageRef.IsValid())
+            throw CPDFException("CPDFDoc", "ReleasePage", kUserError, "Page position is out of range.");
+        if (!ReleaseObj(pageRef, true))
+            ThrowMissing("ReleasePage", "CPDFDoc::ReleaseObj()");
+        return true;
+    });
+}

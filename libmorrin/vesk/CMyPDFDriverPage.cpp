@@ -409,8 +409,17 @@ bool CMyPDFDriver::WritePage()
         FailWithDocRecord("cannot release PDF Annotation");
         return false;
     }
-    int32_t count = doc_->GetPageCount();
-    if (!doc_->ReleasePage(count - 1)) {
+    // The page this row appended is the document's last: pageRef_ names it, and no page is
+    // appended while a row's page is open (Begin PAGE merges a pending one before its own).
+    int32_t count = -1;
+    bool released = false;
+    if (pageRef_.IsValid()) {
+        released = doc_->ReleaseLastPage(pageRef_, count);
+    } else {
+        count = doc_->GetPageCount();
+        released = doc_->ReleasePage(count - 1);
+    }
+    if (!released) {
         FailWithDocRecord("cannot release PDF Page: %ld %ld", static_cast<long>(count), 1L);
         return false;
     }

@@ -558,6 +558,59 @@ TEST(CPDFDocMerge, HideActionsByNameKeepTheNamesOfThePagesFieldsOnly)
     }
 }
 
+// Copies through one lasting map find the template's pages again by what earlier copies
+// noted, and skip the walk for actions of a page that ran none: whatever the order of the
+// pages and copies that let go of the template in between, each copy is of the page asked
+// for, and a hide action on it names its own copy's field by reference.
+TEST(CPDFDocMerge, CopiesThroughALastingMapTakeTheirPageAndNameTheirOwnFieldsInActions)
+{
+    const std::string path = WritePdf("lasting-map-pages.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 7 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [7 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (alpha) /Rect [0 0 10 10] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 5 5] /A << /S /Hide /T (alpha) >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (beta) /Rect [0 0 10 10] /P 4 0 R >>",
+    });
+    const struct
+    {
+        int32_t position;
+        bool lettingGo;
+    } copies[] = {{0, false}, {1, false}, {0, false}, {1, false}, {1, true}, {0, false},
+                  {0, true},  {1, false}, {0, false}, {0, false}, {1, false}};
+    Merge merge(path);
+    CPDFObjRefMap map;
+    merge.source.SetDupMap(&map);
+    for (size_t row = 0; row < std::size(copies); ++row) {
+        SCOPED_TRACE("copy " + std::to_string(row + 1));
+        CPDFObjRef copyRef;
+        ASSERT_TRUE(merge.target.MergePage(&merge.source, copies[row].position, copies[row].lettingGo, &copyRef))
+            << testsupport::MethodErrorOf(merge.target);
+        auto* page = TypedCast<CPDFPage>(merge.target.GetObj(copyRef));
+        ASSERT_NE(page, nullptr);
+        float box[4] = {};
+        ASSERT_TRUE(page->GetEffectiveCoords(box));
+        EXPECT_EQ(box[2], copies[row].position == 0 ? 200 : 300);
+        auto* annots = ObjectCast<CPDFArray>(page->GetObj(&merge.target, "Annots"), CPDFObject::kArray);
+        ASSERT_NE(annots, nullptr);
+        ASSERT_EQ(annots->GetCount(), copies[row].position == 0 ? 2 : 1);
+        if (copies[row].position != 0)
+            continue;
+        CPDFObjRef widgetRef;
+        auto* widget = ObjectCast<CPDFDict>(annots->GetObj(&merge.target, 0, &widgetRef), CPDFObject::kDictionary);
+        CPDFDict* link = merge.Annot(*page, 1);
+        ASSERT_TRUE(widget && link);
+        auto* hide = ObjectCast<CPDFDict>(link->GetObj(&merge.target, "A"), CPDFObject::kDictionary);
+        ASSERT_NE(hide, nullptr);
+        // The field node that holds the copy's name: the widget, or the node above it.
+        const CPDFObjRef fieldRef = widget->HasKey("T") ? widgetRef : RefUnder(*widget, "Parent");
+        ASSERT_TRUE(fieldRef.IsValid());
+        EXPECT_EQ(RefUnder(*hide, "T"), fieldRef);
+    }
+    merge.source.SetDupMap(nullptr);
+}
+
 // Action chains beyond the walk's budget fail the merge with a text that names the field
 // whose chain the budget cut, by its full name, and no function of the library.
 TEST(CPDFDocMerge, ActionChainsBeyondTheBudgetFailNamingTheirField)
