@@ -159,6 +159,39 @@ double PackedReal(uint64_t word)
     return static_cast<double>(mantissa) / kPowersOfTen[word >> kExponentShift & kExponentMask];
 }
 
+// The text of a packed real as read, for the reals of one to four decimals below 2^31
+// that most of a file's are (0.843, 150.5): its mantissa's digits with the point set
+// by its exponent. That is the shortest text reading back to it, which the real's
+// writer finds by its search: the least exponent packs a mantissa without a trailing
+// zero, and below 2^31 no shorter text reads back to the same double. text has room
+// for CPDFNumber::kShortText bytes. Null for any other word, which takes the
+// number's writer.
+__attribute__((noinline)) char* FormatPackedDecimal(uint64_t word, char* text)
+{
+    static constexpr uint32_t kScales[] = {1, 10, 100, 1000, 10000};
+    constexpr uint32_t kLastExponent = 4;
+    constexpr uint64_t kMagnitudeLimit = uint64_t{1} << 31;
+    const auto mantissa = static_cast<int64_t>(word) >> kMantissaShift;
+    const auto exponent = static_cast<uint32_t>(word >> kExponentShift & kExponentMask);
+    const uint64_t magnitude = mantissa < 0 ? 0 - static_cast<uint64_t>(mantissa) : static_cast<uint64_t>(mantissa);
+    if ((word & kAsReadBit) == 0 || exponent - 1 >= kLastExponent || magnitude >= kMagnitudeLimit)
+        return nullptr;
+    const auto units = static_cast<uint32_t>(magnitude);
+    const uint32_t fraction = units % kScales[exponent];
+    // A mantissa with a trailing zero (zero itself among them) is not the least exponent's.
+    if (fraction % 10 == 0)
+        return nullptr;
+    *text = '-';
+    text += mantissa < 0 ? 1 : 0;
+    text = NumberText::FormatDecimal(units / kScales[exponent], text);
+    *text++ = '.';
+    // The decimals as four digits, those past the exponent's in the room behind the end.
+    const uint32_t digits = fraction * kScales[kLastExponent - exponent];
+    memcpy(text, NumberText::kDigitPairs.text + 2 * (digits / 100), 2);
+    memcpy(text + 2, NumberText::kDigitPairs.text + 2 * (digits % 100), 2);
+    return text + exponent;
+}
+
 // The number of a packed integer or real.
 CPDFNumber UnpackNumber(uint64_t word)
 {
@@ -695,8 +728,11 @@ static bool PlaceArray(Store& out, const uint64_t* words, int count)
             end = NumberText::FormatDecimal(PackedValue(word), at);
         } else if (IsPackedReal(word)) {
             // The text of the number the word stands for, without making that number.
-            const double real = PackedReal(word);
-            end = CPDFNumber::FormatShortOf(CPDFNumber::IntegerReading(real), real, (word & kAsReadBit) != 0, at);
+            end = FormatPackedDecimal(word, at);
+            if (!end) {
+                const double real = PackedReal(word);
+                end = CPDFNumber::FormatShortOf(CPDFNumber::IntegerReading(real), real, (word & kAsReadBit) != 0, at);
+            }
             if (!end)
                 return false;
         } else {
@@ -732,7 +768,8 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
     // Most arrays written are a few numbers or references (a rectangle, a colour, a
     // page's annotations).
     if (!elements_.spill && PlaceArray(out, elements_.words.get(), GetCount())) {
-        CheckStore(out);
+        if (out.HasError())
+            CheckStore(out);
         return;
     }
     Layout layout(out, this);
