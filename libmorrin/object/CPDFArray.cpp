@@ -701,18 +701,15 @@ void CPDFArray::SwapElements(CPDFArray& other)
 // buffer is made for the longest text of each.
 constexpr int kPlacedCount = 12;
 
-// Writes an array of up to kPlacedCount references and numbers straight into the
-// store's buffer, laid out as Layout lays it out; false, with nothing written, for
-// any other array (another kind of element, a number without a short text) or when
-// the buffer cannot make the room.
-static bool PlaceArray(Store& out, const uint64_t* words, int count)
+// The room of one element written in one piece: a space, its longest text and a line end.
+constexpr size_t kElementRoom = 1 + std::max(CPDFObjRef::kMaxText, CPDFNumber::kShortText) + 2;
+
+// Writes an array of up to kPlacedCount references and numbers at text, which has
+// room for 2 + count * kElementRoom bytes, laid out as Layout lays it out; returns
+// the end, or null for any other array (another kind of element, a number without
+// a short text), the bytes at text then counting for nothing.
+static char* PlaceWords(const uint64_t* words, int count, char* text)
 {
-    if (count > kPlacedCount)
-        return false;
-    constexpr int64_t kElementRoom = 1 + std::max(CPDFObjRef::kMaxText, CPDFNumber::kShortText) + 2;
-    char* text = out.Reserve(2 + count * kElementRoom);
-    if (!text)
-        return false;
     *text++ = '[';
     // The bytes of the current line from its first element; -1 before one.
     int64_t lineBytes = -1;
@@ -734,15 +731,15 @@ static bool PlaceArray(Store& out, const uint64_t* words, int count)
                 end = CPDFNumber::FormatShortOf(CPDFNumber::IntegerReading(real), real, (word & kAsReadBit) != 0, at);
             }
             if (!end)
-                return false;
+                return nullptr;
         } else {
             const CPDFAtom& atom = *AtomOf(word);
             if (!atom.IsObject() || !static_cast<const CPDFObject&>(atom).IsA(CPDFObject::kNumber | CPDFObject::kInteger |
                                                                                CPDFObject::kReal))
-                return false;
+                return nullptr;
             end = static_cast<const CPDFNumber&>(atom).FormatShort(at);
             if (!end)
-                return false;
+                return nullptr;
         }
         if (lineBytes < 0) {
             lineBytes = 0;
@@ -759,8 +756,37 @@ static bool PlaceArray(Store& out, const uint64_t* words, int count)
         }
     }
     *text++ = ']';
-    out.Commit(text);
+    return text;
+}
+
+// PlaceWords straight into the store's buffer; false, with nothing written, for any
+// other array or when the buffer cannot make the room.
+static bool PlaceArray(Store& out, const uint64_t* words, int count)
+{
+    if (count > kPlacedCount)
+        return false;
+    char* text = out.Reserve(static_cast<int64_t>(2 + static_cast<size_t>(count) * kElementRoom));
+    if (!text)
+        return false;
+    char* end = PlaceWords(words, count, text);
+    if (!end)
+        return false;
+    out.Commit(end);
     return true;
+}
+
+size_t CPDFArray::GetFormRoom() const
+{
+    if (elements_.spill || GetCount() > kPlacedCount)
+        return 0;
+    return 2 + static_cast<size_t>(GetCount()) * kElementRoom;
+}
+
+char* CPDFArray::PlaceForm(char* text) const
+{
+    if (elements_.spill || GetCount() > kPlacedCount)
+        return nullptr;
+    return PlaceWords(elements_.words.get(), GetCount(), text);
 }
 
 void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
