@@ -159,6 +159,39 @@ double PackedReal(uint64_t word)
     return static_cast<double>(mantissa) / kPowersOfTen[word >> kExponentShift & kExponentMask];
 }
 
+// The text of a packed real as read, for the reals of one to four decimals below 2^31
+// that most of a file's are (0.843, 150.5): its mantissa's digits with the point set
+// by its exponent. That is the shortest text reading back to it, which the real's
+// writer finds by its search: the least exponent packs a mantissa without a trailing
+// zero, and below 2^31 no shorter text reads back to the same double. text has room
+// for CPDFNumber::kShortText bytes. Null for any other word, which takes the
+// number's writer.
+__attribute__((noinline)) char* FormatPackedDecimal(uint64_t word, char* text)
+{
+    static constexpr uint32_t kScales[] = {1, 10, 100, 1000, 10000};
+    constexpr uint32_t kLastExponent = 4;
+    constexpr uint64_t kMagnitudeLimit = uint64_t{1} << 31;
+    const auto mantissa = static_cast<int64_t>(word) >> kMantissaShift;
+    const auto exponent = static_cast<uint32_t>(word >> kExponentShift & kExponentMask);
+    const uint64_t magnitude = mantissa < 0 ? 0 - static_cast<uint64_t>(mantissa) : static_cast<uint64_t>(mantissa);
+    if ((word & kAsReadBit) == 0 || exponent - 1 >= kLastExponent || magnitude >= kMagnitudeLimit)
+        return nullptr;
+    const auto units = static_cast<uint32_t>(magnitude);
+    const uint32_t fraction = units % kScales[exponent];
+    // A mantissa with a trailing zero (zero itself among them) is not the least exponent's.
+    if (fraction % 10 == 0)
+        return nullptr;
+    *text = '-';
+    text += mantissa < 0 ? 1 : 0;
+    text = NumberText::FormatDecimal(units / kScales[exponent], text);
+    *text++ = '.';
+    // The decimals as four digits, those past the exponent's in the room behind the end.
+    const uint32_t digits = fraction * kScales[kLastExponent - exponent];
+    memcpy(text, NumberText::kDigitPairs.text + 2 * (digits / 100), 2);
+    memcpy(text + 2, NumberText::kDigitPairs.text + 2 * (digits % 100), 2);
+    return text + exponent;
+}
+
 // The number of a packed integer or real.
 CPDFNumber UnpackNumber(uint64_t word)
 {
@@ -668,18 +701,15 @@ void CPDFArray::SwapElements(CPDFArray& other)
 // buffer is made for the longest text of each.
 constexpr int kPlacedCount = 12;
 
-// Writes an array of up to kPlacedCount references and numbers straight into the
-// store's buffer, laid out as Layout lays it out; false, with nothing written, for
-// any other array (another kind of element, a number without a short text) or when
-// the buffer cannot make the room.
-static bool PlaceArray(Store& out, const uint64_t* words, int count)
+// The room of one element written in one piece: a space, its longest text and a line end.
+constexpr size_t kElementRoom = 1 + std::max(CPDFObjRef::kMaxText, CPDFNumber::kShortText) + 2;
+
+// Writes an array of up to kPlacedCount references and numbers at text, which has
+// room for 2 + count * kElementRoom bytes, laid out as Layout lays it out; returns
+// the end, or null for any other array (another kind of element, a number without
+// a short text), the bytes at text then counting for nothing.
+static char* PlaceWords(const uint64_t* words, int count, char* text)
 {
-    if (count > kPlacedCount)
-        return false;
-    constexpr int64_t kElementRoom = 1 + std::max(CPDFObjRef::kMaxText, CPDFNumber::kShortText) + 2;
-    char* text = out.Reserve(2 + count * kElementRoom);
-    if (!text)
-        return false;
     *text++ = '[';
     // The bytes of the current line from its first element; -1 before one.
     int64_t lineBytes = -1;
@@ -695,18 +725,21 @@ static bool PlaceArray(Store& out, const uint64_t* words, int count)
             end = NumberText::FormatDecimal(PackedValue(word), at);
         } else if (IsPackedReal(word)) {
             // The text of the number the word stands for, without making that number.
-            const double real = PackedReal(word);
-            end = CPDFNumber::FormatShortOf(CPDFNumber::IntegerReading(real), real, (word & kAsReadBit) != 0, at);
+            end = FormatPackedDecimal(word, at);
+            if (!end) {
+                const double real = PackedReal(word);
+                end = CPDFNumber::FormatShortOf(CPDFNumber::IntegerReading(real), real, (word & kAsReadBit) != 0, at);
+            }
             if (!end)
-                return false;
+                return nullptr;
         } else {
             const CPDFAtom& atom = *AtomOf(word);
             if (!atom.IsObject() || !static_cast<const CPDFObject&>(atom).IsA(CPDFObject::kNumber | CPDFObject::kInteger |
                                                                                CPDFObject::kReal))
-                return false;
+                return nullptr;
             end = static_cast<const CPDFNumber&>(atom).FormatShort(at);
             if (!end)
-                return false;
+                return nullptr;
         }
         if (lineBytes < 0) {
             lineBytes = 0;
@@ -723,8 +756,37 @@ static bool PlaceArray(Store& out, const uint64_t* words, int count)
         }
     }
     *text++ = ']';
-    out.Commit(text);
+    return text;
+}
+
+// PlaceWords straight into the store's buffer; false, with nothing written, for any
+// other array or when the buffer cannot make the room.
+static bool PlaceArray(Store& out, const uint64_t* words, int count)
+{
+    if (count > kPlacedCount)
+        return false;
+    char* text = out.Reserve(static_cast<int64_t>(2 + static_cast<size_t>(count) * kElementRoom));
+    if (!text)
+        return false;
+    char* end = PlaceWords(words, count, text);
+    if (!end)
+        return false;
+    out.Commit(end);
     return true;
+}
+
+size_t CPDFArray::GetFormRoom() const
+{
+    if (elements_.spill || GetCount() > kPlacedCount)
+        return 0;
+    return 2 + static_cast<size_t>(GetCount()) * kElementRoom;
+}
+
+char* CPDFArray::PlaceForm(char* text) const
+{
+    if (elements_.spill || GetCount() > kPlacedCount)
+        return nullptr;
+    return PlaceWords(elements_.words.get(), GetCount(), text);
 }
 
 void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
@@ -732,7 +794,8 @@ void CPDFArray::Serialize(Store& out, const CPDFObjKey& key) const
     // Most arrays written are a few numbers or references (a rectangle, a colour, a
     // page's annotations).
     if (!elements_.spill && PlaceArray(out, elements_.words.get(), GetCount())) {
-        CheckStore(out);
+        if (out.HasError())
+            CheckStore(out);
         return;
     }
     Layout layout(out, this);

@@ -123,7 +123,15 @@ public:
     void SwapElements(CPDFArray& other);
 
     // "[", the elements separated by spaces with CR LF once a line reaches 63 bytes, "]".
-    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const override;
+    // Final: a dictionary writes a short array of references and numbers in place, as
+    // this does.
+    void Serialize(Store& out, const CPDFObjKey& key = CPDFObjKey()) const final;
+    // The most bytes PlaceForm writes; 0 for an array it never writes (a long one).
+    size_t GetFormRoom() const;
+    // Writes the array as Serialize does at text, which has room for GetFormRoom() bytes,
+    // when every element is a reference or a number of short text; returns the end, or
+    // null for any other array (the bytes at text then count for nothing).
+    char* PlaceForm(char* text) const;
     // A deep copy into target (DuplicateTo with all positions); null on failure.
     std::unique_ptr<CPDFObject> Duplicate(CPDFDoc* target, CPDFDoc* source) const override;
     bool Release(CPDFDoc* doc) override;

@@ -191,15 +191,16 @@ namespace {
 // (kind other than kSelf), taking at most room bytes there, or by itself.
 struct ValuePlacing
 {
-    enum Kind : uint8_t { kSelf, kReference, kName, kNumber, kString };
+    enum Kind : uint8_t { kSelf, kReference, kName, kNumber, kString, kArray };
     Kind kind;
     // The form of a string.
     bool literal;
     size_t room;
 };
 
-// References, names, numbers and, without key material, strings are placed; any
-// other value (a container, a boolean, null, a string to encrypt) writes itself.
+// References, names, numbers, short arrays and, without key material, strings are
+// placed; any other value (a dictionary, a boolean, null, a string to encrypt) writes
+// itself.
 // One test of the type decides both the room and the writer.
 ValuePlacing PlacingOf(const CPDFAtom& value, bool encrypting)
 {
@@ -223,6 +224,11 @@ ValuePlacing PlacingOf(const CPDFAtom& value, bool encrypting)
             return {ValuePlacing::kString, literal, string.GetFormRoom(literal)};
         }
         break;
+    case CPDFObject::kArray:
+        // Its elements hold no key material to use: an array writes them alike either way.
+        if (const size_t room = static_cast<const CPDFArray&>(object).GetFormRoom())
+            return {ValuePlacing::kArray, false, room};
+        break;
     default:
         break;
     }
@@ -230,7 +236,8 @@ ValuePlacing PlacingOf(const CPDFAtom& value, bool encrypting)
 }
 
 // Writes value at text as its own Serialize does, the way placing says; returns the
-// end, or null when the value writes itself (a number of long text among them).
+// end, or null when the value writes itself (a number of long text among them, or an
+// array of another kind of element).
 char* PlaceValue(const CPDFAtom& value, const ValuePlacing& placing, char* text)
 {
     switch (placing.kind) {
@@ -242,6 +249,8 @@ char* PlaceValue(const CPDFAtom& value, const ValuePlacing& placing, char* text)
         return static_cast<const CPDFNumber&>(value).FormatShort(text);
     case ValuePlacing::kString:
         return static_cast<const CPDFString&>(value).PlaceForm(text, placing.literal);
+    case ValuePlacing::kArray:
+        return static_cast<const CPDFArray&>(value).PlaceForm(text);
     case ValuePlacing::kSelf:
         break;
     }
@@ -254,8 +263,8 @@ void CPDFDict::Serialize(Store& out, const CPDFObjKey& key) const
 {
     // Each entry takes one room check: its key and most values are formatted in the
     // store's buffer, with the line end before them (the opening before the first
-    // key). Only containers and what the buffer cannot hold in one piece are written
-    // by themselves. The closing tells a failed store.
+    // key). Only dictionaries, arrays of other elements and what the buffer cannot hold
+    // in one piece are written by themselves. The closing tells a failed store.
     static constexpr char kOpen[] = "<<\r\n";
     constexpr size_t kOpenLength = sizeof kOpen - 1;
     const bool encrypting = key.IsSet();

@@ -525,6 +525,18 @@ TEST(CPDFArray, PlainNumbersArePackedAndEveryNumberWritesAsItWasRead)
         {"0.00048828125", "0.00048828125", true},
         {"123456789.123456", "123456789.123456", true},
         {"0.000000000000001", "0.000000000000001", true},
+        // Up to four decimals below 2^31 are written from the word's digits, the
+        // others by the search for the shortest text: both give the text read.
+        {"-0.05", "-0.05", true},
+        {"0.0001", "0.0001", true},
+        {"-0.0007", "-0.0007", true},
+        {"12.3400", "12.34", true},
+        {"99999.9999", "99999.9999", true},
+        {"1000.0001", "1000.0001", true},
+        {"214748364.7", "214748364.7", true},
+        {"-214748364.7", "-214748364.7", true},
+        {"214748364.8", "214748364.8", true},
+        {"0.12345", "0.12345", true},
         {"9007199254740991", "9007199254740991", true},
         // Too many decimals, or a mantissa of 2^53 and more: an object of its own.
         {"0.0000000000000001", "0.0000000000000001", false},

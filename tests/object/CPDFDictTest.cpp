@@ -101,6 +101,43 @@ TEST(CPDFDict, WritesStringValuesInTheFormOfTheString)
     }
 }
 
+// A dictionary writes a short array of references and numbers in the store's buffer
+// behind its key, and any other array lets write itself: either way as the array
+// writes by itself, with or without key material.
+TEST(CPDFDict, WritesArrayValuesAsTheArrayWritesItself)
+{
+    const char* arrays[] = {
+        "[1 0 R 22 3 R]",
+        "[0.1 0.843 1 -150.05 7]",
+        "[]",
+        "[0.12345678901234567 2]",
+        "[1 2 3 4 5 6 7 8 9 10 11 12]",
+        "[123456.789 123456.789 123456.789 123456.789 123456.789 123456.789 123456.789 "
+        "123456.789 123456.789 123456.789 123456.789 123456.789]",
+        "[1 2 3 4 5 6 7 8 9 10 11 12 13]",
+        "[1 2 /N]",
+        "[0.5 (text)]",
+        "[[1] 2]",
+    };
+    const uint8_t material[] = {1, 2, 3, 4, 5, 7, 0, 0, 0, 0};
+    CPDFObjKey key;
+    key.material = material;
+    key.bits = 40;
+    for (const char* text : arrays) {
+        SCOPED_TRACE(text);
+        auto alone = ParseAs<CPDFArray>(text, CPDFObject::kArray);
+        auto held = ParseAs<CPDFArray>(text, CPDFObject::kArray);
+        ASSERT_TRUE(alone && held);
+        const std::string form = Write(*alone);
+        const std::string encrypted = Write(*alone, key);
+        CPDFDict dict;
+        dict.SetObj(nullptr, "A", std::move(held));
+        dict.SetObj(nullptr, "B", std::make_unique<CPDFNumber>(int32_t(1)));
+        EXPECT_EQ(Write(dict), "<<\r\n/A " + form + "\r\n/B 1\r\n>>");
+        EXPECT_EQ(Write(dict, key), "<<\r\n/A " + encrypted + "\r\n/B 1\r\n>>");
+    }
+}
+
 TEST(CPDFDict, ReadsKeysValuesAndReferences)
 {
     auto dict = ParseAs<CPDFDict>("<</A/B/K 1 0 R/S(x)%c\r/Z<414243>>>", CPDFObject::kDictionary);
