@@ -161,10 +161,14 @@ bool CPDFBody::SetObj(const CPDFObjRef& reference, std::unique_ptr<CPDFObject> o
 
 std::unique_ptr<CPDFObject> CPDFBody::RemoveObj(const CPDFObjRef& reference)
 {
-    if (!GetObj(reference))
+    if (!reference.IsValid())
         return nullptr;
-    std::unique_ptr<Node> node = table_.Take(reference.objNum);
-    return std::move(node->object);
+    Node* node = table_.Get(reference.objNum);
+    if (!node || node->key.genNum != reference.genNum)
+        return nullptr;
+    std::unique_ptr<CPDFObject> object = std::move(node->object);
+    table_.Take(reference.objNum);
+    return object;
 }
 
 std::unique_ptr<CPDFObject> CPDFBody::ReplaceObj(const CPDFObjRef& reference, std::unique_ptr<CPDFObject> object)

@@ -223,6 +223,11 @@ public:
     // Copies entry into the slot of objNum; false outside 1 to count (the
     // table does not grow here: SetCount first).
     bool SetEntry(int64_t objNum, const CPDFXRefEntry& entry);
+    // SetEntry of an in-use kClassic entry, as a writer notes each object it wrote.
+    bool SetInUseEntry(int64_t objNum, int32_t genNum, int64_t position)
+    {
+        return table_.PutInUse(objNum, genNum, position);
+    }
     // Frees an in-use entry: generation + 1, linked into the ascending free
     // chain. Nothing for an absent or free entry, or when the chain is broken.
     void DeleteEntry(int64_t objNum);

@@ -82,6 +82,26 @@ public:
         return true;
     }
 
+    // Put for an in-use kClassic entry of objNum, as a writer notes where each object went:
+    // one that fits a word goes straight into its slot, without the entry's other checks.
+    bool PutInUse(int64_t objNum, int32_t genNum, int64_t position)
+    {
+        if (objNum < 1 || objNum > count_)
+            return false;
+        const bool fits = genNum >= 0 && static_cast<uint64_t>(genNum) <= kNumberMask && position >= 0 &&
+                          static_cast<uint64_t>(position) < kPositionMask;
+        const uint64_t old = fits ? words_.Get(objNum - 1) : kAside;
+        if (old == kAside) {
+            const auto number = static_cast<int32_t>(objNum);
+            return Put(objNum, Entry(Entry::kClassic, number, genNum, position, true));
+        }
+        words_.Set(objNum - 1, kPresent | (static_cast<uint64_t>(Entry::kClassic + 1) << kKindShift) | kInUse |
+                                   (static_cast<uint64_t>(genNum) << kNumberShift) | static_cast<uint64_t>(position));
+        if (old == 0)
+            ++present_;
+        return true;
+    }
+
     // Adds a slot after the last one, holding entry; false (nothing changed)
     // when the table is full. A new object's entry takes this way: the slot is
     // known to be empty, so nothing of the shrinking or replacing work is done.

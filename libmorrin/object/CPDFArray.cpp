@@ -515,8 +515,12 @@ void CPDFArray::DeleteAtoms() noexcept
             delete atom;
         return;
     }
-    for (int index = 0; index < elements.count; ++index) {
-        const uint64_t word = elements.words[static_cast<size_t>(index)];
+    // Freeing an atom leaves the words alone: they are read from one place, and a
+    // row's arrays of packed numbers pass with no call.
+    const uint64_t* words = elements.words.get();
+    const int count = elements.count;
+    for (int index = 0; index < count; ++index) {
+        const uint64_t word = words[index];
         if (!IsPacked(word))
             delete AtomOf(word);
     }
@@ -1082,6 +1086,22 @@ bool CPDFArray::HoldsPlainNumbers() const
 }
 
 bool CPDFArray::Release(CPDFDoc* doc)
+{
+    // Most arrays a row writes hold numbers only (a rectangle, a colour): they have
+    // nothing to hand over, found in one pass with no call.
+    if (!elements_.spill) {
+        const uint64_t* words = elements_.words.get();
+        const int count = elements_.count;
+        int index = 0;
+        while (index < count && IsPackedNumber(words[index]))
+            ++index;
+        if (index == count)
+            return true;
+    }
+    return ReleaseElements(doc);
+}
+
+bool CPDFArray::ReleaseElements(CPDFDoc* doc)
 {
     try {
         for (int index = 0; index < GetCount(); ++index) {

@@ -206,6 +206,8 @@ private:
     // Deletes the elements' atoms and leaves the words as they are (the destructor's part
     // of DestroyAll: the members free the words).
     void DeleteAtoms() noexcept;
+    // Release's walk of every element.
+    bool ReleaseElements(CPDFDoc* doc);
 
     mutable Elements elements_;
 };

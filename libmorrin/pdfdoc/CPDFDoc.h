@@ -641,8 +641,9 @@ private:
     void CloseOutput();
     void MoveOutputIntoPlace();
     // Writes (or, before Save, forgets) one object and hands what it holds to
-    // the release; the objects that reaches are queued, not released inside.
-    void ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder);
+    // the release; the objects that reaches are queued, not released inside. object is
+    // the one holder holds under reference.
+    void ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder, CPDFObject& object);
     // Writes an object the stream releases and notes where it stands in the output.
     void WriteReleased(const CPDFObjRef& reference, const CPDFObject& object);
     // Notes the output offset of an object written before the document is finished.

@@ -297,12 +297,12 @@ bool CPDFDoc::ReleaseObj(const CPDFObjRef& reference, bool forced)
         pendingReleases_.clear();
     });
     return RunOperation("ReleaseObj", false, [&]() -> bool {
-        ReleaseOne(reference, *holder);
+        ReleaseOne(reference, *holder, *object);
         for (size_t next = 0; next < pendingReleases_.size(); ++next) {
             const auto [queued, queuedForced] = pendingReleases_[next];
             object = FindObj(queued, false, &holder);
             if (object && (queuedForced || object->IsReleasable()))
-                ReleaseOne(queued, *holder);
+                ReleaseOne(queued, *holder, *object);
         }
         return true;
     });
@@ -347,11 +347,11 @@ bool CPDFDoc::IsWrittenOut(const CPDFObjRef& reference) const
            !FindObj(reference, false);
 }
 
-void CPDFDoc::ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder)
+void CPDFDoc::ReleaseOne(const CPDFObjRef& reference, CPDFBody& holder, CPDFObject& object)
 {
     const int32_t objNum = reference.objNum;
     if (streaming_)
-        WriteReleased(reference, *holder.GetObj(reference));
+        WriteReleased(reference, object);
     else if (GetXRef() && GetXRef()->GetEntry(objNum))
         GetXRef()->DeleteEntry(objNum);
     std::unique_ptr<CPDFObject> released = holder.RemoveObj(reference);
@@ -371,7 +371,6 @@ void CPDFDoc::WriteReleased(const CPDFObjRef& reference, const CPDFObject& objec
 void CPDFDoc::KeepWrittenOffset(const CPDFObjRef& reference, int64_t offset, const char* method)
 {
     const int32_t objNum = reference.objNum;
-    const CPDFXRefEntry written(CPDFXRefEntry::kClassic, objNum, reference.genNum, offset, true);
     if (!writtenObjs_)
         ThrowInternal("CPDFDoc", method, "CPDFXRef::SetEntry()");
     // Each row writes objects of new numbers: the table grows by half its count at a
@@ -382,7 +381,7 @@ void CPDFDoc::KeepWrittenOffset(const CPDFObjRef& reference, int64_t offset, con
         if (!writtenObjs_->SetCount(grown))
             ThrowInternal("CPDFDoc", method, "CPDFXRef::SetEntry()");
     }
-    if (!writtenObjs_->SetEntry(objNum, written))
+    if (!writtenObjs_->SetInUseEntry(objNum, reference.genNum, offset))
         ThrowInternal("CPDFDoc", method, "CPDFXRef::SetEntry()");
 }
 

@@ -213,6 +213,66 @@ TEST(CPDFXRef, KeepsEveryKindOfEntryExactly)
     EXPECT_EQ(visited, count);
 }
 
+// A writer notes each object it wrote with SetInUseEntry: whatever the slot held before
+// (nothing, a packed entry, one kept aside), the table must then read as SetEntry leaves it.
+TEST(CPDFXRef, AnInUseEntrySetStraightReadsAsTheSameEntrySetInFull)
+{
+    using Entry = CPDFXRef::CPDFXRefEntry;
+    const int64_t beyondAWord = int64_t(1) << 41;
+    const struct
+    {
+        const char* what;
+        std::optional<Entry> before;
+        int32_t genNum;
+        int64_t position;
+    } cases[] = {
+        {"empty slot", std::nullopt, 0, 1234},
+        {"empty slot, offset 0", std::nullopt, 0, 0},
+        {"over a packed entry", Entry(Entry::kClassic, 5, 0, 99, true), 0, 4321},
+        {"over a free entry", Entry(Entry::kClassic, 5, 3, 0, false), 3, 77},
+        {"over an entry kept aside", Entry(Entry::kClassic, 5, 0, beyondAWord, true), 0, 10},
+        {"an offset beyond a word", Entry(Entry::kClassic, 5, 0, 99, true), 0, beyondAWord},
+        {"a generation beyond a word", std::nullopt, 2000000, 10},
+        {"aside over aside", Entry(Entry::kCompressed, 40000000, 0, 2, true), 0, beyondAWord + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPDFXRef straight;
+        CPDFXRef full;
+        for (CPDFXRef* xref : {&straight, &full}) {
+            ASSERT_TRUE(xref->Create(nullptr, nullptr, 0));
+            ASSERT_TRUE(xref->SetCount(8));
+            if (c.before) {
+                ASSERT_TRUE(xref->SetEntry(5, *c.before));
+            }
+        }
+        ASSERT_TRUE(straight.SetInUseEntry(5, c.genNum, c.position));
+        ASSERT_TRUE(full.SetEntry(5, Entry(Entry::kClassic, 5, c.genNum, c.position, true)));
+        std::optional<Entry> held = straight.GetEntry(5);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->kind, Entry::kClassic);
+        EXPECT_EQ(held->objNum, 5);
+        EXPECT_EQ(held->genNum, c.genNum);
+        EXPECT_EQ(held->position, c.position);
+        EXPECT_TRUE(held->inUse);
+        int visited = 0;
+        straight.ForEachEntry([&visited](int32_t, const Entry&) { ++visited; });
+        EXPECT_EQ(visited, 1);
+        EXPECT_EQ(Entries(straight), Entries(full));
+        // Cut off and grown again, the slot holds nothing, as any entry's slot.
+        ASSERT_TRUE(straight.SetCount(4));
+        ASSERT_TRUE(straight.SetCount(8));
+        EXPECT_FALSE(straight.GetEntry(5));
+        EXPECT_TRUE(straight.HasNoEntry());
+    }
+    CPDFXRef xref;
+    ASSERT_TRUE(xref.Create(nullptr, nullptr, 0));
+    ASSERT_TRUE(xref.SetCount(3));
+    for (int64_t outside : {int64_t(0), int64_t(-1), int64_t(4)})
+        EXPECT_FALSE(xref.SetInUseEntry(outside, 0, 10)) << outside;
+    EXPECT_TRUE(xref.HasNoEntry());
+}
+
 TEST(CPDFXRef, SubsectionsFillTheirNumbers)
 {
     const struct {
@@ -549,6 +609,12 @@ TEST(CPDFBody, HoldsObjectsUnderNumberAndGeneration)
     EXPECT_EQ(static_cast<CPDFNumber*>(taken.get())->GetInt(), 44);
     EXPECT_FALSE(body.GetObj(CPDFObjRef(4, 4)));
     EXPECT_FALSE(body.RemoveObj(CPDFObjRef(1, 1)));
+    // What is not held under exactly that reference stays where it is.
+    EXPECT_TRUE(body.GetObj(CPDFObjRef(1, 0)));
+    for (const CPDFObjRef& absent : {CPDFObjRef(-1, -1), CPDFObjRef(1, -1), CPDFObjRef(0, 0), CPDFObjRef(9, 0)})
+        EXPECT_FALSE(body.RemoveObj(absent)) << absent.objNum << " " << absent.genNum;
+    EXPECT_TRUE(body.RemoveObj(CPDFObjRef(1, 0)));
+    EXPECT_FALSE(body.GetObj(CPDFObjRef(1, 0)));
 }
 
 // ---- trailers

@@ -520,6 +520,49 @@ TEST(CPDFDocSave, ALongChainAndACycleAreReleasedWhole)
     ExpectSound(target);
 }
 
+// An array of numbers has nothing to hand over, but one number or many before or after a
+// reference must not hide it: the object it names goes with the array's holder.
+TEST(CPDFDocSave, AReleaseReachesAReferenceWhereverItStandsInAnArray)
+{
+    // One letter per element: i an integer, r a real, n a name (an atom of its own), R the child.
+    const struct
+    {
+        const char* elements;
+        bool reachesChild;
+    } cases[] = {
+        {"", false},     {"iir", false}, {"n", false},    {"R", true},      {"iirR", true},
+        {"Rii", true},   {"irnR", true}, {"nR", true},    {"iiiiiiiiiiiiR", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elements);
+        Folder folder;
+        CPDFDoc doc;
+        ASSERT_TRUE(StartNew(doc, folder / "array.pdf")) << ErrorOf(doc);
+        const CPDFObjRef childRef = Register(doc, CPDFString::CreateFromText("child"));
+        auto array = std::make_unique<CPDFArray>();
+        for (const char* element = c.elements; *element; ++element) {
+            bool pushed = false;
+            if (*element == 'i')
+                pushed = array->PushNumber(CPDFNumber(int32_t(7)));
+            else if (*element == 'r')
+                pushed = array->PushNumber(CPDFNumber(0.5));
+            else if (*element == 'n')
+                pushed = array->PushObj(&doc, CPDFName::CreateFromText("N"));
+            else
+                pushed = array->PushRef(childRef);
+            ASSERT_TRUE(pushed);
+        }
+        auto parent = std::make_unique<CPDFDict>();
+        ASSERT_TRUE(parent->SetObj(&doc, "K", std::move(array)));
+        const CPDFObjRef parentRef = Register(doc, std::move(parent));
+        ASSERT_TRUE(doc.ReleaseObj(parentRef, true)) << ErrorOf(doc);
+        EXPECT_EQ(doc.GetObj(parentRef), nullptr);
+        EXPECT_EQ(doc.GetObj(childRef) == nullptr, c.reachesChild);
+        EXPECT_EQ(doc.GetWrittenObjs()->GetEntry(childRef.objNum).has_value(), c.reachesChild);
+        ASSERT_TRUE(doc.Flush()) << ErrorOf(doc);
+    }
+}
+
 TEST(CPDFDocSave, BeforeSaveAReleaseFreesTheObjectAndItsNumber)
 {
     CPDFDoc doc;
