@@ -261,7 +261,14 @@ public:
     {
         kept_.clear();
         sameFonts_.clear();
+        distinctNames_.clear();
     }
+
+    // A copy of the template's page placed every named widget under a first name component
+    // that no other widget of the page has: each is placed as a new field of its own, and a
+    // clone needs no look-up of its name among the page's (see PageMerge::AddField).
+    bool NamesDistinct(const CPDFObjRef& page) const { return distinctNames_.count(page) != 0; }
+    void NoteNamesDistinct(const CPDFObjRef& page) { distinctNames_.insert(page); }
 
     // The template's font at source was found to draw as the output's font at held does
     // (both the same standard font): later rows take it so without comparing again.
@@ -274,6 +281,7 @@ public:
 private:
     std::map<std::pair<CPDFObjRef, CPDFObjRef>, Prototype> kept_;
     std::set<std::pair<CPDFObjRef, CPDFObjRef>> sameFonts_;
+    std::set<CPDFObjRef> distinctNames_;
 };
 
 // What a widget's typed copy can change outside the copy it returns, taken before and
@@ -542,6 +550,10 @@ private:
     // the names their fonts were given instead.
     std::map<std::string, std::string> renamed_;
     CPDFFieldNameSet fieldNames_;
+    // The template page's widgets are known to share no first name component: clones are
+    // placed without fieldNames_. namesMet_: a widget's first component was in fieldNames_.
+    bool namesDistinct_ = false;
+    bool namesMet_ = false;
     std::map<std::string, CPDFObjRef> copiedFieldNames_;
     bool namesListed_ = false;
     std::map<CPDFObjRef, CPDFObjRef> copiedFields_;
@@ -843,6 +855,7 @@ void PageMerge::CopyAnnots()
     if (annotsRef.IsValid())
         pageMap_.Set(annotsRef, copiesRef);
     ReserveAnnots(*annots);
+    namesDistinct_ = prototypes_ && prototypes_->NamesDistinct(srcPageRef_);
     for (int i = 0; i < annots->GetCount(); ++i) {
         if (!CloneAlone(*annots, *copies, i))
             CopyAnnot(*annots, *copies, i);
@@ -852,6 +865,9 @@ void PageMerge::CopyAnnots()
         LetGoOfAnnot(*annots, i, annotsRef);
         source_.FreeParkedBetweenAnnots();
     }
+    // Every widget of the page was placed by its name among the page's, and none met another.
+    if (prototypes_ && !namesDistinct_ && !namesMet_)
+        prototypes_->NoteNamesDistinct(srcPageRef_);
     // Last, so that the search of the page's named fields meets no element without a name.
     for (const CPDFObjRef& widget : namelessWidgets_) {
         CPDFArray* fields = Form().Get_Fields();
@@ -1311,13 +1327,19 @@ void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, c
     CPDFField* placed = copy.get();
     // The copy's T is the template's name as the file holds it.
     const CPDFFieldName* split = placing && placing->split ? &placing->name : nullptr;
-    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true, &mixed, split)) {
+    // A clone placed alone on a page whose widgets share no first name component is a new
+    // field, as a look-up that finds nothing places it: no other widget looks for its name.
+    const bool looked = !(namesDistinct_ && placing && !placing->namesParent);
+    const size_t namesBefore = fieldNames_.size();
+    if (!form_->AddField(std::move(copy), &copyRef, looked ? fieldStart_ : -1, looked ? &fieldNames_ : nullptr, true,
+                         &mixed, split)) {
         // In UTF-8, as the cause and the paths of the same text: the copy's name is the template's.
         if (!field)
             field = TypedCast<CPDFField>(source_.Resolve(srcAnnotRef));
         std::string message = "CPDFAcroForm::AddField(): " + (field ? field->GetFullText() : std::string());
         throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());
     }
+    namesMet_ = namesMet_ || (looked && fieldNames_.size() == namesBefore);
     // The copy made room for the entries its field node took over and for placeholders.
     placed->ShrinkToFit();
 }
