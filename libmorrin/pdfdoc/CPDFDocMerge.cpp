@@ -225,6 +225,8 @@ public:
             bool known = false;
             // The template's widget names a Parent: its field has nodes above it.
             bool namesParent = false;
+            // The template's field is a button: its copy's looks are kept (KeepButtonLooks).
+            bool button = false;
             // The template widget's references under each of kAnnotLinks that the copy takes.
             std::array<CPDFObjRef, std::size(kAnnotLinks)> links;
             // The clone holds a reference that LinkAnnots renumbers.
@@ -259,7 +261,14 @@ public:
     {
         kept_.clear();
         sameFonts_.clear();
+        distinctNames_.clear();
     }
+
+    // A copy of the template's page placed every named widget under a first name component
+    // that no other widget of the page has: each is placed as a new field of its own, and a
+    // clone needs no look-up of its name among the page's (see PageMerge::AddField).
+    bool NamesDistinct(const CPDFObjRef& page) const { return distinctNames_.count(page) != 0; }
+    void NoteNamesDistinct(const CPDFObjRef& page) { distinctNames_.insert(page); }
 
     // The template's font at source was found to draw as the output's font at held does
     // (both the same standard font): later rows take it so without comparing again.
@@ -272,6 +281,7 @@ public:
 private:
     std::map<std::pair<CPDFObjRef, CPDFObjRef>, Prototype> kept_;
     std::set<std::pair<CPDFObjRef, CPDFObjRef>> sameFonts_;
+    std::set<CPDFObjRef> distinctNames_;
 };
 
 // What a widget's typed copy can change outside the copy it returns, taken before and
@@ -413,6 +423,13 @@ private:
     // The name of node noted below above, when node has one; the name noted.
     DottedNames::Id NoteOwnName(const CPDFDict& node, DottedNames::Id above);
     void CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index);
+    // The annotation at index when it is a widget whose prototype is settled and whose clones
+    // are placed alone (no Parent): cloned and placed from what the prototype keeps, without
+    // reading the template's widget. False, with nothing done, when it is no such widget or
+    // its prototype is gone (an object it names was taken away): CopyAnnot copies it.
+    bool CloneAlone(CPDFArray& annots, CPDFArray& copies, int index);
+    // The references that every clone of a prototype takes under kAnnotLinks.
+    void SetPlacedLinks(const WidgetPrototypes::Prototype::Placing& placing, CPDFDict& copy);
     // The source's annotation at index, copied, is freed: read again from the file when
     // asked for. Only what the page's load typed as an annotation, and no field node with
     // kids: what other objects of the page name is read again as it was read first.
@@ -440,9 +457,10 @@ private:
     void JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bool quiet);
     CopyEffects EffectsNow();
     // Places the copy of the template's field in the form's field tree; fails naming the field.
-    // placing: what is known of the copy, a clone; null for another copy.
-    void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field,
-                  const WidgetPrototypes::Prototype::Placing* placing);
+    // placing: what is known of the copy, a clone; null for another copy. field: null for a
+    // clone placed alone, which reads the template's widget at srcAnnotRef only to name a failure.
+    void AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField* field,
+                  const CPDFObjRef& srcAnnotRef, const WidgetPrototypes::Prototype::Placing* placing);
     // The names (UTF-8) of the nodes above field in the template whose Kids hold both
     // widgets (kids without a name) and named kids: fields of their own below a field.
     std::set<std::string> NodesHoldingBoth(const CPDFField& field);
@@ -534,6 +552,10 @@ private:
     // the names their fonts were given instead.
     std::map<std::string, std::string> renamed_;
     CPDFFieldNameSet fieldNames_;
+    // The template page's widgets are known to share no first name component: clones are
+    // placed without fieldNames_. namesMet_: a widget's first component was in fieldNames_.
+    bool namesDistinct_ = false;
+    bool namesMet_ = false;
     std::map<std::string, CPDFObjRef> copiedFieldNames_;
     bool namesListed_ = false;
     std::map<CPDFObjRef, CPDFObjRef> copiedFields_;
@@ -856,14 +878,19 @@ void PageMerge::CopyAnnots()
     if (annotsRef.IsValid())
         pageMap_.Set(annotsRef, copiesRef);
     ReserveAnnots(*annots);
+    namesDistinct_ = prototypes_ && prototypes_->NamesDistinct(srcPageRef_);
     for (int i = 0; i < annots->GetCount(); ++i) {
-        CopyAnnot(*annots, *copies, i);
+        if (!CloneAlone(*annots, *copies, i))
+            CopyAnnot(*annots, *copies, i);
         if (!lettingGo_)
             continue;
         // The copy holds nothing of the annotation it let go of: freed now, not with the page.
         LetGoOfAnnot(*annots, i, annotsRef);
         source_.FreeParkedBetweenAnnots();
     }
+    // Every widget of the page was placed by its name among the page's, and none met another.
+    if (prototypes_ && !namesDistinct_ && !namesMet_)
+        prototypes_->NoteNamesDistinct(srcPageRef_);
     // Last, so that the search of the page's named fields meets no element without a name.
     for (const CPDFObjRef& widget : namelessWidgets_) {
         CPDFArray* fields = Form().Get_Fields();
@@ -1076,11 +1103,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (placing && !placing->known)
         NotePlacing(*placing, *field, copyDict);
     if (placing) {
-        for (size_t link = 0; link < placing->links.size(); ++link) {
-            if (placing->links[link].IsValid() && !copyDict.SetRef(kAnnotLinks[link], placing->links[link]))
-                ThrowMissing(SetterName(kAnnotLinks[link]));
-        }
-        linksToMap_ = linksToMap_ || placing->linksToMap;
+        SetPlacedLinks(*placing, copyDict);
     } else {
         CopyLinks(*annot, copyDict, field != nullptr);
     }
@@ -1094,7 +1117,7 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (field && field->GetFieldKind() == CPDFField::kButtonField)
         KeepButtonLooks(copyDict);
     if (field) {
-        AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef, *field, placing);
+        AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef, field, srcAnnotRef, placing);
         // Note leaves a widget that names no Parent as copied: it is its field alone.
         const bool alone = placing && !placing->namesParent;
         if (!alone && !CPDFTyping::Guard([&] { return fieldEntries_.Note(*field, copyRef), true; }))
@@ -1106,6 +1129,54 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
     if (nameless)
         namelessWidgets_.push_back(copyRef);
     annotMap_.Set(srcAnnotRef, copyRef);
+}
+
+bool PageMerge::CloneAlone(CPDFArray& annots, CPDFArray& copies, int index)
+{
+    // Prototypes are kept only while the template stays loaded as it was: the widget a
+    // prototype stands for is the one its first clone was placed for.
+    CPDFObjRef srcAnnotRef;
+    if (!prototypes_ || !annots.GetRef(index, &srcAnnotRef) || !srcAnnotRef.IsValid() || srcAnnotRef == srcPageRef_)
+        return false;
+    WidgetPrototypes::Prototype* kept = prototypes_->Find(srcPageRef_, srcAnnotRef);
+    if (!kept || !kept->settled || !kept->placing.known || kept->placing.namesParent)
+        return false;
+    // One named again is named again by its one copy, as CopyAnnot does.
+    CPDFObjRef copied;
+    if (annotMap_.Find(srcAnnotRef, &copied)) {
+        if (!copies.PushRef(copied))
+            ThrowMissing("CPDFArray::PushObj()");
+        return true;
+    }
+    // The form first, as CopyField makes it.
+    Form();
+    std::unique_ptr<CPDFField> clone = ClonePrototype(*kept);
+    if (!clone)
+        return false;
+    const WidgetPrototypes::Prototype::Placing& placing = kept->placing;
+    SetPlacedLinks(placing, *clone);
+    // A clone names this row's page as it is made, when the row has one.
+    if (!newPageRef_.IsValid() && !clone->SetRef("P", newPageRef_))
+        ThrowMissing("CPDFAnnotation::Set_P()");
+    // The number ReserveAnnots gave it.
+    CPDFObjRef copyRef;
+    pageMap_.Find(srcAnnotRef, &copyRef);
+    if (placing.button)
+        KeepButtonLooks(*clone);
+    AddField(std::move(clone), copyRef, nullptr, srcAnnotRef, &placing);
+    if (!copies.PushRef(copyRef))
+        ThrowMissing("CPDFArray::PushObj()");
+    annotMap_.Set(srcAnnotRef, copyRef);
+    return true;
+}
+
+void PageMerge::SetPlacedLinks(const WidgetPrototypes::Prototype::Placing& placing, CPDFDict& copy)
+{
+    for (size_t link = 0; link < placing.links.size(); ++link) {
+        if (placing.links[link].IsValid() && !copy.SetRef(kAnnotLinks[link], placing.links[link]))
+            ThrowMissing(SetterName(kAnnotLinks[link]));
+    }
+    linksToMap_ = linksToMap_ || placing.linksToMap;
 }
 
 void PageMerge::CopyLinks(const CPDFDict& annot, CPDFDict& copy, bool field)
@@ -1141,6 +1212,7 @@ void PageMerge::NotePlacing(WidgetPrototypes::Prototype::Placing& placing, const
         placing.linksToMap = placing.linksToMap || placing.links[link].IsValid() || inCopy;
     }
     placing.namesParent = InteractiveTyping::NamesParent(field);
+    placing.button = field.GetFieldKind() == CPDFField::kButtonField;
     const auto* typed = TypedCast<CPDFField>(&copy);
     placing.split = typed && CPDFAcroForm::SplitFieldName(*typed, true, placing.name);
     placing.known = true;
@@ -1269,20 +1341,28 @@ CopyEffects PageMerge::EffectsNow()
     return effects;
 }
 
-void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField& field,
-                         const WidgetPrototypes::Prototype::Placing* placing)
+void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField* field,
+                         const CPDFObjRef& srcAnnotRef, const WidgetPrototypes::Prototype::Placing* placing)
 {
     // No node above a widget that names no Parent.
     const std::set<std::string> mixed =
-        placing && !placing->namesParent ? std::set<std::string>() : NodesHoldingBoth(field);
+        placing && !placing->namesParent ? std::set<std::string>() : NodesHoldingBoth(*field);
     CPDFField* placed = copy.get();
     // The copy's T is the template's name as the file holds it.
     const CPDFFieldName* split = placing && placing->split ? &placing->name : nullptr;
-    if (!form_->AddField(std::move(copy), &copyRef, fieldStart_, &fieldNames_, true, &mixed, split)) {
+    // A clone placed alone on a page whose widgets share no first name component is a new
+    // field, as a look-up that finds nothing places it: no other widget looks for its name.
+    const bool looked = !(namesDistinct_ && placing && !placing->namesParent);
+    const size_t namesBefore = fieldNames_.size();
+    if (!form_->AddField(std::move(copy), &copyRef, looked ? fieldStart_ : -1, looked ? &fieldNames_ : nullptr, true,
+                         &mixed, split)) {
         // In UTF-8, as the cause and the paths of the same text: the copy's name is the template's.
-        std::string message = "CPDFAcroForm::AddField(): " + field.GetFullText();
+        if (!field)
+            field = TypedCast<CPDFField>(source_.Resolve(srcAnnotRef));
+        std::string message = "CPDFAcroForm::AddField(): " + (field ? field->GetFullText() : std::string());
         throw CPDFException("CPDFDoc", kMethod, kInternalError, message.c_str());
     }
+    namesMet_ = namesMet_ || (looked && fieldNames_.size() == namesBefore);
     // The copy made room for the entries its field node took over and for placeholders.
     placed->ShrinkToFit();
 }

@@ -328,7 +328,24 @@ TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
         "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /F1 10 0 R >> >> >>\nstream\n0 0 m\nendstream",
         "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n1 1 m\nendstream",
     });
+    // Widgets cloned and placed without a Parent beside nodes: a button without looks, a widget
+    // that Annots names twice, one whose name goes on below a node another widget's Parent
+    // is, placed below that node's copy, and two whose names begin alike, the second placed
+    // below the node the first one's copy made.
+    const std::string placedAlone = WritePdf("clone-placed-alone.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R 5 0 R 7 0 R 5 0 R 8 0 R 9 0 R 10 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /Rect [10 10 30 30] /P 3 0 R /F 4 /MK << /CA (4) >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (twice) /Rect [10 40 90 60] /P 3 0 R /V (x) >>",
+        "<< /T (addr) /Kids [7 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (street) /Parent 6 0 R /Rect [10 70 90 90] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (addr.city) /Rect [10 100 90 120] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (pair.one) /Rect [10 130 90 150] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (pair.two) /Rect [10 160 90 180] /P 3 0 R >>",
+    });
     const std::string cases[] = {perCopyValues,
+                                 placedAlone,
                                  Fixture("prepared-own-objects.pdf"),
                                  Fixture("ostrel-text-form.pdf"),
                                  Fixture("ostrel-choices.pdf"),
