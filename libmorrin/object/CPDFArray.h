@@ -193,6 +193,9 @@ private:
     // by the array then, and removes them from gathered; a word that finds no room
     // is freed and false returned.
     bool TakeGathered(std::vector<uint64_t>& gathered, size_t base);
+    // Gives target, empty and not spilled, this array's flags and room for its count of
+    // words, left unfilled; returns that count (the block copies' common start).
+    int BeginBlockCopy(CPDFArray& target) const;
     bool StoreOwn(int index, bool insert, std::unique_ptr<CPDFAtom> value);
     void DestroyAll();
     // Deletes the elements' atoms and leaves the words as they are (the destructor's part
