@@ -148,6 +148,10 @@ protected:
     // Copies such elements into target, empty and not spilled, in one block of their number;
     // false when a copy fails (what was copied before it is stored).
     bool ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc) const;
+    // Copies this array, every word a packed number (HoldsPlainNumbers), into target, empty
+    // and not spilled, as one block of words: DuplicateTo's copy of it when the copy walk
+    // has room for a level (CPDFCopyScope::HasRoom).
+    void CopyPlainNumbersTo(CPDFArray& target) const;
 
 private:
     struct Spill;
