@@ -942,9 +942,36 @@ void CPDFArray::Layout::Flush()
 std::unique_ptr<CPDFObject> CPDFArray::Duplicate(CPDFDoc* target, CPDFDoc* source) const
 {
     auto copy = std::make_unique<CPDFArray>();
+    // A colour of packed numbers takes DuplicateTo's first step here, without its frame.
+    if (HoldsPlainNumbers() && CPDFCopyScope::HasRoom()) {
+        CopyPlainNumbersTo(*copy);
+        return copy;
+    }
     if (!DuplicateTo(*copy, target, source, true))
         return nullptr;
     return copy;
+}
+
+// Inline: every copy of a rectangle or a colour starts here.
+inline int CPDFArray::BeginBlockCopy(CPDFArray& target) const
+{
+    target.CopyFlagsFrom(*this);
+    const int count = GetCount();
+    Elements& words = target.elements_;
+    if (count > 0 && words.capacity < count) {
+        // Filled by the caller up to the count it stores; nothing reads a word beyond it.
+        words.words = MakeUnfilledWords(static_cast<size_t>(count));
+        words.capacity = count;
+    }
+    return count;
+}
+
+void CPDFArray::CopyPlainNumbersTo(CPDFArray& target) const
+{
+    const int count = BeginBlockCopy(target);
+    if (count > 0)
+        std::memcpy(target.elements_.words.get(), elements_.words.get(), static_cast<size_t>(count) * sizeof(uint64_t));
+    target.elements_.count = count;
 }
 
 bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc, bool allPositions) const
@@ -957,17 +984,7 @@ bool CPDFArray::DuplicateTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sour
         // Every word a packed number (a rectangle, a colour): the words are their own
         // copies, taken as one block with nothing to test one by one.
         if (HoldsPlainNumbers() && CPDFCopyScope::HasRoom()) {
-            target.CopyFlagsFrom(*this);
-            const int count = GetCount();
-            if (count == 0)
-                return true;
-            Elements& words = target.elements_;
-            if (words.capacity < count) {
-                words.words = MakeUnfilledWords(static_cast<size_t>(count));
-                words.capacity = count;
-            }
-            std::memcpy(words.words.get(), elements_.words.get(), static_cast<size_t>(count) * sizeof(uint64_t));
-            words.count = count;
+            CopyPlainNumbersTo(target);
             return true;
         }
         if (HoldsPlainValues() && CPDFCopyScope::HasRoom())
@@ -1039,16 +1056,8 @@ bool CPDFArray::HoldsPlainValues() const
 
 bool CPDFArray::ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc) const
 {
-    target.CopyFlagsFrom(*this);
-    const int count = GetCount();
-    if (count == 0)
-        return true;
+    const int count = BeginBlockCopy(target);
     Elements& words = target.elements_;
-    if (words.capacity < count) {
-        // Filled below up to the count stored; nothing reads a word beyond it.
-        words.words = MakeUnfilledWords(static_cast<size_t>(count));
-        words.capacity = count;
-    }
     bool errorCleared = false;
     for (int index = 0; index < count; ++index) {
         uint64_t word = elements_.words[static_cast<size_t>(index)];

@@ -156,6 +156,10 @@ protected:
     // Copies such elements into target, empty and not spilled, in one block of their number;
     // false when a copy fails (what was copied before it is stored).
     bool ClonePlainTo(CPDFArray& target, CPDFDoc* targetDoc, CPDFDoc* sourceDoc) const;
+    // Copies this array, every word a packed number (HoldsPlainNumbers), into target, empty
+    // and not spilled, as one block of words: DuplicateTo's copy of it when the copy walk
+    // has room for a level (CPDFCopyScope::HasRoom).
+    void CopyPlainNumbersTo(CPDFArray& target) const;
 
 private:
     struct Spill;
@@ -201,6 +205,9 @@ private:
     // by the array then, and removes them from gathered; a word that finds no room
     // is freed and false returned.
     bool TakeGathered(std::vector<uint64_t>& gathered, size_t base);
+    // Gives target, empty and not spilled, this array's flags and room for its count of
+    // words, left unfilled; returns that count (the block copies' common start).
+    int BeginBlockCopy(CPDFArray& target) const;
     bool StoreOwn(int index, bool insert, std::unique_ptr<CPDFAtom> value);
     void DestroyAll();
     // Deletes the elements' atoms and leaves the words as they are (the destructor's part

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -484,25 +483,42 @@ bool CPDFDict::ClonePlainTo(CPDFDict& target, CPDFDoc* targetDoc, CPDFDoc* sourc
 static bool CloneKeepingReferences(const CPDFDict::Entries& from, CPDFDict::Entries& to, CPDFDoc* doc,
                                    const char* addedKey = nullptr, const CPDFObjRef* added = nullptr)
 {
+    const int count = from.GetCount();
     // The room for every entry at once, the added one included.
-    to.Reserve(from.GetCount() + (added ? 1 : 0));
-    // The added key is made ready for comparing only when there is one: most dictionaries
-    // a clone copies (a border style, the colours) add nothing.
-    std::optional<CPDFName::Wanted> wanted;
-    if (added)
-        wanted.emplace(addedKey);
+    to.Reserve(count + (added ? 1 : 0));
+    // The added reference goes before the first key that does not order before addedKey, in
+    // place of that entry when it is addedKey itself: found once by halving, so that the
+    // copies below compare no key. Most dictionaries a clone copies add nothing.
+    const CPDFDict::Entries::Entry* addBefore = nullptr;
+    bool replaces = false;
+    bool addLast = false;
+    if (added) {
+        const CPDFName::Wanted wanted(addedKey);
+        int low = 0;
+        int high = count;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (from.At(middle).first < wanted)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        addLast = low == count;
+        if (!addLast) {
+            addBefore = &from.At(low);
+            replaces = !(wanted < addBefore->first);
+        }
+    }
     auto place = [&] {
         auto reference = std::make_unique<CPDFObjRef>(*added);
         to.AppendInOrder(CPDFName(addedKey), reference.get());
         (void)reference.release();
-        wanted.reset();
     };
     bool leftOut = false;
     for (const CPDFDict::Entries::Entry& entry : from) {
-        if (wanted && !(entry.first < *wanted)) {
-            const bool same = !(*wanted < entry.first);
+        if (&entry == addBefore) {
             place();
-            if (same)
+            if (replaces)
                 continue;
         }
         const CPDFAtom* value = entry.second;
@@ -527,7 +543,7 @@ static bool CloneKeepingReferences(const CPDFDict::Entries& from, CPDFDict::Entr
         to.AppendInOrder(entry.first, copy.get());
         (void)copy.release();
     }
-    if (wanted)
+    if (addLast)
         place();
     if (leftOut)
         to.ShrinkToFit();

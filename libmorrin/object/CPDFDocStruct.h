@@ -17,6 +17,7 @@
 #include "base/ScopeGuard.h"
 #include "object/CPDFDocHost.h"
 #include "object/CPDFArray.h"
+#include "object/CPDFCopyScope.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFException.h"
 #include "object/CPDFName.h"
@@ -497,7 +498,15 @@ std::unique_ptr<CPDFObject> CPDFTyping::Duplicate(const Self& self, CPDFDoc* tar
 {
     auto copy = std::make_unique<Self>();
     copy->SetOwner(target);
-    bool copied = Guard([&] { return self.DuplicateTo(*copy, target, source, true); });
+    bool copied = Guard([&] {
+        // Inside a clone within one document (a widget's border style, colours and looks) an
+        // empty dictionary takes the entries straight, as DuplicateTo would hand them on.
+        if constexpr (std::is_base_of_v<CPDFDict, Self>) {
+            if (CPDFCopyScope::KeepsReferences() && copy->IsEmpty())
+                return self.CloneAdding(*copy, target, nullptr, nullptr);
+        }
+        return self.DuplicateTo(*copy, target, source, true);
+    });
     if (!copied)
         return nullptr;
     return copy;

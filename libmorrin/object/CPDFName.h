@@ -88,16 +88,12 @@ public:
             Assign(bytes, length);
     }
     // Copies the bytes and the four flags. Inline for a short name: a dictionary copies
-    // the key of every entry it gains.
-    CPDFName(const CPDFName& other) : CPDFName()
+    // the key of every entry it gains. A short name is all in its object, so its copy is
+    // the object's bytes: the header with its flags and plain mark, then the inline part.
+    CPDFName(const CPDFName& other) : CPDFObject(other), packed_(other.IsInline() ? other.packed_ : Packed{})
     {
-        CopyFlagsFrom(other);
-        if (!other.IsInline()) {
+        if (!other.IsInline())
             Assign(other.GetText(), other.GetLength());
-            return;
-        }
-        packed_ = other.packed_;
-        SetOwnBit(other.IsPlain());
     }
     // Copies the bytes and the four flags.
     CPDFName& operator=(const CPDFName& other);

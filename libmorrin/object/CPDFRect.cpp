@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "CPDFCopyScope.h"
+
 CPDFRect::CPDFRect() : CPDFDataStruct(kStructId)
 {
     for (int i = 0; i < 4; ++i)
@@ -159,6 +161,11 @@ std::unique_ptr<CPDFObject> CPDFRect::Duplicate(CPDFDoc* target, CPDFDoc* source
     }
     std::unique_ptr<CPDFRect> copy(numbers ? new CPDFRect(NoElements()) : new CPDFRect());
     copy->SetOwner(target);
+    // Known plain already: DuplicateTo's first step taken straight.
+    if (plain && CPDFCopyScope::HasRoom()) {
+        CopyPlainNumbersTo(*copy);
+        return copy;
+    }
     if (!DuplicateTo(*copy, target, source, true))
         return nullptr;
     return copy;

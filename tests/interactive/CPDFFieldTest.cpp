@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "FormTestSupport.h"
@@ -503,6 +505,40 @@ TEST(CPDFField, CloneWithinAPageIsTheCloneGivenThePageAfterwards)
         EXPECT_EQ(testsupport::Written(*widget->CloneWithin(&t.doc, CPDFObjRef())),
                   testsupport::Written(*widget->CloneWithin(&t.doc)))
             << "no page, no P added";
+    }
+}
+
+// A clone's direct values are copies of their own class and state: the typed border
+// style, colours, looks and rectangle stay typed, owned by the document, flagged as the
+// prototype's values are, and written the same; none is the prototype's own object.
+TEST(CPDFField, CloneWithinCopiesEachTypedValueAsItsOwnClass)
+{
+    Template t("clone-typed.pdf",
+               OnePage("4 0 R", {"<< /Subtype /Widget /FT /Tx /T (a) /Rect [0 0 1.5 1] /MK << /BG [1 0.5 0] /BC [0 0 1]"
+                                 " /CA (x) >> /BS << /W 2 /S /D /D [3 1] >> /AP << /N 5 0 R >> /DA (/F1 9 Tf 0 g) >>",
+                                 "<< /Length 0 /Subtype /Form /BBox [0 0 1 1] >>\nstream\n\nendstream",
+                                 "<< /FT /Tx /T (parent) /Kids [4 0 R] >>"}));
+    auto* widget = t.Annot<CPDFTxField>(0);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(dynamic_cast<CPDFAppearChar*>(widget->GetObj(&t.doc, "MK")), nullptr);
+    ASSERT_NE(dynamic_cast<CPDFBorderStyle*>(widget->GetObj(&t.doc, "BS")), nullptr);
+    ASSERT_NE(dynamic_cast<CPDFRect*>(widget->GetObj(&t.doc, "Rect")), nullptr);
+    std::unique_ptr<CPDFField> clone = widget->CloneWithin(&t.doc, CPDFObjRef(41, 0));
+    ASSERT_NE(clone, nullptr);
+    for (const char* key : {"MK", "BS", "AP", "Rect", "DA", "T", "FT"}) {
+        SCOPED_TRACE(key);
+        CPDFObject* original = widget->GetObj(&t.doc, key);
+        CPDFObject* copied = clone->GetObj(&t.doc, key);
+        ASSERT_TRUE(original && copied);
+        EXPECT_NE(original, copied);
+        EXPECT_EQ(typeid(*copied), typeid(*original));
+        EXPECT_EQ(copied->IsCopyable(), original->IsCopyable());
+        EXPECT_EQ(copied->IsReleasable(), original->IsReleasable());
+        EXPECT_EQ(copied->IsLinearizable(), original->IsLinearizable());
+        EXPECT_EQ(testsupport::Written(*copied), testsupport::Written(*original));
+        if (auto* structure = dynamic_cast<CPDFTypedStruct*>(copied)) {
+            EXPECT_EQ(structure->GetOwner(), &t.doc);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +70,48 @@ TEST(CPDFName, CopiesAndCodesItsBytes)
     EXPECT_EQ(name.ToString(), "A B");
     name.Decode();
     EXPECT_EQ(name.ToString(), "");
+}
+
+// A copy made by the copy constructor (a dictionary's key, a name's Duplicate) holds the
+// same bytes, is written the same and keeps each of the four flags as set on the source,
+// for names held inline and in a block, plain and taking escapes.
+TEST(CPDFName, ACopyKeepsTheBytesTheFileFormAndEachFlag)
+{
+    const std::string texts[] = {"", "W", "A B", std::string(CPDFName::kInlineLength - 1, 'k'),
+                                 std::string(CPDFName::kInlineLength, 'k'),
+                                 std::string(CPDFName::kInlineLength, 'k') + " #(x)"};
+    struct Flags
+    {
+        bool raw, copyable, releasable, linearizable;
+    };
+    const Flags flagSets[] = {{false, true, true, true}, {true, false, true, false}, {false, false, false, false},
+                              {true, true, false, true}};
+    for (const std::string& text : texts) {
+        for (const Flags& flags : flagSets) {
+            SCOPED_TRACE(text + " " + std::to_string(flags.raw) + std::to_string(flags.copyable) +
+                         std::to_string(flags.releasable) + std::to_string(flags.linearizable));
+            CPDFName source(text.data(), static_cast<long>(text.size()));
+            source.SetRaw(flags.raw);
+            source.SetCopyable(flags.copyable);
+            source.SetReleasable(flags.releasable);
+            source.SetLinearizable(flags.linearizable);
+            const CPDFName copy(source);
+            const std::unique_ptr<CPDFObject> duplicated = source.Duplicate(nullptr, nullptr);
+            ASSERT_NE(duplicated, nullptr);
+            const auto& duplicate = static_cast<const CPDFName&>(*duplicated);
+            for (const CPDFName* made : {&copy, &duplicate}) {
+                EXPECT_EQ(made->ToString(), text);
+                EXPECT_EQ(made->GetText()[made->GetLength()], '\0');
+                EXPECT_TRUE(*made == source);
+                EXPECT_EQ(made->IsPlain(), source.IsPlain());
+                EXPECT_EQ(Write(*made), EncodePDFName(text.data(), static_cast<long>(text.size())));
+                EXPECT_EQ(made->IsRaw(), flags.raw);
+                EXPECT_EQ(made->IsCopyable(), flags.copyable);
+                EXPECT_EQ(made->IsReleasable(), flags.releasable);
+                EXPECT_EQ(made->IsLinearizable(), flags.linearizable);
+            }
+        }
+    }
 }
 
 // Names around the length kept inside the object, around the eight bytes a
