@@ -52,7 +52,11 @@ void AppendPart(std::string& text, const std::string& part)
 
 void ClearInnermostFailure()
 {
-    innermostFailure.reset();
+    // Called around every field and page of a merge, where nearly always nothing is
+    // recorded: a test costs less than a reset.
+    std::shared_ptr<const ErrorRecord>& failure = innermostFailure;
+    if (failure)
+        failure.reset();
 }
 
 InnermostFailureKept::InnermostFailureKept() : kept_(innermostFailure) {}

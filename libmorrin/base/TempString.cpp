@@ -168,7 +168,9 @@ TempString& TempString::Assign(const char* text, long len)
         std::string copy(text, static_cast<size_t>(len));
         return Assign(copy.data(), len);
     }
-    if (!Reserve(len + 1))
+    // A string assigned again mostly has the room already, which every Reserve grants
+    // without a change: the virtual call is left out then.
+    if (len >= capacity_ && !Reserve(len + 1))
         return *this;
     memcpy(buffer_, text, static_cast<size_t>(len));
     buffer_[len] = 0;

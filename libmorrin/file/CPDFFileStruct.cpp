@@ -113,16 +113,6 @@ void CPDFHeader::Serialize_Store(Store& out) const
 
 // ---- body
 
-CPDFObject* CPDFBody::GetObj(const CPDFObjRef& reference) const
-{
-    if (!reference.IsValid())
-        return nullptr;
-    const Node* node = table_.Get(reference.objNum);
-    if (!node || node->key.genNum != reference.genNum)
-        return nullptr;
-    return node->object.get();
-}
-
 bool CPDFBody::AddObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference)
 {
     if (!object)

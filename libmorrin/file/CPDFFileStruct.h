@@ -103,7 +103,13 @@ public:
     CPDFBody() : CPDFFileStruct(kBody) {}
 
     // The object held under exactly this number and generation; null otherwise.
-    CPDFObject* GetObj(const CPDFObjRef& reference) const;
+    // Inline: every look-up of a document's object starts here. No slot holds a key of
+    // generation -1 (SetObj refuses one), so an unset reference finds nothing.
+    CPDFObject* GetObj(const CPDFObjRef& reference) const
+    {
+        const Node* node = table_.Get(reference.objNum);
+        return node && node->key.genNum == reference.genNum ? node->object.get() : nullptr;
+    }
     // Appends object under (count + 1, 0), written to reference when given.
     // False when the table cannot grow (the object is freed).
     bool AddObj(std::unique_ptr<CPDFObject> object, CPDFObjRef* reference = nullptr);

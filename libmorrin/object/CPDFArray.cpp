@@ -288,11 +288,8 @@ void CPDFArray::WriteWord(int index, uint64_t word) const
     elements_.words[static_cast<size_t>(index)] = word;
 }
 
-bool CPDFArray::FetchWord(int index, uint64_t& word) const
+bool CPDFArray::FetchSpilledWord(int index, uint64_t& word) const
 {
-    word = 0;
-    if (index < 0 || index >= GetCount())
-        return false;
     return FailSoft([&] {
         word = ReadWord(index);
         return true;
@@ -566,12 +563,21 @@ const CPDFNumber* CPDFArray::GetNumber(int index, CPDFNumber& unpacked) const
 
 CPDFObject* CPDFArray::GetObj(CPDFDoc* doc, int index, CPDFObjRef* reference) const
 {
+    uint64_t word = 0;
+    const bool fetched = FetchWord(index, word);
+    // A packed reference (most elements looked up are): the document's look-up clears
+    // its error code itself, so that is not done twice.
+    if (fetched && doc && IsPackedRef(word)) {
+        const CPDFObjRef target = Unpack(word);
+        if (reference)
+            *reference = target;
+        return HostOf(doc)->GetObj(target);
+    }
     if (doc)
         HostOf(doc)->ClearErrorCode();
     if (reference)
         reference->Reset();
-    uint64_t word = 0;
-    if (!FetchWord(index, word))
+    if (!fetched)
         return nullptr;
     if (!IsPacked(word))
         return ResolveAtom(AtomOf(word), doc, reference);

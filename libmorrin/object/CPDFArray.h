@@ -187,8 +187,20 @@ private:
 
     uint64_t ReadWord(int index) const;
     void WriteWord(int index, uint64_t word) const;
-    // The word at index; false outside the array or when the storage fails.
-    bool FetchWord(int index, uint64_t& word) const;
+    // The word at index; false outside the array or when the storage fails. Inline for
+    // words side by side, as nearly every array holds them, which cannot fail to be read.
+    bool FetchWord(int index, uint64_t& word) const
+    {
+        word = 0;
+        if (index < 0 || index >= elements_.count)
+            return false;
+        if (elements_.spill)
+            return FetchSpilledWord(index, word);
+        word = elements_.words[static_cast<size_t>(index)];
+        return true;
+    }
+    // FetchWord's read of spilled words, index being within the array.
+    bool FetchSpilledWord(int index, uint64_t& word) const;
     void InsertWord(int index, uint64_t word);
     uint64_t EraseWord(int index);
     void MakeRoom();

@@ -43,14 +43,49 @@ CPDFAtom* CPDFDict::GetAtom(const CPDFName& key) const
     return GetAtom(CPDFName::Wanted(key));
 }
 
+// GetAtom for a key of kInlineLength bytes or more, which few are: apart, so that the
+// search for a short key calls nothing and saves no register.
+__attribute__((noinline)) static CPDFAtom* FindLongKey(const CPDFDict::Entries& entries,
+                                                       const CPDFName::Wanted& key)
+{
+    CPDFAtom* const* value =
+        entries.FindAs(key, [](const CPDFName::Wanted& wanted, const CPDFName& name) { return name.Is(wanted); });
+    return value ? *value : nullptr;
+}
+
 CPDFAtom* CPDFDict::GetAtom(const CPDFName::Wanted& key) const
 {
-    // Most keys are short: their test is then the same for every entry.
-    CPDFAtom* const* value =
-        key.IsShort()
-            ? entries_.FindAs(key, [](const CPDFName::Wanted& wanted, const CPDFName& name) { return name.IsShort(wanted); })
-            : entries_.FindAs(key, [](const CPDFName::Wanted& wanted, const CPDFName& name) { return name.Is(wanted); });
-    return value ? *value : nullptr;
+    if (!key.IsShort())
+        return FindLongKey(entries_, key);
+    // Most keys are short: their test is two word comparisons for every entry, and the
+    // search calls nothing. Halving by the first bytes alone keeps entries that begin
+    // below the key before first, and none of them from first + count on.
+    const size_t held = static_cast<size_t>(entries_.GetCount());
+    const Entries::Entry* first = held ? &entries_.At(0) : nullptr;
+    const Entries::Entry* const end = first + held;
+    size_t count = held;
+    constexpr size_t kScanLength = 8;
+    while (count > kScanLength) {
+        const size_t half = count / 2;
+        if (first[half].first.PrefixBefore(key)) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    // The key, when present, is among the entries from first that begin as it does,
+    // which lie side by side: mostly within the next few, tested by equality alone.
+    const Entries::Entry* at = first;
+    for (const Entries::Entry* last = first + std::min(count + 1, static_cast<size_t>(end - first)); at != last; ++at) {
+        if (at->first.IsShort(key))
+            return at->second;
+    }
+    for (; at != end && at->first.SharesPrefix(key); ++at) {
+        if (at->first.IsShort(key))
+            return at->second;
+    }
+    return nullptr;
 }
 
 CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const CPDFName& key, CPDFObjRef* reference) const
@@ -60,11 +95,22 @@ CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const CPDFName& key, CPDFObjRef* refe
 
 CPDFObject* CPDFDict::GetObj(CPDFDoc* doc, const CPDFName::Wanted& key, CPDFObjRef* reference) const
 {
+    CPDFAtom* atom = GetAtom(key);
+    // Most values looked up are references: the document's look-up clears its error
+    // code itself, so that is not done twice.
+    if (atom && atom->IsRef() && doc) {
+        const CPDFObjRef& target = *static_cast<CPDFObjRef*>(atom);
+        if (reference)
+            *reference = target;
+        return HostOf(doc)->GetObj(target);
+    }
     if (doc)
         HostOf(doc)->ClearErrorCode();
     if (reference)
         reference->Reset();
-    return ResolveAtom(GetAtom(key), doc, reference);
+    if (!atom)
+        return nullptr;
+    return atom->IsObject() ? static_cast<CPDFObject*>(atom) : ResolveAtom(atom, doc, reference);
 }
 
 template <class Key>

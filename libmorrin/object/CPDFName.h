@@ -152,6 +152,11 @@ public:
     }
     // The same for a wanted text that IsShort.
     bool IsShort(const Wanted& wanted) const { return memcmp(&packed_, &wanted.packed_, sizeof packed_) == 0; }
+    // Whether the name orders before the wanted text by their first bytes alone, a test
+    // that calls nothing; false when the two begin alike (see SharesPrefix) tells nothing.
+    bool PrefixBefore(const Wanted& wanted) const { return Prefix() < wanted.prefix_; }
+    // Whether the name and the wanted text begin with the same bytes (as Compare takes them).
+    bool SharesPrefix(const Wanted& wanted) const { return Prefix() == wanted.prefix_; }
 
     // The most bytes PlaceForm writes.
     size_t GetFormRoom() const

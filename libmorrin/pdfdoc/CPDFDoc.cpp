@@ -375,20 +375,36 @@ std::vector<uint8_t> CPDFDoc::ObjectKey(const std::vector<uint8_t>& key, int bit
 
 CPDFObject* CPDFDoc::GetObj(const CPDFObjRef& reference)
 {
-    ClearErrorCode();
+    CPDFDoc::ClearErrorCode();
+    // Most look-ups find an object the newest revision holds, or, in a document opened
+    // for changes (a template), the one below an empty newest revision: that costs no
+    // more than the table's look-up (an unset reference is held by no body).
+    const size_t revisions = std::min(bodies_.size(), xrefs_.size());
+    if (revisions == 0)
+        return GetObjBeyondNewest(reference);
+    if (CPDFObject* held = bodies_[0]->GetObj(reference))
+        return held;
+    if (revisions > 1 && xrefs_[0]->HasNoEntry() && (!writtenObjs_ || writtenObjs_->HasNoEntry())) {
+        if (CPDFObject* held = bodies_[1]->GetObj(reference))
+            return held;
+    }
+    return GetObjBeyondNewest(reference);
+}
+
+CPDFObject* CPDFDoc::GetObjBeyondNewest(const CPDFObjRef& reference)
+{
     if (!reference.IsValid()) {
         RecordError(CPDFException("CPDFDoc", "GetObj", kUserError, kRefNotDefined));
         return nullptr;
     }
-    // Most look-ups find an object a revision holds already. A newer revision
-    // that neither holds an object nor has an entry (one opened for changes, as
-    // a template's is) cannot hide it, nor can written objects while there are none.
+    // A newer revision that neither holds an object nor has an entry (one opened
+    // for changes, as a template's is) cannot hide an object an older one holds,
+    // nor can written objects while there are none.
     const bool noneWritten = !writtenObjs_ || writtenObjs_->HasNoEntry();
-    for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {
-        if (CPDFObject* held = bodies_[revision]->GetObj(reference))
+    const size_t revisions = std::min(bodies_.size(), xrefs_.size());
+    for (size_t newer = 0; newer + 1 < revisions && noneWritten && xrefs_[newer]->HasNoEntry(); ++newer) {
+        if (CPDFObject* held = bodies_[newer + 1]->GetObj(reference))
             return held;
-        if (!noneWritten || !xrefs_[revision]->HasNoEntry())
-            break;
     }
     return RunOperation("GetObj", nullptr, [&]() -> CPDFObject* {
         for (size_t revision = 0; revision < bodies_.size() && revision < xrefs_.size(); ++revision) {

@@ -517,6 +517,9 @@ private:
     // Opens the output as a file without a name beside the target; false where the
     // file system cannot make one.
     bool OpenUnnamedOutput(mode_t mode);
+    // GetObj for an object the newest revision does not hold: the older revisions,
+    // the written objects and the file.
+    CPDFObject* GetObjBeyondNewest(const CPDFObjRef& reference);
     // GetObj's steps for one revision; false to go on with the next older one.
     bool GetObjFromRevision(size_t revision, const CPDFObjRef& reference, CPDFObject*& result);
     // Where GetObj finds reference in one revision: not there (look in the older

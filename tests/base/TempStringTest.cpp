@@ -122,6 +122,27 @@ TEST(TempString, CopyTakesTheBytes)
     EXPECT_EQ(b.ToString(), std::string("x\0y", 3));
 }
 
+TEST(TempString, CopyHasTheBytesAndRoomOfAFreshAssignment)
+{
+    // Around the bytes a string holds inside itself: a copy takes the room a new string
+    // assigned the same text takes, and keeps its bytes when the original changes.
+    for (const size_t length : {0, 1, 9, 10, 14, 15, 16, 17, 40}) {
+        SCOPED_TRACE(length);
+        std::string text(length, 'a');
+        if (length > 2)
+            text[1] = '\0';
+        TempString original = TempString::CreateFromChars(text.data(), static_cast<long>(length));
+        TempString copy(original);
+        TempString assigned;
+        assigned.Assign(text.data(), static_cast<long>(length));
+        original.AssignCStr("changed after the copy");
+        EXPECT_EQ(copy.ToString(), text);
+        EXPECT_EQ(copy.GetLength(), static_cast<long>(length));
+        EXPECT_EQ(copy.GetCapacity(), assigned.GetCapacity());
+        EXPECT_EQ(copy.GetText()[length], '\0');
+    }
+}
+
 TEST(TempString, UpdateLengthAfterDirectWrite)
 {
     TempString s;

@@ -512,6 +512,13 @@ TEST(CPDFDict, EntriesKeepKeyOrderAndTheirValuesThroughStoresAndRemovals)
          {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}, {"F", "6"}, {"G", "7"}, {"H", "8"}, {"I", "9"},
           {"J", "10"}, {"K", "11"}, {"L", "12"}, {"B", nullptr}, {"K", nullptr}, {"G", nullptr}, {"Z", nullptr}},
          "/A 1/C 3/D 4/E 5/F 6/H 8/I 9/J 10/L 12"},
+        {"short keys whose first eight bytes agree, more of them than one scan reads",
+         {{"Z", "1"}, {"KeyPrefix9", "2"}, {"KeyPrefix1", "3"}, {"KeyPrefi", "4"}, {"KeyPrefix", "5"},
+          {"KeyPrefix0", "6"}, {"KeyPrefix5", "7"}, {"KeyPrefix3", "8"}, {"KeyPrefix7", "9"}, {"KeyPrefix2", "10"},
+          {"A", "11"}, {"KeyPrefix8", "12"}, {"KeyPrefix4", "13"}, {"KeyPrefix6", "14"}, {"KeyPrefiy", "15"},
+          {"KeyPrefix5", nullptr}, {"KeyPrefiz", nullptr}, {"KeyPrefi", nullptr}, {"KeyPrefix9", nullptr}},
+         "/A 11/KeyPrefix 5/KeyPrefix0 6/KeyPrefix1 3/KeyPrefix2 10/KeyPrefix3 8/KeyPrefix4 13/KeyPrefix6 14"
+         "/KeyPrefix7 9/KeyPrefix8 12/KeyPrefiy 15/Z 1"},
     };
     // A key is taken out by its name, or by its bytes made ready for comparing (Wanted).
     for (const bool byBytes : {false, true}) {
@@ -529,6 +536,7 @@ TEST(CPDFDict, EntriesKeepKeyOrderAndTheirValuesThroughStoresAndRemovals)
                         byBytes ? dict.TakeAtom(CPDFName::Wanted(step.key)) : dict.TakeAtom(step.key);
                     EXPECT_EQ(taken.get(), stored.count(step.key) ? stored[step.key] : nullptr) << c.name;
                     stored.erase(step.key);
+                    EXPECT_EQ(dict.GetAtom(step.key), nullptr) << c.name << " " << step.key;
                 }
                 for (const auto& entry : stored)
                     EXPECT_EQ(dict.GetAtom(entry.first.c_str()), entry.second) << c.name << " " << entry.first;
