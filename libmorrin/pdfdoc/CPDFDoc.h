@@ -58,6 +58,13 @@ struct CPDFMergeNotes
     // A copy's page and annotations were walked for the actions they run and ran none: every
     // copy takes the same entries from the template, so later ones are not walked.
     bool actionless = false;
+    // A copy shared the page's contents and resources through the map: the page's content
+    // streams, each indirect, in the order of Contents, and the key its resources' copy is
+    // mapped under (when it has resources), for later copies to look up straight.
+    bool contentsShared = false;
+    bool resourcesShared = false;
+    CPDFObjRef resourcesKey;
+    std::vector<CPDFObjRef> contentStreams;
 };
 
 // The revisions of the file are held newest first; revision 0 is the current

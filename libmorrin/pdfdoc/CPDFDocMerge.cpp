@@ -403,6 +403,13 @@ private:
     // The template page's content streams, each indirect; false when one is direct.
     bool SourceStreamRefs(CPDFArray& refs);
     bool ShareContents();
+    // ShareContents as an earlier copy of the page through the caller's lasting map noted it:
+    // the copies its map holds of the page's streams and resources, looked up straight. False,
+    // with nothing done, when none noted it or the map or the output lost one of those copies.
+    bool ShareAsNoted();
+    // The page's Resources name the shared copy resourcesCopy when the page has resources,
+    // and its Contents the shared streams copies between the shared brackets.
+    void SetShared(bool hasResources, const CPDFObjRef& resourcesCopy, const std::vector<CPDFObjRef>& copies);
     CPDFObjRef SharedResources(CPDFObject& resources, const CPDFObjRef& key);
     void KeepSharedCategories(CPDFResDict& resources);
     CPDFObjRef SharedBracket(bool save);
@@ -526,6 +533,13 @@ private:
     const bool lettingGo_;
     // This page names objects other pages name too: a failed copy leaves them in place.
     bool shared_ = false;
+    // What ShareContents found of the template page, for the notes NoteReserved keeps:
+    // found by this copy (sharedFound_) or taken from notes an earlier one kept (sharedNoted_).
+    bool sharedFound_ = false;
+    bool sharedNoted_ = false;
+    bool sharedHasResources_ = false;
+    CPDFObjRef sharedResourcesKey_;
+    std::vector<CPDFObjRef> sharedStreams_;
     CPDFPage* srcPage_ = nullptr;
     CPDFObjRef srcPageRef_;
     CPDFPage* newPage_ = nullptr;
@@ -710,6 +724,8 @@ bool PageMerge::SourceStreamRefs(CPDFArray& refs)
 // page, behind the shared ones in the page's own (direct) Contents array.
 bool PageMerge::ShareContents()
 {
+    if (ShareAsNoted())
+        return true;
     CPDFObjRef resourcesRef;
     CPDFObject* resources = srcPage_->FindAttr("Resources", true, &resourcesRef);
     const CPDFObjRef resourcesKey = resourcesRef.IsValid() ? resourcesRef : DirectResourcesKey(srcPageRef_);
@@ -722,10 +738,65 @@ bool PageMerge::ShareContents()
     if (!copies || copies->GetCount() != sourceRefs->GetCount())
         ThrowFailed("CPDFArray::Duplicate()");
     shared_ = true;
-    if (resources) {
-        CPDFObjRef copyRef = SharedResources(*resources, resourcesKey);
+    CPDFObjRef copyRef;
+    if (resources)
+        copyRef = SharedResources(*resources, resourcesKey);
+    std::vector<CPDFObjRef> streams;
+    for (int i = 0; i < copies->GetCount(); ++i) {
+        // A stream the file does not define became null: it holds no content.
+        CPDFObjRef streamCopy;
+        if (copies->GetRef(i, &streamCopy) && streamCopy.IsValid())
+            streams.push_back(streamCopy);
+    }
+    SetShared(resources != nullptr, copyRef, streams);
+    // Only a template kept loaded keeps notes; a stream whose copy became null is looked
+    // for the long way each time.
+    if (lettingGo_ || streams.size() != static_cast<size_t>(sourceRefs->GetCount()))
+        return true;
+    sharedFound_ = true;
+    sharedHasResources_ = resources != nullptr;
+    sharedResourcesKey_ = resourcesKey;
+    sharedStreams_.clear();
+    for (int i = 0; i < sourceRefs->GetCount(); ++i) {
+        CPDFObjRef streamRef;
+        if (!sourceRefs->GetRef(i, &streamRef)) {
+            sharedFound_ = false;
+            break;
+        }
+        sharedStreams_.push_back(streamRef);
+    }
+    return true;
+}
+
+// The template is never changed while the map lasts: its streams and resources are the
+// same objects each copy, and their copies are what the map names while the output holds them,
+// as the copy of an array of references and SharedResources find them.
+bool PageMerge::ShareAsNoted()
+{
+    const CPDFMergeNotes* notes = !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr;
+    CPDFObjRefMap* lasting = source_.GetDupMap();
+    if (!notes || !notes->contentsShared || !lasting)
+        return false;
+    CPDFObjRefMap& map = *lasting;
+    CPDFObjRef resourcesCopy;
+    if (notes->resourcesShared && !(map.Find(notes->resourcesKey, &resourcesCopy) && target_.HasObj(resourcesCopy)))
+        return false;
+    std::vector<CPDFObjRef> copies(notes->contentStreams.size());
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (!map.Find(notes->contentStreams[i], &copies[i]) || !target_.HasObj(copies[i]))
+            return false;
+    }
+    sharedNoted_ = true;
+    shared_ = true;
+    SetShared(notes->resourcesShared, resourcesCopy, copies);
+    return true;
+}
+
+void PageMerge::SetShared(bool hasResources, const CPDFObjRef& resourcesCopy, const std::vector<CPDFObjRef>& copies)
+{
+    if (hasResources) {
         newPage_->RemoveObj(&target_, "Resources");
-        CPDFResDict* typed = newPage_->SetRef("Resources", copyRef) ? newPage_->Get_Resources() : nullptr;
+        CPDFResDict* typed = newPage_->SetRef("Resources", resourcesCopy) ? newPage_->Get_Resources() : nullptr;
         if (!typed)
             ThrowFailed("CPDFPage::Set_Resources()");
         // Every later copy of the page looks at them: they stay in memory until the document is written.
@@ -735,15 +806,12 @@ bool PageMerge::ShareContents()
     auto contents = std::make_unique<CPDFArray>();
     if (!contents->PushRef(SharedBracket(true)))
         ThrowFailed("CPDFArray::PushRef()");
-    for (int i = 0; i < copies->GetCount(); ++i) {
-        // A stream the file does not define became null: it holds no content.
-        CPDFObjRef copyRef;
-        if (copies->GetRef(i, &copyRef) && copyRef.IsValid() && !contents->PushRef(copyRef))
+    for (const CPDFObjRef& copy : copies) {
+        if (!contents->PushRef(copy))
             ThrowFailed("CPDFArray::PushRef()");
     }
     if (!contents->PushRef(SharedBracket(false)) || !newPage_->SetObj(&target_, "Contents", std::move(contents)))
         ThrowFailed("CPDFPage::Set_Contents()");
-    return true;
 }
 
 // The copy of the template page's resources, made once per hint map and found under key:
@@ -1001,6 +1069,20 @@ void PageMerge::NoteReserved(std::vector<CPDFObjRef> reserved)
     notes.ownAttrs = ownAttrs_;
     notes.inheritedAttrs = inheritedAttrs_;
     notes.inheritedNoted = inheritedNoted_;
+    if (sharedNoted_) {
+        // Notes kept before, now replaced, hold what this copy found of the contents.
+        if (const CPDFMergeNotes* kept = source_.FindMergeNotes(srcPageRef_)) {
+            notes.contentsShared = kept->contentsShared;
+            notes.resourcesShared = kept->resourcesShared;
+            notes.resourcesKey = kept->resourcesKey;
+            notes.contentStreams = kept->contentStreams;
+        }
+    } else if (sharedFound_) {
+        notes.contentsShared = true;
+        notes.resourcesShared = sharedHasResources_;
+        notes.resourcesKey = sharedResourcesKey_;
+        notes.contentStreams = std::move(sharedStreams_);
+    }
     source_.KeepMergeNotes(srcPageRef_, std::move(notes));
 }
 
