@@ -2,6 +2,7 @@
 #include "CPDFCopyScope.h"
 
 #include <cstdint>
+#include <string>
 
 #include "CPDFDict.h"
 #include "CPDFDocStruct.h"
@@ -11,14 +12,29 @@
 #include "base/ScopedValue.h"
 
 namespace {
-// The levels of the copy in progress on this thread.
-thread_local WalkBudget copyWalk({"the copy", Limits::kObjectNesting, SIZE_MAX});
-// Set when the copy in progress named an object of the page being copied (its
-// page, an annotation, or an object that reaches one): the nearest indirect
-// object around it belongs to that page's copy.
-thread_local bool namedPageCopy = false;
-// Set while a copy within one document runs (CloneWithin): references stay as they are.
-thread_local bool keepingReferences = false;
+// The copy walk's state on this thread. Plain values with constant initialisers, so that
+// each access (several in every clone of a small dictionary or array) is a plain thread-local
+// read with no guard and no wrapper call.
+struct CopyWalkState
+{
+    // The levels of the copy in progress: never more than Limits::kObjectNesting.
+    int depth;
+    // Set when the copy in progress named an object of the page being copied (its
+    // page, an annotation, or an object that reaches one): the nearest indirect
+    // object around it belongs to that page's copy.
+    bool namedPageCopy;
+    // Set while a copy within one document runs (CloneWithin): references stay as they are.
+    bool keepingReferences;
+};
+thread_local CopyWalkState copyWalk = {0, false, false};
+
+// The failure of a level deeper than the bound, worded as any bounded walk words it.
+[[noreturn]] void FailTooDeep()
+{
+    const std::string text =
+        std::string("the copy nests more than ") + std::to_string(Limits::kObjectNesting) + " levels deep";
+    throw Exception("BoundedWalk", "Walk", kInvalidFormat, text.c_str());
+}
 
 // Structure ids of the document-level structures that exist once per
 // document and are never copied: the catalog, the outline and its items,
@@ -48,7 +64,7 @@ bool IsAnnotation(const CPDFObject& object)
 
 } // namespace
 
-CPDFCopyScope::CPDFCopyScope(CPDFDoc* sourceDoc) : level_(copyWalk), sourceDoc_(sourceDoc), map_(&ownMap_)
+CPDFCopyScope::CPDFCopyScope(CPDFDoc* sourceDoc) : sourceDoc_(sourceDoc), map_(&ownMap_)
 {
     if (!sourceDoc_)
         return;
@@ -69,7 +85,7 @@ bool CPDFCopyScope::CopyValue(const CPDFObject* object, const CPDFObjRef& source
                               CPDFDoc* sourceDoc, std::unique_ptr<CPDFAtom>& out)
 {
     out.reset();
-    if (keepingReferences)
+    if (copyWalk.keepingReferences)
         return CopyKeepingReference(object, sourceRef, targetDoc, out);
     if (!object)
         return CopyUndefined(sourceRef, sourceDoc, out);
@@ -163,25 +179,25 @@ bool CPDFCopyScope::IsPageObject(CPDFDoc* sourceDoc, const CPDFObject& object)
 
 bool CPDFCopyScope::HasRoom(int levels)
 {
-    return copyWalk.Depth() + levels <= copyWalk.Bounds().depth;
+    return copyWalk.depth + levels <= Limits::kObjectNesting;
 }
 
 void CPDFCopyScope::NotePageCopyNamed()
 {
-    namedPageCopy = true;
+    copyWalk.namedPageCopy = true;
 }
 
 std::unique_ptr<CPDFObject> CPDFCopyScope::CloneWithin(const CPDFObject& value, CPDFDoc* doc)
 {
     // No source document: nothing is looked up, nor mapped through a source's map.
-    const ScopedValue<bool> keep(keepingReferences, true);
+    const ScopedValue<bool> keep(copyWalk.keepingReferences, true);
     return value.Duplicate(doc, nullptr);
 }
 
 bool CPDFCopyScope::CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* doc, const char* addedKey,
                                 const CPDFObjRef* added)
 {
-    const ScopedValue<bool> keep(keepingReferences, true);
+    const ScopedValue<bool> keep(copyWalk.keepingReferences, true);
     if (added)
         return value.CloneAdding(copy, doc, addedKey, added);
     return value.DuplicateTo(copy, doc, nullptr, true);
@@ -189,10 +205,16 @@ bool CPDFCopyScope::CloneWithin(const CPDFDict& value, CPDFDict& copy, CPDFDoc* 
 
 bool CPDFCopyScope::KeepsReferences()
 {
-    return keepingReferences;
+    return copyWalk.keepingReferences;
 }
 
-CPDFCopyScope::PlainLevel::PlainLevel() : level_(copyWalk) {}
+CPDFCopyScope::PlainLevel::PlainLevel() : depth_(&copyWalk.depth)
+{
+    // Checked before the level is entered: a failed level is never left.
+    if (*depth_ + 1 > Limits::kObjectNesting)
+        FailTooDeep();
+    ++*depth_;
+}
 
 bool CPDFCopyScope::CopyKeepingReference(const CPDFObject* object, const CPDFObjRef& reference, CPDFDoc* doc,
                                          std::unique_ptr<CPDFAtom>& out)
@@ -233,11 +255,11 @@ bool CPDFCopyScope::CopyIndirect(const CPDFObject* object, const CPDFObjRef& sou
         HostOf(targetDoc)->DeleteObj(reserved);
         return false;
     }
-    const bool outerNamedPage = namedPageCopy;
-    namedPageCopy = false;
+    const bool outerNamedPage = copyWalk.namedPageCopy;
+    copyWalk.namedPageCopy = false;
     std::unique_ptr<CPDFObject> copy = CopyObject(*object, targetDoc, sourceDoc);
-    const bool namesPage = namedPageCopy;
-    namedPageCopy = outerNamedPage || namesPage;
+    const bool namesPage = copyWalk.namedPageCopy;
+    copyWalk.namedPageCopy = outerNamedPage || namesPage;
     // An object that cannot be made valid in the target (an action whose target was not
     // copied) copies to the null object: what held it leaves it out, so no number is kept.
     CPDFPageRefMap* pageMap = sourceDoc ? HostOf(sourceDoc)->GetPageRefMap() : nullptr;

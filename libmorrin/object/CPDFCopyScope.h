@@ -75,9 +75,13 @@ public:
     {
     public:
         PlainLevel();
+        PlainLevel(const PlainLevel&) = delete;
+        PlainLevel& operator=(const PlainLevel&) = delete;
+        ~PlainLevel() { --*depth_; }
 
     private:
-        WalkBudget::Level level_;
+        // This thread's count of levels entered, taken once: leaving needs no second look-up.
+        int* depth_;
     };
 
 private:
@@ -95,7 +99,7 @@ private:
     bool CopyIndirect(const CPDFObject* object, const CPDFObjRef& sourceRef, CPDFDoc* targetDoc, CPDFDoc* sourceDoc,
                       std::unique_ptr<CPDFAtom>& out);
 
-    WalkBudget::Level level_;
+    PlainLevel level_;
     CPDFDoc* sourceDoc_;
     CPDFObjRefMap ownMap_;
     CPDFObjRefMap* map_;

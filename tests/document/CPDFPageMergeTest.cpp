@@ -303,6 +303,57 @@ TEST(PageMergeFailure, ObjectsNestedTooDeepFailTheMergeNamingTheCause)
     }
 }
 
+// A copy refused for its depth leaves the copy walk's levels as they were: after several
+// such failures on this thread a chain just within the bound, and one at it, still merge
+// whole, and one a level deeper is still refused.
+TEST(PageMergeFailure, ACopyRefusedForItsDepthLeavesTheNextCopiesTheWholeBound)
+{
+    const auto pageWithChain = [](int chain) {
+        std::map<int, std::string> objects = {
+            {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Chain 10 0 R >>"},
+        };
+        for (int i = 0; i < chain; ++i)
+            objects[10 + i] = "<< /Next " + std::to_string(11 + i) + " 0 R >>";
+        return PdfOf(objects);
+    };
+    const int tooDeep = CPDFObject::kMaxNesting + 10;
+    for (int round = 0; round < 3; ++round) {
+        OpenedDoc source;
+        ASSERT_TRUE(source.OpenBytes(pageWithChain(tooDeep)));
+        CreatedDoc out;
+        EXPECT_FALSE(out.MergePage(&source, 0));
+    }
+    // The deepest chain that merges, found once: each failure above must have left it so.
+    int deepest = 0;
+    for (int chain = CPDFObject::kMaxNesting - 8; chain <= tooDeep; ++chain) {
+        OpenedDoc source;
+        ASSERT_TRUE(source.OpenBytes(pageWithChain(chain)));
+        CreatedDoc out;
+        if (!out.MergePage(&source, 0))
+            break;
+        deepest = chain;
+    }
+    EXPECT_GE(deepest, CPDFObject::kMaxNesting - 8);
+    EXPECT_LT(deepest, tooDeep);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            OpenedDoc source;
+            ASSERT_TRUE(source.OpenBytes(pageWithChain(deepest)));
+            CreatedDoc out;
+            EXPECT_TRUE(out.MergePage(&source, 0)) << out.GetError().Describe();
+        }
+        OpenedDoc source;
+        ASSERT_TRUE(source.OpenBytes(pageWithChain(deepest + 1)));
+        CreatedDoc out;
+        EXPECT_FALSE(out.MergePage(&source, 0));
+        EXPECT_NE(out.GetError().Describe().find("the copy nests more than 256 levels deep"), std::string::npos)
+            << out.GetError().Describe();
+    }
+}
+
 // A page that names itself among its annotations keeps its copy whole: the entry is
 // no annotation and is left out.
 TEST(PageMergeFailure, APageNamedAmongItsOwnAnnotationsIsNoAnnotation)
