@@ -25,8 +25,8 @@ struct WalkBounds
     const char* unit = "nodes";
 };
 
-// The depth and node count of a walk without a seen-set of its own: the
-// recursive copy, whose copy map already holds what it met. A recursive walk
+// The depth and node count of a walk, as BoundedWalk keeps them: alone, the
+// budget of a walk that needs no seen-set of its own. A recursive walk
 // enters one Level per step down; a level deeper than the budget, and a node
 // beyond it, throw Exception (code 4) with a text naming the limit.
 class WalkBudget

@@ -68,9 +68,9 @@ public:
     // True while CloneWithin runs on this thread: nothing is looked up or mapped.
     static bool KeepsReferences();
 
-    // One level of the copy walk for a copy that maps nothing (inside CloneWithin),
-    // so that such a copy stays within Limits::kObjectNesting too; throws when
-    // the levels would nest deeper.
+    // One level of the copy walk on this thread, for a copy scope and for a copy that
+    // maps nothing (inside CloneWithin) alike, so that every copy stays within
+    // Limits::kObjectNesting; throws when the levels would nest deeper.
     class PlainLevel
     {
     public:
