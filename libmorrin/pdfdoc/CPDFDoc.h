@@ -39,6 +39,16 @@ class Store;
 // Why a document without a usable catalog fails.
 inline constexpr char kRootNotCatalog[] = "the trailer's Root is not a catalog dictionary";
 
+// What a page copy shares with every copy of the template page through the map: the page's
+// content streams, each indirect, in the order of Contents, and the key its resources' copy
+// is mapped under when it has resources.
+struct CPDFSharedContents
+{
+    bool hasResources = false;
+    CPDFObjRef resourcesKey;
+    std::vector<CPDFObjRef> streams;
+};
+
 // What a copy of a page of a document through its lasting copy map finds on the page's
 // annotations before it copies them, the same for every later copy of that page: the
 // template is read, never changed, while the map lasts (CPDFDocMerge.cpp).
@@ -58,13 +68,9 @@ struct CPDFMergeNotes
     // A copy's page and annotations were walked for the actions they run and ran none: every
     // copy takes the same entries from the template, so later ones are not walked.
     bool actionless = false;
-    // A copy shared the page's contents and resources through the map: the page's content
-    // streams, each indirect, in the order of Contents, and the key its resources' copy is
-    // mapped under (when it has resources), for later copies to look up straight.
-    bool contentsShared = false;
-    bool resourcesShared = false;
-    CPDFObjRef resourcesKey;
-    std::vector<CPDFObjRef> contentStreams;
+    // Set when a copy shared the page's contents and resources through the map, for later
+    // copies to look up straight.
+    std::optional<CPDFSharedContents> sharedContents;
 };
 
 // The revisions of the file are held newest first; revision 0 is the current

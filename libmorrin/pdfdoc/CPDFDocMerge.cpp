@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -535,11 +536,8 @@ private:
     bool shared_ = false;
     // What ShareContents found of the template page, for the notes NoteReserved keeps:
     // found by this copy (sharedFound_) or taken from notes an earlier one kept (sharedNoted_).
-    bool sharedFound_ = false;
+    std::optional<CPDFSharedContents> sharedFound_;
     bool sharedNoted_ = false;
-    bool sharedHasResources_ = false;
-    CPDFObjRef sharedResourcesKey_;
-    std::vector<CPDFObjRef> sharedStreams_;
     CPDFPage* srcPage_ = nullptr;
     CPDFObjRef srcPageRef_;
     CPDFPage* newPage_ = nullptr;
@@ -753,18 +751,14 @@ bool PageMerge::ShareContents()
     // for the long way each time.
     if (lettingGo_ || streams.size() != static_cast<size_t>(sourceRefs->GetCount()))
         return true;
-    sharedFound_ = true;
-    sharedHasResources_ = resources != nullptr;
-    sharedResourcesKey_ = resourcesKey;
-    sharedStreams_.clear();
+    CPDFSharedContents found{resources != nullptr, resourcesKey, {}};
     for (int i = 0; i < sourceRefs->GetCount(); ++i) {
         CPDFObjRef streamRef;
-        if (!sourceRefs->GetRef(i, &streamRef)) {
-            sharedFound_ = false;
-            break;
-        }
-        sharedStreams_.push_back(streamRef);
+        if (!sourceRefs->GetRef(i, &streamRef))
+            return true;
+        found.streams.push_back(streamRef);
     }
+    sharedFound_ = std::move(found);
     return true;
 }
 
@@ -775,20 +769,21 @@ bool PageMerge::ShareAsNoted()
 {
     const CPDFMergeNotes* notes = !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr;
     CPDFObjRefMap* lasting = source_.GetDupMap();
-    if (!notes || !notes->contentsShared || !lasting)
+    if (!notes || !notes->sharedContents || !lasting)
         return false;
+    const CPDFSharedContents& noted = *notes->sharedContents;
     CPDFObjRefMap& map = *lasting;
     CPDFObjRef resourcesCopy;
-    if (notes->resourcesShared && !(map.Find(notes->resourcesKey, &resourcesCopy) && target_.HasObj(resourcesCopy)))
+    if (noted.hasResources && !(map.Find(noted.resourcesKey, &resourcesCopy) && target_.HasObj(resourcesCopy)))
         return false;
-    std::vector<CPDFObjRef> copies(notes->contentStreams.size());
+    std::vector<CPDFObjRef> copies(noted.streams.size());
     for (size_t i = 0; i < copies.size(); ++i) {
-        if (!map.Find(notes->contentStreams[i], &copies[i]) || !target_.HasObj(copies[i]))
+        if (!map.Find(noted.streams[i], &copies[i]) || !target_.HasObj(copies[i]))
             return false;
     }
     sharedNoted_ = true;
     shared_ = true;
-    SetShared(notes->resourcesShared, resourcesCopy, copies);
+    SetShared(noted.hasResources, resourcesCopy, copies);
     return true;
 }
 
@@ -1070,18 +1065,11 @@ void PageMerge::NoteReserved(std::vector<CPDFObjRef> reserved)
     notes.inheritedAttrs = inheritedAttrs_;
     notes.inheritedNoted = inheritedNoted_;
     if (sharedNoted_) {
-        // Notes kept before, now replaced, hold what this copy found of the contents.
-        if (const CPDFMergeNotes* kept = source_.FindMergeNotes(srcPageRef_)) {
-            notes.contentsShared = kept->contentsShared;
-            notes.resourcesShared = kept->resourcesShared;
-            notes.resourcesKey = kept->resourcesKey;
-            notes.contentStreams = kept->contentStreams;
-        }
-    } else if (sharedFound_) {
-        notes.contentsShared = true;
-        notes.resourcesShared = sharedHasResources_;
-        notes.resourcesKey = sharedResourcesKey_;
-        notes.contentStreams = std::move(sharedStreams_);
+        // Notes kept before, replaced below, hold what this copy found of the contents.
+        if (CPDFMergeNotes* kept = source_.FindMergeNotes(srcPageRef_))
+            notes.sharedContents = std::move(kept->sharedContents);
+    } else {
+        notes.sharedContents = std::move(sharedFound_);
     }
     source_.KeepMergeNotes(srcPageRef_, std::move(notes));
 }
