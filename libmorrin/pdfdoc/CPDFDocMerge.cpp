@@ -346,6 +346,48 @@ std::vector<CPDFObjRef> ReferencesIn(const CPDFDict& copy)
     return found;
 }
 
+// The kinds of action a widget's copy may hold in itself and still be cloned. A script or a
+// URI that runs no Next and names no object at any depth (a script in a string) is the copy's
+// own alone, as a clone's copy of it is the clone's: the merge's action walk and the fill's
+// script renaming change either alike on every row. The copies of other kinds work out from
+// the page being copied what they name (the fields a reset lists, the page a jump shows),
+// which a clone within the output cannot.
+const char* const kClonedActionKinds[] = {"JavaScript", "URI"};
+
+bool IsClonedAction(CPDFAtom* value)
+{
+    auto* action = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
+    auto* kind = action ? ObjectCast<CPDFName>(action->GetAtom("S"), CPDFObject::kName) : nullptr;
+    if (!kind || action->HasKey("Next"))
+        return false;
+    const bool cloned = std::any_of(std::begin(kClonedActionKinds), std::end(kClonedActionKinds),
+                                    [&](const char* admitted) { return kind->Is(admitted); });
+    return cloned && ReferencesIn(*action).empty();
+}
+
+// Whether copy holds, under key, an action in itself (A) or event actions in themselves (AA)
+// other than those kClonedActionKinds admits, or an AA that names an event's action by
+// reference. Any such may name what the row makes or changes after the copy is judged (a
+// page, a field, an action of a Next chain, a script stream), which the text of two copies
+// does not show: the copy is made anew on every row. A whole A or AA that is an object of its
+// own is named by its reference, which the text judges.
+bool HoldsUnclonedAction(const CPDFDict& copy, const char* key, bool events)
+{
+    CPDFAtom* held = copy.GetAtom(key);
+    if (!held || !held->IsObject())
+        return false;
+    if (!events)
+        return !IsClonedAction(held);
+    auto* actions = ObjectCast<CPDFDict>(held, CPDFObject::kDictionary);
+    if (!actions)
+        return true;
+    for (const CPDFDict::Entries::Entry& entry : actions->GetEntries()) {
+        if (!IsClonedAction(entry.second))
+            return true;
+    }
+    return false;
+}
+
 // The text the output would hold for copy; false when it cannot be written.
 bool TextOf(const CPDFDict& copy, std::string& text)
 {
@@ -1360,11 +1402,11 @@ void PageMerge::JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bo
 {
     // CopyAnnot gives every copy this row's page.
     copy.TakeAtom("P");
-    // A button's looks stay in memory through KeepButtonLooks, and an action copied into the
-    // widget may name what the row makes: both are copied anew on every row.
-    const bool cloneable = !(copy.GetFieldKind() == CPDFField::kButtonField && copy.HasKey("AP")) &&
-                           !(copy.HasKey("A") && copy.GetAtom("A")->IsObject()) &&
-                           !(copy.HasKey("AA") && copy.GetAtom("AA")->IsObject());
+    // A button's looks need nothing of their own: a clone names the looks the copy names, and
+    // KeepButtonLooks keeps them in memory for either, where the fill reads the states it sets
+    // in the clone's own AS and V. An action held in the copy itself is cloned only when it is
+    // a plain script or URI (HoldsUnclonedAction): any other is copied anew on every row.
+    const bool cloneable = !HoldsUnclonedAction(copy, "A", false) && !HoldsUnclonedAction(copy, "AA", true);
     std::string text;
     if (!cloneable || !TextOf(copy, text)) {
         kept = WidgetPrototypes::Prototype();

@@ -344,8 +344,46 @@ TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (pair.one) /Rect [10 130 90 150] /P 3 0 R >>",
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (pair.two) /Rect [10 160 90 180] /P 3 0 R >>",
     });
+    // Buttons with looks and widgets that hold their actions in themselves: a check box that
+    // runs a script naming a field, a radio group, a text field whose calculation and format
+    // scripts name fields, a push button linking to a URI; and actions held alike that the
+    // clones leave to the typed copy: a reset and a hide naming fields by name, a jump to the
+    // page, a script with a Next, an event's action named by reference.
+    const std::string ownActions = WritePdf("clone-own-actions.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 9 0 R 10 0 R 11 0 R 12 0 R 13 0 R"
+        " 14 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R"
+        " 12 0 R 13 0 R 14 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /Rect [10 10 30 30] /P 3 0 R /F 4 /V /Off /AS /Off"
+        " /AP << /N << /Yes 15 0 R /Off 16 0 R >> /D << /Off 16 0 R >> >> /MK << /CA (4) >>"
+        " /A << /S /JavaScript /JS (this.getField\\(\"name\"\\).value = \"x\";) >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [10 40 90 60] /P 3 0 R /V (a)"
+        " /AA << /C << /S /JavaScript /JS (event.value = this.getField\\(\"agree\"\\).value;) >>"
+        " /F << /S /JavaScript /JS (AFNumber_Format\\(0\\);) >> >> >>",
+        "<< /FT /Btn /Ff 49152 /T (size) /V /small /Kids [7 0 R 8 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /Rect [10 70 30 90] /P 3 0 R /AS /small"
+        " /AP << /N << /small 15 0 R /Off 16 0 R >> >> >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /Rect [40 70 60 90] /P 3 0 R /AS /Off"
+        " /AP << /N << /large 15 0 R /Off 16 0 R >> >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (site) /Rect [10 100 90 120] /P 3 0 R"
+        " /A << /Type /Action /S /URI /URI (https://example.com/) >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (clear) /Rect [10 130 90 150] /P 3 0 R"
+        " /A << /S /ResetForm /Fields [(name) (agree)] >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (hide) /Rect [10 160 90 180] /P 3 0 R"
+        " /A << /S /Hide /T (name) >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (top) /Rect [10 190 90 210] /P 3 0 R"
+        " /A << /S /GoTo /D [3 0 R /Fit] >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (chain) /Rect [10 220 90 240] /P 3 0 R"
+        " /A << /S /JavaScript /JS (1;) /Next << /S /URI /URI (https://example.com/) >> >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (keyed) /Rect [10 250 90 270] /P 3 0 R /AA << /K 17 0 R >> >>",
+        "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n0 0 m\nendstream",
+        "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n1 1 m\nendstream",
+        "<< /S /JavaScript /JS (event.rc = true;) >>",
+    });
     const std::string cases[] = {perCopyValues,
                                  placedAlone,
+                                 ownActions,
                                  Fixture("prepared-own-objects.pdf"),
                                  Fixture("ostrel-text-form.pdf"),
                                  Fixture("ostrel-choices.pdf"),
@@ -356,6 +394,13 @@ TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
                                  Fixture("field-loop-mk.pdf"),
                                  Fixture("annots-repeated.pdf"),
                                  Fixture("merge-annot-actions.pdf"),
+                                 Fixture("judge-hide.pdf"),
+                                 Fixture("judge-scripts-a.pdf"),
+                                 Fixture("merge-script-field-names.pdf"),
+                                 Fixture("checkbox-siblings.pdf"),
+                                 Fixture("judge-radio-opt.pdf"),
+                                 Fixture("generated/pypdf-form.pdf"),
+                                 Fixture("generated/pdflib-form.pdf"),
                                  Fixture("real/lo-form.pdf")};
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);

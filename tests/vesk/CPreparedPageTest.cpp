@@ -870,7 +870,10 @@ INSTANTIATE_TEST_SUITE_P(Templates, PreparedPages,
                                          TemplateCase{"real/pdfunite-reportlab-form.pdf", true},
                                          TemplateCase{"form-rich-text-kids.pdf", true},
                                          TemplateCase{"form-rich-text.pdf", false},
-                                         TemplateCase{"merge-form-level.pdf", true}),
+                                         TemplateCase{"merge-form-level.pdf", true},
+                                         TemplateCase{"generated/pypdf-form.pdf", true},
+                                         TemplateCase{"generated/libreoffice-form.pdf", true},
+                                         TemplateCase{"generated/pdflib-form.pdf", true}),
                          [](const testing::TestParamInfo<TemplateCase>& info) {
                              return SafeName(info.param.fixture);
                          });
