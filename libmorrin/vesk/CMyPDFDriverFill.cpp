@@ -372,8 +372,11 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         const bool done = fill.IsDone(slot);
         DropFieldAppearance(*widget, own.appearance);
         // Every widget of a filled field loses the template's rich text: a copy holds a
-        // field node's RV on each of its widgets.
-        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget, ownName, own.richText, fill.nodes); }))
+        // field node's RV on each of its widgets. Mostly a field alone holds none.
+        fill.nodes.above.clear();
+        fill.nodes.stale = false;
+        if (field && (!ownName || own.richText) &&
+            !CPDFTyping::Guard([&] { return RemoveRichText(*widget, ownName, own.richText, fill.nodes); }))
             continue;
         // A field is filled, given its looks and renamed at its first widget.
         if (done)
