@@ -57,11 +57,13 @@ const char* CPDFBtnField::GetTypeName() const
 long CPDFBtnField::FindOption(const CPDFName& value, CPDFName* state) const
 {
     const std::string key = value.ToString();
-    const long count = GetOptionCount();
+    // Opt read once, not once for each option.
+    CPDFArray* options = ObjectCast<CPDFArray>(Get_Opt(), kArray);
+    const long count = options ? options->GetCount() : 0;
     for (long index = 0; index < count; ++index) {
         std::string text;
         CPDFName optionState;
-        if (!GetOption(index, &text, &optionState) || text != key)
+        if (!OptionOf(options, index, &text, &optionState) || text != key)
             continue;
         if (state && !optionState.ToString().empty())
             *state = optionState;
@@ -78,8 +80,12 @@ long CPDFBtnField::GetOptionCount() const
 
 bool CPDFBtnField::GetOption(long index, std::string* text, CPDFName* state) const
 {
+    return OptionOf(ObjectCast<CPDFArray>(Get_Opt(), kArray), index, text, state);
+}
+
+bool CPDFBtnField::OptionOf(CPDFArray* options, long index, std::string* text, CPDFName* state) const
+{
     CPDFDoc* doc = GetOwner();
-    auto* options = ObjectCast<CPDFArray>(Get_Opt(), kArray);
     CPDFObject* option = options ? options->GetObj(doc, static_cast<int>(index)) : nullptr;
     if (auto* pair = ObjectCast<CPDFArray>(option, kArray)) {
         CPDFObject* first = pair->GetObj(doc, 0);

@@ -5,6 +5,8 @@
 
 #include "interactive/CPDFField.h"
 
+class CPDFArray;
+
 // Opt (inherited) holds export values as text strings, one per widget; V
 // and DV (inherited) are state names kept as read. Ff 0x8000 marks radio
 // buttons, 0x10000 push buttons, neither check boxes.
@@ -41,4 +43,6 @@ public:
 
 private:
     static bool LoadNode(CPDFDoc* doc, CPDFDict& node, int depth);
+    // GetOption of options, the field's Opt array as read (null: none).
+    bool OptionOf(CPDFArray* options, long index, std::string* text, CPDFName* state) const;
 };

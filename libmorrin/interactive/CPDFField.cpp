@@ -353,6 +353,11 @@ bool CPDFField::HostTextOf(const CPDFObject* value, std::string& text)
         text = bytes->ToString();
         return true;
     }
+    std::string ascii;
+    if (bytes->AppendWideASCII(ascii)) {
+        text = std::move(ascii);
+        return true;
+    }
     CPDFText unicode;
     unicode.Assign(bytes->GetText(), bytes->GetLength());
     const char* host = unicode.GetHostString();

@@ -202,8 +202,26 @@ void TextBytes::AppendUTF8(std::string& out) const
         out.append(text, static_cast<size_t>(length));
         return;
     }
+    if (AppendWideASCII(out))
+        return;
     std::vector<uint16_t> units = TextStringUnicode(text, length);
     out += UnicodeToUTF8(units.data(), units.size());
+}
+
+bool TextBytes::AppendWideASCII(std::string& out) const
+{
+    // A unit 00 1B would open a language mark: not printable, so such text takes the long way.
+    if (length < 4 || length % 2 != 0 || text[0] != '\xFE' || text[1] != '\xFF')
+        return false;
+    for (long position = 2; position < length; position += 2) {
+        const char low = text[position + 1];
+        if (text[position] != 0 || low < 0x20 || low >= 0x7F)
+            return false;
+    }
+    out.reserve(out.size() + static_cast<size_t>(length / 2 - 1));
+    for (long position = 3; position < length; position += 2)
+        out += text[position];
+    return true;
 }
 
 bool TextBytes::HasText() const

@@ -121,6 +121,10 @@ struct TextBytes
     std::string ToUTF8() const;
     // Appends ToUTF8() to out.
     void AppendUTF8(std::string& out) const;
+    // When the bytes are UTF-16BE behind FE FF and each unit a printable ASCII character
+    // (as generators write plain names and options), appends those characters, which are
+    // their own UTF-8 and host text, and returns true; else returns false, out unchanged.
+    bool AppendWideASCII(std::string& out) const;
     // The text the bytes stand for is not empty.
     bool HasText() const;
 };

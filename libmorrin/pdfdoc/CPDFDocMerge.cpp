@@ -263,6 +263,9 @@ public:
         kept_.clear();
         sameFonts_.clear();
         distinctNames_.clear();
+        appearanceFonts_.clear();
+        daRenames_.clear();
+        renamedDATexts_.clear();
     }
 
     // A copy of the template's page placed every named widget under a first name component
@@ -279,10 +282,58 @@ public:
     }
     void NoteSameFont(const CPDFObjRef& source, const CPDFObjRef& held) { sameFonts_.insert({source, held}); }
 
+    // Where the template's widget finds the font its DA names, when no DR of the template's
+    // form holds it (see PageMerge::JoinAppearanceFonts): its field's own resources
+    // (kDeclared, the widget is passed over), else its appearances' or neither, or not yet
+    // looked for there (kUndeclared: an earlier widget's appearances held it).
+    enum AppearanceFont : uint8_t { kDeclared, kUndeclared, kInAppearance, kNowhere };
+    // As found for the widget and the font name before; null when not yet.
+    const AppearanceFont* FoundAppearanceFont(const CPDFObjRef& widget, const std::string& name) const
+    {
+        const auto found = appearanceFonts_.find(widget);
+        if (found == appearanceFonts_.end())
+            return nullptr;
+        for (const auto& [fontName, where] : found->second) {
+            if (fontName == name)
+                return &where;
+        }
+        return nullptr;
+    }
+    void NoteAppearanceFont(const CPDFObjRef& widget, const std::string& name, AppearanceFont where)
+    {
+        auto& ofWidget = appearanceFonts_[widget];
+        for (auto& [fontName, noted] : ofWidget) {
+            if (fontName == name) {
+                noted = where;
+                return;
+            }
+        }
+        ofWidget.emplace_back(name, where);
+    }
+
+    // The DA texts renamed before under renames (a page copy's font names taken in the output
+    // form under names of their own), each with its renamed text: renaming a text the same
+    // way again gives the same text. Another set of renames starts them anew.
+    std::map<std::string, std::string>& RenamedDATexts(const std::map<std::string, std::string>& renames)
+    {
+        // Texts the fill changed may come back renamed: bounded, they start anew.
+        if (renames != daRenames_ || renamedDATexts_.size() > kMostRenamedDATexts) {
+            daRenames_ = renames;
+            renamedDATexts_.clear();
+        }
+        return renamedDATexts_;
+    }
+
 private:
+    static constexpr size_t kMostRenamedDATexts = 256;
+
     std::map<std::pair<CPDFObjRef, CPDFObjRef>, Prototype> kept_;
     std::set<std::pair<CPDFObjRef, CPDFObjRef>> sameFonts_;
     std::set<CPDFObjRef> distinctNames_;
+    // By the widget's reference: mostly its DA names one font.
+    std::map<CPDFObjRef, std::vector<std::pair<std::string, AppearanceFont>>> appearanceFonts_;
+    std::map<std::string, std::string> daRenames_;
+    std::map<std::string, std::string> renamedDATexts_;
 };
 
 // What a widget's typed copy can change outside the copy it returns, taken before and
@@ -1711,16 +1762,18 @@ void PageMerge::JoinAppearanceFonts(CPDFAcroForm* sourceForm, CPDFDict* sourceFo
     // template's DR holds, is judged once. Views of the copies' texts, which nothing
     // changes while this runs.
     std::vector<std::string_view> settledTexts;
-    // The widgets whose DA names a font no DR of the template's form holds, with that name:
-    // only these are looked at in the order of their numbers.
-    std::vector<std::pair<CPDFObjRef, std::string>> unsettled;
+    // The widgets whose DA names a font no DR of the template's form holds, with the place
+    // of that name in unsettledNames: only these are looked at in the order of their numbers.
+    std::vector<std::pair<CPDFObjRef, size_t>> unsettled;
+    std::vector<std::string> unsettledNames;
+    static const CPDFName::Wanted kAppearanceText("DA");
     annotMap_.ForEach([&](const CPDFObjRef& sourceRef, const CPDFObjRef& copyRef) {
         // The copy's DA is the template's, from the field, a field above it or the form;
         // mostly a text of the copy's own, read without the look-up for an inherited one.
         auto* copy = TypedCast<CPDFField>(target_.GetObj(copyRef));
         if (!copy)
             return;
-        CPDFAtom* own = copy->GetAtom("DA");
+        CPDFAtom* own = copy->GetAtom(kAppearanceText);
         auto* da = own && own->IsObject() ? ObjectCast<CPDFString>(static_cast<CPDFObject*>(own), CPDFObject::kString)
                                           : nullptr;
         if (!da)
@@ -1735,17 +1788,30 @@ void PageMerge::JoinAppearanceFonts(CPDFAcroForm* sourceForm, CPDFDict* sourceFo
             settledTexts.push_back(text);
             return;
         }
-        unsettled.emplace_back(sourceRef, std::move(name));
+        unsettled.emplace_back(sourceRef, unsettledNames.size());
+        unsettledNames.push_back(std::move(name));
     });
     std::sort(unsettled.begin(), unsettled.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [sourceRef, name] : unsettled) {
+    for (const auto& [sourceRef, nameAt] : unsettled) {
+        const std::string& name = unsettledNames[nameAt];
         auto* widget = ObjectCast<CPDFDict>(source_.GetObj(sourceRef), CPDFObject::kDictionary);
-        if (!widget || FieldDeclares(*widget, name))
+        if (!widget)
+            continue;
+        using Found = WidgetPrototypes::AppearanceFont;
+        // What an earlier copy found of the template's widget stays so.
+        const Found* known = prototypes_ ? prototypes_->FoundAppearanceFont(sourceRef, name) : nullptr;
+        const bool declared = known ? *known == Found::kDeclared : FieldDeclares(*widget, name);
+        if (prototypes_ && !known)
+            prototypes_->NoteAppearanceFont(sourceRef, name, declared ? Found::kDeclared : Found::kUndeclared);
+        if (declared)
             continue;
         CPDFDict*& holder = holders[name];
-        if (!holder)
-            holder = InteractiveTyping::AppearanceFontsHolding(&source_, *widget, name.c_str());
+        if (holder || (known && *known == Found::kNowhere))
+            continue;
+        holder = InteractiveTyping::AppearanceFontsHolding(&source_, *widget, name.c_str());
+        if (prototypes_ && (!known || *known == Found::kUndeclared))
+            prototypes_->NoteAppearanceFont(sourceRef, name, holder ? Found::kInAppearance : Found::kNowhere);
     }
     if (holders.empty())
         return;
@@ -1829,7 +1895,8 @@ void PageMerge::RenameFieldFonts()
     std::set<const CPDFDict*> renamedDirect;
     // The fields mostly share a few DA texts: each text is parsed and renamed once, and
     // its renamed text given to every DA that holds it.
-    std::map<std::string, std::string> renamedTexts;
+    std::map<std::string, std::string> ownTexts;
+    std::map<std::string, std::string>& renamedTexts = prototypes_ ? prototypes_->RenamedDATexts(renamed_) : ownTexts;
     auto renameText = [&](CPDFString& da) {
         std::string before(da.GetText(), static_cast<size_t>(da.GetLength()));
         auto known = renamedTexts.find(before);

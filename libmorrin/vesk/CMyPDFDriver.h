@@ -264,6 +264,15 @@ private:
         CPDFField* widget;
         const std::string* before;
     };
+    // The nodes above a widget up to the first that holds T (its field's name), the nearest
+    // first, read once for the steps of its fill. stale: a step let go of an object of the
+    // table since (a value that was a reference), which may have been one of them: they are
+    // read anew.
+    struct FieldNodes
+    {
+        std::vector<CPDFDict*> above;
+        bool stale = false;
+    };
     // What the fill of every page reuses: the buffers of a page's walk, and per place of a
     // widget in the page's annotations the caller's field last found for its name there
     // (a page of the same template has the same names in the same places).
@@ -287,6 +296,8 @@ private:
         std::vector<int32_t> slots;
         std::vector<CPDFString*> partialNames;
         std::vector<RenamedField> renames;
+        // The nodes above the widget being filled.
+        FieldNodes nodes;
         std::string renamedBytes;
         struct Lookup
         {
@@ -302,10 +313,14 @@ private:
     void DropFieldAppearance(CPDFField& widget, bool present = true);
     // Removes the widget's field value (and a choice's selected indexes) and sets field's.
     // held: the widget's own V as it holds it (null: none); ownName: whether it holds T.
-    bool ReplaceFieldValue(const CField& field, CPDFField& widget, CPDFAtom* held, bool ownName);
+    // nameHolder: the node that holds the widget's T, when found already (null: not yet);
+    // nodes: the nodes above the widget up to its field's name, as RemoveRichText read them.
+    bool ReplaceFieldValue(const CField& field, CPDFField& widget, CPDFAtom* held, bool ownName, CPDFDict* nameHolder,
+                           FieldNodes& nodes);
     // ownName: whether widget holds its name (T) itself; ownRichText: whether it holds RV.
-    bool RemoveRichText(CPDFField& widget, bool ownName, bool ownRichText = true);
-    bool SetFieldValue(const CField& field, CPDFField& widget);
+    // nodes: gets the nodes above the widget up to its field's name.
+    bool RemoveRichText(CPDFField& widget, bool ownName, bool ownRichText, FieldNodes& nodes);
+    bool SetFieldValue(const CField& field, CPDFField& widget, CPDFDict* nameHolder);
     bool ApplyFieldLooks(const CField& field, CPDFField& widget);
 
     // SECURITY: false (with the message) once the output is being written.

@@ -69,27 +69,50 @@ CPDFDict* HolderOf(CPDFField& field, const char* key)
     return field.FindInherited(key, nullptr, &holder) ? holder : nullptr;
 }
 
+// Reads into above the nodes above widget up to the first that holds T, the nearest first;
+// none for a widget that holds its name.
+void ReadNodesAbove(CPDFDoc* doc, CPDFField& widget, bool ownName, std::vector<CPDFDict*>& above)
+{
+    above.clear();
+    if (ownName)
+        return;
+    InteractiveTyping::WalkParents(doc, widget, [&](CPDFDict& node, const CPDFObjRef&) {
+        above.push_back(&node);
+        return node.HasKey("T");
+    });
+}
+
+// Removes key from holder; true when that let go of an object of the table (the value was
+// a reference).
+bool RemoveValue(CPDFDoc* doc, CPDFDict& holder, const CPDFName& key)
+{
+    const CPDFAtom* value = holder.GetAtom(key);
+    const bool reference = value && value->IsRef();
+    holder.RemoveObj(doc, key);
+    return reference;
+}
+
 // The widget or the node up to its field's name that holds key; null when none does. A
-// value above the name is a field's whose kids the widget's field is one of.
-CPDFDict* FieldHolderOf(CPDFDoc* doc, CPDFField& widget, const char* key)
+// value above the name is a field's whose kids the widget's field is one of. above: the
+// nodes above the widget up to the first that holds T (see ReadNodesAbove).
+CPDFDict* FieldHolderOf(CPDFField& widget, const std::vector<CPDFDict*>& above, const char* key)
 {
     if (widget.HasKey(key))
         return &widget;
     if (widget.HasKey("T"))
         return nullptr;
-    CPDFDict* holder = nullptr;
-    InteractiveTyping::WalkParents(doc, widget, [&](CPDFDict& node, const CPDFObjRef&) {
-        if (node.HasKey(key))
-            holder = &node;
-        return holder || node.HasKey("T");
-    });
-    return holder;
+    for (CPDFDict* node : above) {
+        if (node->HasKey(key))
+            return node;
+    }
+    return nullptr;
 }
 
 // AS of one button widget for the value.
 bool SetAppearanceState(CPDFDoc* doc, CPDFDict& widget, const CPDFName* value)
 {
-    return widget.SetObj(doc, "AS", CPDFName::CreateFromText(FieldValues::StateFor(doc, widget, value)));
+    static const CPDFName kAppearanceState("AS");
+    return widget.SetObj(doc, kAppearanceState, CPDFName::CreateFromText(FieldValues::StateFor(doc, widget, value)));
 }
 
 // The widgets that the button's value sets: see FieldValues::ForEachStateWidget.
@@ -286,15 +309,16 @@ CPDFString* OwnPartialName(CPDFDoc* doc, const CPDFDict& widget, const OwnEntrie
 
 // The rich text of node goes. A kept template's rich text stream is a copy that every copy
 // of the page names through the hint map, also the copies that keep their value: it is let
-// go of, not deleted.
-void RemoveRichTextOf(CPDFDoc* doc, CPDFDict& node, bool keptTemplate)
+// go of, not deleted. True when an object of the table went with it (see RemoveValue).
+bool RemoveRichTextOf(CPDFDoc* doc, CPDFDict& node, bool keptTemplate)
 {
     static const CPDFName kRichTextName("RV");
     // Mostly there is none: finding that out costs less than taking it out.
     if (keptTemplate && node.GetAtom(kRichText))
         node.TakeAtom(kRichText);
     else if (!keptTemplate)
-        node.RemoveObj(doc, kRichTextName);
+        return RemoveValue(doc, node, kRichTextName);
+    return false;
 }
 
 }  // namespace
@@ -315,6 +339,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     ScopeGuard forgetObjects([&] {
         fill.partialNames.clear();
         fill.renames.clear();
+        fill.nodes.above.clear();
     });
     WidgetNames names(doc, fieldCache_);
     // A page whose page object and annotations hold no action runs no script to rename.
@@ -331,9 +356,10 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         // Mostly the widget holds its name: no search above it.
         const bool ownName = own.partialName != nullptr;
         CPDFString* partialName = nullptr;
+        CPDFDict* nameHolder = nullptr;
         if (ownName) {
             partialName = OwnPartialName(doc, *widget, own);
-        } else if (CPDFDict* nameHolder = HolderOf(*widget, "T")) {
+        } else if ((nameHolder = HolderOf(*widget, "T"))) {
             partialName = ObjectCast<CPDFString>(nameHolder->GetObj(doc, kPartialName), kStringTypes);
         }
         if (!partialName)
@@ -346,13 +372,19 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
         const bool done = fill.IsDone(slot);
         DropFieldAppearance(*widget, own.appearance);
         // Every widget of a filled field loses the template's rich text: a copy holds a
-        // field node's RV on each of its widgets.
-        if (field && !CPDFTyping::Guard([&] { return RemoveRichText(*widget, ownName, own.richText); }))
+        // field node's RV on each of its widgets. Mostly a field alone holds none.
+        fill.nodes.above.clear();
+        fill.nodes.stale = false;
+        if (field && (!ownName || own.richText) &&
+            !CPDFTyping::Guard([&] { return RemoveRichText(*widget, ownName, own.richText, fill.nodes); }))
             continue;
         // A field is filled, given its looks and renamed at its first widget.
         if (done)
             continue;
-        if (field && !CPDFTyping::Guard([&] { return ReplaceFieldValue(*field, *widget, own.value, ownName); }))
+        // Filling takes out values, never a T or a Parent: the nodes read stay the field's.
+        if (field && !CPDFTyping::Guard([&] {
+                return ReplaceFieldValue(*field, *widget, own.value, ownName, nameHolder, fill.nodes);
+            }))
             continue;
         if (field && !CPDFTyping::Guard([&] { return ApplyFieldLooks(*field, *widget); }))
             continue;
@@ -436,22 +468,34 @@ void CMyPDFDriver::DropFieldAppearance(CPDFField& widget, bool present)
     }
 }
 
-bool CMyPDFDriver::ReplaceFieldValue(const CField& field, CPDFField& widget, CPDFAtom* held, bool ownName)
+bool CMyPDFDriver::ReplaceFieldValue(const CField& field, CPDFField& widget, CPDFAtom* held, bool ownName,
+                                     CPDFDict* nameHolder, FieldNodes& nodes)
 {
     static const CPDFName kValue("V");
+    static const CPDFName kSelected("I");
     CPDFDoc* doc = doc_.get();
     const uint32_t kind = widget.GetFieldKind();
+    // The nodes read before stand while no object left the table since.
+    bool moved = nodes.stale;
+    auto nodesAbove = [&]() -> const std::vector<CPDFDict*>& {
+        if (nodes.stale)
+            ReadNodesAbove(doc, widget, ownName, nodes.above);
+        nodes.stale = false;
+        return nodes.above;
+    };
     if (kind == CPDFField::kChoiceField) {
-        if (CPDFDict* holder = FieldHolderOf(doc, widget, "I"))
-            holder->RemoveObj(doc, "I");
+        if (CPDFDict* holder = FieldHolderOf(widget, nodesAbove(), "I"))
+            nodes.stale = RemoveValue(doc, *holder, kSelected);
+        moved = moved || nodes.stale;
     }
     // Mostly the widget is its own field and holds a direct value: the new value takes the
     // entry of the old one, which writes the same dictionary as removing the old value and
     // adding the new, without moving the entries behind it out and back.
     if (!held || held->IsRef() || !ownName) {
-        if (CPDFDict* holder = FieldHolderOf(doc, widget, "V"))
-            holder->RemoveObj(doc, kValue);
-        return SetFieldValue(field, widget);
+        if (CPDFDict* holder = FieldHolderOf(widget, nodesAbove(), "V"))
+            nodes.stale = RemoveValue(doc, *holder, kValue);
+        moved = moved || nodes.stale;
+        return SetFieldValue(field, widget, moved ? nullptr : nameHolder);
     }
     // A text's value a text, mostly: the new bytes go into it, which writes what a new
     // object would.
@@ -471,31 +515,27 @@ bool CMyPDFDriver::ReplaceFieldValue(const CField& field, CPDFField& widget, CPD
     return widget.SetObj(doc, kValue, std::move(value));
 }
 
-bool CMyPDFDriver::RemoveRichText(CPDFField& widget, bool ownName, bool ownRichText)
+bool CMyPDFDriver::RemoveRichText(CPDFField& widget, bool ownName, bool ownRichText, FieldNodes& nodes)
 {
     // A viewer that draws rich text shows RV instead of V: the template's rich text goes
     // with its value, from the widget and every node up to the field's name.
-    std::vector<CPDFDict*> nodes;
-    if (!ownName) {
-        InteractiveTyping::WalkParents(doc_.get(), widget, [&](CPDFDict& node, const CPDFObjRef&) {
-            nodes.push_back(&node);
-            return node.HasKey("T");
-        });
-    }
+    ReadNodesAbove(doc_.get(), widget, ownName, nodes.above);
+    nodes.stale = false;
     if (ownRichText)
-        RemoveRichTextOf(doc_.get(), widget, pageFromKeptTemplate_);
-    for (CPDFDict* node : nodes)
-        RemoveRichTextOf(doc_.get(), *node, pageFromKeptTemplate_);
+        nodes.stale = RemoveRichTextOf(doc_.get(), widget, pageFromKeptTemplate_);
+    for (CPDFDict* node : nodes.above)
+        nodes.stale = RemoveRichTextOf(doc_.get(), *node, pageFromKeptTemplate_) || nodes.stale;
     return true;
 }
 
-bool CMyPDFDriver::SetFieldValue(const CField& field, CPDFField& widget)
+bool CMyPDFDriver::SetFieldValue(const CField& field, CPDFField& widget, CPDFDict* nameHolder)
 {
     std::unique_ptr<CPDFObject> value = FieldValues::ValueFor(widget, field);
     if (!value)
         return true;
-    CPDFDict* holder = HolderOf(widget, "T");
-    return holder && holder->SetObj(doc_.get(), "V", std::move(value));
+    static const CPDFName kValue("V");
+    CPDFDict* holder = nameHolder ? nameHolder : HolderOf(widget, "T");
+    return holder && holder->SetObj(doc_.get(), kValue, std::move(value));
 }
 
 bool CMyPDFDriver::ApplyFieldLooks(const CField& field, CPDFField& widget)

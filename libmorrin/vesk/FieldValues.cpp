@@ -31,11 +31,20 @@ T* As(CPDFObject* object)
     return dynamic_cast<T*>(object);
 }
 
-// The normal appearance of a button widget; null when it has none.
-CPDFDict* NormalAppearance(CPDFDoc* doc, CPDFDict* widget)
+// A dictionary or a stream, which are the objects of the dictionary class, told by their
+// type without a cast through the class tree: a page's buttons ask it of every look.
+CPDFDict* AsDict(CPDFObject* object)
 {
-    auto* appearance = widget ? As<CPDFDict>(widget->GetObj(doc, "AP")) : nullptr;
-    return appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
+    return ObjectCast<CPDFDict>(object, CPDFObject::kDictionary | CPDFObject::kStream);
+}
+
+// The normal appearance of a button widget; null when it has none.
+CPDFDict* NormalAppearance(CPDFDoc* doc, const CPDFDict* widget)
+{
+    static const CPDFName::Wanted kAppearance("AP");
+    static const CPDFName::Wanted kNormal("N");
+    CPDFDict* appearance = widget ? AsDict(widget->GetObj(doc, kAppearance)) : nullptr;
+    return appearance ? AsDict(appearance->GetObj(doc, kNormal)) : nullptr;
 }
 
 // True when state is one of the normal appearances of the widgets whose state the
@@ -57,7 +66,7 @@ bool IsAppearanceState(CPDFBtnField& button, const std::string& state)
 
 bool IsPushButton(CPDFBtnField& button)
 {
-    auto* flags = As<CPDFNumber>(button.Get_Ff());
+    auto* flags = ObjectCast<CPDFNumber>(button.Get_Ff(), CPDFObject::kNumber | CPDFObject::kInteger | CPDFObject::kReal);
     return flags && (flags->GetInt() & kPushButton);
 }
 
@@ -146,8 +155,7 @@ bool AssignTextValue(CPDFText& text, const CField& field)
 
 const char* StateFor(CPDFDoc* doc, const CPDFDict& widget, const CPDFName* value)
 {
-    auto* appearance = As<CPDFDict>(widget.GetObj(doc, "AP"));
-    auto* normal = appearance ? As<CPDFDict>(appearance->GetObj(doc, "N")) : nullptr;
+    CPDFDict* normal = NormalAppearance(doc, &widget);
     if (value && normal && normal->HasKey(value->GetText()))
         return value->GetText();
     return kOffState;
@@ -158,11 +166,11 @@ bool ForEachStateWidget(CPDFDoc* doc, CPDFBtnField& button, const std::function<
     CPDFDict* parent = button.Get_Parent();
     if (!parent || button.HasKey("T"))
         return visit(button);
-    auto* kids = As<CPDFArray>(parent->GetObj(doc, "Kids"));
+    auto* kids = ObjectCast<CPDFArray>(parent->GetObj(doc, "Kids"), CPDFObject::kArray);
     if (!kids)
         return false;
     for (int index = 0; index < kids->GetCount(); ++index) {
-        auto* kid = As<CPDFDict>(kids->GetObj(doc, index));
+        CPDFDict* kid = AsDict(kids->GetObj(doc, index));
         // A kid with a name of its own is a field of its own, with states of its own.
         if (kid && !kid->HasKey("T") && !visit(*kid))
             return false;

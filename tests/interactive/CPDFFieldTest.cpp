@@ -209,6 +209,12 @@ TEST(CPDFField, FullNamesJoinTheNamedAncestors)
         {{"/T <e9>"}, "", "\xC3\xA9"},
         {{"/T (x)", "/T <FEFFD83DDE00>", "/T <83>"}, "", "\xE2\x80\xA6.\xF0\x9F\x98\x80.x"},
         {{"/T (x)", "/T <FEFFD83D>"}, "", "\xEF\xBF\xBD.x"},
+        // UTF-16 of printable ASCII reads as its bytes; a unit beyond it, a language mark
+        // or a byte left over makes no other text of the rest.
+        {{"/T <FEFF0063>", "/T <FEFF00610062>"}, "ab.c", "ab.c"},
+        {{"/T <FEFF0041004200>"}, "AB", "AB"},
+        {{"/T <FEFF001B6A61001B0041>"}, "A", "A"},
+        {{"/T <FEFF00410100>"}, "", "A\xC4\x80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -309,6 +315,10 @@ TEST(CPDFBtnField, FindOptionGivesTheStateName)
         {"[[(x) (Ex)]]", "x", 0, "Ex"},
         {"[(A) [(B) (Bee)]]", "Bee", -1, "before"},
         {"[<FEFF0041> (B)]", "A", 0, "0"},
+        {"[[<FEFF0078> <FEFF00450078>]]", "x", 0, "Ex"},
+        {"[<FEFF0041004200>]", "AB", 0, "0"},
+        {"[<FEFF001B6A61001B0041>]", "A", 0, "0"},
+        {"[<FEFF00410141>]", "AA", -1, "before"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opt) + " " + c.value);
