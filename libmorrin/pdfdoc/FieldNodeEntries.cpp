@@ -25,18 +25,50 @@ constexpr int kInheritedCount = 8;
 constexpr uint16_t kFormLooks = (1u << 4) | (1u << 5);
 constexpr uint16_t kType = 1u << 0;
 
-// The index in kKeys of key; -1 for another key.
+// The index in kKeys of the key text; -1 for another key. By length and letters, as every
+// entry of every node and widget of a page is asked about: most keys of a field (AP, MK,
+// Rect) are told apart by their first letters.
+constexpr int KeyIndexOf(std::string_view text)
+{
+    switch (text.size()) {
+    case 1:
+        return text[0] == 'V' ? 2 : text[0] == 'Q' ? 5 : text[0] == 'I' ? 10 : -1;
+    case 2:
+        switch (text[0]) {
+        case 'F':
+            return text[1] == 'T' ? 0 : text[1] == 'f' ? 1 : -1;
+        case 'D':
+            return text[1] == 'V' ? 3 : text[1] == 'A' ? 4 : text[1] == 'S' ? 12 : -1;
+        case 'T':
+            return text[1] == 'U' ? 8 : text[1] == 'M' ? 9 : text[1] == 'I' ? 11 : -1;
+        case 'R':
+            return text[1] == 'V' ? 13 : -1;
+        default:
+            return -1;
+        }
+    case 3:
+        return text == kKeys[6] ? 6 : -1;
+    case 6:
+        return text == kKeys[7] ? 7 : -1;
+    default:
+        return -1;
+    }
+}
+
+// Every key of kKeys is found at its own index.
+constexpr bool KeyIndexKnowsAll()
+{
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (KeyIndexOf(kKeys[i]) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(KeyIndexKnowsAll(), "KeyIndexOf finds each key of kKeys at its index");
+
 int KeyIndex(const CPDFName& key)
 {
-    const std::string_view text(key.GetText(), static_cast<size_t>(key.GetLength()));
-    if (text.empty())
-        return -1;
-    // Length and first letter first: most keys of a field (AP, MK, Rect) end there.
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (kKeys[i].size() == text.size() && kKeys[i][0] == text[0] && kKeys[i] == text)
-            return i;
-    }
-    return -1;
+    return KeyIndexOf(std::string_view(key.GetText(), static_cast<size_t>(key.GetLength())));
 }
 
 // The keys of kKeys that dict holds, each a bit.
