@@ -97,22 +97,43 @@ std::vector<size_t> NamesDownTo(const Chain& chain)
 
 } // namespace
 
-FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node) const
+FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node, const CPDFObjRef& reference)
 {
-    const CPDFPageRefMap* pageMap = HostOf(&source_)->GetPageRefMap();
-    Keys held = 0;
-    // Only the keys the node has are read: most of a node's entries are none of these.
-    for (const CPDFDict::Entries::Entry& entry : node.GetEntries()) {
-        const int i = KeyIndex(entry.first);
-        if (i < 0)
-            continue;
-        CPDFObjRef reference;
-        CPDFObject* value = node.GetObj(&source_, kKeys[i].data(), &reference);
-        // A value that names an annotation is none: the copy leaves it out.
-        if (value && value->IsCopyable() && !(pageMap && reference.IsValid() && pageMap->IsAnnotation(reference)))
-            held |= static_cast<Keys>(1u << i);
+    const bool keeping = kept_ && reference.IsValid();
+    const Kept::Held* held = nullptr;
+    if (keeping) {
+        const auto known = kept_->held_.find({page_, reference});
+        if (known != kept_->held_.end())
+            held = &known->second;
     }
-    return held;
+    Kept::Held found;
+    if (!held) {
+        // Only the keys the node has are read: most of a node's entries are none of these.
+        for (const CPDFDict::Entries::Entry& entry : node.GetEntries()) {
+            const int i = KeyIndex(entry.first);
+            if (i < 0)
+                continue;
+            CPDFObjRef valueRef;
+            CPDFObject* value = node.GetObj(&source_, kKeys[i].data(), &valueRef);
+            if (!value || !value->IsCopyable())
+                continue;
+            found.keys |= static_cast<Keys>(1u << i);
+            if (valueRef.IsValid())
+                found.named.emplace_back(i, valueRef);
+        }
+        held = &found;
+    }
+    // A value that names an annotation of the page is none: the copy leaves it out. Asked of
+    // each copy's page map, which the notes kept make alike.
+    const CPDFPageRefMap* pageMap = HostOf(&source_)->GetPageRefMap();
+    Keys keys = held->keys;
+    for (const auto& [i, valueRef] : held->named) {
+        if (pageMap && pageMap->IsAnnotation(valueRef))
+            keys &= static_cast<Keys>(~(1u << i));
+    }
+    if (held == &found && keeping)
+        kept_->held_.emplace(std::make_pair(page_, reference), std::move(found));
+    return keys;
 }
 
 void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys keys)
@@ -164,13 +185,13 @@ void FieldNodeEntries::FillNode(CPDFDict& copy, const CPDFDict& templateNode, No
         node.type = type->GetText();
 }
 
-void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
+void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& widgetRef, const CPDFObjRef& copyRef)
 {
     // A widget that is its field alone is copied as it stands: most are, and cost no walk.
     if (!InteractiveTyping::NamesParent(widget) || !InteractiveTyping::ParentOf(&source_, widget))
         return;
     using Chain = std::vector<std::pair<const CPDFDict*, CPDFObjRef>>;
-    Chain theirs{{&widget, CPDFObjRef()}};
+    Chain theirs{{&widget, widgetRef}};
     bool ended = false;
     InteractiveTyping::WalkParents(
         &source_, widget,
@@ -204,7 +225,7 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
     heldTheirs.reserve(theirs.size());
     Keys anywhere = 0;
     for (const auto& node : theirs) {
-        heldTheirs.push_back(HeldBy(*node.first));
+        heldTheirs.push_back(HeldBy(*node.first, node.second));
         anywhere |= heldTheirs.back();
     }
 
