@@ -291,31 +291,39 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& widgetRef,
 const CPDFAtom* FieldNodeEntries::Above(const CPDFDict& copy, const char* key)
 {
     // The entry as it stands: a value the copies share may be written out already.
-    const auto known = above_.find({&copy, key});
-    if (known != above_.end())
-        return known->second;
+    if (!above_.empty()) {
+        const auto known = above_.find({&copy, key});
+        if (known != above_.end())
+            return known->second;
+    }
+    const CPDFName::Wanted wanted{std::string_view(key)};
     const CPDFAtom* found = nullptr;
     bool answered = false, ended = false;
-    std::vector<const CPDFDict*> walked;
+    walked_.clear();
     InteractiveTyping::WalkParents(
         &target_, copy,
         [&](CPDFDict& node, const CPDFObjRef&) {
-            if ((found = node.GetAtom(key)))
+            if ((found = node.GetAtom(wanted)))
                 return answered = true;
-            const auto above = above_.find({&node, key});
-            if (above != above_.end()) {
-                found = above->second;
-                return answered = true;
+            if (!above_.empty()) {
+                const auto above = above_.find({&node, key});
+                if (above != above_.end()) {
+                    found = above->second;
+                    return answered = true;
+                }
             }
-            walked.push_back(&node);
+            walked_.push_back(&node);
             return false;
         },
         &ended);
     // Each node met on the way has the same answer, unless the walk stopped at a loop of
     // parents, which a walk from a node of the loop meets at another place: then none is kept.
-    if (answered || ended) {
+    // A short walk costs less walked again than its answers cost kept: most trees are a
+    // node or two above their widgets.
+    constexpr size_t kKeptWalk = 4;
+    if ((answered || ended) && walked_.size() >= kKeptWalk) {
         above_[{&copy, key}] = found;
-        for (const CPDFDict* node : walked)
+        for (const CPDFDict* node : walked_)
             above_[{node, key}] = found;
     }
     return found;

@@ -107,6 +107,8 @@ private:
     std::map<CPDFObjRef, CPDFObjRef> copied_;
     // Above's answers since the last change, by node of the output and key: a walk up a deep
     // tree stops at the first node whose answer is known, so that settling every node of a
-    // chain costs one walk of it, not one for each node.
+    // chain costs one walk of it, not one for each node. Only long walks' answers are kept.
     std::map<std::pair<const CPDFDict*, std::string_view>, const CPDFAtom*> above_;
+    // The nodes an Above walk met, kept for the next walk.
+    std::vector<const CPDFDict*> walked_;
 };
