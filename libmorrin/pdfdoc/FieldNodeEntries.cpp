@@ -66,6 +66,19 @@ constexpr bool KeyIndexKnowsAll()
 }
 static_assert(KeyIndexKnowsAll(), "KeyIndexOf finds each key of kKeys at its index");
 
+// kKeys made ready for the look-ups of every node and widget filled.
+const CPDFName::Wanted& WantedKey(int i)
+{
+    static_assert(kKeyCount == 14, "a key made ready for each key");
+    static const CPDFName::Wanted keys[kKeyCount] = {
+        CPDFName::Wanted(kKeys[0]),  CPDFName::Wanted(kKeys[1]),  CPDFName::Wanted(kKeys[2]),
+        CPDFName::Wanted(kKeys[3]),  CPDFName::Wanted(kKeys[4]),  CPDFName::Wanted(kKeys[5]),
+        CPDFName::Wanted(kKeys[6]),  CPDFName::Wanted(kKeys[7]),  CPDFName::Wanted(kKeys[8]),
+        CPDFName::Wanted(kKeys[9]),  CPDFName::Wanted(kKeys[10]), CPDFName::Wanted(kKeys[11]),
+        CPDFName::Wanted(kKeys[12]), CPDFName::Wanted(kKeys[13])};
+    return keys[i];
+}
+
 int KeyIndex(const CPDFName& key)
 {
     return KeyIndexOf(std::string_view(key.GetText(), static_cast<size_t>(key.GetLength())));
@@ -114,7 +127,7 @@ FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node, const CPDF
             if (i < 0)
                 continue;
             CPDFObjRef valueRef;
-            CPDFObject* value = node.GetObj(&source_, kKeys[i].data(), &valueRef);
+            CPDFObject* value = node.GetObj(&source_, WantedKey(i), &valueRef);
             if (!value || !value->IsCopyable())
                 continue;
             found.keys |= static_cast<Keys>(1u << i);
@@ -139,10 +152,10 @@ FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node, const CPDF
 void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys keys)
 {
     for (int i = 0; i < kKeyCount; ++i) {
-        if (!(keys & (1u << i)) || copy.HasKey(kKeys[i].data()))
+        if (!(keys & (1u << i)) || copy.GetAtom(WantedKey(i)))
             continue;
         CPDFObjRef reference;
-        CPDFObject* value = templateNode.GetObj(&source_, kKeys[i].data(), &reference);
+        CPDFObject* value = templateNode.GetObj(&source_, WantedKey(i), &reference);
         if (!value)
             continue;
         // A value two nodes share (an Opt array of two list boxes) stays one object.
