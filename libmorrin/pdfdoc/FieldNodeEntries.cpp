@@ -79,6 +79,9 @@ const CPDFName::Wanted& WantedKey(int i)
     return keys[i];
 }
 
+// The nodes a walk up the output's tree meets before its answers are worth keeping.
+constexpr size_t kKeptWalk = 4;
+
 int KeyIndex(const CPDFName& key)
 {
     return KeyIndexOf(std::string_view(key.GetText(), static_cast<size_t>(key.GetLength())));
@@ -151,8 +154,10 @@ FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node, const CPDF
 
 void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys keys)
 {
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (!(keys & (1u << i)) || copy.GetAtom(WantedKey(i)))
+    // The keys asked for alone, in the order of kKeys.
+    for (unsigned left = keys; left != 0; left &= left - 1) {
+        const int i = __builtin_ctz(left);
+        if (copy.GetAtom(WantedKey(i)))
             continue;
         CPDFObjRef reference;
         CPDFObject* value = templateNode.GetObj(&source_, WantedKey(i), &reference);
@@ -333,7 +338,6 @@ const CPDFAtom* FieldNodeEntries::Above(const CPDFDict& copy, const char* key)
     // parents, which a walk from a node of the loop meets at another place: then none is kept.
     // A short walk costs less walked again than its answers cost kept: most trees are a
     // node or two above their widgets.
-    constexpr size_t kKeptWalk = 4;
     if ((answered || ended) && walked_.size() >= kKeptWalk) {
         above_[{&copy, key}] = found;
         for (const CPDFDict* node : walked_)
@@ -350,16 +354,42 @@ void FieldNodeEntries::Settle(const Node& node)
     Keys wanted = node.held | node.given;
     if (node.widget && copy->HasKey("T"))
         wanted |= node.field;
+    // The nodes above the copy, gathered at the first key asked about: Settle changes entries
+    // of the copy alone, so the nodes above and theirs stay as they are meanwhile. A walk that
+    // goes on past kKeptWalk nodes is asked through Above, which keeps long walks' answers.
+    bool gathered = false;
+    bool longWalk = false;
+    auto aboveOf = [&](int i) -> const CPDFAtom* {
+        if (!gathered) {
+            gathered = true;
+            chain_.clear();
+            InteractiveTyping::WalkParents(&target_, *copy, [&](CPDFDict& up, const CPDFObjRef&) {
+                if (chain_.size() >= kKeptWalk)
+                    return longWalk = true;
+                chain_.push_back(&up);
+                return false;
+            });
+        }
+        if (longWalk)
+            return Above(*copy, kKeys[i].data());
+        for (const CPDFDict* up : chain_) {
+            if (const CPDFAtom* found = up->GetAtom(WantedKey(i)))
+                return found;
+        }
+        return nullptr;
+    };
     // Each step changes the entry of its own key alone: what the copy held before stands for the others.
     const Keys present = KeysOf(*copy);
-    for (int i = 0; i < kKeyCount; ++i) {
+    // Only a key wanted and missing, or held and not wanted, is changed: in the order of kKeys.
+    for (unsigned left = static_cast<unsigned>(wanted ^ present); left != 0; left &= left - 1) {
+        const int i = __builtin_ctz(left);
         const char* key = kKeys[i].data();
         const bool want = (wanted & (1u << i)) != 0;
         const bool has = (present & (1u << i)) != 0;
         if (want && !has) {
             // Its own entry, which the merge moved up to a node it made when a second
             // widget of its name came (the same value): it stands here as well.
-            const CPDFAtom* above = Above(*copy, key);
+            const CPDFAtom* above = aboveOf(i);
             const bool set = !above ? true
                              : above->IsRef()
                                  ? copy->SetRef(key, *static_cast<const CPDFObjRef*>(above))
@@ -373,7 +403,7 @@ void FieldNodeEntries::Settle(const Node& node)
             // An entry of another node: a node lets go of it, and so does a widget where a
             // node above gives it (an inherited entry) or where nothing below a field's name
             // reads it.
-            if (!node.widget || i >= kInheritedCount || Above(*copy, key)) {
+            if (!node.widget || i >= kInheritedCount || aboveOf(i)) {
                 copy->TakeAtom(key);
                 Changed();
             }

@@ -111,4 +111,6 @@ private:
     std::map<std::pair<const CPDFDict*, std::string_view>, const CPDFAtom*> above_;
     // The nodes an Above walk met, kept for the next walk.
     std::vector<const CPDFDict*> walked_;
+    // The nodes above the node Settle settles, each met once for all its keys.
+    std::vector<const CPDFDict*> chain_;
 };
