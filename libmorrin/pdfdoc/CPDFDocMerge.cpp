@@ -1453,21 +1453,23 @@ bool NamedAs(const CPDFField& copy, const std::string& bytes)
 void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField* field,
                          const CPDFObjRef& srcAnnotRef, const WidgetPrototypes::Prototype::Placing* placing)
 {
-    // No node above a widget that names no Parent.
-    const bool alone = placing && !placing->namesParent;
-    // What the template's own widget (no field lent for it) gives every row's copy is kept.
-    WidgetPrototypes::FieldPlace* place =
-        prototypes_ && field && srcAnnotRef.IsValid() && HostOf(&source_)->GetObj(srcAnnotRef) == field
-            ? &prototypes_->PlaceOf(srcPageRef_, srcAnnotRef)
-            : nullptr;
     std::set<std::string> found;
-    if (!alone && place && !place->mixedKnown) {
-        place->mixed = NodesHoldingBoth(*field);
-        place->mixedKnown = true;
-    } else if (!alone && !place) {
-        found = NodesHoldingBoth(*field);
+    const std::set<std::string>* mixed = &found;
+    // What the template's own widget (no field lent for it) gives every row's copy is kept.
+    WidgetPrototypes::FieldPlace* place = nullptr;
+    // No node above a widget that names no Parent.
+    if (!(placing && !placing->namesParent)) {
+        if (prototypes_ && srcAnnotRef.IsValid() && HostOf(&source_)->GetObj(srcAnnotRef) == field)
+            place = &prototypes_->PlaceOf(srcPageRef_, srcAnnotRef);
+        if (place && !place->mixedKnown) {
+            place->mixed = NodesHoldingBoth(*field);
+            place->mixedKnown = true;
+        }
+        if (place)
+            mixed = &place->mixed;
+        else
+            found = NodesHoldingBoth(*field);
     }
-    const std::set<std::string>& mixed = !alone && place ? place->mixed : found;
     CPDFField* placed = copy.get();
     // The copy's T is the template's name as the file holds it.
     const CPDFFieldName* split = placing && placing->split ? &placing->name : nullptr;
@@ -1486,7 +1488,7 @@ void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, c
     const bool looked = !(namesDistinct_ && placing && !placing->namesParent);
     const size_t namesBefore = fieldNames_.size();
     if (!form_->AddField(std::move(copy), &copyRef, looked ? fieldStart_ : -1, looked ? &fieldNames_ : nullptr, true,
-                         &mixed, split)) {
+                         mixed, split)) {
         // In UTF-8, as the cause and the paths of the same text: the copy's name is the template's.
         if (!field)
             field = TypedCast<CPDFField>(source_.Resolve(srcAnnotRef));
