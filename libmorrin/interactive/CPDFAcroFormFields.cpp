@@ -124,6 +124,19 @@ std::string NameOfNode(CPDFDoc* doc, const CPDFDict& node)
     return name;
 }
 
+// True when the name t holds reads as text, as CPDFField::NameTextOf gives it: printable
+// ASCII, which most names are, reads as its bytes and is compared without a conversion.
+bool NameReads(const CPDFObject* t, std::string_view text)
+{
+    const auto bytes = InteractiveTyping::TextOf(t);
+    if (!bytes)
+        return text.empty();
+    const std::string_view view(bytes->GetText(), static_cast<size_t>(std::max(bytes->GetLength(), 0L)));
+    if (!view.empty() && IsPrintableASCII(view))
+        return view == text;
+    return CPDFField::NameTextOf(t) == text;
+}
+
 const CPDFName::Wanted kNameKey("T");
 const CPDFName::Wanted kTypeKey("FT");
 
@@ -275,7 +288,7 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
     // a deep tree's name once for each of its levels.
     std::string_view rest = name;
     std::string_view head = PopComponent(rest);
-    if (!InteractiveTyping::TextOf(t) || CPDFField::NameTextOf(t) != head) {
+    if (!InteractiveTyping::TextOf(t) || !NameReads(t, head)) {
         CPDFObjRef parentRef;
         CPDFDict* parent = InteractiveTyping::ParentOf(doc, node, &parentRef);
         if (!parent)
@@ -320,7 +333,7 @@ CPDFDict* CPDFAcroForm::FindNamed(CPDFDict& node, const std::string& name, CPDFO
                 continue;
             if (!kidName)
                 return Refuse("a node of the field tree above " + std::string(rest) + " has no name");
-            if (InteractiveTyping::TextOf(kidName) && CPDFField::NameTextOf(kidName) == head) {
+            if (InteractiveTyping::TextOf(kidName) && NameReads(kidName, head)) {
                 next = kid;
                 nextRef = kidRef;
             }
@@ -512,7 +525,7 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
     if (!foundRef.IsValid())
         return false;
     CPDFObject* foundName = found.GetObj(doc, "T");
-    if (!InteractiveTyping::TextOf(foundName) || CPDFField::NameTextOf(foundName) != leaf.text)
+    if (!InteractiveTyping::TextOf(foundName) || !NameReads(foundName, leaf.text))
         return false;
     // The same text may be spelled in other bytes: the field's own name stays.
     const std::string leafBytes = InteractiveTyping::TextOf(foundName)->ToString();

@@ -256,11 +256,31 @@ public:
         const auto found = kept_.find({page, widget});
         return found != kept_.end() ? &found->second : nullptr;
     }
+    // What placing the copies of a template's widget in the output's field tree needs of the
+    // template, the same on every row while the template stays as it was: worked out at the
+    // first copy that needs it (see PageMerge::AddField).
+    struct FieldPlace
+    {
+        // NodesHoldingBoth of the widget.
+        bool mixedKnown = false;
+        std::set<std::string> mixed;
+        // The copies' name split, and the bytes of the T (a direct text string) split; a copy
+        // whose own T holds the same bytes and whose own FT is a name takes it as it is.
+        bool splitKnown = false;
+        std::string nameBytes;
+        CPDFFieldName name;
+    };
+    FieldPlace& PlaceOf(const CPDFObjRef& page, const CPDFObjRef& widget) { return places_[{page, widget}]; }
+    // What the template's field nodes hold, for FieldNodeEntries.
+    FieldNodeEntries::Kept& NodeFacts() { return nodeFacts_; }
+
     // A page copy that failed may have taken away objects a prototype names: each widget is
     // judged anew.
     void Clear()
     {
         kept_.clear();
+        places_.clear();
+        nodeFacts_.Clear();
         sameFonts_.clear();
         distinctNames_.clear();
         appearanceFonts_.clear();
@@ -334,6 +354,8 @@ private:
     std::map<CPDFObjRef, std::vector<std::pair<std::string, AppearanceFont>>> appearanceFonts_;
     std::map<std::string, std::string> daRenames_;
     std::map<std::string, std::string> renamedDATexts_;
+    std::map<std::pair<CPDFObjRef, CPDFObjRef>, FieldPlace> places_;
+    FieldNodeEntries::Kept nodeFacts_;
 };
 
 // What a widget's typed copy can change outside the copy it returns, taken before and
@@ -1035,6 +1057,8 @@ void PageMerge::CopyAnnots()
         pageMap_.Set(annotsRef, copiesRef);
     ReserveAnnots(*annots);
     namesDistinct_ = prototypes_ && prototypes_->NamesDistinct(srcPageRef_);
+    if (prototypes_)
+        fieldEntries_.Keep(&prototypes_->NodeFacts(), srcPageRef_);
     for (int i = 0; i < annots->GetCount(); ++i) {
         if (!CloneAlone(*annots, *copies, i))
             CopyAnnot(*annots, *copies, i);
@@ -1283,7 +1307,9 @@ void PageMerge::CopyAnnot(CPDFArray& annots, CPDFArray& copies, int index)
         AddField(OwnerAs<CPDFField>(std::move(copy)), copyRef, field, srcAnnotRef, placing);
         // Note leaves a widget that names no Parent as copied: it is its field alone.
         const bool alone = placing && !placing->namesParent;
-        if (!alone && !CPDFTyping::Guard([&] { return fieldEntries_.Note(*field, copyRef), true; }))
+        // The template's own widget, not one lent for it, is known by its reference.
+        const CPDFObjRef widgetRef = lent && lent->Get() ? CPDFObjRef() : srcAnnotRef;
+        if (!alone && !CPDFTyping::Guard([&] { return fieldEntries_.Note(*field, widgetRef, copyRef), true; }))
             ThrowFailed("FieldNodeEntries::Note()");
     }
     bool pushed = field ? copies.PushRef(copyRef) : copies.PushObj(&target_, std::move(copy), true, &copyRef);
@@ -1504,21 +1530,58 @@ CopyEffects PageMerge::EffectsNow()
     return effects;
 }
 
+// True when copy's own T is a direct text string of bytes and its own FT a name.
+bool NamedAs(const CPDFField& copy, const std::string& bytes)
+{
+    const CPDFAtom* t = copy.GetAtom("T");
+    const CPDFAtom* type = copy.GetAtom("FT");
+    if (!t || !t->IsObject() || !static_cast<const CPDFObject*>(t)->IsA(CPDFObject::kText) || !type ||
+        !type->IsObject() || !static_cast<const CPDFObject*>(type)->IsA(CPDFObject::kName))
+        return false;
+    const auto* text = static_cast<const CPDFText*>(t);
+    return static_cast<size_t>(text->GetLength()) == bytes.size() &&
+           std::equal(bytes.begin(), bytes.end(), text->GetText());
+}
+
 void PageMerge::AddField(std::unique_ptr<CPDFField> copy, CPDFObjRef& copyRef, const CPDFField* field,
                          const CPDFObjRef& srcAnnotRef, const WidgetPrototypes::Prototype::Placing* placing)
 {
+    std::set<std::string> found;
+    const std::set<std::string>* mixed = &found;
+    // What the template's own widget (no field lent for it) gives every row's copy is kept.
+    WidgetPrototypes::FieldPlace* place = nullptr;
     // No node above a widget that names no Parent.
-    const std::set<std::string> mixed =
-        placing && !placing->namesParent ? std::set<std::string>() : NodesHoldingBoth(*field);
+    if (!(placing && !placing->namesParent)) {
+        if (prototypes_ && srcAnnotRef.IsValid() && HostOf(&source_)->GetObj(srcAnnotRef) == field)
+            place = &prototypes_->PlaceOf(srcPageRef_, srcAnnotRef);
+        if (place && !place->mixedKnown) {
+            place->mixed = NodesHoldingBoth(*field);
+            place->mixedKnown = true;
+        }
+        if (place)
+            mixed = &place->mixed;
+        else
+            found = NodesHoldingBoth(*field);
+    }
     CPDFField* placed = copy.get();
     // The copy's T is the template's name as the file holds it.
     const CPDFFieldName* split = placing && placing->split ? &placing->name : nullptr;
+    if (!split && place) {
+        if (!place->splitKnown) {
+            const auto* t = ObjectCast<CPDFText>(copy->GetAtom("T"), CPDFObject::kText);
+            place->splitKnown = t && CPDFAcroForm::SplitFieldName(*copy, true, place->name);
+            if (place->splitKnown)
+                place->nameBytes.assign(t->GetText(), static_cast<size_t>(t->GetLength()));
+        }
+        if (place->splitKnown && NamedAs(*copy, place->nameBytes))
+            split = &place->name;
+    }
     // A clone placed alone on a page whose widgets share no first name component is a new
     // field, as a look-up that finds nothing places it: no other widget looks for its name.
     const bool looked = !(namesDistinct_ && placing && !placing->namesParent);
     const size_t namesBefore = fieldNames_.size();
     if (!form_->AddField(std::move(copy), &copyRef, looked ? fieldStart_ : -1, looked ? &fieldNames_ : nullptr, true,
-                         &mixed, split)) {
+                         mixed, split)) {
         // In UTF-8, as the cause and the paths of the same text: the copy's name is the template's.
         if (!field)
             field = TypedCast<CPDFField>(source_.Resolve(srcAnnotRef));

@@ -25,18 +25,66 @@ constexpr int kInheritedCount = 8;
 constexpr uint16_t kFormLooks = (1u << 4) | (1u << 5);
 constexpr uint16_t kType = 1u << 0;
 
-// The index in kKeys of key; -1 for another key.
+// The index in kKeys of the key text; -1 for another key. By length and letters, as every
+// entry of every node and widget of a page is asked about: most keys of a field (AP, MK,
+// Rect) are told apart by their first letters.
+constexpr int KeyIndexOf(std::string_view text)
+{
+    switch (text.size()) {
+    case 1:
+        return text[0] == 'V' ? 2 : text[0] == 'Q' ? 5 : text[0] == 'I' ? 10 : -1;
+    case 2:
+        switch (text[0]) {
+        case 'F':
+            return text[1] == 'T' ? 0 : text[1] == 'f' ? 1 : -1;
+        case 'D':
+            return text[1] == 'V' ? 3 : text[1] == 'A' ? 4 : text[1] == 'S' ? 12 : -1;
+        case 'T':
+            return text[1] == 'U' ? 8 : text[1] == 'M' ? 9 : text[1] == 'I' ? 11 : -1;
+        case 'R':
+            return text[1] == 'V' ? 13 : -1;
+        default:
+            return -1;
+        }
+    case 3:
+        return text == kKeys[6] ? 6 : -1;
+    case 6:
+        return text == kKeys[7] ? 7 : -1;
+    default:
+        return -1;
+    }
+}
+
+// Every key of kKeys is found at its own index.
+constexpr bool KeyIndexKnowsAll()
+{
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (KeyIndexOf(kKeys[i]) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(KeyIndexKnowsAll(), "KeyIndexOf finds each key of kKeys at its index");
+
+// kKeys made ready for the look-ups of every node and widget filled.
+const CPDFName::Wanted& WantedKey(int i)
+{
+    static_assert(kKeyCount == 14, "a key made ready for each key");
+    static const CPDFName::Wanted keys[kKeyCount] = {
+        CPDFName::Wanted(kKeys[0]),  CPDFName::Wanted(kKeys[1]),  CPDFName::Wanted(kKeys[2]),
+        CPDFName::Wanted(kKeys[3]),  CPDFName::Wanted(kKeys[4]),  CPDFName::Wanted(kKeys[5]),
+        CPDFName::Wanted(kKeys[6]),  CPDFName::Wanted(kKeys[7]),  CPDFName::Wanted(kKeys[8]),
+        CPDFName::Wanted(kKeys[9]),  CPDFName::Wanted(kKeys[10]), CPDFName::Wanted(kKeys[11]),
+        CPDFName::Wanted(kKeys[12]), CPDFName::Wanted(kKeys[13])};
+    return keys[i];
+}
+
+// The nodes a walk up the output's tree meets before its answers are worth keeping.
+constexpr size_t kKeptWalk = 4;
+
 int KeyIndex(const CPDFName& key)
 {
-    const std::string_view text(key.GetText(), static_cast<size_t>(key.GetLength()));
-    if (text.empty())
-        return -1;
-    // Length and first letter first: most keys of a field (AP, MK, Rect) end there.
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (kKeys[i].size() == text.size() && kKeys[i][0] == text[0] && kKeys[i] == text)
-            return i;
-    }
-    return -1;
+    return KeyIndexOf(std::string_view(key.GetText(), static_cast<size_t>(key.GetLength())));
 }
 
 // The keys of kKeys that dict holds, each a bit.
@@ -65,31 +113,54 @@ std::vector<size_t> NamesDownTo(const Chain& chain)
 
 } // namespace
 
-FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node) const
+FieldNodeEntries::Keys FieldNodeEntries::HeldBy(const CPDFDict& node, const CPDFObjRef& reference)
 {
-    const CPDFPageRefMap* pageMap = HostOf(&source_)->GetPageRefMap();
-    Keys held = 0;
-    // Only the keys the node has are read: most of a node's entries are none of these.
-    for (const CPDFDict::Entries::Entry& entry : node.GetEntries()) {
-        const int i = KeyIndex(entry.first);
-        if (i < 0)
-            continue;
-        CPDFObjRef reference;
-        CPDFObject* value = node.GetObj(&source_, kKeys[i].data(), &reference);
-        // A value that names an annotation is none: the copy leaves it out.
-        if (value && value->IsCopyable() && !(pageMap && reference.IsValid() && pageMap->IsAnnotation(reference)))
-            held |= static_cast<Keys>(1u << i);
+    const bool keeping = kept_ && reference.IsValid();
+    const Kept::Held* held = nullptr;
+    if (keeping) {
+        const auto known = kept_->held_.find({page_, reference});
+        if (known != kept_->held_.end())
+            held = &known->second;
     }
-    return held;
+    Kept::Held found;
+    if (!held) {
+        // Only the keys the node has are read: most of a node's entries are none of these.
+        for (const CPDFDict::Entries::Entry& entry : node.GetEntries()) {
+            const int i = KeyIndex(entry.first);
+            if (i < 0)
+                continue;
+            CPDFObjRef valueRef;
+            CPDFObject* value = node.GetObj(&source_, WantedKey(i), &valueRef);
+            if (!value || !value->IsCopyable())
+                continue;
+            found.keys |= static_cast<Keys>(1u << i);
+            if (valueRef.IsValid())
+                found.named.emplace_back(i, valueRef);
+        }
+        held = &found;
+    }
+    // A value that names an annotation of the page is none: the copy leaves it out. Asked of
+    // each copy's page map, which the notes kept make alike.
+    const CPDFPageRefMap* pageMap = HostOf(&source_)->GetPageRefMap();
+    Keys keys = held->keys;
+    for (const auto& [i, valueRef] : held->named) {
+        if (pageMap && pageMap->IsAnnotation(valueRef))
+            keys &= static_cast<Keys>(~(1u << i));
+    }
+    if (held == &found && keeping)
+        kept_->held_.emplace(std::make_pair(page_, reference), std::move(found));
+    return keys;
 }
 
 void FieldNodeEntries::Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys keys)
 {
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (!(keys & (1u << i)) || copy.HasKey(kKeys[i].data()))
+    // The keys asked for alone, in the order of kKeys.
+    for (unsigned left = keys; left != 0; left &= left - 1) {
+        const int i = __builtin_ctz(left);
+        if (copy.GetAtom(WantedKey(i)))
             continue;
         CPDFObjRef reference;
-        CPDFObject* value = templateNode.GetObj(&source_, kKeys[i].data(), &reference);
+        CPDFObject* value = templateNode.GetObj(&source_, WantedKey(i), &reference);
         if (!value)
             continue;
         // A value two nodes share (an Opt array of two list boxes) stays one object.
@@ -132,13 +203,13 @@ void FieldNodeEntries::FillNode(CPDFDict& copy, const CPDFDict& templateNode, No
         node.type = type->GetText();
 }
 
-void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
+void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& widgetRef, const CPDFObjRef& copyRef)
 {
     // A widget that is its field alone is copied as it stands: most are, and cost no walk.
     if (!InteractiveTyping::NamesParent(widget) || !InteractiveTyping::ParentOf(&source_, widget))
         return;
     using Chain = std::vector<std::pair<const CPDFDict*, CPDFObjRef>>;
-    Chain theirs{{&widget, CPDFObjRef()}};
+    Chain theirs{{&widget, widgetRef}};
     bool ended = false;
     InteractiveTyping::WalkParents(
         &source_, widget,
@@ -172,7 +243,7 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
     heldTheirs.reserve(theirs.size());
     Keys anywhere = 0;
     for (const auto& node : theirs) {
-        heldTheirs.push_back(HeldBy(*node.first));
+        heldTheirs.push_back(HeldBy(*node.first, node.second));
         anywhere |= heldTheirs.back();
     }
 
@@ -238,31 +309,38 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& copyRef)
 const CPDFAtom* FieldNodeEntries::Above(const CPDFDict& copy, const char* key)
 {
     // The entry as it stands: a value the copies share may be written out already.
-    const auto known = above_.find({&copy, key});
-    if (known != above_.end())
-        return known->second;
+    if (!above_.empty()) {
+        const auto known = above_.find({&copy, key});
+        if (known != above_.end())
+            return known->second;
+    }
+    const CPDFName::Wanted wanted{std::string_view(key)};
     const CPDFAtom* found = nullptr;
     bool answered = false, ended = false;
-    std::vector<const CPDFDict*> walked;
+    walked_.clear();
     InteractiveTyping::WalkParents(
         &target_, copy,
         [&](CPDFDict& node, const CPDFObjRef&) {
-            if ((found = node.GetAtom(key)))
+            if ((found = node.GetAtom(wanted)))
                 return answered = true;
-            const auto above = above_.find({&node, key});
-            if (above != above_.end()) {
-                found = above->second;
-                return answered = true;
+            if (!above_.empty()) {
+                const auto above = above_.find({&node, key});
+                if (above != above_.end()) {
+                    found = above->second;
+                    return answered = true;
+                }
             }
-            walked.push_back(&node);
+            walked_.push_back(&node);
             return false;
         },
         &ended);
     // Each node met on the way has the same answer, unless the walk stopped at a loop of
     // parents, which a walk from a node of the loop meets at another place: then none is kept.
-    if (answered || ended) {
+    // A short walk costs less walked again than its answers cost kept: most trees are a
+    // node or two above their widgets.
+    if ((answered || ended) && walked_.size() >= kKeptWalk) {
         above_[{&copy, key}] = found;
-        for (const CPDFDict* node : walked)
+        for (const CPDFDict* node : walked_)
             above_[{node, key}] = found;
     }
     return found;
@@ -276,16 +354,42 @@ void FieldNodeEntries::Settle(const Node& node)
     Keys wanted = node.held | node.given;
     if (node.widget && copy->HasKey("T"))
         wanted |= node.field;
+    // The nodes above the copy, gathered at the first key asked about: Settle changes entries
+    // of the copy alone, so the nodes above and theirs stay as they are meanwhile. A walk that
+    // goes on past kKeptWalk nodes is asked through Above, which keeps long walks' answers.
+    bool gathered = false;
+    bool longWalk = false;
+    auto aboveOf = [&](int i) -> const CPDFAtom* {
+        if (!gathered) {
+            gathered = true;
+            chain_.clear();
+            InteractiveTyping::WalkParents(&target_, *copy, [&](CPDFDict& up, const CPDFObjRef&) {
+                if (chain_.size() >= kKeptWalk)
+                    return longWalk = true;
+                chain_.push_back(&up);
+                return false;
+            });
+        }
+        if (longWalk)
+            return Above(*copy, kKeys[i].data());
+        for (const CPDFDict* up : chain_) {
+            if (const CPDFAtom* found = up->GetAtom(WantedKey(i)))
+                return found;
+        }
+        return nullptr;
+    };
     // Each step changes the entry of its own key alone: what the copy held before stands for the others.
     const Keys present = KeysOf(*copy);
-    for (int i = 0; i < kKeyCount; ++i) {
+    // Only a key wanted and missing, or held and not wanted, is changed: in the order of kKeys.
+    for (unsigned left = static_cast<unsigned>(wanted ^ present); left != 0; left &= left - 1) {
+        const int i = __builtin_ctz(left);
         const char* key = kKeys[i].data();
         const bool want = (wanted & (1u << i)) != 0;
         const bool has = (present & (1u << i)) != 0;
         if (want && !has) {
             // Its own entry, which the merge moved up to a node it made when a second
             // widget of its name came (the same value): it stands here as well.
-            const CPDFAtom* above = Above(*copy, key);
+            const CPDFAtom* above = aboveOf(i);
             const bool set = !above ? true
                              : above->IsRef()
                                  ? copy->SetRef(key, *static_cast<const CPDFObjRef*>(above))
@@ -299,7 +403,7 @@ void FieldNodeEntries::Settle(const Node& node)
             // An entry of another node: a node lets go of it, and so does a widget where a
             // node above gives it (an inherited entry) or where nothing below a field's name
             // reads it.
-            if (!node.widget || i >= kInheritedCount || Above(*copy, key)) {
+            if (!node.widget || i >= kInheritedCount || aboveOf(i)) {
                 copy->TakeAtom(key);
                 Changed();
             }

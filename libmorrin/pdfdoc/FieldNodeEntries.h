@@ -22,14 +22,47 @@ class CPDFDoc;
 class FieldNodeEntries
 {
 public:
+    // The entries of a field whose place is kept, each a bit of a Keys.
+    using Keys = uint16_t;
+    // What the template's nodes hold, found by the first copies of a page and kept beside the
+    // caller's lasting hint map for the later ones, which trust that the template stays as it
+    // was while the map lives; cleared with it. By the references of the page and the node.
+    class Kept
+    {
+    public:
+        void Clear() { held_.clear(); }
+
+    private:
+        friend class FieldNodeEntries;
+        struct Held
+        {
+            // The keys whose values the copy takes, before those that name an annotation
+            // of the page are left out.
+            Keys keys = 0;
+            // The index in the keys of each value that is a reference, and the reference.
+            std::vector<std::pair<int, CPDFObjRef>> named;
+        };
+        std::map<std::pair<CPDFObjRef, CPDFObjRef>, Held> held_;
+    };
+
     FieldNodeEntries(CPDFDoc& target, CPDFDoc& source) : target_(target), source_(source) {}
+
+    // The page copied is the template's page at page, and what its nodes hold is kept in
+    // kept (null: nothing is kept).
+    void Keep(Kept* kept, const CPDFObjRef& page)
+    {
+        kept_ = kept;
+        page_ = page;
+    }
 
     // Notes where the entries of widget, a widget of the template, stand in the template's
     // field tree and where its copy (copyRef, placed in the output's field tree) and the
     // nodes above the copy stand; a node of the copy that lacks an entry its template node
     // holds gets it now, copied as the page's objects are (a value several nodes share
     // stays one object). A widget with no field node above it is left as copied.
-    void Note(const CPDFDict& widget, const CPDFObjRef& copyRef);
+    // widgetRef: the template's reference of widget; unset when widget is no object of the
+    // template's own (a field lent for it), whose facts are not kept.
+    void Note(const CPDFDict& widget, const CPDFObjRef& widgetRef, const CPDFObjRef& copyRef);
     // Once every widget of the page is placed: each noted node and widget of the copy holds
     // the entries its template node holds, and no other entry of a field. An entry a widget
     // took from a node above it goes (its field's node holds it); one the merge gave a
@@ -37,8 +70,6 @@ public:
     void Finish();
 
 private:
-    // The entries of a field whose place is kept, each a bit of a Keys.
-    using Keys = uint16_t;
     struct Node
     {
         CPDFObjRef copy;
@@ -55,7 +86,8 @@ private:
         std::string type;
     };
 
-    Keys HeldBy(const CPDFDict& node) const;
+    // The entries node, the template's node at reference, holds that a copy takes.
+    Keys HeldBy(const CPDFDict& node, const CPDFObjRef& reference);
     // Copies into copy each entry of keys that template holds and copy lacks.
     void Fill(CPDFDict& copy, const CPDFDict& templateNode, Keys keys);
     // Fill of a node above a widget: all but its type, which Settle gives it.
@@ -68,11 +100,17 @@ private:
 
     CPDFDoc& target_;
     CPDFDoc& source_;
+    Kept* kept_ = nullptr;
+    CPDFObjRef page_;
     std::vector<Node> nodes_;
     // The copies of the template's indirect values that Fill made, by the template's reference.
     std::map<CPDFObjRef, CPDFObjRef> copied_;
     // Above's answers since the last change, by node of the output and key: a walk up a deep
     // tree stops at the first node whose answer is known, so that settling every node of a
-    // chain costs one walk of it, not one for each node.
+    // chain costs one walk of it, not one for each node. Only long walks' answers are kept.
     std::map<std::pair<const CPDFDict*, std::string_view>, const CPDFAtom*> above_;
+    // The nodes an Above walk met, kept for the next walk.
+    std::vector<const CPDFDict*> walked_;
+    // The nodes above the node Settle settles, each met once for all its keys.
+    std::vector<const CPDFDict*> chain_;
 };

@@ -381,9 +381,38 @@ TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
         "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n1 1 m\nendstream",
         "<< /S /JavaScript /JS (event.rc = true;) >>",
     });
+    // Widgets below nodes, whose copies each row places and settles from what the first rows
+    // found of the template's tree: a radio group below a node, a node of a widget and a named
+    // kid both, two fields of a node sharing an indirect Opt, and a node whose value names an
+    // annotation of the page (left out of every copy).
+    const std::string belowNodes = WritePdf("clone-below-nodes.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 8 0 R 11 0 R] /DA (/F1 9 Tf 0 g) >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [6 0 R 7 0 R 9 0 R 10 0 R 12 0 R 13 0 R] >>",
+        "<< /T (top) /Kids [5 0 R] /DA (/F1 11 Tf 0 g) /TU 15 0 R >>",
+        "<< /T (size) /Parent 4 0 R /FT /Btn /Ff 49152 /V /small /DV /large /Kids [6 0 R 7 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [10 10 30 30] /P 3 0 R /AS /small"
+        " /AP << /N << /small 16 0 R /Off 16 0 R >> >> >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [40 10 60 30] /P 3 0 R /AS /Off"
+        " /AP << /N << /large 16 0 R /Off 16 0 R >> >> >>",
+        "<< /T (mix) /FT /Tx /V (m) /Q 1 /Kids [9 0 R 10 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 8 0 R /Rect [10 40 90 60] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /T (sub) /FT /Tx /Parent 8 0 R /Rect [10 70 90 90] /P 3 0 R >>",
+        "<< /T (lists) /Kids [12 0 R 13 0 R] /V 9 0 R /TU (Lists) >>",
+        "<< /Type /Annot /Subtype /Widget /T (one) /FT /Ch /Opt 14 0 R /Parent 11 0 R /Rect [10 100 90 120] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /T (two) /FT /Ch /Opt 14 0 R /Parent 11 0 R /Rect [10 130 90 150] /P 3 0 R >>",
+        "[(a) (b) (c)]",
+        "(Top)",
+        "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n0 0 m\nendstream",
+    });
     const std::string cases[] = {perCopyValues,
                                  placedAlone,
                                  ownActions,
+                                 belowNodes,
+                                 Fixture("field-tree-deep.pdf"),
+                                 Fixture("field-entries-kept.pdf"),
+                                 Fixture("generated/itext-form.pdf"),
+                                 Fixture("generated/pdflib-form.pdf"),
                                  Fixture("prepared-own-objects.pdf"),
                                  Fixture("ostrel-text-form.pdf"),
                                  Fixture("ostrel-choices.pdf"),
@@ -400,7 +429,6 @@ TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
                                  Fixture("checkbox-siblings.pdf"),
                                  Fixture("judge-radio-opt.pdf"),
                                  Fixture("generated/pypdf-form.pdf"),
-                                 Fixture("generated/pdflib-form.pdf"),
                                  Fixture("real/lo-form.pdf")};
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
