@@ -50,6 +50,10 @@ struct ChainLinkHash
 
 using ChainWalk = BoundedWalk<ChainLink, ChainLinkHash>;
 
+// The keys of the actions an annotation or a page runs.
+const CPDFName::Wanted kActionKey("A");
+const CPDFName::Wanted kAdditionalKey("AA");
+
 // The field node whose chains are walked now, for the failure text: "the action
 // chain of field amount" while a field is typed or copied, else "the action chain".
 thread_local CPDFDoc* ownerDoc = nullptr;
@@ -137,19 +141,17 @@ void AddNext(CPDFDoc* doc, CPDFDict& action, PageActionWalk::Children& chain)
 // Puts into actions the first actions holder runs: its A and the entries of its AA.
 void FirstActions(CPDFDoc* doc, CPDFDict& holder, std::vector<ChainLink>& actions)
 {
-    static const CPDFName::Wanted actionKey("A");
-    static const CPDFName::Wanted additionalKey("AA");
     actions.clear();
     auto add = [&](const ChainLink& link) {
         if (ObjectCast<CPDFDict>(link.value, CPDFObject::kDictionary))
             actions.push_back(link);
     };
-    if (holder.GetAtom(actionKey)) {
+    if (holder.GetAtom(kActionKey)) {
         ChainLink link{nullptr, CPDFObjRef()};
-        link.value = holder.GetObj(doc, actionKey, &link.reference);
+        link.value = holder.GetObj(doc, kActionKey, &link.reference);
         add(link);
     }
-    if (auto* additional = ObjectCast<CPDFDict>(holder.GetObj(doc, additionalKey), CPDFObject::kDictionary)) {
+    if (auto* additional = ObjectCast<CPDFDict>(holder.GetObj(doc, kAdditionalKey), CPDFObject::kDictionary)) {
         for (const auto& entry : additional->GetEntries()) {
             ChainLink link{nullptr, CPDFObjRef()};
             link.value = additional->GetObj(doc, entry.first, &link.reference);
@@ -270,17 +272,15 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
 
 bool CPDFAction::HoldsActions(const CPDFDict& holder)
 {
-    static const CPDFName::Wanted actionKey("A");
-    static const CPDFName::Wanted additionalKey("AA");
     const CPDFDict::Entries& entries = holder.GetEntries();
     if (entries.IsEmpty())
         return false;
     using Entry = CPDFDict::Entries::Entry;
     const Entry* end = &entries.At(0) + entries.GetCount();
-    const Entry* at = std::lower_bound(&entries.At(0), end, actionKey, [](const Entry& entry, const CPDFName::Wanted& wanted) {
+    const Entry* at = std::lower_bound(&entries.At(0), end, kActionKey, [](const Entry& entry, const CPDFName::Wanted& wanted) {
         return entry.first < wanted;
     });
-    for (; at != end && (at->first.IsShort(actionKey) || at->first.IsShort(additionalKey)); ++at) {
+    for (; at != end && (at->first.IsShort(kActionKey) || at->first.IsShort(kAdditionalKey)); ++at) {
         if (at->second)
             return true;
     }
