@@ -101,7 +101,7 @@ int ActionChainActions();
 constexpr size_t kScriptNesting = 1024;
 // How many bytes of script text the fill keeps read (the places of its literals) for
 // the next copies of a page.
-constexpr size_t kKeptScriptBytes = size_t(16) << 20;
+constexpr size_t kKeptScriptBytes = size_t(4) << 20;
 
 // ---- resources
 
