@@ -99,6 +99,9 @@ int ActionChainActions();
 // names tells apart (what a closing one ends decides what a slash after it
 // begins); deeper ones are read as calls and groupings.
 constexpr size_t kScriptNesting = 1024;
+// How many bytes of script text the fill keeps read (the places of its literals) for
+// the next copies of a page.
+constexpr size_t kKeptScriptBytes = size_t(4) << 20;
 
 // ---- resources
 

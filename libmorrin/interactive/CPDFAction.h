@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/BoundedWalk.h"
 #include "object/CPDFDict.h"
@@ -85,6 +85,10 @@ public:
     // chain's field, when known, for the failure text of a cut.
     static WalkBounds ChainWalkBounds();
     static void NameChainWalk(WalkBudget& walk);
+    // Whether holder has an A or an AA entry with a value, whatever the value: the page
+    // or annotation runs actions. The two keys order next to each other: one search of
+    // the entries finds either.
+    static bool HoldsActions(const CPDFDict& holder);
     // Calls visit with each action that page or one of its annotations runs (A, the
     // entries of AA and their Next chains), each once; false as soon as visit returns
     // false. Throws beyond the walk's budget, naming the field whose chain it was in.
@@ -273,11 +277,13 @@ public:
     // the entries of AA and their Next chains), each once; false as soon as visit returns
     // false. Throws beyond the walk's budget.
     static bool ForEachOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict& action)>& visit);
-    // In the script of action, each string literal whose whole text is a field's name of
-    // renames (its full name to its full name now, UTF-8) names it by its name now, in the
-    // script's own encoding; a stream's data is then written Flate-compressed. False when
+    // rename(script, renamed): script with the field names in it renamed into renamed, or
+    // false when none changes (see JavaScriptNames::RenameNames).
+    using ScriptRename = std::function<bool(std::string_view script, std::string& renamed)>;
+    // The script of action becomes what rename makes of it, when it changes: a string's
+    // bytes, or a stream's data, written Flate-compressed when it was compressed. False when
     // storing the script fails.
-    static bool RenameFieldNames(CPDFDoc* doc, CPDFDict& action, const std::map<std::string, std::string>& renames);
+    static bool RenameFieldNames(CPDFDoc* doc, CPDFDict& action, const ScriptRename& rename);
 
 private:
     // Copies the action being copied without the entries excluded.

@@ -50,6 +50,10 @@ struct ChainLinkHash
 
 using ChainWalk = BoundedWalk<ChainLink, ChainLinkHash>;
 
+// The keys of the actions an annotation or a page runs.
+const CPDFName::Wanted kActionKey("A");
+const CPDFName::Wanted kAdditionalKey("AA");
+
 // The field node whose chains are walked now, for the failure text: "the action
 // chain of field amount" while a field is typed or copied, else "the action chain".
 thread_local CPDFDoc* ownerDoc = nullptr;
@@ -134,44 +138,26 @@ void AddNext(CPDFDoc* doc, CPDFDict& action, PageActionWalk::Children& chain)
     }
 }
 
-// True when holder has an A or an AA entry, whatever their values: both are looked for
-// in one pass, where two look-ups would pass twice over a dictionary holding neither.
-bool HoldsActions(const CPDFDict& holder)
+// Puts into actions the first actions holder runs: its A and the entries of its AA.
+void FirstActions(CPDFDoc* doc, CPDFDict& holder, std::vector<ChainLink>& actions)
 {
-    static const CPDFName::Wanted actionKey("A");
-    static const CPDFName::Wanted additionalKey("AA");
-    for (const CPDFDict::Entries::Entry& entry : holder.GetEntries()) {
-        if (entry.second && (entry.first.IsShort(actionKey) || entry.first.IsShort(additionalKey)))
-            return true;
+    actions.clear();
+    auto add = [&](const ChainLink& link) {
+        if (ObjectCast<CPDFDict>(link.value, CPDFObject::kDictionary))
+            actions.push_back(link);
+    };
+    if (holder.GetAtom(kActionKey)) {
+        ChainLink link{nullptr, CPDFObjRef()};
+        link.value = holder.GetObj(doc, kActionKey, &link.reference);
+        add(link);
     }
-    return false;
-}
-
-// The first actions holder runs: its A and the entries of its AA.
-std::vector<ChainLink> FirstActions(CPDFDoc* doc, CPDFDict& holder)
-{
-    // Most annotations run no action: one pass over the entries, and nothing made for them.
-    static const CPDFName::Wanted actionKey("A");
-    static const CPDFName::Wanted additionalKey("AA");
-    if (!HoldsActions(holder))
-        return {};
-    const bool acts = holder.GetAtom(actionKey) != nullptr;
-    std::vector<ChainLink> values(1, ChainLink{nullptr, CPDFObjRef()});
-    if (acts)
-        values[0].value = holder.GetObj(doc, actionKey, &values[0].reference);
-    if (auto* additional = ObjectCast<CPDFDict>(holder.GetObj(doc, additionalKey), CPDFObject::kDictionary)) {
+    if (auto* additional = ObjectCast<CPDFDict>(holder.GetObj(doc, kAdditionalKey), CPDFObject::kDictionary)) {
         for (const auto& entry : additional->GetEntries()) {
             ChainLink link{nullptr, CPDFObjRef()};
             link.value = additional->GetObj(doc, entry.first, &link.reference);
-            values.push_back(link);
+            add(link);
         }
     }
-    std::vector<ChainLink> actions;
-    for (const ChainLink& value : values) {
-        if (ObjectCast<CPDFDict>(value.value, CPDFObject::kDictionary))
-            actions.push_back(value);
-    }
-    return actions;
 }
 
 // What the failure text of the page's walk calls the chains of holder, annotation
@@ -284,20 +270,51 @@ std::unique_ptr<CPDFObject> CPDFAction::CopyInPlaceOf(const CPDFDict& action, CP
     return std::make_unique<CPDFNull>();
 }
 
+bool CPDFAction::HoldsActions(const CPDFDict& holder)
+{
+    const CPDFDict::Entries& entries = holder.GetEntries();
+    if (entries.IsEmpty())
+        return false;
+    using Entry = CPDFDict::Entries::Entry;
+    const Entry* end = &entries.At(0) + entries.GetCount();
+    const Entry* at = std::lower_bound(&entries.At(0), end, kActionKey, [](const Entry& entry, const CPDFName::Wanted& wanted) {
+        return entry.first < wanted;
+    });
+    for (; at != end && (at->first.IsShort(kActionKey) || at->first.IsShort(kAdditionalKey)); ++at) {
+        if (at->second)
+            return true;
+    }
+    return false;
+}
+
 bool CPDFAction::ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::function<bool(CPDFDict&)>& visit)
 {
     TableHold hold(doc);
     auto* annots = ObjectCast<CPDFArray>(page.GetObj(doc, "Annots"), kArray);
-    std::vector<CPDFDict*> holders;
-    holders.reserve(1 + static_cast<size_t>(annots ? annots->GetCount() : 0));
-    holders.push_back(&page);
-    for (int i = 0; annots && i < annots->GetCount(); ++i)
-        holders.push_back(ObjectCast<CPDFDict>(annots->GetObj(doc, i), kDictionary));
-    // Most pages run no action: no walk is set up for them.
-    if (std::none_of(holders.begin(), holders.end(), [](CPDFDict* holder) { return holder && HoldsActions(*holder); }))
+    // The page and the annotations that run actions, by their index in Annots (-1: the
+    // page). Most run none: a page none of whose holders runs one sets up no walk.
+    std::vector<std::pair<int, CPDFDict*>> holders;
+    if (HoldsActions(page))
+        holders.emplace_back(-1, &page);
+    for (int i = 0; annots && i < annots->GetCount(); ++i) {
+        auto* annot = ObjectCast<CPDFDict>(annots->GetObj(doc, i), kDictionary);
+        if (annot && HoldsActions(*annot))
+            holders.emplace_back(i, annot);
+    }
+    if (holders.empty())
         return true;
     const int budget = Limits::ActionChainActions();
     PageActionWalk walk({"the action chain of the page", budget, static_cast<size_t>(budget), "actions"});
+    // The holder whose chains are walked now, which the failure text names.
+    struct Walked
+    {
+        CPDFDict* holder = nullptr;
+        int annot = -1;
+        bool walkedBefore = false;
+    } walked;
+    walk.NameBy([doc, &walked] {
+        return walked.holder ? ChainsOf(doc, *walked.holder, walked.annot, walked.walkedBefore) : std::string();
+    });
     auto step = [&](const ChainLink& link, int, PageActionWalk::Children& chain) {
         auto* action = ObjectCast<CPDFDict>(link.value, CPDFObject::kDictionary);
         if (!action)
@@ -307,14 +324,12 @@ bool CPDFAction::ForEachActionOnPage(CPDFDoc* doc, CPDFDict& page, const std::fu
         AddNext(doc, *action, chain);
         return true;
     };
-    for (size_t index = 0; index < holders.size(); ++index) {
-        CPDFDict* holder = holders[index];
-        std::vector<ChainLink> actions = holder ? FirstActions(doc, *holder) : std::vector<ChainLink>();
+    std::vector<ChainLink> actions;
+    for (const auto& [annot, holder] : holders) {
+        FirstActions(doc, *holder, actions);
         if (actions.empty())
             continue;
-        walk.NameBy([doc, holder, annot = static_cast<int>(index) - 1, walkedBefore = walk.Nodes() > 0] {
-            return ChainsOf(doc, *holder, annot, walkedBefore);
-        });
+        walked = Walked{holder, annot, walk.Nodes() > 0};
         for (const ChainLink& action : actions) {
             if (!walk.Preorder(action, step))
                 return false;

@@ -34,10 +34,10 @@ bool NamesPageField(CPDFDoc* source, const CPDFDict& action, const CPDFPageRefMa
 }
 
 // stream with script for its data, Flate-compressed when stream's data was compressed;
-// its other entries stay. Null when that fails.
-std::unique_ptr<CPDFStream> WithScript(const CPDFStream& stream, const std::string& script)
+// its other entries stay. copy is stream's Decoded copy, which becomes it. Null when that fails.
+std::unique_ptr<CPDFStream> WithScript(const CPDFStream& stream, std::unique_ptr<CPDFStream> copy,
+                                       const std::string& script)
 {
-    std::unique_ptr<CPDFStream> copy = Decoded(stream);
     CPDFException error;
     if (!copy || !copy->SetData(script.data(), static_cast<long>(script.size())))
         return nullptr;
@@ -107,21 +107,26 @@ bool CPDFJavaScriptAct::ForEachOnPage(CPDFDoc* doc, CPDFDict& page, const std::f
     });
 }
 
-bool CPDFJavaScriptAct::RenameFieldNames(CPDFDoc* doc, CPDFDict& action,
-                                         const std::map<std::string, std::string>& renames)
+bool CPDFJavaScriptAct::RenameFieldNames(CPDFDoc* doc, CPDFDict& action, const ScriptRename& rename)
 {
-    std::string script;
-    std::string renamed;
-    if (renames.empty() || !ScriptOf(doc, action, script) || !JavaScriptNames::RenameNames(script, renames, renamed))
-        return true;
     CPDFObjRef reference;
     CPDFObject* value = action.GetObj(doc, "JS", &reference);
+    std::string renamed;
     if (auto* text = ObjectCast<CPDFString>(value, kStringTypes)) {
+        const TempString& bytes = *text;
+        if (!rename(std::string_view(bytes.GetText(), static_cast<size_t>(bytes.GetLength())), renamed))
+            return true;
         text->Assign(renamed.data(), static_cast<long>(renamed.size()));
         return !reference.IsValid() || HostOf(doc)->UpdateObj(reference);
     }
     auto* stream = ObjectCast<CPDFStream>(value, kStream);
-    std::unique_ptr<CPDFStream> renamedStream = stream ? WithScript(*stream, renamed) : nullptr;
+    std::unique_ptr<CPDFStream> decoded = stream ? Decoded(*stream) : nullptr;
+    if (!decoded)
+        return true;
+    const std::string_view script(decoded->GetData(), static_cast<size_t>(decoded->GetDataLength()));
+    if (!rename(script, renamed))
+        return true;
+    std::unique_ptr<CPDFStream> renamedStream = WithScript(*stream, std::move(decoded), renamed);
     if (!renamedStream)
         return false;
     if (reference.IsValid())

@@ -24,7 +24,7 @@ constexpr char kControlEscapes[] = "b\bf\fn\nr\rt\tv\v";
 class Units
 {
 public:
-    explicit Units(const std::string& script)
+    explicit Units(std::string_view script)
         : script_(script), wide_(script.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0)
     {
     }
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    const std::string& script_;
+    const std::string_view script_;
     const bool wide_;
 };
 
@@ -622,7 +622,7 @@ void VisitLiterals(const Units& units, const std::function<void(const Literal&)>
 // The text between the quotes of literal (of script, whose units are units) written anew
 // to read as codes: each code of its own text that codes keep, in order, written as the
 // literal writes it (an escape stays an escape), the others as AppendCode writes them.
-std::string RenamedBody(const std::string& script, const Units& units, const Literal& literal,
+std::string RenamedBody(std::string_view script, const Units& units, const Literal& literal,
                         const std::vector<uint16_t>& codes)
 {
     const size_t count = literal.codes.size();
@@ -662,20 +662,47 @@ bool NamesAny(const std::string& script, const std::function<bool(const std::str
 
 bool RenameNames(const std::string& script, const std::map<std::string, std::string>& renames, std::string& renamed)
 {
+    return ScriptLiterals(script).Rename(script, [&](const std::string& text) -> const std::string* {
+        const auto found = renames.find(text);
+        return found == renames.end() || found->second == found->first ? nullptr : &found->second;
+    }, renamed);
+}
+
+// A literal as a scan found it, with its text in UTF-8.
+struct ScriptLiterals::Kept
+{
+    std::string text;
+    Literal literal;
+};
+
+ScriptLiterals::ScriptLiterals(std::string_view script)
+{
+    VisitLiterals(Units(script), [&](const Literal& literal) {
+        literals_.push_back(Kept{UnicodeToUTF8(literal.codes.data(), literal.codes.size()), literal});
+    });
+}
+
+ScriptLiterals::~ScriptLiterals() = default;
+ScriptLiterals::ScriptLiterals(ScriptLiterals&&) noexcept = default;
+ScriptLiterals& ScriptLiterals::operator=(ScriptLiterals&&) noexcept = default;
+
+bool ScriptLiterals::Rename(std::string_view script, const NewName& newName, std::string& renamed) const
+{
     const Units units(script);
     std::string made;
     size_t done = 0;
     bool changed = false;
-    VisitLiterals(units, [&](const Literal& literal) {
-        const auto found = renames.find(UnicodeToUTF8(literal.codes.data(), literal.codes.size()));
-        if (found == renames.end() || found->second == found->first)
-            return;
+    for (const Kept& kept : literals_) {
+        const std::string* name = newName(kept.text);
+        if (!name)
+            continue;
+        const Literal& literal = kept.literal;
         const size_t from = units.Offset(literal.from);
         made.append(script, done, from - done);
-        made += RenamedBody(script, units, literal, UTF8ToUnicode(found->second));
+        made += RenamedBody(script, units, literal, UTF8ToUnicode(*name));
         done = units.Offset(literal.closing);
         changed = true;
-    });
+    }
     if (!changed)
         return false;
     made.append(script, done, std::string::npos);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace JavaScriptNames {
 
@@ -29,5 +31,31 @@ bool NamesAny(const std::string& script, const std::function<bool(const std::str
 // its look and a name spelt with escapes keeps them); what it adds is written between, as a
 // printable ASCII character or an escape \uHHHH.
 bool RenameNames(const std::string& script, const std::map<std::string, std::string>& renames, std::string& renamed);
+
+// The string literals of one script (those ForEachLiteral visits), read once: a script met
+// again, as every copy of a page meets its template's scripts, is renamed from them without
+// reading its tokens again. Holds nothing of the script's bytes; Rename takes the same
+// script again.
+class ScriptLiterals
+{
+public:
+    // The new name (UTF-8) of a literal's text (UTF-8), or null when the literal stays.
+    using NewName = std::function<const std::string*(const std::string& text)>;
+
+    explicit ScriptLiterals(std::string_view script);
+    ~ScriptLiterals();
+    ScriptLiterals(ScriptLiterals&&) noexcept;
+    ScriptLiterals& operator=(ScriptLiterals&&) noexcept;
+
+    // Whether the script holds a literal at all: one without renames nothing.
+    bool Empty() const { return literals_.empty(); }
+    // As RenameNames does, for script, the text this was made from: each literal that
+    // newName gives a name is written as that name.
+    bool Rename(std::string_view script, const NewName& newName, std::string& renamed) const;
+
+private:
+    struct Kept;
+    std::vector<Kept> literals_;
+};
 
 }  // namespace JavaScriptNames

@@ -65,9 +65,10 @@ struct CPDFMergeNotes
     uint32_t ownAttrs = 0;
     uint32_t inheritedAttrs = 0;
     bool inheritedNoted = false;
-    // A copy's page and annotations were walked for the actions they run and ran none: every
-    // copy takes the same entries from the template, so later ones are not walked.
-    bool actionless = false;
+    // A copy's page and annotations were walked for the actions they run and ran none that
+    // names fields (submit, reset, hide): every copy takes the same entries from the
+    // template, so later ones are not walked.
+    bool namesNoFields = false;
     // Set when a copy shared the page's contents and resources through the map, for later
     // copies to look up straight.
     std::optional<CPDFSharedContents> sharedContents;

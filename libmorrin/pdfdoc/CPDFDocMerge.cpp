@@ -632,7 +632,8 @@ private:
     // name the copy's fields by reference: a name of one of them, or a widget of a
     // field with several, becomes the field node. So does a name a hide action hides.
     void NameListedFields();
-    void NameFieldsOfAction(CPDFDict& action);
+    // False when action is none of those that name fields.
+    bool NameFieldsOfAction(CPDFDict& action);
     void NameHiddenFields(CPDFDict& action);
     CPDFObjRef ListedField(CPDFArray& fields, int index);
     // The field node of the copy that element, a field's name, names; unset when it names none.
@@ -2073,31 +2074,35 @@ CPDFObjRef PageMerge::FieldOfCopy(const CPDFObjRef& copyRef)
 void PageMerge::NameListedFields()
 {
     CPDFMergeNotes* notes = hinted_ && !lettingGo_ ? source_.FindMergeNotes(srcPageRef_) : nullptr;
-    if (notes && notes->actionless)
+    if (notes && notes->namesNoFields)
         return;
-    bool acted = false;
+    bool names = false;
     const bool walked = CPDFAction::ForEachActionOnPage(&target_, *newPage_, [&](CPDFDict& action) {
-        acted = true;
-        NameFieldsOfAction(action);
+        names = NameFieldsOfAction(action) || names;
         return true;
     });
-    if (notes && walked && !acted)
-        notes->actionless = true;
+    if (notes && walked && !names)
+        notes->namesNoFields = true;
 }
 
-void PageMerge::NameFieldsOfAction(CPDFDict& action)
+bool PageMerge::NameFieldsOfAction(CPDFDict& action)
 {
     auto* kind = ObjectCast<CPDFName>(action.GetObj(&target_, "S"), CPDFObject::kName);
-    auto* fields = ObjectCast<CPDFArray>(action.GetObj(&target_, "Fields"), CPDFObject::kArray);
-    if (kind && (kind->Is("SubmitForm") || kind->Is("ResetForm")) && fields) {
-        for (int i = 0; i < fields->GetCount(); ++i) {
-            CPDFObjRef field = ListedField(*fields, i);
-            if (field.IsValid() && !fields->SetAtom(i, std::make_unique<CPDFObjRef>(field)))
-                ThrowFailed("CPDFArray::SetAtom()");
-        }
-    }
-    if (kind && kind->Is("Hide"))
+    const bool lists = kind && (kind->Is("SubmitForm") || kind->Is("ResetForm"));
+    const bool hides = kind && kind->Is("Hide");
+    if (!lists && !hides)
+        return false;
+    if (hides) {
         NameHiddenFields(action);
+        return true;
+    }
+    auto* fields = ObjectCast<CPDFArray>(action.GetObj(&target_, "Fields"), CPDFObject::kArray);
+    for (int i = 0; fields && i < fields->GetCount(); ++i) {
+        CPDFObjRef field = ListedField(*fields, i);
+        if (field.IsValid() && !fields->SetAtom(i, std::make_unique<CPDFObjRef>(field)))
+            ThrowFailed("CPDFArray::SetAtom()");
+    }
+    return true;
 }
 
 // A hide action's names of fields of the copy become references to them; references

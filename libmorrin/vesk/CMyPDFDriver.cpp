@@ -298,6 +298,8 @@ bool CMyPDFDriver::FinishDocument()
 void CMyPDFDriver::ClearDocumentCaches()
 {
     dupObjHintCache_.RemoveAll();
+    scriptLiterals_.clear();
+    scriptLiteralsBytes_ = 0;
     fontCache_.RemoveAll();
     placeCache_.RemoveAll();
     imageCache_.RemoveAll();

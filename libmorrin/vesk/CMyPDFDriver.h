@@ -24,6 +24,7 @@
 
 #include "base/XMLFile.h"
 #include "document/CPDFDupObjHintCache.h"
+#include "interactive/JavaScriptNames.h"
 #include "pdfdoc/CPDFDriver.h"
 #include "vesk/CAddAct.h"
 #include "vesk/CField.h"
@@ -306,9 +307,11 @@ private:
         };
         std::vector<Lookup> lookups;
     };
-    // The scripts of the page's copy name the fields renamed by their full names now;
+    // The scripts of the page's copy name the fields fill renamed by their full names now;
     // false when storing a script fails.
-    bool RenameScriptFields(const std::vector<RenamedField>& renames);
+    bool RenameScriptFields(const FieldFill& fill);
+    // The literals of script, read at its first fill and kept (scriptLiterals_).
+    const JavaScriptNames::ScriptLiterals& LiteralsOf(std::string_view script);
     // present: whether widget holds AP.
     void DropFieldAppearance(CPDFField& widget, bool present = true);
     // Removes the widget's field value (and a choice's selected indexes) and sets field's.
@@ -471,5 +474,10 @@ private:
     bool embedField_ = false;
     CField* currentField_ = nullptr;
     FieldFill fieldFill_;
+    // The string literals of each script a fill renamed, by the script's text: every copy
+    // of a template's page holds the same scripts. Cleared with the document's caches;
+    // scriptLiteralsBytes_ counts the texts kept.
+    std::map<std::string, JavaScriptNames::ScriptLiterals, std::less<>> scriptLiterals_;
+    size_t scriptLiteralsBytes_ = 0;
     TempString characters_;
 };

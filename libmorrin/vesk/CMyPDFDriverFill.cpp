@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/Limits.h"
 #include "base/Load.h"
 #include "base/ScopeGuard.h"
 #include "base/Store.h"
@@ -30,6 +31,7 @@
 #include "interactive/CPDFField.h"
 #include "interactive/CPDFTxField.h"
 #include "interactive/InteractiveTyping.h"
+#include "interactive/JavaScriptNames.h"
 #include "object/CPDFArray.h"
 #include "object/CPDFDict.h"
 #include "object/CPDFName.h"
@@ -225,27 +227,11 @@ private:
 };
 
 // Whether value is a dictionary with an action of its own (A) or additional actions (AA):
-// the actions a page's walk over it and its annotations starts from. The two keys order
-// next to each other, so one search finds either: the first key not before A is A, AA
-// or a key after both.
+// the actions a page's walk over it and its annotations starts from.
 bool HoldsActions(CPDFObject* value)
 {
     auto* holder = ObjectCast<CPDFDict>(value, CPDFObject::kDictionary);
-    if (!holder)
-        return false;
-    const CPDFDict::Entries& entries = holder->GetEntries();
-    if (entries.IsEmpty())
-        return false;
-    const CPDFDict::Entries::Entry* end = &entries.At(0) + entries.GetCount();
-    const CPDFDict::Entries::Entry* at =
-        std::lower_bound(&entries.At(0), end, kAction, [](const CPDFDict::Entries::Entry& entry, const CPDFName::Wanted& wanted) {
-            return entry.first < wanted;
-        });
-    for (; at != end && (at->first.IsShort(kAction) || at->first.IsShort(kAdditionalActions)); ++at) {
-        if (at->second)
-            return true;
-    }
-    return false;
+    return holder && CPDFAction::HoldsActions(*holder);
 }
 
 // What the fill reads of a widget's own entries, found in one pass over them instead of
@@ -393,7 +379,7 @@ bool CMyPDFDriver::ProcessFields(CPDFArray* annots)
     }
     for (CPDFString* partialName : fill.partialNames)
         FieldValues::Rename(*partialName, suffix, fill.renamedBytes);
-    return !holdsActions || RenameScriptFields(fill.renames);
+    return !holdsActions || RenameScriptFields(fill);
 }
 
 void CMyPDFDriver::FieldFill::Start(size_t widgets)
@@ -430,26 +416,53 @@ const std::string* CMyPDFDriver::FieldFill::Done(size_t slot, std::string_view n
     return &kept;
 }
 
-bool CMyPDFDriver::RenameScriptFields(const std::vector<RenamedField>& renames)
+bool CMyPDFDriver::RenameScriptFields(const FieldFill& fill)
 {
+    const std::vector<RenamedField>& renames = fill.renames;
     if (renames.empty() || !page_)
         return true;
     CPDFDoc* doc = doc_.get();
     // A field's name now is read once all are renamed: a field below another gains the
     // -N of each name above it that was renamed too (r1-N.choice1-N), and only those.
-    // They are read at the first script: a page that runs none needs them not.
-    std::map<std::string, std::string> names;
-    auto readNames = [&] {
-        for (const RenamedField& field : renames)
-            names.emplace(*field.before, field.widget->GetFullText());
+    // It is read when a literal first names the field: most fields no script names.
+    // Reserved whole at the first, so that a name handed out stays where it is.
+    std::vector<std::pair<size_t, std::string>> namesNow;
+    const JavaScriptNames::ScriptLiterals::NewName newName = [&](const std::string& text) -> const std::string* {
+        const size_t slot = fill.SlotOf(text);
+        if (!fill.IsDone(slot))
+            return nullptr;
+        // The fields done and the fields renamed are noted in the same order.
+        const auto index = static_cast<size_t>(fill.slots[slot]);
+        auto read = std::find_if(namesNow.begin(), namesNow.end(), [&](const auto& named) { return named.first == index; });
+        if (read == namesNow.end()) {
+            namesNow.reserve(renames.size());
+            namesNow.emplace_back(index, renames[index].widget->GetFullText());
+            read = namesNow.end() - 1;
+        }
+        return read->second == text ? nullptr : &read->second;
+    };
+    const CPDFJavaScriptAct::ScriptRename rename = [&](std::string_view script, std::string& renamed) {
+        return LiteralsOf(script).Rename(script, newName, renamed);
     };
     return CPDFTyping::Guard([&] {
-        return CPDFJavaScriptAct::ForEachOnPage(doc, *page_, [&](CPDFDict& action) {
-            if (names.empty())
-                readNames();
-            return CPDFJavaScriptAct::RenameFieldNames(doc, action, names);
-        });
+        return CPDFJavaScriptAct::ForEachOnPage(
+            doc, *page_, [&](CPDFDict& action) { return CPDFJavaScriptAct::RenameFieldNames(doc, action, rename); });
     });
+}
+
+const JavaScriptNames::ScriptLiterals& CMyPDFDriver::LiteralsOf(std::string_view script)
+{
+    const auto kept = scriptLiterals_.find(script);
+    if (kept != scriptLiterals_.end())
+        return kept->second;
+    // The scripts of the templates in use, mostly a few; a merge that meets ever new ones
+    // starts again rather than keep them all.
+    if (scriptLiteralsBytes_ + script.size() > Limits::kKeptScriptBytes) {
+        scriptLiterals_.clear();
+        scriptLiteralsBytes_ = 0;
+    }
+    scriptLiteralsBytes_ += script.size();
+    return scriptLiterals_.emplace(std::string(script), JavaScriptNames::ScriptLiterals(script)).first->second;
 }
 
 void CMyPDFDriver::DropFieldAppearance(CPDFField& widget, bool present)

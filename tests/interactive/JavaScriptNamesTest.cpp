@@ -43,10 +43,25 @@ const std::map<std::string, std::string> kRenames = {
     {"old", "n\xC3\xA9w\"'\\"}, {"sum", "sum-\xE2\x88\x91"}, {"x1", "x1-2"},
     {"x15", "x15-2"},
 };
+// A later copy's: other suffixes, and names the first copy does not rename ("same", "g").
+const std::map<std::string, std::string> kLaterRenames = {
+    {"amount", "amount-3"}, {"tax", "tax-3"}, {"a.b", "a-3.b-3"}, {"same", "same-3"}, {"g", "g-3"},
+    {"old", "old"},         {"sum", "sum-3"}, {"x1", "x1-3"},
+};
+
+// Looks text up in renames as RenameNames does: a name that stays gives none.
+JavaScriptNames::ScriptLiterals::NewName LookUp(const std::map<std::string, std::string>& renames)
+{
+    return [&renames](const std::string& text) -> const std::string* {
+        const auto found = renames.find(text);
+        return found == renames.end() || found->second == text ? nullptr : &found->second;
+    };
+}
 
 }  // namespace
 
-// Each case: a script and what it becomes; the renamed script, and NamesAny, agree.
+// Each case: a script and what it becomes; the renamed script, NamesAny and the literals
+// kept for later copies agree.
 class JavaScriptNamesRename : public ::testing::TestWithParam<Case>
 {
 };
@@ -64,6 +79,16 @@ TEST_P(JavaScriptNamesRename, LiteralsNamingAFieldWholeGainTheSuffix)
         return found != kRenames.end() && found->second != name;
     });
     EXPECT_EQ(names, changed);
+    // The literals read once rename the script for every copy as a fresh read does, also
+    // a literal that names a field on a later copy only.
+    const JavaScriptNames::ScriptLiterals kept(c.script);
+    for (const auto* renames : {&kRenames, &kLaterRenames, &kRenames}) {
+        std::string fresh = "untouched";
+        std::string again = "untouched";
+        EXPECT_EQ(kept.Rename(c.script, LookUp(*renames), again),
+                  JavaScriptNames::RenameNames(c.script, *renames, fresh));
+        EXPECT_EQ(again, fresh);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
