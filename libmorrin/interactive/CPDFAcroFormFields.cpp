@@ -140,6 +140,9 @@ bool NameReads(const CPDFObject* t, std::string_view text)
 const CPDFName::Wanted kNameKey("T");
 const CPDFName::Wanted kTypeKey("FT");
 
+// The entries a field node made for two widgets of one name mostly ends with.
+constexpr int kFieldNodeRoom = 10;
+
 // The direct value that field holds under key, else what inherited() finds: a copied
 // widget mostly holds its own name and type, found without a walk up its parents.
 template <class Inherited>
@@ -496,6 +499,10 @@ bool CPDFAcroForm::MakeFieldNode(CPDFDict& found, const CPDFObjRef& foundRef, co
         }
     }
     auto fieldNode = std::make_unique<CPDFDict>();
+    // Room at once for what a field node usually gets here and when the merge fills it
+    // (its kids, parent, type, name, the entries its widgets hand up, a tooltip): no
+    // growing step by step as each arrives.
+    fieldNode->Reserve(kFieldNodeRoom);
     node = fieldNode.get();
     nodeRef = CPDFObjRef();
     if (!fieldNode->SetObj(doc, "Kids", std::make_unique<CPDFArray>()) ||
@@ -503,6 +510,9 @@ bool CPDFAcroForm::MakeFieldNode(CPDFDict& found, const CPDFObjRef& foundRef, co
         return false;
     if (!container->PushRef(nodeRef) || (parent && !node->SetRef("Parent", parentRef)))
         return false;
+    // The lone widget's name is the node's now (the node's T is made of its bytes): taken
+    // before the widget gains its Parent, which then fills the name's room.
+    lone->TakeAtom(kNameKey);
     if (!Link(*node, nodeRef, found, foundRef, doc))
         return false;
     const std::string typeText = typeName->ToString();
@@ -534,9 +544,12 @@ bool CPDFAcroForm::PlaceUnderField(CPDFDict& found, const CPDFObjRef& foundRef, 
     // A lone widget: it and the new one become the widgets of a new field node.
     if (!KidsOf(doc, found) && !MakeFieldNode(found, foundRef, widget->Get_FT(), leafBytes, node, nodeRef))
         return false;
+    // The widget's own name goes: it is the field's, which node holds (checked above).
+    // Taken before the widget gains its Parent, which then fills the name's room.
+    widget->TakeAtom(kNameKey);
     if (!HostOf(doc)->RegistObj(std::move(owned), &widgetRef) || !Link(*node, nodeRef, *widget, widgetRef, doc))
         return false;
-    return widget->Set_T(TextOf(leafBytes)) && widget->MergeIntoParent();
+    return widget->MergeIntoParent();
 }
 
 // found is a node whose name is a leading part of the widget's: the rest of

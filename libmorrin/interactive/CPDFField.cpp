@@ -457,9 +457,13 @@ bool CPDFField::MergeIntoParent()
         auto* type = ObjectCast<CPDFName>(GetObj(doc, "FT"), kName);
         if (!type || !InteractiveTyping::SameText(type, parent->GetObj(doc, "FT")))
             return false;
-        if (!InteractiveTyping::SameText(GetObj(doc, "T"), parent->GetObj(doc, "T")))
+        // A widget without a name of its own is already a widget of its parent's field.
+        const CPDFName::Wanted name("T");
+        CPDFObject* own = GetObj(doc, name);
+        if (own && !InteractiveTyping::SameText(own, parent->GetObj(doc, name)))
             return false;
-        TakeAtom("T");
+        if (own)
+            TakeAtom(name);
         auto absentOrSameInt = [](CPDFObject* own, CPDFObject* theirs) {
             return !theirs || InteractiveTyping::SameInt(own, theirs);
         };

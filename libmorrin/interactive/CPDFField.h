@@ -87,7 +87,7 @@ public:
     std::unique_ptr<CPDFText> GetFullNameString() const;
     // Called on a widget whose Parent is the field node it has just joined:
     // T leaves the widget and the field-wide entries move up. False when the
-    // widget and the node disagree on FT or T.
+    // widget and the node disagree on FT or T (a widget without T agrees on it).
     virtual bool MergeIntoParent();
     virtual const char* GetTypeName() const = 0;
     // A copy of this field, a field of doc, for doc itself: of the same class and owned by
@@ -212,9 +212,12 @@ template <class Keep>
 bool CPDFField::MoveUp(CPDFDict& parent, const char* key, Keep keep)
 {
     CPDFDoc* doc = GetOwner();
-    CPDFObject* own = GetObj(doc, key);
-    if (!own || !keep(own, parent.GetObj(doc, key)))
+    // The key made ready once for the three look-ups: comparing it with a key held
+    // takes a word or two, and no name is made until the parent stores one.
+    const CPDFName::Wanted wanted(key);
+    CPDFObject* own = GetObj(doc, wanted);
+    if (!own || !keep(own, parent.GetObj(doc, wanted)))
         return true;
-    std::unique_ptr<CPDFAtom> value = TakeAtom(key);
+    std::unique_ptr<CPDFAtom> value = TakeAtom(wanted);
     return parent.SetAtom(CPDFName(key), std::move(value));
 }

@@ -414,6 +414,8 @@ TEST(CPDFField, MergeIntoParentMovesTheFieldWideEntriesThatAgree)
         {"/FT /Tx /T (x) /V (abc) /MaxLen 3", "/FT /Tx /T (x) /V (abc)", true, "|FT MaxLen T V"},
         {"/FT /Tx /T (x) /V (abc)", "/FT /Tx /T (x) /V (xyz)", true, "V|FT T V"},
         {"/FT /Tx /T (x)", "/FT /Tx /T (y)", false, "FT T|FT T"},
+        {"/FT /Tx /Ff 1 /DA (d)", "/FT /Tx /T (x)", true, "|DA FT Ff T"},
+        {"/FT /Tx /DA (d)", "/FT /Ch /T (x)", false, "DA FT|FT T"},
         {"/FT /Tx /T (x)", "/FT /Ch /T (x)", false, "FT T|FT T"},
         {"/FT /Btn /T (x) /V /On /Opt [(a)]", "/FT /Btn /T (x) /V /Off", true, "V|FT Opt T V"},
         {"/FT /Btn /T (x) /V /On /DV /On", "/FT /Btn /T (x)", true, "|DV FT T V"},
