@@ -214,6 +214,22 @@ public:
         std::string text;
         // The references field holds, each to be still defined when it is cloned.
         std::vector<CPDFObjRef> references;
+        // An object the typed copy makes anew for the widget on every row, named by one entry
+        // of the widget's own (an indirect MK or TU, which the field's copy registers anew each
+        // time): each clone makes its own copy, numbered, and mapped where the typed copy maps
+        // it, as the typed copy does.
+        struct Owned
+        {
+            // The widget's entry that names it; field holds none under it.
+            std::string key;
+            // The template's object, when the hint map maps it to each new copy; else unset.
+            CPDFObjRef source;
+            // The copy, detached, and its text while the next copy is still to be compared.
+            std::unique_ptr<CPDFObject> object;
+            std::string text;
+        };
+        // In the order the typed copy numbers them.
+        std::vector<Owned> owned;
         int tries = 0;
         // The typed copy made field again, and nothing else: the later rows clone it.
         bool settled = false;
@@ -462,7 +478,7 @@ bool HoldsUnclonedAction(const CPDFDict& copy, const char* key, bool events)
 }
 
 // The text the output would hold for copy; false when it cannot be written.
-bool TextOf(const CPDFDict& copy, std::string& text)
+bool TextOf(const CPDFObject& copy, std::string& text)
 {
     StrStore store;
     if (!store.Open())
@@ -576,8 +592,16 @@ private:
     // The clone of a settled prototype; null when an object it names is gone.
     std::unique_ptr<CPDFField> ClonePrototype(WidgetPrototypes::Prototype& kept);
     // Compares copy, fresh from the typed copy, with the prototype; quiet when the copy
-    // changed nothing besides. Settles the prototype, takes copy as the new one, or gives up.
-    void JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bool quiet);
+    // changed nothing besides the objects it owns (owned, see FindOwned). Settles the
+    // prototype, takes copy as the new one, or gives up.
+    void JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bool quiet,
+                   std::vector<WidgetPrototypes::Prototype::Owned> owned);
+    // True when all the typed copy of field changed besides copy (effects before and after)
+    // is the objects it made for copy's own entries alone, each a copy of the object the
+    // template's widget names under the same entry, holding no reference and no action a
+    // clone leaves to the typed copy: owned takes their clones, in the order of their numbers.
+    bool FindOwned(const CPDFField& field, const CPDFField& copy, const CopyEffects& before,
+                   const CopyEffects& after, std::vector<WidgetPrototypes::Prototype::Owned>& owned);
     CopyEffects EffectsNow();
     // Places the copy of the template's field in the form's field tree; fails naming the field.
     // placing: what is known of the copy, a clone; null for another copy. field: null for a
@@ -1454,7 +1478,10 @@ std::unique_ptr<CPDFObject> PageMerge::CopyField(const CPDFField& field, const C
         kept->givenUp = true;
         return copy;
     }
-    JudgeCopy(*kept, *typed, EffectsNow() == before);
+    const CopyEffects after = EffectsNow();
+    std::vector<WidgetPrototypes::Prototype::Owned> owned;
+    const bool quiet = after == before || FindOwned(field, *typed, before, after, owned);
+    JudgeCopy(*kept, *typed, quiet, std::move(owned));
     return copy;
 }
 
@@ -1468,15 +1495,36 @@ std::unique_ptr<CPDFField> PageMerge::ClonePrototype(WidgetPrototypes::Prototype
             return nullptr;
         }
     }
+    // The objects the widget owns, each copied anew and numbered before the clone names it,
+    // and mapped from the template's object where the typed copy maps it. Most own none.
+    std::vector<CPDFObjRef> made;
+    if (!kept.owned.empty()) {
+        CPDFObjRefMap* hints = source_.GetDupMap();
+        made.resize(kept.owned.size());
+        for (size_t i = 0; i < kept.owned.size(); ++i) {
+            std::unique_ptr<CPDFObject> copy = CPDFCopyScope::CloneWithin(*kept.owned[i].object, &target_);
+            if (!copy)
+                ThrowMissing("CPDFCopyScope::CloneWithin()");
+            if (!target_.RegistObj(std::move(copy), &made[i]))
+                ThrowFailed("CPDFDoc::RegistObj()");
+            if (kept.owned[i].source.IsValid() && (!hints || !hints->Insert(kept.owned[i].source, made[i])))
+                ThrowFailed("CPDFObjRefMap::Insert()");
+        }
+    }
     // The row's page goes in as the entries are copied: P inserted afterwards would move
     // the entries behind it.
     std::unique_ptr<CPDFField> clone = kept.field->CloneWithin(&target_, newPageRef_);
     if (!clone)
         ThrowMissing("CPDFField::CloneWithin()");
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (!clone->SetRef(kept.owned[i].key.c_str(), made[i]))
+            ThrowMissing("CPDFDict::SetRef()");
+    }
     return clone;
 }
 
-void PageMerge::JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bool quiet)
+void PageMerge::JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bool quiet,
+                          std::vector<WidgetPrototypes::Prototype::Owned> owned)
 {
     // CopyAnnot gives every copy this row's page.
     copy.TakeAtom("P");
@@ -1485,17 +1533,45 @@ void PageMerge::JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bo
     // in the clone's own AS and V. An action held in the copy itself is cloned only when it is
     // a plain script or URI (HoldsUnclonedAction): any other is copied anew on every row.
     const bool cloneable = !HoldsUnclonedAction(copy, "A", false) && !HoldsUnclonedAction(copy, "AA", true);
+    // The entries naming the objects the copy owns are judged without their numbers, which
+    // each row's copy takes anew: the prototype holds none of them.
+    std::unique_ptr<CPDFField> bare;
+    if (!owned.empty()) {
+        bare = copy.CloneWithin(&target_);
+        for (const WidgetPrototypes::Prototype::Owned& made : owned) {
+            if (bare)
+                bare->TakeAtom(made.key.c_str());
+        }
+    }
+    const CPDFField* judged = owned.empty() ? &copy : bare.get();
     std::string text;
-    if (!cloneable || !TextOf(copy, text)) {
+    if (!cloneable || !judged || !TextOf(*judged, text)) {
         kept = WidgetPrototypes::Prototype();
         kept.givenUp = true;
         return;
     }
-    if (quiet && kept.field && text == kept.text && copy.IsCopyable() == kept.field->IsCopyable() &&
-        copy.IsReleasable() == kept.field->IsReleasable() && copy.IsLinearizable() == kept.field->IsLinearizable()) {
+    const auto sameOwned = [&] {
+        if (owned.size() != kept.owned.size())
+            return false;
+        for (size_t i = 0; i < owned.size(); ++i) {
+            const WidgetPrototypes::Prototype::Owned& now = owned[i];
+            const WidgetPrototypes::Prototype::Owned& before = kept.owned[i];
+            if (now.key != before.key || now.source != before.source || now.text != before.text ||
+                now.object->IsCopyable() != before.object->IsCopyable() ||
+                now.object->IsReleasable() != before.object->IsReleasable() ||
+                now.object->IsLinearizable() != before.object->IsLinearizable())
+                return false;
+        }
+        return true;
+    };
+    if (quiet && kept.field && text == kept.text && judged->IsCopyable() == kept.field->IsCopyable() &&
+        judged->IsReleasable() == kept.field->IsReleasable() &&
+        judged->IsLinearizable() == kept.field->IsLinearizable() && sameOwned()) {
         kept.settled = true;
         kept.references = ReferencesIn(*kept.field);
         std::string().swap(kept.text);
+        for (WidgetPrototypes::Prototype::Owned& made : kept.owned)
+            std::string().swap(made.text);
         return;
     }
     constexpr int kTries = 3;
@@ -1505,11 +1581,89 @@ void PageMerge::JudgeCopy(WidgetPrototypes::Prototype& kept, CPDFField& copy, bo
         return;
     }
     // The prototype's own text, so that the comparison judges the clone as well as the copy.
-    kept.field = copy.CloneWithin(&target_);
+    kept.field = bare ? std::move(bare) : copy.CloneWithin(&target_);
+    kept.owned = std::move(owned);
     if (!kept.field || !TextOf(*kept.field, kept.text)) {
         kept = WidgetPrototypes::Prototype();
         kept.givenUp = true;
     }
+}
+
+bool PageMerge::FindOwned(const CPDFField& field, const CPDFField& copy, const CopyEffects& before,
+                          const CopyEffects& after, std::vector<WidgetPrototypes::Prototype::Owned>& owned)
+{
+    // New numbers only, taken one after another from the end of the table: a clone takes its
+    // own the same way. The hint map gained no entry: one that maps the template's object to
+    // its new copy replaced the last row's, and the clone replaces it alike.
+    CPDFObjRefMap* hints = source_.GetDupMap();
+    const int32_t madeCount = after.objects - before.objects;
+    if (!hints || madeCount <= 0 || after.firstFree != before.firstFree || after.firstFree != 0 ||
+        after.hints != before.hints || after.pageObjects != before.pageObjects || after.leftOut != before.leftOut ||
+        after.formResources != before.formResources || after.formFonts != before.formFonts)
+        return false;
+    // The numbers the copy took: above the table's count before it, up to its count after.
+    const auto isNew = [&](const CPDFObjRef& reference) {
+        return reference.objNum > before.objects && reference.objNum <= after.objects;
+    };
+    // Every reference of the copy to a new object stands under an entry of its own.
+    std::vector<CPDFObjRef> named = ReferencesIn(copy);
+    const auto newNamed = std::count_if(named.begin(), named.end(), isNew);
+    if (newNamed != madeCount)
+        return false;
+    std::vector<std::pair<CPDFObjRef, WidgetPrototypes::Prototype::Owned>> found;
+    for (const CPDFDict::Entries::Entry& entry : copy.GetEntries()) {
+        if (!entry.second || !entry.second->IsRef())
+            continue;
+        const CPDFObjRef reference = *static_cast<const CPDFObjRef*>(entry.second);
+        if (!isNew(reference))
+            continue;
+        const std::string key = entry.first.ToString();
+        const CPDFAtom* fromTemplate = field.GetAtom(key.c_str());
+        if (!fromTemplate || !fromTemplate->IsRef())
+            return false;
+        // The typed copy registers a field's own MK anew without mapping it; an object the
+        // whole-dictionary copy makes is mapped, and the clone maps its own copy alike.
+        const CPDFObjRef sourceRef = *static_cast<const CPDFObjRef*>(fromTemplate);
+        CPDFObjRef mapped;
+        const bool hinted = hints->Find(sourceRef, &mapped);
+        if (hinted && mapped != reference)
+            return false;
+        // A dictionary that names nothing, or a single value (a text, a number): no array.
+        CPDFObject* object = target_.GetObj(reference);
+        if (!object || object->IsA(CPDFObject::kStream | CPDFObject::kArray))
+            return false;
+        auto* dict = ObjectCast<CPDFDict>(object, CPDFObject::kDictionary);
+        if (dict && !ReferencesIn(*dict).empty())
+            return false;
+        // An action of its own, or the widget's event actions, only of the kinds a clone copies.
+        if (dict && dict->HasKey("S") && !IsClonedAction(dict))
+            return false;
+        if (dict && key == "AA") {
+            for (const CPDFDict::Entries::Entry& event : dict->GetEntries()) {
+                if (!IsClonedAction(event.second))
+                    return false;
+            }
+        }
+        WidgetPrototypes::Prototype::Owned made;
+        made.key = key;
+        made.source = hinted ? sourceRef : CPDFObjRef();
+        made.object = CPDFCopyScope::CloneWithin(*object, &target_);
+        const CPDFObject* clone = made.object.get();
+        if (!clone || clone->IsCopyable() != object->IsCopyable() || clone->IsReleasable() != object->IsReleasable() ||
+            clone->IsLinearizable() != object->IsLinearizable() || !TextOf(*clone, made.text))
+            return false;
+        found.emplace_back(reference, std::move(made));
+    }
+    if (found.size() != static_cast<size_t>(madeCount))
+        return false;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < found.size(); ++i) {
+        // Distinct numbers, so each one of those the copy took.
+        if (i > 0 && found[i].first.objNum == found[i - 1].first.objNum)
+            return false;
+        owned.push_back(std::move(found[i].second));
+    }
+    return true;
 }
 
 CopyEffects PageMerge::EffectsNow()

@@ -405,10 +405,43 @@ TEST(CPDFDocMerge, WidgetCopiesClonedOnLaterRowsWriteWhatCopyingAnewWrites)
         "(Top)",
         "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n0 0 m\nendstream",
     });
+    // Objects of their own that each copy of a widget makes anew, which its clones make anew
+    // too, numbered alike: an indirect MK, the same MK named by two widgets, a script and a URI
+    // action each an object of its own, event actions an object of their own, a widget with
+    // two such objects (its TU numbered before its MK, which orders first by key); and those a
+    // clone leaves to the typed copy: an MK naming another object, a reset action of its own.
+    const std::string ownedObjects = WritePdf("clone-owned-objects.pdf", {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R]"
+        " /DA (/F1 10 Tf 0 g) >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots 12 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (mk) /Rect [10 10 90 30] /P 3 0 R /MK 13 0 R /V (a) >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (shared) /Rect [10 40 90 60] /P 3 0 R /MK 14 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (script) /Rect [10 70 90 90] /P 3 0 R /MK 14 0 R"
+        " /A 15 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (site) /Rect [10 100 90 120] /P 3 0 R /A 16 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (events) /Rect [10 130 90 150] /P 3 0 R /AA 17 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (two) /Rect [10 160 90 180] /P 3 0 R /MK 18 0 R /TU 19 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (names) /Rect [10 190 90 210] /P 3 0 R /MK 20 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (reset) /Rect [10 220 90 240] /P 3 0 R /A 21 0 R >>",
+        "[4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R]",
+        "<< /BG [1 1 0.8] /BC [0 0 1] >>",
+        "<< /BG [0.9 0.9 1] /CA (Go) >>",
+        "<< /S /JavaScript /JS (this.getField\\(\"mk\"\\).value = \"x\";) >>",
+        "<< /Type /Action /S /URI /URI (https://example.com/) >>",
+        "<< /K << /S /JavaScript /JS (event.rc = true;) >> /F << /S /JavaScript /JS (AFNumber_Format\\(0\\);) >> >>",
+        "<< /BC [1 0 0] >>",
+        "(Two things)",
+        "<< /BG [1 1 1] /I 22 0 R >>",
+        "<< /S /ResetForm /Fields [(mk)] >>",
+        "<< /Length 5 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n0 0 m\nendstream",
+    });
     const std::string cases[] = {perCopyValues,
                                  placedAlone,
                                  ownActions,
                                  belowNodes,
+                                 ownedObjects,
+                                 Fixture("generated/pdfbox-form.pdf"),
                                  Fixture("field-tree-deep.pdf"),
                                  Fixture("field-entries-kept.pdf"),
                                  Fixture("generated/itext-form.pdf"),
