@@ -306,31 +306,34 @@ void FieldNodeEntries::Note(const CPDFDict& widget, const CPDFObjRef& widgetRef,
     }
 }
 
-const CPDFAtom* FieldNodeEntries::Above(const CPDFDict& copy, const char* key)
+const CPDFAtom* FieldNodeEntries::Above(const CPDFDict& copy, const CPDFObjRef& copyRef, const char* key)
 {
     // The entry as it stands: a value the copies share may be written out already.
     if (!above_.empty()) {
-        const auto known = above_.find({&copy, key});
+        const auto known = above_.find({copyRef, key});
         if (known != above_.end())
             return known->second;
     }
     const CPDFName::Wanted wanted{std::string_view(key)};
     const CPDFAtom* found = nullptr;
     bool answered = false, ended = false;
+    // A node met that is no object of its own cannot be told again: no answer is kept.
+    bool keepable = copyRef.IsValid();
     walked_.clear();
     InteractiveTyping::WalkParents(
         &target_, copy,
-        [&](CPDFDict& node, const CPDFObjRef&) {
+        [&](CPDFDict& node, const CPDFObjRef& nodeRef) {
             if ((found = node.GetAtom(wanted)))
                 return answered = true;
-            if (!above_.empty()) {
-                const auto above = above_.find({&node, key});
+            if (!above_.empty() && nodeRef.IsValid()) {
+                const auto above = above_.find({nodeRef, key});
                 if (above != above_.end()) {
                     found = above->second;
                     return answered = true;
                 }
             }
-            walked_.push_back(&node);
+            keepable = keepable && nodeRef.IsValid();
+            walked_.push_back(nodeRef);
             return false;
         },
         &ended);
@@ -338,10 +341,10 @@ const CPDFAtom* FieldNodeEntries::Above(const CPDFDict& copy, const char* key)
     // parents, which a walk from a node of the loop meets at another place: then none is kept.
     // A short walk costs less walked again than its answers cost kept: most trees are a
     // node or two above their widgets.
-    if ((answered || ended) && walked_.size() >= kKeptWalk) {
-        above_[{&copy, key}] = found;
-        for (const CPDFDict* node : walked_)
-            above_[{node, key}] = found;
+    if ((answered || ended) && keepable && walked_.size() >= kKeptWalk) {
+        above_[{copyRef, key}] = found;
+        for (const CPDFObjRef& nodeRef : walked_)
+            above_[{nodeRef, key}] = found;
     }
     return found;
 }
@@ -371,7 +374,7 @@ void FieldNodeEntries::Settle(const Node& node)
             });
         }
         if (longWalk)
-            return Above(*copy, kKeys[i].data());
+            return Above(*copy, node.copy, kKeys[i].data());
         for (const CPDFDict* up : chain_) {
             if (const CPDFAtom* found = up->GetAtom(WantedKey(i)))
                 return found;

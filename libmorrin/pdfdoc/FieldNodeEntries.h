@@ -94,7 +94,7 @@ private:
     void FillNode(CPDFDict& copy, const CPDFDict& templateNode, Node& node);
     void Settle(const Node& node);
     // The entry under key of the nearest node above copy that holds it; null when none does.
-    const CPDFAtom* Above(const CPDFDict& copy, const char* key);
+    const CPDFAtom* Above(const CPDFDict& copy, const CPDFObjRef& copyRef, const char* key);
     // An entry of a copy changed: the answers of Above worked out before no longer stand.
     void Changed() { above_.clear(); }
 
@@ -105,12 +105,13 @@ private:
     std::vector<Node> nodes_;
     // The copies of the template's indirect values that Fill made, by the template's reference.
     std::map<CPDFObjRef, CPDFObjRef> copied_;
-    // Above's answers since the last change, by node of the output and key: a walk up a deep
-    // tree stops at the first node whose answer is known, so that settling every node of a
-    // chain costs one walk of it, not one for each node. Only long walks' answers are kept.
-    std::map<std::pair<const CPDFDict*, std::string_view>, const CPDFAtom*> above_;
-    // The nodes an Above walk met, kept for the next walk.
-    std::vector<const CPDFDict*> walked_;
+    // Above's answers since the last change, by the reference of a node of the output and
+    // key: a walk up a deep tree stops at the first node whose answer is known, so that
+    // settling every node of a chain costs one walk of it, not one for each node. Only long
+    // walks' answers are kept, and only of walks that met objects of their own alone.
+    std::map<std::pair<CPDFObjRef, std::string_view>, const CPDFAtom*> above_;
+    // The references of the nodes an Above walk met, kept for the next walk.
+    std::vector<CPDFObjRef> walked_;
     // The nodes above the node Settle settles, each met once for all its keys.
     std::vector<const CPDFDict*> chain_;
 };
